@@ -1,0 +1,42 @@
+#include "services/station_settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "services/station_folder.h"
+
+StationSettings::StationSettings(const QString& programFolder)
+    : file_(StationFolder(programFolder).path("cutline.ini")) {}
+
+QVariant StationSettings::value(const QString& key, const QVariant& fallback) const {
+  QSettings settings(file_, QSettings::IniFormat);
+  return settings.value(key, fallback);
+}
+
+void StationSettings::setValue(const QString& key, const QVariant& value) {
+  QSettings settings(file_, QSettings::IniFormat);
+  settings.setValue(key, value);
+}
+
+std::optional<QString> StationSettings::driveFolder(QChar letter) const {
+  const QString folder = value("drives/" + QString(letter.toUpper())).toString();
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) return std::nullopt;
+  return QDir(folder).absolutePath();
+}
+
+void StationSettings::setDriveFolder(QChar letter, const QString& folder) {
+  setValue("drives/" + QString(letter.toUpper()), folder);
+}
+
+std::optional<QString> StationSettings::mapDrivePath(const QString& path) const {
+  QString rest = path;
+  rest.replace('\\', '/');
+  if (rest.size() >= 2 && rest[1] == ':' && rest[0].isLetter()) {
+    const auto folder = driveFolder(rest[0]);
+    if (!folder) return std::nullopt;
+    rest = rest.mid(2);
+    StationFolder drive(*folder);
+    return rest.isEmpty() || rest == "/" ? *folder : drive.path(rest);
+  }
+  return rest;
+}

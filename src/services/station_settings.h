@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+// The station's own settings ("cutline.ini" in the program folder): what the original
+// platform kept outside the program (drive letters, printer queues, whether real
+// hardware is attached). Keys are grouped by topic, e.g. "drives/G".
+class StationSettings {
+ public:
+  explicit StationSettings(const QString& programFolder);
+
+  QVariant value(const QString& key, const QVariant& fallback = {}) const;
+  void setValue(const QString& key, const QVariant& value);
+
+  // The folder that stands for a drive letter of the system's texts: "G" the server
+  // drive, "M" another station's share, "A" the emergency disk. Nothing when the
+  // setting is unset or its folder does not exist (an unavailable drive).
+  std::optional<QString> driveFolder(QChar letter) const;
+  void setDriveFolder(QChar letter, const QString& folder);
+
+  // Maps a path of the system's texts ("G:\STATION1\ini") to a local path; nothing
+  // when the drive is unavailable. Paths without a drive letter are returned with
+  // backslashes turned into slashes.
+  std::optional<QString> mapDrivePath(const QString& path) const;
+
+ private:
+  QString file_;
+};

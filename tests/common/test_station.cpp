@@ -1,0 +1,34 @@
+#include "common/test_station.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+TestStation::TestStation() {
+  auto clockOwned = std::make_unique<ManualClock>();
+  auto dialogsOwned = std::make_unique<ScriptedDialogs>();
+  clock = clockOwned.get();
+  dialogs = dialogsOwned.get();
+  station = std::make_unique<Station>(dir.path(), std::move(clockOwned), std::move(dialogsOwned));
+}
+
+void TestStation::write(const QString& relative, const QByteArray& bytes) const {
+  const QString file = path(relative);
+  QDir().mkpath(QFileInfo(file).absolutePath());
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << file.toStdString();
+  f.write(bytes);
+}
+
+QByteArray TestStation::read(const QString& relative) const {
+  QFile f(path(relative));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
+}
+
+QString fixturePath(const QString& relative) {
+  const QByteArray root = qgetenv("CUTLINE_FIXTURES");
+  return QDir(QString::fromLocal8Bit(root)).filePath(relative);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "common/scripted_dialogs.h"
+#include "services/station.h"
+
+// A fresh station on a temporary program folder, with virtual time and scripted dialogs.
+struct TestStation {
+  TestStation();
+
+  QTemporaryDir dir;
+  ManualClock* clock = nullptr;        // owned by the station
+  ScriptedDialogs* dialogs = nullptr;  // owned by the station
+  std::unique_ptr<Station> station;
+
+  Station& operator*() { return *station; }
+  Station* operator->() { return station.get(); }
+
+  QString path(const QString& relative) const { return dir.filePath(relative); }
+  // Writes a file under the program folder (folders made as needed).
+  void write(const QString& relative, const QByteArray& bytes) const;
+  QByteArray read(const QString& relative) const;
+};
+
+// The path of a file under tests/fixtures.
+QString fixturePath(const QString& relative);
