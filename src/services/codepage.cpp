@@ -1,0 +1,72 @@
+#include "services/codepage.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <array>
+
+namespace {
+
+// Code points of the bytes 0x80 to 0x9F; the undefined ones map to themselves.
+constexpr std::array<char16_t, 32> kHigh = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+}  // namespace
+
+QChar cp1252Char(int code) {
+  if (code < 0 || code > 255) return QChar();
+  if (code >= 0x80 && code < 0xA0) return QChar(kHigh[code - 0x80]);
+  return QChar(static_cast<char16_t>(code));
+}
+
+int cp1252Code(QChar c) {
+  const char16_t u = c.unicode();
+  if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return u;
+  for (size_t i = 0; i < kHigh.size(); ++i) {
+    if (kHigh[i] == u) return static_cast<int>(0x80 + i);
+  }
+  return -1;
+}
+
+QString fromCp1252(const QByteArray& bytes) {
+  QString text;
+  text.resize(bytes.size());
+  QChar* out = text.data();
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    out[i] = cp1252Char(static_cast<unsigned char>(bytes[i]));
+  }
+  return text;
+}
+
+QByteArray toCp1252(const QString& text) {
+  QByteArray bytes;
+  bytes.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    // A character outside the basic plane is one "?", not two.
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+    const int code = cp1252Code(c);
+    bytes.append(code < 0 ? '?' : static_cast<char>(code));
+  }
+  return bytes;
+}
+
+std::optional<QString> readTextFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) return std::nullopt;
+  return fromCp1252(bytes);
+}
+
+bool writeTextFileAtomic(const QString& path, const QString& text) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  const QByteArray bytes = toCp1252(text);
+  if (file.write(bytes) != bytes.size()) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// Texts in the system's files (parameter files, order files, scripts, logs) are bytes of
+// the Windows-1252 code page. Order files use the characters 250 and 251 as separators,
+// so every byte must come back exactly as it was read: the five codes the code page
+// leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to U+0081 etc. and back.
+
+QString fromCp1252(const QByteArray& bytes);
+
+// Characters outside the code page become "?".
+QByteArray toCp1252(const QString& text);
+
+// The code of one character in the code page; -1 when it has none.
+int cp1252Code(QChar c);
+// The character of a code 0 to 255.
+QChar cp1252Char(int code);
+
+// The whole file decoded; nothing when it cannot be read.
+std::optional<QString> readTextFile(const QString& path);
+
+// Writes the whole file through a temporary file that replaces the original only when
+// everything was written; false on any failure (the original is then untouched).
+bool writeTextFileAtomic(const QString& path, const QString& text);

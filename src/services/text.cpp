@@ -1,0 +1,180 @@
+#include "services/text.h"
+
+#include <limits>
+
+#include "services/codepage.h"
+
+namespace {
+
+QString trimRight(const QString& text) {
+  qsizetype end = text.size();
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return text.left(end);
+}
+
+QString trimLeft(const QString& text) {
+  qsizetype begin = 0;
+  while (begin < text.size() && text[begin] == ' ') ++begin;
+  return text.mid(begin);
+}
+
+QString trimBlanks(const QString& text) {
+  return trimLeft(trimRight(text));
+}
+
+// The raw n-th field (n >= 1) of the working text, or nothing when fewer than n
+// delimiters follow. The working text is the text without trailing blanks plus one
+// blank, which ends the last word of a blank-separated text.
+std::optional<QString> rawField(const QString& text, qint64 n, const QString& delimiter) {
+  const QString work = trimRight(text) + ' ';
+  qsizetype previous = -1, found = -1;
+  for (qint64 k = 0; k < n; ++k) {
+    found = work.indexOf(delimiter, previous + 1);
+    if (found < 0) return std::nullopt;
+    if (k + 1 < n) previous = found;
+  }
+  return work.mid(previous + 1, found - previous - 1);
+}
+
+qsizetype countOverlapping(const QString& text, const QString& delimiter) {
+  if (delimiter.isEmpty()) return 0;
+  qsizetype count = 0;
+  for (qsizetype at = text.indexOf(delimiter); at >= 0; at = text.indexOf(delimiter, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+QString EXTRACT(const QString& text, qint16& field, const QString& delimiter) {
+  if (field < 1) field = 1;
+  return EXTRACT(text, static_cast<int>(field), delimiter);
+}
+
+QString EXTRACT(const QString& text, int field, const QString& delimiter) {
+  const auto found = rawField(text, field < 1 ? 1 : field, delimiter);
+  return trimBlanks(found ? *found : text);
+}
+
+QString RTEXTRACT(const QString& text, qint16& field, const QString& delimiter) {
+  if (field < 1) field = 1;
+  return RTEXTRACT(text, static_cast<int>(field), delimiter);
+}
+
+QString RTEXTRACT(const QString& text, int field, const QString& delimiter) {
+  const auto found = rawField(text, field < 1 ? 1 : field, delimiter);
+  return trimRight(found ? *found : text);
+}
+
+qint32 Vvcount_(QString& text, const QString& delimiter) {
+  text = trimRight(text);
+  const qsizetype count = countOverlapping(text, delimiter);
+  return static_cast<qint32>(qMin<qsizetype>(count, std::numeric_limits<qint32>::max()));
+}
+
+QString Process_Delimiter(const QString& line, const QString& delimiter) {
+  const QString replacement =
+      delimiter == QLatin1String(",") ? QStringLiteral(";") : QStringLiteral(",");
+  QString result;
+  for (qint64 k = 1;; ++k) {
+    const auto raw = rawField(line, k, delimiter);
+    if (!raw) break;
+    const QString f = trimBlanks(*raw);
+    const bool opens = f.startsWith('"');
+    const bool closes = f.endsWith(QLatin1Char('"'));
+    result += f;
+    result += opens && !closes ? replacement : delimiter;
+  }
+  return result;
+}
+
+QString Remove_BYTE(const QString& text, const QString& c) {
+  if (c.size() != 1) return text;
+  QString result = text;
+  result.remove(c[0]);
+  return result;
+}
+
+QString Replace_BYTE(const QString& text, const QString& c, const QString& replacement) {
+  if (c.size() != 1) return text;
+  QString result;
+  result.reserve(text.size());
+  for (const QChar ch : text) {
+    if (ch == c[0]) {
+      result += replacement;
+    } else {
+      result += ch;
+    }
+  }
+  return result;
+}
+
+QString Remove_Chars(const QString& text, const QString& set) {
+  QString result;
+  result.reserve(text.size());
+  for (const QChar ch : text) {
+    if (!set.contains(ch)) result += ch;
+  }
+  return result;
+}
+
+QString Remove(const QString& text, const QString& c) {
+  return Remove_BYTE(text, c);
+}
+
+qint16 ASC_REPEAT(const QString& text, const QString& c) {
+  if (c.size() != 1) return 0;
+  return static_cast<qint16>(qMin<qsizetype>(text.count(c[0]), 32767));
+}
+
+qint32 Count_Char_Code(const QString& text, qint32 code) {
+  if (text.isEmpty() || code < 0 || code > 255) return 0;
+  return static_cast<qint32>(text.count(cp1252Char(code)));
+}
+
+qint16 Get_Field_Index(const QString& list, const QString& value, const QString& delimiter) {
+  if (value.isEmpty() || delimiter.isEmpty()) return 0;
+  const QString work = list + delimiter;
+  for (qint64 k = 1; k <= 32767; ++k) {
+    const auto raw = rawField(work, k, delimiter);
+    if (!raw) return 0;
+    if (trimBlanks(*raw) == value) return static_cast<qint16>(k);
+  }
+  return 0;
+}
+
+void INSERT_STRING(const QString& value, QString& text, int n, const QString& delimiter) {
+  if ((value.isEmpty() && text.isEmpty()) || delimiter.isEmpty() || n < 1) return;
+  QStringList fields = text.split(delimiter);
+  while (fields.size() < n) fields.append(QString());
+  fields[n - 1] = value;
+  text = fields.join(delimiter);
+}
+
+QString Get_Short_Path(const QString& path) {
+  const QString sep = QStringLiteral("\\");
+  QString result = EXTRACT(path, 1, sep);
+  const QString work = path + sep;
+  for (qint64 k = 2;; ++k) {
+    const auto raw = rawField(work, k, sep);
+    if (!raw) break;
+    const QString part = trimBlanks(*raw);
+    result += sep;
+    result += part.size() <= 8 ? part : part.left(6) + QStringLiteral("~1");
+  }
+  return result;
+}
+
+QString NULL_CHECK(const QVariant& value) {
+  if (value.isNull() || !value.isValid()) return {};
+  return value.toString();
+}
+
+QString Char_Code_Text(const QString& text) {
+  QString result;
+  for (const char byte : toCp1252(text)) {
+    result += ' ' + QString::number(static_cast<unsigned char>(byte));
+  }
+  return result;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QtGlobal>
+
+// The field extractor and the small character helpers used to take apart and build the
+// system's positional texts (parameter files, script lines, order files, records).
+// Comparisons are exact and case-sensitive; a blank is the space character only.
+
+// The n-th field (from 1) of a text split by a delimiter of one or more characters,
+// blanks trimmed. A field counts only when a delimiter follows it ("a,b,c," has field 3
+// "c"; in "a,b,c" field 3 is the whole text). A missing field gives the whole text,
+// trimmed. A field number below 1 is taken as 1 and written back to the caller.
+// With a two-character delimiter every field after the first begins with the
+// delimiter's second character ("*B" in "A/*B/*"); callers remove it.
+QString EXTRACT(const QString& text, qint16& field, const QString& delimiter);
+QString EXTRACT(const QString& text, int field, const QString& delimiter);
+
+// EXTRACT for the long records of remote order files: only trailing blanks are removed
+// from the result, leading blanks stay.
+QString RTEXTRACT(const QString& text, qint16& field, const QString& delimiter);
+QString RTEXTRACT(const QString& text, int field, const QString& delimiter);
+
+// The number of occurrences of the delimiter (each search starts one character after
+// the previous find); removes the trailing blanks of the caller's text.
+qint32 Vvcount_(QString& text, const QString& delimiter);
+
+// Repairs a delimited line whose double-quoted fields contain the delimiter: the
+// delimiter right after the first piece of a split quoted field becomes ";" (when the
+// delimiter is ",") or "," (any other delimiter). Fields come back trimmed, each
+// followed by its separator.
+QString Process_Delimiter(const QString& line, const QString& delimiter);
+
+// The text without the one character `c` (a `c` that is not one character removes
+// nothing).
+QString Remove_BYTE(const QString& text, const QString& c);
+// The text with every occurrence of the one character `c` replaced by `replacement`.
+QString Replace_BYTE(const QString& text, const QString& c, const QString& replacement);
+// The text without any character of `set`.
+QString Remove_Chars(const QString& text, const QString& set);
+// As Remove_BYTE.
+QString Remove(const QString& text, const QString& c);
+
+// The number of characters equal to `c`.
+qint16 ASC_REPEAT(const QString& text, const QString& c);
+// The number of occurrences of the character with that code page code; 0 for an empty
+// text or a code outside 0 to 255.
+qint32 Count_Char_Code(const QString& text, qint32 code);
+
+// The 1-based number of the first field of the list equal to the value; 0 when absent or
+// when the value is empty.
+qint16 Get_Field_Index(const QString& list, const QString& value, const QString& delimiter);
+
+// Replaces field n of `text` (fields split by the delimiter, counted from 1) by `value`,
+// adding empty fields when the text has fewer. Does nothing when value and text are both
+// empty, the delimiter is empty or n is below 1.
+void INSERT_STRING(const QString& value, QString& text, int n, const QString& delimiter);
+
+// A "\"-separated path with every component longer than 8 characters shortened to its
+// first 6 characters and "~1" (C:\Program Files\Saw -> C:\Progra~1\Saw).
+QString Get_Short_Path(const QString& path);
+
+// A database text value; empty text for a null.
+QString NULL_CHECK(const QVariant& value);
+
+// The code page codes of the characters, each with one leading blank ("AB" -> " 65 66").
+QString Char_Code_Text(const QString& text);

@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "common/test_station.h"
+#include "services/codepage.h"
+
+namespace {
+
+TEST(Codepage, EveryByteRoundTrips) {
+  QByteArray all;
+  for (int b = 0; b < 256; ++b) all.append(static_cast<char>(b));
+  const QString text = fromCp1252(all);
+  ASSERT_EQ(text.size(), 256);
+  EXPECT_EQ(toCp1252(text), all);
+  // The separators of remote order files and a few characters that differ from Latin-1.
+  EXPECT_EQ(text[250], QChar(0x00FA));
+  EXPECT_EQ(text[251], QChar(0x00FB));
+  EXPECT_EQ(text[0x80], QChar(0x20AC));
+  EXPECT_EQ(text[0x96], QChar(0x2013));
+  EXPECT_EQ(text[0x81], QChar(0x0081));
+  EXPECT_EQ(text[0x9D], QChar(0x009D));
+}
+
+TEST(Codepage, CharactersOutsideTheCodePageBecomeQuestionMarks) {
+  EXPECT_EQ(toCp1252(QString::fromUtf8("a\u0394b\U0001F600c")), QByteArray("a?b?c"));
+  EXPECT_EQ(toCp1252(QString(QChar(0x0080))), QByteArray("?"));  // C1 control, not the euro
+}
+
+TEST(Codepage, FilesAreReadAndWrittenByteExact) {
+  TestStation t;
+  QByteArray bytes(
+      "12\xFA"
+      "AB\xFB"
+      "\x93q\x94\r\n\x81\xFF");
+  t.write("orders.rem", bytes);
+  const auto text = readTextFile(t.path("orders.rem"));
+  ASSERT_TRUE(text.has_value());
+  ASSERT_TRUE(writeTextFileAtomic(t.path("copy.rem"), *text));
+  EXPECT_EQ(t.read("copy.rem"), bytes);
+  EXPECT_FALSE(readTextFile(t.path("missing.txt")).has_value());
+  EXPECT_FALSE(writeTextFileAtomic(t.path("no/such/folder/x.ini"), "x"));
+}
+
+}  // namespace
