@@ -61,5 +61,5 @@ function(cutline_tests folder)
   target_link_libraries(test_${name} PRIVATE ${lib} cutline_testsupport ${ARGN})
   gtest_discover_tests(test_${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CUTLINE_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures")
+    PROPERTIES ENVIRONMENT "CUTLINE_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures")
 endfunction()

@@ -1,0 +1,349 @@
+#include "services/vromsg.h"
+
+#include <QFileInfo>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QMessageBox>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "services/station.h"
+#include "services/vromsg_drawing.h"
+
+namespace {
+
+// The window was laid out in twips; 15 twips make a pixel at the usual 96 dpi.
+constexpr int tw(int twips) {
+  return twips / 15;
+}
+QRect twRect(int left, int top, int width, int height) {
+  return QRect(tw(left), tw(top), tw(width), tw(height));
+}
+
+void fill(QWidget* w, quint32 bgr) {
+  w->setAutoFillBackground(true);
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::Window, WinColor(bgr));
+  pal.setColor(QPalette::Base, WinColor(bgr));
+  w->setPalette(pal);
+}
+
+QRect screenRect() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+}
+
+constexpr int kPanelHeight = 3020;
+constexpr int kButtonTop = 2040;
+
+}  // namespace
+
+QColor WinColor(quint32 bgr) {
+  return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+frmOPTMSG::frmOPTMSG(Station& st, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), st_(st) {
+  setObjectName("frmOPTMSG");
+  setWindowTitle(kProgramTitle);
+  resize(tw(11280), tw(4005));
+  setBackColor(wincolor::Grey, false);
+
+  SSFrame1 = new QFrame(this);
+  SSFrame1->setObjectName("SSFrame1");
+  SSFrame1->setGeometry(twRect(80, 120, 11050, 3740));
+  SSFrame1->setFrameShape(QFrame::Box);
+  SSFrame1->setLineWidth(2);
+  setFrameColor(wincolor::Grey);
+
+  SSPanel1 = new QLabel("OPTIMIZING!", SSFrame1);
+  SSPanel1->setObjectName("SSPanel1");
+  SSPanel1->setGeometry(twRect(60, 240, 10940, kPanelHeight));
+  SSPanel1->setFrameShape(QFrame::Panel);
+  SSPanel1->setFrameShadow(QFrame::Raised);
+  SSPanel1->setLineWidth(2);
+  SSPanel1->setWordWrap(true);
+  SSPanel1->setAlignment(Qt::AlignCenter);
+  SSPanel1->setFont(QFont("Arial", 18, QFont::Bold));
+  fill(SSPanel1, wincolor::LightGrey);
+  setWarningStyle(false);
+  setTwoButtons(false);
+
+  ProgressBar = new QProgressBar(SSPanel1);
+  ProgressBar->setObjectName("ProgressBar");
+  ProgressBar->setGeometry(twRect(360, 2160, 9975, 375));
+  ProgressBar->setRange(0, 100);
+  ProgressBar->setValue(0);
+
+  const QFont buttonFont("Arial", 16, QFont::Bold);
+  SSCommand1 = new QPushButton("OK", SSPanel1);
+  SSCommand1->setObjectName("SSCommand1");
+  SSCommand1->setGeometry(twRect(6240, kButtonTop, 2175, 735));
+  SSCommand1->setFont(buttonFont);
+  SSCommand1->hide();
+  SSCommand2 = new QPushButton("NO", SSPanel1);
+  SSCommand2->setObjectName("SSCommand2");
+  SSCommand2->setGeometry(twRect(2280, kButtonTop, 2175, 735));
+  SSCommand2->setFont(buttonFont);
+  SSCommand2->hide();
+  connect(SSCommand1, &QPushButton::clicked, this, &frmOPTMSG::okClicked);
+  connect(SSCommand2, &QPushButton::clicked, this, &frmOPTMSG::noClicked);
+
+  const int drawingLeft[] = {360, 7800, 6360, 9240};
+  DrawingViewer** viewers[] = {&DXF1, &DXF2, &DXF3, &DXF4};
+  QLineEdit** names[] = {&txtPARTA, &txtPARTB, &txtPARTC, &txtPARTD};
+  const char* viewerNames[] = {"DXF1", "DXF2", "DXF3", "DXF4"};
+  const char* nameBoxes[] = {"txtPARTA", "txtPARTB", "txtPARTC", "txtPARTD"};
+  for (int i = 0; i < 4; ++i) {
+    DrawingViewer* viewer = Make_Drawing_Viewer(st_, SSPanel1);
+    viewer->setObjectName(viewerNames[i]);
+    viewer->setGeometry(twRect(drawingLeft[i], 240, 1400, 1500));
+    viewer->hide();
+    *viewers[i] = viewer;
+    auto* name = new QLineEdit(SSPanel1);
+    name->setObjectName(nameBoxes[i]);
+    name->setGeometry(twRect(drawingLeft[i], 1760, 1400, 300));
+    name->setAlignment(Qt::AlignCenter);
+    name->setReadOnly(true);
+    fill(name, wincolor::DrawingGrey);
+    name->hide();
+    *names[i] = name;
+  }
+
+  txtSTATS = new QTextEdit(SSFrame1);
+  txtSTATS->setObjectName("txtSTATS");
+  txtSTATS->hide();
+  Label1 = new QLabel(SSFrame1);
+  Label1->setObjectName("Label1");
+  Label1->setGeometry(twRect(360, 3360, 6000, 300));
+  Label1->hide();
+  Label2 = new QLabel(SSPanel1);
+  Label2->setObjectName("Label2");
+  Label2->setGeometry(twRect(6240, 2040, 4000, 300));
+  Label2->hide();
+
+  tmrHOME = new QTimer(this);
+  tmrHOME->setObjectName("tmrHOME");
+  tmrHOME->setSingleShot(true);
+  tmrHOME->setInterval(50);
+  connect(tmrHOME, &QTimer::timeout, this, [this] {
+    tmrHOME->stop();
+    if (st_.services.tmrHOME_Tick) st_.services.tmrHOME_Tick(st_, *this);
+  });
+
+  const QRect screen = screenRect();
+  move(screen.x() + (screen.width() - width()) / 2, screen.y() + (screen.height() - height()) / 2);
+  tmrHOME->start();
+}
+
+void frmOPTMSG::setBackColor(quint32 bgr, bool gradient) {
+  backColor_ = bgr;
+  gradient_ = gradient;
+  fill(this, bgr);
+  update();
+}
+
+void frmOPTMSG::setFrameColor(quint32 bgr) {
+  frameColor_ = bgr;
+  fill(SSFrame1, bgr);
+}
+
+void frmOPTMSG::setWarningStyle(bool on) {
+  warning_ = on;
+  QPalette pal = SSPanel1->palette();
+  pal.setColor(QPalette::WindowText, on ? WinColor(wincolor::Red) : QColor(Qt::black));
+  SSPanel1->setPalette(pal);
+  SSPanel1->setFrameShadow(on ? QFrame::Sunken : QFrame::Raised);
+  SSPanel1->setLineWidth(on ? 4 : 2);
+}
+
+void frmOPTMSG::setTwoButtons(bool on) {
+  // The caption stays above the buttons; with two it keeps to the top of the panel.
+  SSPanel1->setAlignment(on ? (Qt::AlignHCenter | Qt::AlignTop) : Qt::AlignCenter);
+  SSPanel1->setContentsMargins(tw(120), tw(120), tw(120), tw(kPanelHeight - kButtonTop));
+  if (on) SSCommand1->move(tw(6240), tw(kButtonTop));
+}
+
+void frmOPTMSG::centreOkButton() {
+  SSCommand1->move((SSPanel1->width() - SSCommand1->width()) / 2, tw(kButtonTop));
+}
+
+bool frmOPTMSG::isTopmost() const {
+  return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+void frmOPTMSG::Unload() {
+  if (st_.services.OPTMSG.window == this) st_.services.OPTMSG.window = nullptr;
+  tmrHOME->stop();
+  done(QDialog::Accepted);
+  hide();
+  deleteLater();
+}
+
+void frmOPTMSG::setVisible(bool visible) {
+  if (visible && !isVisible()) activate();
+  QDialog::setVisible(visible);
+}
+
+void frmOPTMSG::activate() {
+  tmrHOME->start();
+  const QRect screen = screenRect();
+  // Network-update progress sits low on the screen and lets the operator work above it.
+  const bool updating = SSPanel1->text().contains("Updating");
+  if (updating)
+    move(screen.x() + (screen.width() - width()) / 2,
+         screen.y() + screen.height() - int((screen.height() - height()) / 1.25));
+  setWindowFlag(Qt::WindowStaysOnTopHint, !updating);
+}
+
+void frmOPTMSG::paintEvent(QPaintEvent* event) {
+  if (!gradient_) {
+    QDialog::paintEvent(event);
+    return;
+  }
+  QPainter painter(this);
+  QLinearGradient ramp(0, 0, 0, height());
+  ramp.setColorAt(0, WinColor(backColor_));
+  ramp.setColorAt(1, WinColor(backColor_).darker(250));
+  painter.fillRect(rect(), ramp);
+}
+
+void frmOPTMSG::okClicked() {
+  st_.services.DIALOG_RESULT = SSPanel1->text();
+  Unload();
+}
+
+void frmOPTMSG::noClicked() {
+  st_.services.DIALOG_RESULT = "7";
+  Unload();
+}
+
+frmOPTMSG& OPTMSG(Station& st) {
+  auto* window = qobject_cast<frmOPTMSG*>(st.services.OPTMSG.window.data());
+  if (!window) {
+    window = new frmOPTMSG(st);
+    st.services.OPTMSG.window = window;
+  }
+  return *window;
+}
+
+bool OPTMSG_Loaded(Station& st) {
+  return !st.services.OPTMSG.window.isNull();
+}
+
+void OPTMSG_Unload(Station& st) {
+  if (auto* window = qobject_cast<frmOPTMSG*>(st.services.OPTMSG.window.data())) window->Unload();
+}
+
+namespace {
+
+// A drawing and its name box on the message window.
+void showDrawing(Station& st, DrawingViewer& viewer, QLineEdit& nameBox, const QString& name) {
+  if (name.isEmpty()) return;
+  viewer.show();
+  nameBox.show();
+  nameBox.setText(name);
+  Show_Die_Drawing(st, viewer, name);
+}
+
+}  // namespace
+
+void Prepare_VROMSG(Station& st, frmOPTMSG& window, QString& msg, quint32 fCOLOR,
+                    const QString& DXF1_NAME, const QString& DXF2_NAME) {
+  window.setBackColor(fCOLOR, true);
+  if (msg.startsWith('*')) {
+    window.setWarningStyle(true);
+    msg.remove('*');
+  }
+  window.ProgressBar->hide();
+  window.SSCommand1->show();
+  window.SSPanel1->setText(msg);
+  window.setFrameColor(fCOLOR);
+  if (msg.toUpper().contains("MEASURE PART")) {
+    window.SSCommand2->show();
+    window.setTwoButtons(true);
+  } else {
+    window.centreOkButton();
+  }
+  showDrawing(st, *window.DXF1, *window.txtPARTA, DXF1_NAME);
+  showDrawing(st, *window.DXF2, *window.txtPARTB, DXF2_NAME);
+}
+
+QString VROMSG(Station& st, QString& msg, quint32 fCOLOR, const QString& DXF1_NAME,
+               const QString& DXF2_NAME) {
+  const QString original = msg;
+  if (msg.startsWith('*')) msg.remove('*');  // also when the seam answers without a window
+  const bool twoButtons = msg.toUpper().contains("MEASURE PART");
+  DialogRequest request{"VROMSG", msg, {}, twoButtons ? msgbox::YesNo : msgbox::OkOnly, {}};
+  QString shown = msg;
+  const DialogReply reply = st.dialogs().ask(request, [&] {
+    frmOPTMSG& window = OPTMSG(st);
+    QString text = original;
+    Prepare_VROMSG(st, window, text, fCOLOR, DXF1_NAME, DXF2_NAME);
+    st.services.DIALOG_RESULT.clear();
+    window.exec();
+    const QString answer = st.services.DIALOG_RESULT;
+    return DialogReply{answer == "7" ? msgbox::No : msgbox::Ok, answer};
+  });
+  if (reply.code == msgbox::No && twoButtons)
+    st.services.DIALOG_RESULT = "7";
+  else if (reply.code == msgbox::Ok || reply.code == msgbox::Yes)
+    st.services.DIALOG_RESULT = shown;
+  else
+    st.services.DIALOG_RESULT.clear();
+  return st.services.DIALOG_RESULT;
+}
+
+void Prepare_Message_Caption(Station&, frmOPTMSG& window, const QString& text) {
+  window.ProgressBar->hide();
+  window.SSCommand1->show();
+  window.SSPanel1->setText(text);
+  window.setFrameColor(wincolor::Green);
+  window.centreOkButton();
+  window.txtPARTA->hide();
+  window.txtPARTB->hide();
+}
+
+void Show_Message_Caption(Station& st, const QString& text) {
+  const DialogReply reply =
+      st.dialogs().ask({"Show_Message_Caption", text, {}, msgbox::OkOnly, {}}, [&] {
+        frmOPTMSG& window = OPTMSG(st);
+        Prepare_Message_Caption(st, window, text);
+        window.exec();
+        return DialogReply{msgbox::Ok, st.services.DIALOG_RESULT};
+      });
+  if (reply.code == msgbox::Ok) st.services.DIALOG_RESULT = text;
+}
+
+qint16 ERROR_MSGBOX(Station& st, QString& text) {
+  ServicesState& s = st.services;
+  if (text.isEmpty()) {
+    s.ERROR_PICTURE.clear();
+    s.SCRIPT_ERROR_TEXT.clear();
+  } else if (!text.contains('*')) {
+    s.SCRIPT_ERROR_TEXT = text;
+  } else {
+    text.remove('*');
+    text.remove(' ');
+    // The code comes from a script line: it names a file inside the ERROR folder only.
+    s.ERROR_PICTURE = st.files.childPath("ERROR", text + ".jpg").value_or(QString());
+    s.SCRIPT_ERROR_TEXT = st.files.childPath("ERROR", text + ".txt").value_or(QString());
+  }
+  const DialogReply reply =
+      st.dialogs().ask({"ERROR_MSGBOX", s.SCRIPT_ERROR_TEXT, {}, msgbox::RetryCancel, {}}, [&] {
+        if (s.showErrorPicture) return DialogReply{s.showErrorPicture(st), {}};
+        QMessageBox box(QMessageBox::Critical, kProgramTitle, s.SCRIPT_ERROR_TEXT,
+                        QMessageBox::Retry | QMessageBox::Abort);
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        return DialogReply{box.exec() == QMessageBox::Retry ? msgbox::Retry : msgbox::Abort, {}};
+      });
+  s.MSG_ANSWER = qint16(reply.code);
+  return s.MSG_ANSWER;
+}

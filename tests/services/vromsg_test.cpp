@@ -1,0 +1,191 @@
+#include "services/vromsg.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextEdit>
+
+#include "common/test_station.h"
+#include "services/vromsg_drawing.h"
+
+namespace {
+
+void flushDeletes() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+
+TEST(MessageWindow, WarningMessageShowsRedCaptionAndOneCentredOk) {
+  TestStation t;
+  QPointer<frmOPTMSG> w = &OPTMSG(*t);
+  QString msg = "*CHECK WASTE BIN!";
+  Prepare_VROMSG(*t, *w, msg, wincolor::Red);
+
+  EXPECT_EQ(msg, "CHECK WASTE BIN!");  // the caller's variable loses the mark
+  EXPECT_EQ(w->SSPanel1->text(), "CHECK WASTE BIN!");
+  EXPECT_TRUE(w->warningStyle());
+  EXPECT_EQ(w->SSPanel1->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+  EXPECT_EQ(w->frameColor(), wincolor::Red);
+  EXPECT_TRUE(w->ProgressBar->isHidden());
+  EXPECT_TRUE(w->SSCommand2->isHidden());
+  ASSERT_FALSE(w->SSCommand1->isHidden());
+  EXPECT_EQ(w->SSCommand1->x(), (w->SSPanel1->width() - w->SSCommand1->width()) / 2);
+
+  w->SSCommand1->click();
+  EXPECT_EQ(t->services.DIALOG_RESULT, "CHECK WASTE BIN!");
+  EXPECT_FALSE(OPTMSG_Loaded(*t));
+  flushDeletes();
+  EXPECT_TRUE(w.isNull());
+}
+
+TEST(MessageWindow, MeasurePartInAnyCaseOffersOkAndNo) {
+  for (bool pressNo : {false, true}) {
+    TestStation t;
+    frmOPTMSG& w = OPTMSG(*t);
+    QString msg = "Measure Part and press OK";
+    Prepare_VROMSG(*t, w, msg, wincolor::Yellow);
+    ASSERT_FALSE(w.SSCommand2->isHidden());
+    ASSERT_FALSE(w.SSCommand1->isHidden());
+    EXPECT_LT(w.SSCommand2->x(), w.SSCommand1->x());  // NO left of OK
+    EXPECT_FALSE(w.warningStyle());
+    (pressNo ? w.SSCommand2 : w.SSCommand1)->click();
+    EXPECT_EQ(t->services.DIALOG_RESULT, pressNo ? "7" : msg);
+  }
+}
+
+TEST(MessageWindow, VromsgThroughTheSeamReturnsTheAnswer) {
+  struct Case {
+    QString msg;
+    int answer;
+    QString result;
+    int buttons;
+  } cases[] = {
+      {"*CHECK WASTE BIN!", msgbox::Ok, "CHECK WASTE BIN!", msgbox::OkOnly},
+      {"MEASURE PART NOW", msgbox::No, "7", msgbox::YesNo},
+      {"MEASURE PART NOW", msgbox::Ok, "MEASURE PART NOW", msgbox::YesNo},
+  };
+  for (const Case& c : cases) {
+    TestStation t;
+    t.dialogs->expect(c.result == "7" ? c.msg : c.result, c.answer);
+    QString msg = c.msg;
+    EXPECT_EQ(VROMSG(*t, msg, wincolor::Red), c.result);
+    EXPECT_EQ(t->services.DIALOG_RESULT, c.result);
+    EXPECT_FALSE(msg.contains('*'));
+    ASSERT_EQ(t.dialogs->seen().size(), 1u);
+    EXPECT_EQ(t.dialogs->seen()[0].kind, "VROMSG");
+    EXPECT_EQ(t.dialogs->seen()[0].buttons, c.buttons);
+  }
+}
+
+TEST(MessageWindow, EveryLoadStartsFromTheDesignState) {
+  TestStation t;
+  {
+    frmOPTMSG& w = OPTMSG(*t);
+    QString msg = "*MEASURE PART";
+    Prepare_VROMSG(*t, w, msg, wincolor::Blue, "X");
+    w.Label1->show();
+    w.SSCommand1->click();
+  }
+  flushDeletes();
+  frmOPTMSG& fresh = OPTMSG(*t);
+  EXPECT_EQ(fresh.SSPanel1->text(), "OPTIMIZING!");
+  EXPECT_FALSE(fresh.ProgressBar->isHidden());
+  const QList<QWidget*> hiddenAtLoad = {fresh.SSCommand1, fresh.SSCommand2, fresh.DXF1,
+                                        fresh.DXF2,       fresh.txtPARTA,   fresh.txtPARTB,
+                                        fresh.Label1,     fresh.Label2,     fresh.txtSTATS};
+  for (QWidget* hidden : hiddenAtLoad)
+    EXPECT_TRUE(hidden->isHidden()) << hidden->objectName().toStdString();
+  EXPECT_FALSE(fresh.warningStyle());
+  EXPECT_EQ(fresh.backColor(), wincolor::Grey);
+}
+
+TEST(MessageWindow, UpdatingProgressSitsLowAndIsNotTopmost) {
+  TestStation t;
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  {
+    frmOPTMSG& w = OPTMSG(*t);
+    w.SSPanel1->setText("Updating Network..");
+    w.show();
+    EXPECT_FALSE(w.isTopmost());
+    EXPECT_EQ(w.y(), screen.y() + screen.height() - int((screen.height() - w.height()) / 1.25));
+    OPTMSG_Unload(*t);
+  }
+  frmOPTMSG& w = OPTMSG(*t);
+  w.SSPanel1->setText("UPDATING DROPBINS");  // letter case counts
+  w.show();
+  EXPECT_TRUE(w.isTopmost());
+  EXPECT_EQ(w.y(), screen.y() + (screen.height() - w.height()) / 2);
+  OPTMSG_Unload(*t);
+}
+
+TEST(MessageWindow, MessageCaptionUsesAGreenFrameOnTheGreyWindow) {
+  TestStation t;
+  frmOPTMSG& w = OPTMSG(*t);
+  Prepare_Message_Caption(*t, w, "INSERT JIG TOOL!");
+  EXPECT_EQ(w.frameColor(), wincolor::Green);
+  EXPECT_EQ(w.backColor(), wincolor::Grey);
+  EXPECT_TRUE(w.ProgressBar->isHidden());
+  EXPECT_EQ(w.SSPanel1->text(), "INSERT JIG TOOL!");
+
+  OPTMSG_Unload(*t);
+  t.dialogs->expect("LENGTH TOO LARGE!", msgbox::Ok);
+  Show_Message_Caption(*t, "LENGTH TOO LARGE!");
+  EXPECT_EQ(t->services.DIALOG_RESULT, "LENGTH TOO LARGE!");
+}
+
+TEST(MessageWindow, DieDrawingsAreLookedUpAsPlainFileNamesInTheDiesFolder) {
+  TestStation t;
+  t.write("DIES/ab-12.dxf", "0\nEOF\n");
+  frmOPTMSG& w = OPTMSG(*t);
+  QString msg = "PLACE DROP";
+  Prepare_VROMSG(*t, w, msg, wincolor::Yellow, "AB-12", "../secret");
+  EXPECT_FALSE(w.DXF1->isHidden());
+  EXPECT_EQ(w.txtPARTA->text(), "AB-12");
+  EXPECT_EQ(QDir::cleanPath(w.DXF1->drawingFile()), QDir::cleanPath(t.path("DIES/ab-12.dxf")));
+  // A name that could leave the folder shows its name and no drawing.
+  EXPECT_FALSE(w.DXF2->isHidden());
+  EXPECT_EQ(w.txtPARTB->text(), "../secret");
+  EXPECT_TRUE(w.DXF2->drawingFile().isEmpty());
+  EXPECT_FALSE(Die_Drawing_Path(*t, "a/b").has_value());
+}
+
+TEST(ErrorMessageBox, PreparesPictureAndTextOfAnErrorCode) {
+  TestStation t;
+  ServicesState& s = t->services;
+  t.dialogs->always("", msgbox::Retry);
+
+  QString coded = "* 12 *";
+  EXPECT_EQ(ERROR_MSGBOX(*t, coded), msgbox::Retry);
+  EXPECT_EQ(coded, "12");
+  EXPECT_EQ(s.ERROR_PICTURE, QDir(t.dir.path()).filePath("ERROR/12.jpg"));
+  EXPECT_EQ(s.SCRIPT_ERROR_TEXT, QDir(t.dir.path()).filePath("ERROR/12.txt"));
+  EXPECT_EQ(s.MSG_ANSWER, msgbox::Retry);
+
+  QString plain = "SAW DID NOT RETURN";
+  ERROR_MSGBOX(*t, plain);
+  EXPECT_EQ(s.SCRIPT_ERROR_TEXT, "SAW DID NOT RETURN");
+  EXPECT_TRUE(s.ERROR_PICTURE.endsWith("ERROR/12.jpg"));  // the last coded picture stays
+
+  QString none;
+  ERROR_MSGBOX(*t, none);
+  EXPECT_TRUE(s.SCRIPT_ERROR_TEXT.isEmpty());
+  EXPECT_TRUE(s.ERROR_PICTURE.isEmpty());
+  EXPECT_EQ(t.dialogs->seen().back().kind, "ERROR_MSGBOX");
+}
+
+TEST(ErrorMessageBox, AnswersAbortFromTheSeam) {
+  TestStation t;
+  t.dialogs->expect("", msgbox::Abort);
+  QString text = "*7*";
+  EXPECT_EQ(ERROR_MSGBOX(*t, text), msgbox::Abort);
+  EXPECT_EQ(t->services.MSG_ANSWER, msgbox::Abort);
+}
