@@ -1,0 +1,90 @@
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <atomic>
+
+#include "platform/db/database.h"
+
+namespace {
+std::atomic<int> gCompactCounter{0};
+
+// Runs one step on a private connection that is removed again afterwards.
+DbError runOn(const QString& file, const QString& sql, const QVariantList& values,
+              QString* firstValue = nullptr) {
+  const QString name = QStringLiteral("cl_compact_%1").arg(++gCompactCounter);
+  DbError err;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(file);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+    if (!db.open()) {
+      err = mapSqlError(db.lastError());
+    } else {
+      QSqlQuery q(db);
+      if (!q.prepare(sql)) {
+        err = mapSqlError(q.lastError());
+      } else {
+        for (const auto& v : values) q.addBindValue(v);
+        if (!q.exec()) {
+          err = mapSqlError(q.lastError());
+        } else if (firstValue && q.next()) {
+          *firstValue = q.value(0).toString();
+        }
+      }
+      db.close();
+    }
+  }
+  QSqlDatabase::removeDatabase(name);
+  if (err.number == dberr::Generic && err.description.contains("locked")) {
+    err.number = dberr::OpenedExclusively;
+  }
+  return err;
+}
+}  // namespace
+
+DbError compactDatabase(const QString& path) {
+  if (!QFileInfo(path).isFile()) {
+    return {dberr::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path)};
+  }
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {dberr::ReadRefused, QStringLiteral("No permission to read '%1'.").arg(path)};
+  // Every open of the database holds a shared lock on the file; the exclusive lock is
+  // only granted while nobody, in this process or another, has it open.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return {dberr::OpenedExclusively,
+            QStringLiteral("The database '%1' is opened exclusively by another user.").arg(path)};
+  }
+  const QFileInfo info(path);
+  const QString tmp = info.absolutePath() + QStringLiteral("/~%1.%2.%3.compact")
+                                                .arg(info.fileName())
+                                                .arg(QCoreApplication::applicationPid())
+                                                .arg(++gCompactCounter);
+  QFile::remove(tmp);
+  DbError err = runOn(path, QStringLiteral("VACUUM INTO ?"), {tmp});
+  if (!err) {
+    QString check;
+    err = runOn(tmp, QStringLiteral("PRAGMA integrity_check"), {}, &check);
+    if (!err && check != QLatin1String("ok")) {
+      err = {dberr::UnrecognizedFormat,
+             QStringLiteral("Compacted copy failed its check: ") + check};
+    }
+  }
+  if (!err) {
+    QFile::setPermissions(tmp, QFile::permissions(path));
+    if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
+      err = {dberr::DesignRefused, QStringLiteral("Cannot replace '%1'.").arg(path)};
+    }
+  }
+  if (err) QFile::remove(tmp);
+  ::close(fd);
+  return err;
+}

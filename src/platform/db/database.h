@@ -1,0 +1,152 @@
+#pragma once
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <functional>
+#include <optional>
+
+#include "platform/db/db_error.h"
+
+// The database layer: every database of the system (cutlist.mdb, OPTIONS.MDB, ...) is an
+// SQLite file under the name the system gives it. One Database object is one open
+// connection (a unique Qt SQL connection name per open); it closes when destroyed.
+//
+// Rules for callers:
+// - values always go in as bound parameters ("?"), never pasted into SQL text;
+// - a table or column name that comes from data goes through quoteIdentifier();
+// - text columns compare without regard to case (COLLATE NOCASE), Yes/No columns hold
+//   -1 or 0, date-times are stored in one sortable text form (toDbDateTime).
+
+enum class ColumnType {
+  Text,
+  Memo,
+  Byte,
+  Integer,
+  Long,
+  Single,
+  Double,
+  Currency,
+  DateTime,
+  YesNo
+};
+
+struct ColumnDef {
+  QString name;
+  ColumnType type = ColumnType::Text;
+  int size = 0;           // width of a Text column; 0 the default width (255)
+  QVariant defaultValue;  // null: no default
+};
+
+// Quotes a table or column name for SQL text: "name" with inner quotes doubled.
+QString quoteIdentifier(const QString& name);
+
+// The stored forms of dates and Yes/No values.
+QString toDbDateTime(const QDateTime& value);  // "yyyy-MM-dd HH:mm:ss"
+QDateTime fromDbDateTime(const QVariant& value);
+inline int toDbYesNo(bool on) {
+  return on ? -1 : 0;
+}
+inline bool fromDbYesNo(const QVariant& v) {
+  return v.toInt() != 0;
+}
+
+// A path in a link's connect text (";DATABASE=G:\VRO_REPORT.MDB") turned into a local
+// file path; nothing when the drive or folder is unavailable.
+using PathMapper = std::function<std::optional<QString>(const QString&)>;
+
+class Database {
+ public:
+  Database();
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // Opens an existing database file, shared and writable. Fails with 3024 when no file
+  // is there, 3343 when it is not a database, 3112 when it cannot be read.
+  bool open(const QString& path, PathMapper mapper = {});
+  // Creates a new, empty database file and opens it; 3204 when the file exists.
+  bool create(const QString& path, PathMapper mapper = {});
+  void close();
+  bool isOpen() const;
+  const QString& path() const { return path_; }
+  const DbError& lastError() const { return error_; }
+  QSqlDatabase connection() const;
+
+  // How long a statement waits for another connection's lock before it fails.
+  void setBusyTimeout(int ms);
+
+  // --- tables ---
+  bool tableExists(const QString& name);  // a table, a linked table or a stored query
+  QStringList tables();                   // user tables (no links, no queries), by name
+  QStringList linkedTables();
+  QStringList queries();
+  bool createTable(const QString& name, const QList<ColumnDef>& columns);  // 3010 when present
+  bool dropTable(const QString& name);             // a table or a linked table; 3078 when missing
+  QList<ColumnDef> columns(const QString& table);  // empty when the table is missing
+  int columnCount(const QString& table);
+  bool hasColumn(const QString& table, const QString& column);
+  bool addColumn(const QString& table, const ColumnDef& column);
+  // Gives an existing column a new type and width, keeping its values; adds it when the
+  // table has none of that name.
+  bool alterColumn(const QString& table, const ColumnDef& column);
+
+  // --- linked tables: a table of another database file used as if it were here ---
+  // `connect` is ";DATABASE=" followed by the file path. 3012 when the name is taken.
+  bool createLink(const QString& name, const QString& connect, const QString& sourceTable);
+  bool setLinkConnect(const QString& name, const QString& connect);
+  bool refreshLink(const QString& name);
+  QString linkConnect(const QString& name);
+
+  // --- stored queries ---
+  bool createQuery(const QString& name, const QString& sql);  // 3012 when the name is taken
+  bool dropQuery(const QString& name);
+
+  // --- statements ---
+  // Runs one statement with bound values; rowsAffected() tells how many rows changed.
+  bool exec(const QString& sql, const QVariantList& values = {});
+  int rowsAffected() const { return rowsAffected_; }
+  // Runs a SELECT; the query is positioned before its first row. Nothing on failure.
+  std::optional<QSqlQuery> select(const QString& sql, const QVariantList& values = {});
+  // The first column of the first row; null when there is no row or on failure.
+  QVariant scalar(const QString& sql, const QVariantList& values = {});
+
+  bool transaction();
+  bool commit();
+  bool rollback();
+
+ private:
+  bool openConnection(const QString& path, PathMapper mapper);
+  bool fail(const DbError& e);
+  bool failSql(const QSqlError& e, bool designChange = false);
+  bool attachLinks();
+  bool attachLink(const QString& name, const QString& connect, const QString& source);
+  void detachLink(const QString& name);
+  bool ensureLinkTable();
+  QString objectType(const QString& name);  // "table", "view", "link" or empty
+  QString prepareSql(const QString& sql) const;
+
+  struct LinkInfo {
+    QString name, connect, source;
+    QString alias;  // schema name of the attached file; empty while the file is unavailable
+    QString file;
+  };
+  QList<LinkInfo> links_;
+
+  QString connName_;
+  QString path_;
+  PathMapper mapper_;
+  DbError error_;
+  int rowsAffected_ = 0;
+  int lockFd_ = -1;
+  int attachCounter_ = 0;
+};
+
+// Compacts a database into a temporary file that replaces the original only when the
+// compaction worked. A database that another connection or process holds open is left
+// untouched (3356).
+DbError compactDatabase(const QString& path);

@@ -1,0 +1,50 @@
+#include "platform/db/station_db.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "services/station.h"
+
+namespace {
+
+// Resolves every component of an absolute path case-insensitively.
+QString resolveCaseInsensitive(const QString& absolute) {
+  const QStringList parts = QDir::cleanPath(absolute).split('/', Qt::SkipEmptyParts);
+  QString current = absolute.startsWith('/') ? QStringLiteral("/") : QString();
+  for (const auto& part : parts) {
+    current = StationFolder::resolveIn(current.isEmpty() ? QStringLiteral(".") : current, part);
+  }
+  return current;
+}
+
+}  // namespace
+
+QString stationDatabasePath(Station& st, const QString& name) {
+  const QString trimmed = name.trimmed();
+  if (trimmed.size() >= 2 && trimmed[1] == ':' && trimmed[0].isLetter()) {
+    const auto mapped = st.settings.mapDrivePath(trimmed);
+    return mapped ? resolveCaseInsensitive(*mapped) : QString();
+  }
+  QString plain = trimmed;
+  plain.replace('\\', '/');
+  if (QFileInfo(plain).isAbsolute()) return resolveCaseInsensitive(plain);
+  return st.files.path(trimmed);
+}
+
+PathMapper stationPathMapper(Station& st) {
+  Station* s = &st;
+  return [s](const QString& path) -> std::optional<QString> {
+    const QString local = stationDatabasePath(*s, path);
+    if (local.isEmpty()) return std::nullopt;
+    return local;
+  };
+}
+
+bool openStationDatabase(Database& db, Station& st, const QString& name) {
+  const QString path = stationDatabasePath(st, name);
+  if (path.isEmpty()) {
+    db.close();
+    return db.open(name);  // reports the unavailable file
+  }
+  return db.open(path, stationPathMapper(st));
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/db/database.h"
+
+class Station;
+
+// The path of a database named as the system names it: "cutlist.mdb", "OPTIONS.MDB"
+// (found in the program folder whatever its letter case; a new file keeps the given
+// spelling), "G:\VRO_REPORT.MDB" (a drive letter mapped by the station's settings; empty
+// when the drive is unavailable), or an absolute path.
+QString stationDatabasePath(Station& st, const QString& name);
+
+// How linked tables of the station's databases find their files.
+PathMapper stationPathMapper(Station& st);
+
+// Opens a database of the station by its name.
+bool openStationDatabase(Database& db, Station& st, const QString& name);
