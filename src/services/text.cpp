@@ -47,6 +47,18 @@ qsizetype countOverlapping(const QString& text, const QString& delimiter) {
 
 }  // namespace
 
+QStringList DelimitedFields(const QString& text, const QString& delimiter) {
+  QStringList fields;
+  const QString work = trimRight(text) + ' ';
+  qsizetype previous = -1;
+  for (qsizetype found = work.indexOf(delimiter); found >= 0;
+       found = work.indexOf(delimiter, found + 1)) {
+    fields.append(work.mid(previous + 1, found - previous - 1));
+    previous = found;
+  }
+  return fields;
+}
+
 QString EXTRACT(const QString& text, qint16& field, const QString& delimiter) {
   if (field < 1) field = 1;
   return EXTRACT(text, static_cast<int>(field), delimiter);
@@ -77,10 +89,8 @@ QString Process_Delimiter(const QString& line, const QString& delimiter) {
   const QString replacement =
       delimiter == QLatin1String(",") ? QStringLiteral(";") : QStringLiteral(",");
   QString result;
-  for (qint64 k = 1;; ++k) {
-    const auto raw = rawField(line, k, delimiter);
-    if (!raw) break;
-    const QString f = trimBlanks(*raw);
+  for (const QString& raw : DelimitedFields(line, delimiter)) {
+    const QString f = trimBlanks(raw);
     const bool opens = f.startsWith('"');
     const bool closes = f.endsWith(QLatin1Char('"'));
     result += f;
@@ -135,11 +145,9 @@ qint32 Count_Char_Code(const QString& text, qint32 code) {
 
 qint16 Get_Field_Index(const QString& list, const QString& value, const QString& delimiter) {
   if (value.isEmpty() || delimiter.isEmpty()) return 0;
-  const QString work = list + delimiter;
-  for (qint64 k = 1; k <= 32767; ++k) {
-    const auto raw = rawField(work, k, delimiter);
-    if (!raw) return 0;
-    if (trimBlanks(*raw) == value) return static_cast<qint16>(k);
+  const QStringList fields = DelimitedFields(list + delimiter, delimiter);
+  for (qsizetype k = 0; k < fields.size() && k < 32767; ++k) {
+    if (trimBlanks(fields[k]) == value) return static_cast<qint16>(k + 1);
   }
   return 0;
 }
@@ -155,11 +163,9 @@ void INSERT_STRING(const QString& value, QString& text, int n, const QString& de
 QString Get_Short_Path(const QString& path) {
   const QString sep = QStringLiteral("\\");
   QString result = EXTRACT(path, 1, sep);
-  const QString work = path + sep;
-  for (qint64 k = 2;; ++k) {
-    const auto raw = rawField(work, k, sep);
-    if (!raw) break;
-    const QString part = trimBlanks(*raw);
+  const QStringList fields = DelimitedFields(path + sep, sep);
+  for (qsizetype k = 1; k < fields.size(); ++k) {
+    const QString part = trimBlanks(fields[k]);
     result += sep;
     result += part.size() <= 8 ? part : part.left(6) + QStringLiteral("~1");
   }

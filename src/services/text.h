@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QtGlobal>
 
@@ -16,6 +17,10 @@
 // delimiter's second character ("*B" in "A/*B/*"); callers remove it.
 QString EXTRACT(const QString& text, qint16& field, const QString& delimiter);
 QString EXTRACT(const QString& text, int field, const QString& delimiter);
+
+// All fields that EXTRACT (and RTEXTRACT) can find, untrimmed, in one pass: element k-1
+// is field k before trimming. For loops over every field of a long text.
+QStringList DelimitedFields(const QString& text, const QString& delimiter);
 
 // EXTRACT for the long records of remote order files: only trailing blanks are removed
 // from the result, leading blanks stay.

@@ -8,6 +8,12 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
+QString blanksTrimmed(QString s) {
+  while (s.startsWith(' ')) s.remove(0, 1);
+  while (s.endsWith(' ')) s.chop(1);
+  return s;
+}
+
 struct ExtractCase {
   QString text;
   int field;
@@ -63,6 +69,21 @@ TEST(Extract, RemoteRecordsKeepLeadingBlanks) {
   EXPECT_EQ(RTEXTRACT(RTEXTRACT(file, 1, rs), 2, fs), "AB");
   EXPECT_EQ(RTEXTRACT(RTEXTRACT(file, 2, rs), 1, fs), " X");
   EXPECT_EQ(RTEXTRACT("  whole  ", 3, ","), "  whole");
+}
+
+TEST(Extract, DelimitedFieldsMatchesFieldByField) {
+  const std::pair<QString, QString> texts[] = {
+      {" a , b ,c", ","}, {"one two  three", " "},  {"A/*B/*C/*", "/*"},
+      {"---", "--"},      {"L1\r\nL2\r\n", "\r\n"}, {"", ","},
+      {"x", ""}};
+  for (const auto& [text, delimiter] : texts) {
+    const QStringList fields = DelimitedFields(text, delimiter);
+    for (int k = 1; k <= fields.size() + 1; ++k) {
+      const QString expected = blanksTrimmed(k <= fields.size() ? fields[k - 1] : text);
+      EXPECT_EQ(EXTRACT(text, k, delimiter), expected) << text.toStdString() << " #" << k;
+    }
+  }
+  EXPECT_EQ(DelimitedFields("  12|AB  |x", "|"), QStringList({"  12", "AB  "}));
 }
 
 TEST(Vvcount, CountsAndTrimsTheCallersText) {
