@@ -1,0 +1,167 @@
+#include "services/window_helpers.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QPainter>
+#include <QTreeWidget>
+#include <QWidget>
+#include <cmath>
+
+#include "services/station.h"
+
+namespace {
+
+// The factor of the original single-precision 0.3; it lies just above 0.3, so a
+// product ending in .5 rounds up.
+constexpr double kDarkFactor = static_cast<double>(0.3f);
+
+int darken(int channel) {
+  return static_cast<int>(std::lround(channel * kDarkFactor));
+}
+
+// The colour a background had before its first gradient; the palette afterwards
+// holds the ramp, not the colour.
+const char* const kBaseColourProperty = "gradientBaseColour";
+
+bool setOnTop(Station& st, QWidget* window, bool onTop, bool show) {
+  if (!window) {
+    MsgBox(st.dialogs(), "SET WINDOW ERROR--Invalid window handle.");
+    return false;
+  }
+  QWidget* top = window->window();
+  const bool wasVisible = top->isVisible();
+  const QRect geometry = top->geometry();
+  if (bool(top->windowFlags() & Qt::WindowStaysOnTopHint) == onTop) {
+    if (show) top->show();
+    return true;
+  }
+  top->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+  // Changing the flags hides a shown window; give it back where it was.
+  if (wasVisible || show) {
+    top->setGeometry(geometry);
+    top->show();
+  }
+  return true;
+}
+
+}  // namespace
+
+quint32 ToSystemColour(const QColor& colour) {
+  return quint32(colour.red()) | quint32(colour.green()) << 8 | quint32(colour.blue()) << 16;
+}
+
+QColor FromSystemColour(quint32 colour) {
+  return QColor(int(colour & 0xFF), int(colour >> 8 & 0xFF), int(colour >> 16 & 0xFF));
+}
+
+quint32 Darken_Color(quint32 colour) {
+  const QColor c = FromSystemColour(colour);
+  return ToSystemColour(QColor(darken(c.red()), darken(c.green()), darken(c.blue())));
+}
+
+QImage GradientImage(const QSize& size, const QColor& start, const QString& direction) {
+  QImage image(size, QImage::Format_RGB32);
+  if (size.isEmpty()) return image;
+  const QColor end = FromSystemColour(Darken_Color(ToSystemColour(start)));
+  const bool vertical = direction == "V";
+  const int span = vertical ? size.height() : size.width();
+  QPainter painter(&image);
+  // One line per pixel row (or column): the ramp is as fine as the screen.
+  for (int i = 0; i < span; ++i) {
+    auto step = [&](int from, int to) {
+      return static_cast<int>(std::lround(from + double(i) * (to - from) / span));
+    };
+    painter.setPen(QColor(step(start.red(), end.red()), step(start.green(), end.green()),
+                          step(start.blue(), end.blue())));
+    if (vertical)
+      painter.drawLine(0, i, size.width() - 1, i);
+    else
+      painter.drawLine(i, 0, i, size.height() - 1);
+  }
+  return image;
+}
+
+bool Paint_Gradient(QWidget* object, const QString& direction) {
+  if (!object || object->width() <= 0 || object->height() <= 0) return false;
+  QVariant base = object->property(kBaseColourProperty);
+  if (!base.isValid()) {
+    base = object->palette().color(object->backgroundRole());
+    object->setProperty(kBaseColourProperty, base);
+  }
+  QPalette palette = object->palette();
+  palette.setBrush(object->backgroundRole(),
+                   QBrush(GradientImage(object->size(), base.value<QColor>(), direction)));
+  object->setPalette(palette);
+  object->setAutoFillBackground(true);
+  object->update();
+  return true;
+}
+
+void SetFormOnTopHWND(Station& st, QWidget* window) {
+  setOnTop(st, window, true, false);
+}
+
+void ClearFormOnTopHWND(Station& st, QWidget* window) {
+  setOnTop(st, window, false, true);
+}
+
+void SetFormOnTopOnlyHWND(Station& st, QWidget* window) {
+  if (!window) {
+    MsgBox(st.dialogs(), "SET WINDOW ERROR--Invalid window handle.");
+    return;
+  }
+  window->window()->raise();
+}
+
+void Make_Window_TopMost(Station& st, QWidget* window, bool vboolOn) {
+  setOnTop(st, window, vboolOn, false);
+}
+
+namespace {
+
+// Values as a sequential comma-separated read gives them: separated by commas or line
+// ends, blanks around them dropped, surrounding quotes removed.
+QStringList readValues(const QByteArray& bytes) {
+  QStringList values;
+  const QString text = QString::fromLatin1(bytes);
+  int i = 0;
+  const int n = text.size();
+  while (i < n) {
+    while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i >= n) break;
+    QString value;
+    if (text[i] == '"') {
+      const int close = text.indexOf('"', i + 1);
+      value = text.mid(i + 1, (close < 0 ? n : close) - i - 1);
+      i = close < 0 ? n : close + 1;
+      while (i < n && text[i] != ',' && text[i] != '\n' && text[i] != '\r') ++i;
+    } else {
+      const int startAt = i;
+      while (i < n && text[i] != ',' && text[i] != '\n' && text[i] != '\r') ++i;
+      value = text.mid(startAt, i - startAt).trimmed();
+    }
+    values << value;
+    if (i < n && text[i] == '\r') ++i;
+    if (i < n && (text[i] == ',' || text[i] == '\n')) ++i;
+  }
+  return values;
+}
+
+}  // namespace
+
+bool load_list_box_two(QTreeWidget* list, const QString& path) {
+  if (!list) return false;
+  list->clear();
+  list->setColumnCount(2);
+  list->setRootIsDecorated(false);
+  list->header()->setVisible(true);
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QStringList values = readValues(file.readAll());
+  if (values.size() < 2) return false;
+  list->setHeaderLabels({values[0], values[1]});
+  for (int i = 2; i < values.size(); i += 2)
+    list->addTopLevelItem(new QTreeWidgetItem(
+        QStringList{values[i], i + 1 < values.size() ? values[i + 1] : QString()}));
+  return true;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <QtGlobal>
+
+class QTreeWidget;
+class QWidget;
+class Station;
+
+// Helpers that keep operator windows in front and paint screen backgrounds.
+//
+// Colours are 32-bit values in the system's own layout: red in the low byte, then
+// green, then blue (0x00BBGGRR).
+
+// The colour at 30 percent brightness; halves round up.
+quint32 Darken_Color(quint32 colour);
+
+quint32 ToSystemColour(const QColor& colour);
+QColor FromSystemColour(quint32 colour);
+
+// The background ramp for an object of the given size: from `start` at the top (or left)
+// to Darken_Color(start) at the bottom (or right). Direction "V" darkens downward,
+// anything else darkens to the right.
+QImage GradientImage(const QSize& size, const QColor& start, const QString& direction);
+
+// Paints the widget's background as the ramp of its own background colour; its child
+// controls stay on top. Repeated calls start again from the original colour. False when
+// there is no widget or it has no area to paint.
+bool Paint_Gradient(QWidget* object, const QString& direction);
+
+// Puts a window into the layer of windows that stay in front of all others, without
+// moving or resizing it. A missing window shows "SET WINDOW ERROR--" and the reason.
+void SetFormOnTopHWND(Station& st, QWidget* window);
+// Puts a window back into the normal layer and shows it.
+void ClearFormOnTopHWND(Station& st, QWidget* window);
+// Raises a window to the top of its layer without changing the layer.
+void SetFormOnTopOnlyHWND(Station& st, QWidget* window);
+// Topmost on or off, as the two routines above.
+void Make_Window_TopMost(Station& st, QWidget* window, bool vboolOn);
+
+// Fills a two-column list from a file of comma-separated values: the first two values
+// are the column headers, every following pair one row. False when the file cannot be
+// read (the list is then left empty).
+bool load_list_box_two(QTreeWidget* list, const QString& path);
+
+// Layout code of some screens calls it where nothing is to be done.
+inline void Do_Nothing() {}
