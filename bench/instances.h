@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/cutopt/cutting_problem.h"
+
+// Benchmark instances: the cutting-stock text format of the public bin-packing library
+// (m, C, then m lines "length<TAB>demand") and generated window orders.
+namespace bench {
+
+struct Instance {
+  std::string name;
+  cutopt::Problem problem;
+};
+
+std::optional<Instance> parseBppText(const std::string& name, const std::string& text);
+std::optional<Instance> readBppFile(const std::string& path);
+// Every *.txt under a folder, sorted by path.
+std::vector<std::string> listInstanceFiles(const std::string& folder);
+
+// A window order drawn from `seed`: frames and sashes of a few window sizes, cut from one
+// mill length (144 to 252 in.) or from a rack of drops, saw kerf 0.125 in. Lengths are in
+// ten-thousandths of an inch; a stick's value is its length, so the plan's value is the
+// stock it consumes.
+Instance windowOrder(uint64_t seed);
+
+// The result of one run, checked.
+struct Outcome {
+  std::string name;
+  cutopt::SolveReport report;
+  int64_t bound = 0;  // best proven lower bound on sticks (single stock type)
+  double ms = 0;
+  std::string fault;  // empty when the plan is sound
+};
+
+Outcome runInstance(const Instance& inst, int64_t budgetMs);
+
+}  // namespace bench

@@ -1,0 +1,160 @@
+// cutopt_bench [--bpp folder] [--windows count] [--time-ms budget] [--only text] [--quiet]
+//
+// Runs the optimizer on every bin-packing instance under the folder and on generated
+// window orders, checks every plan, and prints per instance the lower bounds, the sticks
+// used and the time, then a summary per set.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "instances.h"
+
+namespace {
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+struct SetSummary {
+  int count = 0, atBound = 0, plusOne = 0, worse = 0, faults = 0, worseThanFfd = 0;
+  std::vector<double> ms;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string bpp = CUTOPT_BPP_DIR, only;
+  int windows = 200;
+  int64_t budget = 900;
+  bool quiet = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--bpp" && i + 1 < argc)
+      bpp = argv[++i];
+    else if (a == "--windows" && i + 1 < argc)
+      windows = std::atoi(argv[++i]);
+    else if (a == "--time-ms" && i + 1 < argc)
+      budget = std::atoll(argv[++i]);
+    else if (a == "--only" && i + 1 < argc)
+      only = argv[++i];
+    else if (a == "--quiet")
+      quiet = true;
+    else {
+      std::fprintf(stderr,
+                   "usage: cutopt_bench [--bpp folder] [--windows n] [--time-ms ms] "
+                   "[--only text] [--quiet]\n");
+      return 2;
+    }
+  }
+
+  std::map<std::string, SetSummary> sets;
+  std::vector<std::string> order;
+  if (!quiet)
+    std::printf("%-28s %6s %6s %6s %9s %6s %6s %9s  %s\n", "instance", "L1", "L2", "LP", "LPvalue",
+                "FFD", "used", "ms", "status");
+  for (const std::string& path : bench::listInstanceFiles(bpp)) {
+    if (!only.empty() && path.find(only) == std::string::npos) continue;
+    auto inst = bench::readBppFile(path);
+    const std::string set = std::filesystem::path(path).parent_path().filename().string();
+    if (!sets.count(set)) order.push_back(set);
+    SetSummary& s = sets[set];
+    ++s.count;
+    if (!inst) {
+      ++s.faults;
+      std::printf("%-28s unreadable\n", path.c_str());
+      continue;
+    }
+    const bench::Outcome o = bench::runInstance(*inst, budget);
+    s.ms.push_back(o.ms);
+    const int64_t gap = o.report.sticks - o.bound;
+    std::string status = !o.fault.empty() ? "FAULT: " + o.fault
+                         : gap == 0       ? "at bound"
+                                          : "+" + std::to_string(gap);
+    if (!o.fault.empty())
+      ++s.faults;
+    else if (gap == 0)
+      ++s.atBound;
+    else if (gap == 1)
+      ++s.plusOne;
+    else
+      ++s.worse;
+    if (o.fault.empty() && o.report.sticks > o.report.ffdSticks) {
+      ++s.worseThanFfd;
+      status += " (worse than FFD)";
+    }
+    if (!quiet || status != "at bound")
+      std::printf("%-28s %6lld %6lld %6lld %9.3f %6lld %6lld %9.1f  %s\n", o.name.c_str(),
+                  (long long)o.report.boundL1, (long long)o.report.boundL2,
+                  (long long)o.report.boundLP, o.report.lpValue, (long long)o.report.ffdSticks,
+                  (long long)o.report.sticks, o.ms, status.c_str());
+    std::fflush(stdout);
+  }
+
+  // Window orders: consumed stock against the linear relaxation.
+  std::vector<double> winMs, winGap;
+  int winFaults = 0, winWithin = 0, winWorseThanFfd = 0;
+  if (windows > 0 && !quiet)
+    std::printf("\n%-28s %6s %6s %10s %10s %7s %9s  %s\n", "order", "pieces", "sticks", "LP in.",
+                "used in.", "gap %", "ms", "status");
+  for (int w = 1; w <= windows; ++w) {
+    const bench::Instance inst = bench::windowOrder(uint64_t(w));
+    const bench::Outcome o = bench::runInstance(inst, 200);
+    int64_t pieces = 0;
+    for (const auto& it : inst.problem.items) pieces += it.demand;
+    // With one stock type the relaxation counts sticks; with drops it counts value, which
+    // the generator makes equal to length in inches.
+    const double lp = inst.problem.stock.size() == 1
+                          ? o.report.lpValue * inst.problem.stock[0].value
+                          : o.report.lpValue;
+    const double gap = lp > 0 ? 100.0 * (o.report.value - lp) / lp : 0;
+    winMs.push_back(o.ms);
+    winGap.push_back(gap);
+    if (!o.fault.empty())
+      ++winFaults;
+    else if (gap <= 0.5 + 1e-9)
+      ++winWithin;
+    cutopt::Solution ffd = cutopt::firstFitDecreasing(inst.problem);
+    if (o.fault.empty() && o.report.value > cutopt::stockValue(inst.problem, ffd) + 1e-6)
+      ++winWorseThanFfd;
+    if (!quiet || !o.fault.empty() || gap > 0.5)
+      std::printf("%-28s %6lld %6lld %10.2f %10.2f %7.3f %9.1f  %s\n", o.name.c_str(),
+                  (long long)pieces, (long long)o.report.sticks, lp, o.report.value, gap, o.ms,
+                  o.fault.empty() ? (gap <= 0.5 ? "ok" : "over 0.5 %") : o.fault.c_str());
+  }
+
+  std::printf("\nSummary\n%-22s %6s %9s %6s %6s %6s %8s %10s %10s\n", "set", "count", "at bound",
+              "+1", "+2..", "fault", ">FFD", "median ms", "worst ms");
+  SetSummary all;
+  for (const auto& name : order) {
+    const SetSummary& s = sets[name];
+    std::printf("%-22s %6d %8.1f%% %6d %6d %6d %8d %10.1f %10.1f\n", name.c_str(), s.count,
+                s.count ? 100.0 * s.atBound / s.count : 0, s.plusOne, s.worse, s.faults,
+                s.worseThanFfd, median(s.ms),
+                s.ms.empty() ? 0 : *std::max_element(s.ms.begin(), s.ms.end()));
+    all.count += s.count;
+    all.atBound += s.atBound;
+    all.plusOne += s.plusOne;
+    all.worse += s.worse;
+    all.faults += s.faults;
+    all.worseThanFfd += s.worseThanFfd;
+    all.ms.insert(all.ms.end(), s.ms.begin(), s.ms.end());
+  }
+  if (all.count)
+    std::printf("%-22s %6d %8.1f%% %6d %6d %6d %8d %10.1f %10.1f\n", "all instances", all.count,
+                100.0 * all.atBound / all.count, all.plusOne, all.worse, all.faults,
+                all.worseThanFfd, median(all.ms), *std::max_element(all.ms.begin(), all.ms.end()));
+  if (windows > 0)
+    std::printf(
+        "%-22s %6d %8.1f%% within 0.5 %% of LP, worst gap %.3f %%, faults %d, >FFD %d, "
+        "median %.1f ms, worst %.1f ms\n",
+        "window orders", windows, 100.0 * winWithin / windows,
+        *std::max_element(winGap.begin(), winGap.end()), winFaults, winWorseThanFfd, median(winMs),
+        *std::max_element(winMs.begin(), winMs.end()));
+  return all.faults + winFaults ? 1 : 0;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The one-dimensional cutting problem in whole units (lengths scaled to integers by the
+// caller): stock types with a capacity, a saw kerf taken once per piece, a quantity on
+// hand and a value per stick; item types with a length and a demand. A piece of item i
+// cut from stock s occupies length(i) + kerf(s).
+namespace cutopt {
+
+struct StockType {
+  int64_t capacity = 0;
+  int64_t kerf = 0;
+  int64_t quantity = 0;
+  double value = 0;  // what one stick is worth; cheaper stock is cut first
+};
+
+struct ItemType {
+  int64_t length = 0;
+  int64_t demand = 0;
+};
+
+struct Problem {
+  std::vector<StockType> stock;
+  std::vector<ItemType> items;
+};
+
+// One cutting pattern: how many pieces of each item type one stick of `stock` yields,
+// and how many sticks are cut that way.
+struct Pattern {
+  int stock = 0;
+  std::vector<int64_t> counts;
+  int64_t times = 0;
+};
+
+struct Solution {
+  std::vector<Pattern> patterns;
+  bool complete = false;  // every demand met exactly
+};
+
+struct SolveOptions {
+  int64_t timeBudgetMs = 800;
+  // When the stock cannot cover every piece, cut what fits instead of giving up; each
+  // stick cut then uses at least `minYield` of its length.
+  bool allowPartial = false;
+  double minYield = 0;
+  // Leftovers at least this long can go back to a rack; shorter ones are scrap.
+  int64_t minDrop = 0;
+};
+
+// What the solver learned, for the benchmark's report.
+struct SolveReport {
+  int64_t boundL1 = 0;  // ceil(total size / capacity), single stock type only
+  int64_t boundL2 = 0;  // Martello-Toth L2, single stock type only
+  double lpValue = -1;  // linear relaxation (column generation), -1 when not solved
+  bool lpProven = false;
+  int64_t boundLP = 0;  // ceil(lpValue) when proven
+  int64_t ffdSticks = 0;
+  int64_t sticks = 0;
+  double value = 0;
+};
+
+// Sticks used and their total value.
+int64_t sticksUsed(const Solution& s);
+double stockValue(const Problem& p, const Solution& s);
+
+// Checks a solution against the problem: patterns fit, stock quantities respected,
+// demands covered exactly (or at most, for a partial plan). Empty text when sound.
+const char* checkSolution(const Problem& p, const Solution& s, bool partial = false);
+
+// Lower bounds for a problem with a single stock type.
+int64_t boundL1(const Problem& p);
+int64_t boundL2(const Problem& p);
+
+// First-fit decreasing (several stock types: cheapest suitable stick first).
+Solution firstFitDecreasing(const Problem& p);
+
+// The optimizer: the best plan it finds within the time budget; never worse than
+// first-fit decreasing. Deterministic for the same input.
+Solution solve(const Problem& p, const SolveOptions& options, SolveReport* report = nullptr);
+
+}  // namespace cutopt
