@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "services/station.h"
+#include "services/text.h"
 #include "services/vromsg_drawing.h"
 
 namespace {
@@ -244,13 +245,17 @@ void OPTMSG_Unload(Station& st) {
 
 namespace {
 
-// A drawing and its name box on the message window.
+// A drawing and its name box on the message window. Build 25 names its dies after the
+// first two parts of the part name.
 void showDrawing(Station& st, DrawingViewer& viewer, QLineEdit& nameBox, const QString& name) {
   if (name.isEmpty()) return;
   viewer.show();
   nameBox.show();
   nameBox.setText(name);
-  Show_Die_Drawing(st, viewer, name);
+  const QString drawing = st.shell.machineRecord.Mfg_Number == 25
+                              ? EXTRACT(name, 1, "-") + "-" + EXTRACT(name, 2, "-")
+                              : name;
+  Show_Die_Drawing(st, viewer, drawing);
 }
 
 }  // namespace
@@ -260,7 +265,7 @@ void Prepare_VROMSG(Station& st, frmOPTMSG& window, QString& msg, quint32 fCOLOR
   window.setBackColor(fCOLOR, true);
   if (msg.startsWith('*')) {
     window.setWarningStyle(true);
-    msg.remove('*');
+    msg = Remove_BYTE(msg, "*");
   }
   window.ProgressBar->hide();
   window.SSCommand1->show();
@@ -279,7 +284,7 @@ void Prepare_VROMSG(Station& st, frmOPTMSG& window, QString& msg, quint32 fCOLOR
 QString VROMSG(Station& st, QString& msg, quint32 fCOLOR, const QString& DXF1_NAME,
                const QString& DXF2_NAME) {
   const QString original = msg;
-  if (msg.startsWith('*')) msg.remove('*');  // also when the seam answers without a window
+  if (msg.startsWith('*')) msg = Remove_BYTE(msg, "*");  // also when no window is shown
   const bool twoButtons = msg.toUpper().contains("MEASURE PART");
   DialogRequest request{"VROMSG", msg, {}, twoButtons ? msgbox::YesNo : msgbox::OkOnly, {}};
   QString shown = msg;

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -156,6 +157,29 @@ TEST(MessageWindow, DieDrawingsAreLookedUpAsPlainFileNamesInTheDiesFolder) {
   EXPECT_EQ(w.txtPARTB->text(), "../secret");
   EXPECT_TRUE(w.DXF2->drawingFile().isEmpty());
   EXPECT_FALSE(Die_Drawing_Path(*t, "a/b").has_value());
+}
+
+TEST(MessageWindow, BuildCode25NamesDiesAfterTheFirstTwoParts) {
+  struct Case {
+    qint16 build;
+    QString part;
+    QString file;  // empty: no drawing
+  } cases[] = {
+      {25, "AB-12-X", "AB-12.dxf"},
+      {0, "AB-12-X", "AB-12-X.dxf"},
+      {25, "AB", "AB-AB.dxf"},  // a name without "-" repeats itself
+  };
+  for (const Case& c : cases) {
+    TestStation t;
+    for (const char* f : {"dies/AB-12.dxf", "dies/AB-12-X.dxf", "dies/AB-AB.dxf"})
+      t.write(f, "0\nEOF\n");
+    t->shell.machineRecord.Mfg_Number = c.build;
+    frmOPTMSG& w = OPTMSG(*t);
+    QString msg = "PLACE DROP";
+    Prepare_VROMSG(*t, w, msg, wincolor::Yellow, c.part);
+    EXPECT_EQ(QFileInfo(w.DXF1->drawingFile()).fileName(), c.file) << c.part.toStdString();
+    EXPECT_EQ(w.txtPARTA->text(), c.part);
+  }
 }
 
 TEST(ErrorMessageBox, PreparesPictureAndTextOfAnErrorCode) {
