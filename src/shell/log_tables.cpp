@@ -1,0 +1,124 @@
+#include "shell/log_tables.h"
+
+#include "services/station.h"
+
+namespace {
+
+ColumnDef Text(const QString& name, int size = 0) {
+  return {name, ColumnType::Text, size, {}};
+}
+ColumnDef Date(const QString& name) {
+  return {name, ColumnType::DateTime, 0, {}};
+}
+ColumnDef Long(const QString& name) {
+  return {name, ColumnType::Long, 0, {}};
+}
+
+// Opens OPTIONS.MDB of the program folder; false when it is missing or will not open.
+bool OpenOptions(Station& st, Database& db) {
+  if (!st.files.exists("OPTIONS.MDB")) return false;
+  return db.open(st.files.path("OPTIONS.MDB"));
+}
+
+void Purge(Station& st, Database& db, const QString& table, int retentionDays) {
+  const QDateTime cutOff(st.clock().now().date().addDays(-retentionDays), QTime(0, 0));
+  db.exec("DELETE FROM " + quoteIdentifier(table) + " WHERE xDATE < ?", {toDbDateTime(cutOff)});
+}
+
+// Defines the table, or purges an existing one. `layoutTest`: an existing table of another
+// column count is an older layout and is made again, empty.
+QString CreateLogTable(Station& st, const LogTableLayout& layout, const QString& tableName,
+                       bool layoutTest) {
+  Database db;
+  if (!OpenOptions(st, db)) return {};
+  if (db.tableExists(tableName)) {
+    if (!layoutTest || db.columnCount(tableName) == layout.columns.size()) {
+      Purge(st, db, tableName, layout.retentionDays);
+      return tableName;
+    }
+    db.dropTable(tableName);
+  }
+  db.createTable(tableName, layout.columns);
+  return tableName;
+}
+
+}  // namespace
+
+const LogTableLayout& ManLogLayout() {
+  static const LogTableLayout layout{"MAN_LOG",
+                                     {Text("Linear_FT", 255), Long("CUTS"), Date("xDATE"),
+                                      Text("xTIME", 12), Text("xSHIFT", 12), Text("Remarks", 50)},
+                                     365};
+  return layout;
+}
+
+const LogTableLayout& FullManLogLayout() {
+  static const LogTableLayout layout{
+      "FULL_MAN_LOG",
+      {Text("Linear_FT", 255), Long("CUTS"), Date("xDATE"), Date("xTIME"), Text("xSHIFT", 12),
+       Text("Cutter", 50), Text("Remarks", 50)},
+      90};
+  return layout;
+}
+
+const LogTableLayout& PerformanceLogLayout() {
+  static const LogTableLayout layout = [] {
+    LogTableLayout l{"Performance_LOG", {Date("xDATE")}, 365};
+    for (const char* name : {"Batches_HR", "Parts_HR", "Recuts", "RecutCost", "DropsUsed",
+                             "AbandonedDrop", "AbandonedDropCost", "YIELD", "CostSavings",
+                             "Man_Len_Cut", "Manual_Time", "Opt_Time", "Idle_Time"})
+      l.columns.append(Text(name, 10));
+    l.columns.append(Date("CURRENT_TIME"));
+    for (int i = 1; i <= 10; ++i) l.columns.append(Text(QString("str%1").arg(i), i <= 5 ? 20 : 50));
+    return l;
+  }();
+  return layout;
+}
+
+const LogTableLayout& BatchLogLayout() {
+  static const LogTableLayout layout{
+      "BATCH_LOG", {Text("BATCH", 255), Date("xDATE"), Text("xTIME", 12), Text("Remarks")}, 365};
+  return layout;
+}
+
+const LogTableLayout& UserLogLayout() {
+  static const LogTableLayout layout{"USER_LOG",
+                                     {Text("NAME", 50),
+                                      Text("ID", 25),
+                                      {"Security", ColumnType::Integer, 0, {}},
+                                      Text("EMail", 50),
+                                      {"SendMail", ColumnType::YesNo, 0, {}},
+                                      Date("xDATE"),
+                                      Text("xTIME", 12),
+                                      Date("stDATE")},
+                                     365};
+  return layout;
+}
+
+const LogTableLayout& AbandonDropLayout() {
+  static const LogTableLayout layout{
+      "ABANDON_DROP",
+      {Text("PART_NAME", 255), Text("FINISH", 50), Long("QTY"), Date("xDATE"), Text("xSHIFT", 12),
+       Text("CUTTER", 100), Text("Remarks", 50)},
+      180};
+  return layout;
+}
+
+QString Create_MAN_LOG_TABLE(Station& st, const QString& tableName) {
+  return CreateLogTable(st, ManLogLayout(), tableName, true);
+}
+QString Create_FULL_MAN_LOG_TABLE(Station& st, const QString& tableName) {
+  return CreateLogTable(st, FullManLogLayout(), tableName, true);
+}
+QString Create_ABANDON_DROP_TABLE(Station& st) {
+  return CreateLogTable(st, AbandonDropLayout(), AbandonDropLayout().name, true);
+}
+QString Create_USER_TABLE(Station& st, const QString& New_Name) {
+  return CreateLogTable(st, UserLogLayout(), New_Name, false);
+}
+QString Create_BATCH_TABLE(Station& st, const QString& New_Name) {
+  return CreateLogTable(st, BatchLogLayout(), New_Name, false);
+}
+QString Create_Performance_TABLE(Station& st, const QString& New_Name) {
+  return CreateLogTable(st, PerformanceLogLayout(), New_Name, false);
+}

@@ -1,0 +1,230 @@
+#include "shell/schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/db/database.h"
+#include "services/basic.h"
+#include "services/codepage.h"
+#include "services/station.h"
+#include "shell/log_tables.h"
+#include "shell/schema_tables.h"
+
+namespace {
+
+bool OpenIn(Station& st, Database& db, const QString& fileName) {
+  return st.files.exists(fileName) && db.open(st.files.path(fileName));
+}
+
+bool IsTextKind(ColumnType type) {
+  return type == ColumnType::Text || type == ColumnType::Memo;
+}
+
+// Adds the column when the table lacks it. Text widths are not enforced by the store, so
+// a text column of another width already holds whatever the wider one would; only a
+// column of another kind is converted (its values kept).
+void MakeColumn(Database& db, const QString& table, const ColumnDef& column) {
+  if (!db.tableExists(table)) return;
+  if (!db.hasColumn(table, column.name)) {
+    db.addColumn(table, column);
+    return;
+  }
+  for (const ColumnDef& existing : db.columns(table)) {
+    if (existing.name.compare(column.name, Qt::CaseInsensitive) != 0) continue;
+    if (IsTextKind(existing.type) != IsTextKind(column.type)) db.alterColumn(table, column);
+    return;
+  }
+}
+
+void AddMissingColumns(Database& db, const QString& table, const QList<ColumnDef>& columns) {
+  if (!db.tableExists(table)) return;
+  for (const ColumnDef& column : columns)
+    if (!db.hasColumn(table, column.name)) db.addColumn(table, column);
+}
+
+bool InsertRow(Database& db, const TableDef& table, const QVariantList& row) {
+  QStringList names, marks;
+  for (const ColumnDef& c : table.columns) {
+    names << quoteIdentifier(c.name);
+    marks << "?";
+  }
+  return db.exec("INSERT INTO " + quoteIdentifier(table.name) + " (" + names.join(", ") +
+                     ") VALUES (" + marks.join(", ") + ")",
+                 row);
+}
+
+bool CreateWithRows(Database& db, const TableDef& table) {
+  if (!db.createTable(table.name, table.columns)) return false;
+  for (const QVariantList& row : table.rows) InsertRow(db, table, row);
+  return true;
+}
+
+}  // namespace
+
+void UPGRADE_DATABASES(Station& st) {
+  const qint16 build = st.shell.machineRecord.Mfg_Number;
+
+  {
+    Database db;
+    if (OpenIn(st, db, "MATERIAL.MDB"))
+      AddMissingColumns(db, "EXTRUSION", ExtrusionUpgradeColumns());
+  }
+
+  Create_USER_TABLE(st, "USER_LOG");
+  Create_BATCH_TABLE(st, "BATCH_LOG");
+  Create_Performance_TABLE(st, "Performance_LOG");
+
+  if (build == 25) {
+    Database db;
+    if (OpenIn(st, db, "CUTLIST.MDB")) {
+      for (const ColumnDef& c :
+           {CutlistBatchColumn(255), CutlistOrderColumn(), CutlistRemarksColumn(ColumnType::Text)})
+        MakeColumn(db, "CUTLIST", c);
+      for (const char* table : {"Final_LIST", "FINAL_LIST0", "FINAL_LIST1", "RECUTS"})
+        for (const ColumnDef& c : {CutlistBatchColumn(100), CutlistOrderColumn(),
+                                   CutlistRemarksColumn(ColumnType::Text)})
+          MakeColumn(db, table, c);
+    }
+  }
+
+  if (st.files.exists("manual_run.txt") || build == 10) {
+    Database db;
+    if (OpenIn(st, db, "CUTLIST.MDB")) {
+      for (const char* table : {"CUTLIST", "Final_LIST", "FINAL_LIST0", "FINAL_LIST1"})
+        for (const ColumnDef& c : {CutlistOrderColumn(), CutlistRemarksColumn(ColumnType::Memo)})
+          MakeColumn(db, table, c);
+    }
+  }
+
+  if (build == 10) st.shell.NETWORKED_STATION = -1;
+
+  if (st.shell.NETWORKED_STATION != 0 || build == 25 || build == 10) {
+    Database db;
+    if (OpenIn(st, db, "OPTIONS.MDB"))
+      for (const ColumnDef& c : OptionsNetworkColumns()) MakeColumn(db, "OPTIONS", c);
+  }
+}
+
+void Install_Databases(Station& st) {
+  const QList<DatabaseDef> databases = InstallationDatabases(st.clock().now().date());
+  for (const DatabaseDef& def : databases) {
+    // A template the installer left is the database's first form.
+    if (!st.files.exists(def.fileName) && !def.templateName.isEmpty() &&
+        st.files.exists(def.templateName))
+      QFile::copy(st.files.path(def.templateName), st.files.path(def.fileName));
+    Database db;
+    if (st.files.exists(def.fileName)) {
+      if (!db.open(st.files.path(def.fileName))) continue;
+    } else if (!def.createFile || !db.create(st.files.path(def.fileName))) {
+      continue;
+    }
+    for (const TableDef& table : def.tables)
+      if (!db.tableExists(table.name)) CreateWithRows(db, table);
+  }
+  // Templates last, from the closed and complete databases.
+  for (const DatabaseDef& def : databases) {
+    if (def.templateName.isEmpty() || st.files.exists(def.templateName)) continue;
+    if (!st.files.exists(def.fileName)) continue;
+    QFile::copy(st.files.path(def.fileName), st.files.path(def.templateName));
+  }
+}
+
+void Create_DECEL_TABLE(Station& st) {
+  Database db;
+  if (!OpenIn(st, db, "OPTIONS.MDB")) return;
+  if (db.tableExists(DecelTable().name)) return;
+  CreateWithRows(db, DecelTable());
+}
+
+QString Create_REASON_CODES_TABLE(const QString& databasePath) {
+  Database db;
+  if (db.open(databasePath) && !db.tableExists(ReasonCodesTable().name))
+    CreateWithRows(db, ReasonCodesTable());
+  return ReasonCodesTable().name;
+}
+
+void CREATE_OPTLIST_TABLE(const QString& New_Name) {
+  Q_UNUSED(New_Name);
+}
+
+bool Append_Field(const QString& databasePath, const QString& tableName, const QString& fieldName,
+                  int typeCode, int size) {
+  ColumnDef column{fieldName, ColumnType::Text, 0, {}};
+  switch (typeCode) {
+    case 1:
+      column.type = ColumnType::YesNo;
+      break;
+    case 2:
+      column.type = ColumnType::Byte;
+      break;
+    case 3:
+      column.type = ColumnType::Integer;
+      break;
+    case 4:
+      column.type = ColumnType::Long;
+      break;
+    case 5:
+      column.type = ColumnType::Currency;
+      break;
+    case 6:
+      column.type = ColumnType::Single;
+      break;
+    case 7:
+      column.type = ColumnType::Double;
+      break;
+    case 8:
+      column.type = ColumnType::DateTime;
+      break;
+    case 10:
+      column.size = size;
+      break;
+    case 12:
+      column.type = ColumnType::Memo;
+      break;
+    default:
+      return false;
+  }
+  Database db;
+  if (!QFileInfo::exists(databasePath) || !db.open(databasePath)) return false;
+  if (!db.tableExists(tableName) || db.hasColumn(tableName, fieldName)) return false;
+  return db.addColumn(tableName, column);
+}
+
+QString Create_Cutter_Link(Station& st, const QString& databasePath, const QString& linkName,
+                           const QString& sourceTable) {
+  Database db;
+  const PathMapper mapper = [&st](const QString& p) { return st.settings.mapDrivePath(p); };
+  if (!QFileInfo::exists(databasePath) || !db.open(databasePath, mapper)) return {};
+  if (!db.createLink(linkName, ";DATABASE=G:\\CUTTER.MDB", sourceTable)) return {};
+  return linkName;
+}
+
+QString Get_Database_Tables(const QString& DAtabaseNAME, int index) {
+  Q_UNUSED(index);
+  static const QStringList skipped{
+      "DEFAULT",  "Sortlist",    "CUTLIST",     "Final_List",  "Final_List0",       "Final_List1",
+      "MSysACEs", "MSysColumns", "MSysIndexes", "MSysQueries", "MSysRelationships", "MSysObjects"};
+  Database db;
+  if (!QFileInfo::exists(DAtabaseNAME) || !db.open(DAtabaseNAME)) return {};
+  QString list;
+  for (const QString& name : db.tables()) {
+    if (skipped.contains(name, Qt::CaseSensitive)) continue;
+    if (name.toUpper().contains("MSYS")) continue;
+    list += "\\" + name;
+  }
+  return list + "\\";
+}
+
+void New_Folder(const QString& path) {
+  QDir().mkdir(path);
+  QFile::setPermissions(
+      path, QFile::permissions(path) | QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+qint16 Get_Machine_No(Station& st) {
+  if (!st.files.exists("ini\\MACH_NO.ini")) return st.shell.machineRecord.Machine_TYPE;
+  const std::optional<QString> text = readTextFile(st.files.path("ini\\MACH_NO.ini"));
+  const QString firstLine = text ? text->section('\n', 0, 0).remove('\r') : QString();
+  return static_cast<qint16>(RoundHalfEven(Val(firstLine)));
+}
