@@ -6,29 +6,8 @@
 #include <QThread>
 
 #include "common/test_station.h"
+#include "desktop_test_support.h"
 #include "platform/desktop/program_start.h"
-
-namespace {
-
-// A program that writes its arguments, one per line, and its working folder.
-void writeRecorder(TestStation& t, const QString& relative, const QString& out) {
-  t.write(relative, QString("#!/bin/sh\npwd > '%1.tmp'\nfor a in \"$@\"; do printf '%s\\n' "
-                            "\"$a\" >> '%1.tmp'; done\nmv '%1.tmp' '%1'\n")
-                        .arg(out)
-                        .toUtf8());
-  QFile::setPermissions(t.path(relative), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
-// The started program runs on its own; wait (briefly, in real time) for its output.
-QStringList waitForLines(const QString& path) {
-  QDeadlineTimer deadline(10000);
-  while (!QFile::exists(path) && !deadline.hasExpired()) QThread::msleep(10);
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-}
-
-}  // namespace
 
 TEST(ExecuteProgram, ArgumentsReachTheProgramLiterallyWithoutAShell) {
   TestStation t;
