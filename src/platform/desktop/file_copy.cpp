@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "platform/desktop/local_paths.h"
+#include "services/logs.h"
 #include "services/station.h"
 
 bool ShowsCopyProgress(const QString& progressTitle) {
@@ -149,5 +150,7 @@ bool APIFileCopy(Station& st, const QString& Source, const QString& Destination,
     if (copied) return true;
   }
   st.shell.NETWORK_DOWN = -1;
+  Write_Error_Log(st, "APIFileCopy: " + Source + " to " + Destination +
+                          " failed after 4 attempts; network copies are off");
   return false;
 }

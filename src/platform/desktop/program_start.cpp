@@ -5,6 +5,7 @@
 #include <QProcess>
 
 #include "platform/desktop/local_paths.h"
+#include "services/logs.h"
 #include "services/station.h"
 
 QString StartFailureText(int code) {
@@ -117,6 +118,7 @@ bool Execute_Program(Station& st, const QString& strFilePath, const QString& str
   }
   const QString text = StartFailureText(plan.code);
   if (text.isEmpty()) return true;
+  Write_Error_Log(st, "Execute_Program: " + strFilePath + ": " + text);
   MsgBox(st.dialogs(), text, msgbox::OkOnly, "Error running " + strFilePath);
   return false;
 }
