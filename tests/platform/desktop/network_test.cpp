@@ -25,21 +25,19 @@ TEST(HostName, IsTheComputersNameOrEmptyAfterAMessage) {
             "LINE2");
 }
 
-TEST(HostName, AddressOfAnUnknownHostIsEmptyAfterAMessage) {
+TEST(HostName, AddressIsTheFirstOfTheHostOrEmptyAfterAMessage) {
   TestStation t;
-  t.dialogs->expect("Windows Sockets are not responding. Unable to successfully get Host Name.",
-                    msgbox::Ok);
-  EXPECT_EQ(GetIPAddress(*t,
-                         [](char* buffer, size_t) {
-                           std::strcpy(buffer, "no-such-host.invalid");
-                           return 0;
-                         }),
-            "");
+  // Only names the computer knows itself: no lookup leaves it.
   const QString local = GetIPAddress(*t, [](char* buffer, size_t) {
     std::strcpy(buffer, "localhost");
     return 0;
   });
   EXPECT_TRUE(local.startsWith("127.")) << local.toStdString();
+
+  t.dialogs->expect(
+      "Windows Sockets error  10093 has occurred. Unable to successfully get Host Name.",
+      msgbox::Ok);
+  EXPECT_EQ(GetIPAddress(*t, [](char*, size_t) { return 10093; }), "");
 }
 
 TEST(Ping, LoopbackAnswersAndABadAddressDoesNot) {
