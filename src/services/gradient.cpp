@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -134,9 +135,8 @@ void GradientTitleBar::paintEvent(QPaintEvent*) {
   }
   const auto boxes = buttons();
   const int textRight = (boxes.empty() ? width() : boxes.back().rect.left()) - 10;
-  QFont font = painter.font();
-  font.setBold(true);
-  painter.setFont(font);
+  // The desktop's caption font.
+  painter.setFont(QFontDatabase::systemFont(QFontDatabase::TitleFont));
   painter.setPen(colours.text);
   const QRect textRect(textLeft + 2, 0, std::max(0, textRight - textLeft - 2), height());
   const QString title = window_ ? window_->windowTitle() : QString();
@@ -238,6 +238,11 @@ bool GradientTitleBar::eventFilter(QObject* watched, QEvent* event) {
 GradientTitleBar* GradientTitleBarOf(QWidget* screen) {
   if (!screen) return nullptr;
   return screen->findChild<GradientTitleBar*>(kTitleBarName, Qt::FindDirectChildrenOnly);
+}
+
+QRect GetCaptionRect(QWidget* screen) {
+  const GradientTitleBar* bar = GradientTitleBarOf(screen);
+  return bar ? bar->geometry() : QRect();
 }
 
 void GradientForm(QWidget* screen) {

@@ -73,6 +73,9 @@ class GradientTitleBar : public QWidget {
   bool dragging_ = false;
 };
 
+// The caption's rectangle in a hooked screen; empty when the screen is not hooked.
+QRect GetCaptionRect(QWidget* screen);
+
 // Hooks a screen: its frame is replaced by a GradientTitleBar. Hooking twice changes
 // nothing.
 void GradientForm(QWidget* screen);

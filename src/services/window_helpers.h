@@ -47,3 +47,5 @@ bool load_list_box_two(QTreeWidget* list, const QString& path);
 
 // Layout code of some screens calls it where nothing is to be done.
 inline void Do_Nothing() {}
+// Kept for its name only: whether a window shows in the task bar is left to the window.
+inline void setShowInTaskbar(QWidget*, bool) {}

@@ -64,6 +64,7 @@ TEST(GradientCaption, HookPaintsATitleBarAndReleaseRestoresTheFrame) {
   EXPECT_EQ(screen.findChildren<GradientTitleBar*>().size(), 1);
   EXPECT_TRUE(screen.windowFlags() & Qt::FramelessWindowHint);
   EXPECT_EQ(bar->width(), 396);
+  EXPECT_EQ(GetCaptionRect(&screen), QRect(0, 0, 396, GradientTitleBar::kCaptionHeight));
   EXPECT_GE(content->geometry().top(), GradientTitleBar::kCaptionHeight);  // content below it
 
   const QImage shot = bar->grab().toImage();
@@ -75,6 +76,7 @@ TEST(GradientCaption, HookPaintsATitleBarAndReleaseRestoresTheFrame) {
 
   GradientReleaseForm(&screen);
   EXPECT_EQ(GradientTitleBarOf(&screen), nullptr);
+  EXPECT_TRUE(GetCaptionRect(&screen).isEmpty());
   EXPECT_EQ(screen.windowFlags(), before);
   EXPECT_EQ(screen.contentsMargins(), margins);
 }
