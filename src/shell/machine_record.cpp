@@ -1,0 +1,176 @@
+#include "shell/kelvane.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtEndian>
+#include <cmath>
+#include <cstring>
+
+#include "services/basic.h"
+#include "services/logs.h"
+#include "services/station.h"
+#include "shell/parameter_files.h"
+
+namespace {
+
+const QString kFile = QStringLiteral("kelvane.fle");
+constexpr int kSize = 40;
+
+template <typename T>
+T readLe(const QByteArray& b, int offset) {
+  T v;
+  std::memcpy(&v, b.constData() + offset, sizeof(T));
+  return qFromLittleEndian(v);
+}
+
+template <typename T>
+void writeLe(QByteArray& b, int offset, T value) {
+  const T v = qToLittleEndian(value);
+  std::memcpy(b.data() + offset, &v, sizeof(T));
+}
+
+}  // namespace
+
+QString masterPasskeyDefault(Station& st) {
+  return st.settings.value(QStringLiteral("security/master_passkey"), QStringLiteral("517"))
+      .toString();
+}
+
+void Load_Kelvane(Station& st) {
+  st.shell.SAW_BUILD = 1;
+  st.shell.ALT_BUILD_B = 0;
+  st.shell.ALT_BUILD_C = 0;
+  if (QFileInfo(st.files.path(kFile)).isFile()) {
+    ReadKelvane(st);
+    return;
+  }
+  Load_Defaults(st);
+  Default_Kelvane(st);
+  WriteKelvane(st);
+}
+
+bool ReadKelvane(Station& st) {
+  QFile f(st.files.path(kFile));
+  if (!f.open(QIODevice::ReadOnly)) {
+    Write_Error_Log(st, QStringLiteral("ReadKelvane: ") + f.errorString());
+    return false;
+  }
+  // A short record reads its missing bytes as zeros.
+  QByteArray b = f.read(kSize);
+  b.append(QByteArray(kSize - b.size(), '\0'));
+  MACHINE_RECORD& r = st.shell.machineRecord;
+  r.reserved0 = readLe<qint32>(b, 0);
+  r.DUAL = readLe<qint16>(b, 4);
+  r.reserved6 = readLe<qint16>(b, 6);
+  st.shell.DEMO = readLe<qint16>(b, 8);
+  r.Max_Axis = readLe<qint16>(b, 10);
+  r.Pusher = readLe<qint16>(b, 12);
+  r.Fabricate = readLe<qint16>(b, 14);
+  r.AUTOMATIC = readLe<qint16>(b, 16);
+  r.WND_LIST_MODE = readLe<qint16>(b, 18);
+  r.TESTING = readLe<qint16>(b, 20);
+  r.Machine_TYPE = readLe<qint16>(b, 22);
+  r.MyKey = QString::number(readLe<qint32>(b, 24));
+  const qint32 decimal = readLe<qint32>(b, 28);
+  if (decimal < -32768 || decimal > 32767) {
+    Write_Error_Log(st, QStringLiteral("ReadKelvane: Overflow"));
+    return false;
+  }
+  r.Decimal_Flag = static_cast<qint16>(decimal);
+  r.Program_Ver = readLe<float>(b, 32);
+  r.Offset_Correction = readLe<qint16>(b, 36);
+  r.Mfg_Number = readLe<qint16>(b, 38);
+  return true;
+}
+
+std::optional<QByteArray> kelvaneBytes(const Station& st) {
+  const MACHINE_RECORD& r = st.shell.machineRecord;
+  const double key = Val(r.MyKey);
+  const double offset = r.Offset_Correction;
+  if (!std::isfinite(key) || std::nearbyint(key) < -2147483648.0 ||
+      std::nearbyint(key) > 2147483647.0 || !std::isfinite(offset) ||
+      RoundHalfEven(offset) < -32768 || RoundHalfEven(offset) > 32767) {
+    return std::nullopt;
+  }
+  QByteArray b(kSize, '\0');
+  writeLe<qint32>(b, 0, r.reserved0);
+  writeLe<qint16>(b, 4, r.DUAL);
+  writeLe<qint16>(b, 6, r.reserved6);
+  writeLe<qint16>(b, 8, st.shell.DEMO);
+  writeLe<qint16>(b, 10, r.Max_Axis);
+  writeLe<qint16>(b, 12, r.Pusher);
+  writeLe<qint16>(b, 14, r.Fabricate);
+  writeLe<qint16>(b, 16, r.AUTOMATIC);
+  writeLe<qint16>(b, 18, r.WND_LIST_MODE);
+  writeLe<qint16>(b, 20, r.TESTING);
+  writeLe<qint16>(b, 22, r.Machine_TYPE);
+  writeLe<qint32>(b, 24, RoundHalfEven(key));
+  writeLe<qint32>(b, 28, r.Decimal_Flag);
+  writeLe<float>(b, 32, r.Program_Ver);
+  writeLe<qint16>(b, 36, static_cast<qint16>(RoundHalfEven(offset)));
+  writeLe<qint16>(b, 38, r.Mfg_Number);
+  return b;
+}
+
+bool WriteKelvane(Station& st) {
+  const auto record = kelvaneBytes(st);
+  if (!record) {
+    Write_Error_Log(st, QStringLiteral("WriteKelvane: Overflow"));
+    return false;
+  }
+  const QString path = st.files.path(kFile);
+  // A longer file keeps its bytes beyond the record.
+  QByteArray bytes;
+  QFile old(path);
+  if (old.open(QIODevice::ReadOnly)) bytes = old.readAll();
+  old.close();
+  if (bytes.size() < kSize) bytes.resize(kSize);
+  bytes.replace(0, kSize, *record);
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+    Write_Error_Log(st, QStringLiteral("WriteKelvane: ") + f.errorString());
+    return false;
+  }
+  // The record holds the master passkey.
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  return true;
+}
+
+void Default_Kelvane(Station& st) {
+  MACHINE_RECORD& r = st.shell.machineRecord;
+  const qint16 wnd = st.shell.params.MERGE_MASK.toUpper().contains(QLatin1String("WND")) ? 1 : 0;
+  r.DUAL = 0;
+  st.shell.DEMO = 0;
+  r.Max_Axis = 1;
+  r.Pusher = 0;
+  r.Fabricate = 0;
+  r.AUTOMATIC = wnd;
+  r.WND_LIST_MODE = wnd;
+  r.TESTING = 0;
+  r.Machine_TYPE = 0;
+  r.MyKey = masterPasskeyDefault(st);
+  r.Decimal_Flag = 0;
+  r.Program_Ver = 1.1f;
+  r.Offset_Correction = 0;
+  r.Mfg_Number = 0;
+}
+
+void Default_Kelvane_Customer(Station& st) {
+  MACHINE_RECORD& r = st.shell.machineRecord;
+  st.shell.params.MFG_NAME[0] = QStringLiteral("QUENTHOLME");
+  r.DUAL = 0;
+  r.Max_Axis = 1;
+  st.shell.DEMO = 0;
+  r.Pusher = 0;
+  r.Fabricate = 0;
+  r.AUTOMATIC = 0;
+  r.WND_LIST_MODE = 0;
+  r.TESTING = 0;
+  r.Machine_TYPE = 0;
+  r.MyKey = masterPasskeyDefault(st);
+  r.Decimal_Flag = 0;
+  r.Program_Ver = 1.1f;
+  r.Offset_Correction = 0;
+  r.Mfg_Number = 25;
+}

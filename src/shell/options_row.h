@@ -1,0 +1,23 @@
+#pragma once
+
+class Station;
+
+// The OPTIONS row: the one row of table OPTIONS in OPTIONS.MDB, holding the operator
+// options of the options screen.
+
+// Creates OPTIONS.MDB with table OPTIONS and its row when the database does not exist.
+// Always true; a step that fails is reported with the engine's error and the next runs.
+bool Check_Options_DB(Station& st);
+
+// Writes the current values into the row (ENABLE_REPORTING is not written). False when
+// the database, the table or its row cannot be written.
+bool Update_Options(Station& st);
+
+// Sets column DEMO of the row on or off, ignoring every error.
+void Set_Demo_On(Station& st);
+void Set_Demo_Off(Station& st);
+
+// The last step of Load_Defaults: the row's values override those of the parameter files.
+// A damaged row is reported once and made again from the values held (a database that
+// cannot be opened is first restored from OPTIONS.mak when that copy exists).
+void readOptionsRow(Station& st);

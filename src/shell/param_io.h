@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class Station;
+
+// The lines of a text file, split at CR LF (or a lone LF or CR); no empty last line.
+QStringList splitLines(const QString& text);
+
+// A text value as a field of a positional file: a delimiter inside it would shift every
+// later field, so it is removed.
+QString textField(const QString& value, const QString& delimiter);
+
+// Writes a parameter file in one piece (the old file stays until the new one is
+// complete), creating its folder when missing. Files that hold a passkey are readable by
+// their owner only.
+bool writeParameterFile(Station& st, const QString& path, const QString& text, bool ownerOnly);

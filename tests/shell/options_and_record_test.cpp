@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+#include <QFile>
+
+#include "platform/db/database.h"
+#include "services/codepage.h"
+#include "shell/database_tables.h"
+#include "shell/kelvane.h"
+#include "shell/options_row.h"
+#include "shell/parameter_files.h"
+#include "shell_test_support.h"
+
+namespace {
+
+// A station after its first start, with the message of the missing vro2.ini answered.
+void firstStart(TestStation& t) {
+  t.dialogs->expect("Unable to LOAD INITIIALIZE DATA", msgbox::Ok);
+  Load_Kelvane(*t);
+}
+
+QVariant optionsColumn(TestStation& t, const QString& column) {
+  Database db;
+  if (!db.open(t.path("OPTIONS.mdb"))) return {};
+  return db.scalar("SELECT " + quoteIdentifier(column) + " FROM OPTIONS");
+}
+
+TEST(OptionsRow, OverridesTheParameterFilesAndTheRecord) {
+  TestStation t;
+  firstStart(t);
+  Station& st = *t;
+  st.shell.params.PRINT_LABELS = 1;
+  st.shell.params.NETWORK_PATH = "D:\\ORDERS";
+  st.shell.options.HIDDEN_MENU = 0;
+  ASSERT_TRUE(Update_defaults(st));
+  EXPECT_EQ(optionsColumn(t, "Print_Labels").toInt(), -1);
+  EXPECT_EQ(optionsColumn(t, "hidden_menu").toInt(), 0);
+
+  // The record says demo, the row says not: the row wins.
+  st.shell.DEMO = 1;
+  ASSERT_TRUE(WriteKelvane(st));
+  restart(t);
+  Load_Kelvane(*t);
+  EXPECT_EQ((*t).shell.DEMO, 1);
+  Load_Defaults(*t);
+  EXPECT_EQ((*t).shell.DEMO, 0);
+  EXPECT_EQ((*t).shell.params.PRINT_LABELS, -1);
+  EXPECT_EQ((*t).shell.params.NETWORK_PATH, "D:\\ORDERS");
+  EXPECT_EQ((*t).shell.options.HIDDEN_MENU, 0);
+  EXPECT_EQ((*t).shell.options.DROPS_FIRST, -1);
+
+  Set_Demo_On(*t);
+  EXPECT_EQ(optionsColumn(t, "DEMO").toInt(), -1);
+  Set_Demo_Off(*t);
+  EXPECT_EQ(optionsColumn(t, "DEMO").toInt(), 0);
+}
+
+TEST(OptionsRow, MissingRowIsReportedOnceAndMadeAgain) {
+  TestStation t;
+  firstStart(t);
+  {
+    Database db;
+    ASSERT_TRUE(db.open(t.path("OPTIONS.mdb")));
+    ASSERT_TRUE(db.exec("DELETE FROM OPTIONS"));
+  }
+  restart(t);
+  Load_Kelvane(*t);
+  (*t).shell.params.MFG_NAME[0] = "FROM FILE";
+  t.dialogs->expect("OPTIONS DATABASE ERROR", msgbox::Ok);
+  Load_Defaults(*t);  // vro2.ini exists now: no other message
+  EXPECT_EQ(optionsColumn(t, "DROPS_FIRST").toInt(), -1);
+
+  // The next start reads the row again without a message.
+  restart(t);
+  Load_Kelvane(*t);
+  Load_Defaults(*t);
+}
+
+TEST(OptionsRow, DamagedDatabaseIsRestoredFromItsCopy) {
+  TestStation t;
+  firstStart(t);
+  ASSERT_TRUE(QFile::copy(t.path("OPTIONS.mdb"), t.path("OPTIONS.mak")));
+  {
+    Database mak;
+    ASSERT_TRUE(mak.open(t.path("OPTIONS.mak")));
+    ASSERT_TRUE(mak.createTable("CUTTER", {{"NAME", ColumnType::Text, 50, {}}}));
+  }
+  t.write("OPTIONS.mdb", QByteArray(2048, 'z'));
+  restart(t);
+  Load_Kelvane(*t);
+  t.dialogs->expect("OPTIONS DATABASE ERROR", msgbox::Ok);
+  Load_Defaults(*t);
+  EXPECT_EQ(t.read("OPTIONS.mdb.bad"), QByteArray(2048, 'z'));
+  Database db;
+  ASSERT_TRUE(db.open(t.path("OPTIONS.mdb")));
+  EXPECT_TRUE(db.tableExists("CUTTER"));
+  EXPECT_FALSE(db.scalar("SELECT count(*) FROM OPTIONS").isNull());
+}
+
+TEST(MachineRecord, FieldsRoundAndKeepTheirBytes) {
+  const struct {
+    const char* key;
+    float offset;
+    qint32 storedKey;
+    qint16 storedOffset;
+  } cases[] = {
+      {"517", 2.5f, 517, 2},
+      {"abc", 3.5f, 0, 4},
+      {"12.5x", -0.5f, 12, 0},
+  };
+  for (const auto& c : cases) {
+    TestStation t;
+    // A longer file keeps its bytes beyond the record; the reserved fields are kept.
+    QByteArray old(44, '\0');
+    old[0] = 7;
+    old[6] = 9;
+    old[42] = 'Q';
+    t.write("kelvane.fle", old);
+    ASSERT_TRUE(ReadKelvane(*t));
+    (*t).shell.machineRecord.MyKey = c.key;
+    (*t).shell.machineRecord.Offset_Correction = c.offset;
+    ASSERT_TRUE(WriteKelvane(*t));
+    const QByteArray b = t.read("kelvane.fle");
+    ASSERT_EQ(b.size(), 44);
+    EXPECT_EQ(b[0], 7);
+    EXPECT_EQ(b[6], 9);
+    EXPECT_EQ(b[42], 'Q');
+    restart(t);
+    ASSERT_TRUE(ReadKelvane(*t));
+    EXPECT_EQ((*t).shell.machineRecord.MyKey, QString::number(c.storedKey)) << c.key;
+    EXPECT_EQ((*t).shell.machineRecord.Offset_Correction, c.storedOffset) << c.key;
+  }
+}
+
+TEST(MachineRecord, DefaultsFollowTheMergeMaskAndThePasskeySetting) {
+  TestStation t;
+  (*t).shell.params.MERGE_MASK = "*.dat";
+  (*t).settings.setValue("security/master_passkey", "9911");
+  Default_Kelvane(*t);
+  EXPECT_EQ((*t).shell.machineRecord.AUTOMATIC, 0);
+  EXPECT_EQ((*t).shell.machineRecord.WND_LIST_MODE, 0);
+  EXPECT_EQ((*t).shell.machineRecord.MyKey, "9911");
+  (*t).shell.params.MERGE_MASK = "x.Wnd";
+  Default_Kelvane(*t);
+  EXPECT_EQ((*t).shell.machineRecord.AUTOMATIC, 1);
+  Default_Kelvane_Customer(*t);
+  EXPECT_EQ((*t).shell.machineRecord.Mfg_Number, 25);
+  EXPECT_EQ((*t).shell.params.MFG_NAME[0], "QUENTHOLME");
+}
+
+TEST(MachineRecord, OutOfRangeValuesFailWithoutWriting) {
+  TestStation t;
+  QByteArray b(40, '\0');
+  b[28] = 0x00;
+  b[29] = char(0x80);  // 32768 does not fit the 16-bit decimal flag
+  b[38] = 25;
+  t.write("kelvane.fle", b);
+  EXPECT_FALSE(ReadKelvane(*t));
+  EXPECT_EQ((*t).shell.machineRecord.Mfg_Number, 0);  // not reached
+  (*t).shell.machineRecord.MyKey = "99999999999";
+  EXPECT_FALSE(WriteKelvane(*t));
+  EXPECT_EQ(t.read("kelvane.fle"), b);
+}
+
+TEST(TableLister, CountsAndNamesEachFollowedByCharacter250) {
+  TestStation t;
+  const QString mark = QString(cp1252Char(250));
+  {
+    Database other;
+    ASSERT_TRUE(other.create(t.path("server.mdb")));
+    ASSERT_TRUE(other.createTable("ORDER9", {{"NAME", ColumnType::Text, 50, {}}}));
+    Database db;
+    ASSERT_TRUE(db.create(t.path("cutlist.mdb")));
+    for (const char* name :
+         {"RECUTS", "ORDER1", "CutlistLINK", "FINAL_LIST0", "MSysTemp", "mycutlist"}) {
+      ASSERT_TRUE(db.createTable(name, {{"NAME", ColumnType::Text, 50, {}}}));
+    }
+    ASSERT_TRUE(db.createLink("Report", ";DATABASE=" + t.path("server.mdb"), "ORDER9"));
+    ASSERT_TRUE(db.createQuery("Q1", "SELECT * FROM ORDER1"));
+    Database empty;
+    ASSERT_TRUE(empty.create(t.path("empty.mdb")));
+  }
+  EXPECT_EQ(GET_ADO_DATABASE_TABLES(*t, t.path("cutlist.mdb")),
+            "2" + mark + "ORDER1" + mark + "RECUTS" + mark);
+  EXPECT_EQ(GET_ADO_DATABASE_TABLES(*t, "CUTLIST.MDB"),
+            "2" + mark + "ORDER1" + mark + "RECUTS" + mark);
+  EXPECT_EQ(GET_ADO_DATABASE_TABLES(*t, t.path("empty.mdb")), "0" + mark);
+  EXPECT_EQ(GET_ADO_DATABASE_TABLES(*t, t.path("none.mdb")), "");
+  EXPECT_EQ(GET_ADO_DATABASE_TABLES(*t, "G:\\VRO_REPORT.MDB"), "");  // drive not set up
+}
+
+}  // namespace

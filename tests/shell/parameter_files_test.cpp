@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/db/database.h"
+#include "services/text.h"
+#include "shell/kelvane.h"
+#include "shell/parameter_files.h"
+#include "shell_test_support.h"
+
+namespace {
+
+const QByteArray kDefaultVro2Line =
+    ",, 0 , 0 , 0 , 0 , 0 , 0 , 0 , 0 ,,, 0 , 0 , 0 , 0 , 0 , 0 ,0,0, 0 , 0 , 0 , 0 , 0 , 0 , 0 , "
+    "0 , 0 ,, 0 , 0 , 0 , 0 , 0 , 0 , 0 , 0 , 0 , 0 ,,False,False, 100 , .9 ,False, 0 , 0 , 0 , 0 "
+    ",False,False,False,\r\n";
+
+TEST(ParameterFiles, FirstStartOnAnEmptyFolderCreatesTheDefaultFiles) {
+  TestStation t;
+  t.dialogs->expect("Unable to LOAD INITIIALIZE DATA", msgbox::Ok);
+  Load_Kelvane(*t);
+
+  EXPECT_EQ(t.read("vro2.ini"), kDefaultVro2Line.repeated(4));
+  EXPECT_EQ(t.read("timer.ini"), " \r\n");
+  EXPECT_EQ(t.read("NOTCHER.ini"), crlf("2.375,4.735,9.532,0.354,576.696,576.445,0.72,\n"
+                                        "3,4,5, \n3,4,5, \n3,4,5, \n"));
+  EXPECT_EQ(t.read("ini/merge.ini"), "2~*.wnd~2~3~4~5~1~0~0~6~;~8~2~8~6~0~0~6~5~ 0 ~ 0 ~\r\n");
+  EXPECT_EQ(t.read("kelvane.fle").toHex(' '),
+            "00 00 00 00 00 00 00 00 00 00 01 00 00 00 00 00 01 00 01 00 00 00 00 00 "
+            "05 02 00 00 00 00 00 00 cd cc 8c 3f 00 00 00 00");
+  EXPECT_EQ(t.clock->elapsedMs(), 1000);  // the pause after writing NOTCHER.ini
+
+  // Files that hold a passkey are for the owner only.
+  for (const char* f : {"kelvane.fle", "vro2.ini", "OPTIONS.mdb"}) {
+    EXPECT_EQ(QFile::permissions(t.path(f)) & (QFile::ReadOther | QFile::ReadGroup), 0) << f;
+  }
+
+  Database db;
+  ASSERT_TRUE(db.open(t.path("OPTIONS.mdb")));
+  auto q = db.select("SELECT DROPS_FIRST, HIDDEN_MENU, ENABLE_REPORTING, DEMO FROM OPTIONS");
+  ASSERT_TRUE(q && q->next());
+  EXPECT_EQ(q->value(0).toInt(), -1);
+  EXPECT_EQ(q->value(1).toInt(), -1);
+  EXPECT_EQ(q->value(2).toInt(), 0);
+  EXPECT_EQ(q->value(3).toInt(), 0);
+  EXPECT_FALSE(q->next());
+
+  // The next start reads what the first one wrote, without a message.
+  restart(t);
+  Load_Kelvane(*t);
+  Load_Defaults(*t);
+  EXPECT_EQ((*t).shell.machineRecord.Max_Axis, 1);
+  EXPECT_EQ((*t).shell.machineRecord.MyKey, "517");
+  EXPECT_EQ((*t).shell.params.MAX_DROP_LENGTH, 100.0f);
+}
+
+TEST(ParameterFiles, SaveThenLoadGivesTheSameValuesAndText) {
+  TestStation t;
+  t.dialogs->always("", msgbox::Ok);
+  Load_Kelvane(*t);
+  Station& st = *t;
+  st.shell.machineRecord.Fabricate = 1;
+  st.shell.machineRecord.Max_Axis = 4;
+  ASSERT_TRUE(WriteKelvane(st));
+  Parameters& p = st.shell.params;
+  for (int i = 0; i < 4; ++i) {
+    p.MAT_PART_NAME[i] = QString("PART %1").arg(i);
+    p.STEPINCH[i] = 1000.5f + i;
+    p.MINDIM[i] = 0.02f * (i + 1);
+    p.GAIN_KP[i] = 300 + i;
+    p.MAT_QUANTITY[i] = static_cast<qint16>(-i);
+    p.EYE_TO_SAW[i] = 4.5f + i;
+    p.SAW_TO_SAW[i] = 9.25f + i;
+  }
+  p.MFG_NAME[0] = "ACME WINDOWS";
+  p.METRIC = -1;
+  p.NETWORK_PATH = "C:\\MERGE";
+  p.PRINT_LABELS = 1;
+  p.DROP_TRACKING = -1;
+  p.OPTIMIZE = -1;
+  p.ABSOLUTE_FAB = -1;
+  p.FISH_MOUTH = -1;
+  p.USER_PASSKEY = 4321;
+  p.MIN_YIELD = 0.85f;
+  p.TIMER_NAME[3] = "CLAMP";
+  p.TIMER_VALUE[3] = 1.25f;
+  p.EYE_TO_SAW_2 = 4.5f;
+  p.SAW1_TO_SAW2 = 9.25f;
+  p.CALIBRATION_20_40 = 600.125f;
+  p.MERGE_MASK = "*.CSV";
+  p.MERGE_FIELD[8] = 7;
+  p.MERGE_SIZE[8] = 3;
+  st.shell.CONTROLLER_TYPE = 3;
+  ASSERT_TRUE(Update_defaults(st));
+  const QStringList files = {"vro2.ini",      "timer.ini",  "NOTCHER.ini",
+                             "ini/merge.ini", "LIMITS.ini", "FAB.ini"};
+  QList<QByteArray> saved;
+  for (const auto& f : files) saved << t.read(f);
+
+  restart(t);
+  Load_Kelvane(*t);
+  Load_Defaults(*t);
+  const Parameters& r = (*t).shell.params;
+  EXPECT_EQ(r.MAT_PART_NAME[2], "PART 2");
+  EXPECT_EQ(r.STEPINCH[3], 1003.5f);
+  EXPECT_EQ(r.MINDIM[1], 0.04f);
+  EXPECT_EQ(r.GAIN_KP[1], 301);
+  EXPECT_EQ(r.MAT_QUANTITY[3], -3);
+  EXPECT_EQ(r.MFG_NAME[0], "ACME WINDOWS");
+  EXPECT_EQ(r.UNIT_FACTOR, 25.4f);
+  EXPECT_EQ(r.UNIT_SUFFIX, " mm");
+  EXPECT_EQ(r.NETWORK_PATH, "C:\\MERGE");
+  EXPECT_EQ(r.PRINT_LABELS, -1);  // stored as True in the options row
+  EXPECT_EQ(r.DROP_TRACKING, -1);
+  EXPECT_EQ(r.ABSOLUTE_FAB, -1);
+  EXPECT_EQ(r.USER_PASSKEY, 4321);
+  EXPECT_EQ(r.MIN_YIELD, 0.85f);
+  EXPECT_EQ(r.TIMER_NAME[3], "CLAMP");
+  EXPECT_EQ(r.TIMER_VALUE[3], 1.25f);
+  EXPECT_EQ(r.EYE_TO_SAW[2], 6.5f);
+  EXPECT_EQ(r.MIN_CUT_LENGTH[2], 11.25f);
+  EXPECT_EQ(r.CALIBRATION_20_40, 600.125f);
+  EXPECT_EQ(r.MERGE_MASK, "*.CSV");
+  EXPECT_EQ(r.MERGE_FIELD[8], 7);
+  EXPECT_EQ((*t).shell.CONTROLLER_TYPE, 3);
+
+  ASSERT_TRUE(Update_defaults(*t));
+  for (int i = 0; i < files.size(); ++i)
+    EXPECT_EQ(t.read(files[i]), saved[i]) << files[i].toStdString();
+}
+
+// One vro2.ini line with field `field` replaced.
+QString lineWith(const QString& line, int field, const QString& value) {
+  QString s = line;
+  INSERT_STRING(value, s, field, ",");
+  return s;
+}
+
+TEST(ParameterFiles, Vro2FieldsReadAsDecided) {
+  const QString base = QString::fromLatin1(kDefaultVro2Line).trimmed();
+  const struct {
+    int field;
+    const char* text;
+    std::function<double(const Station&)> get;
+    double expected;
+  } cases[] = {
+      {49, " 1 ", [](const Station& s) { return s.shell.params.ABSOLUTE_FAB; }, -1},
+      {42, "true", [](const Station& s) { return s.shell.params.OPTIMIZE; }, -1},
+      {52, "True", [](const Station& s) { return s.shell.params.FISH_MOUTH; }, -1},
+      {44, " 0 ", [](const Station& s) { return s.shell.params.MAX_DROP_LENGTH; }, 100},
+      {45, "0", [](const Station& s) { return s.shell.params.MIN_YIELD; }, 0.9f},
+      {20, "-2", [](const Station& s) { return s.shell.params.EXTENSION_JIG_LENGTH; }, 0},
+      {47, "2.5", [](const Station& s) { return s.shell.params.BIN_SLOTS; }, 2},
+      {19, "1", [](const Station& s) { return s.shell.params.DROP_TRACKING; }, -1},
+  };
+  for (const auto& c : cases) {
+    TestStation t;
+    t.write("vro2.ini", (lineWith(base, c.field, c.text) + "\r\n").toLatin1().repeated(4));
+    Load_Defaults(*t);
+    // Fields the options row overrides are checked before it is read.
+    if (c.field != 19 && c.field != 42) {
+      EXPECT_DOUBLE_EQ(c.get(*t), c.expected) << "field " << c.field;
+    }
+  }
+}
+
+TEST(ParameterFiles, MachineWideValuesComeFromLineFourAndBadFieldsKeepTheirValue) {
+  TestStation t;
+  const QString base = QString::fromLatin1(kDefaultVro2Line).trimmed();
+  QString text;
+  for (int i = 0; i < 4; ++i) {
+    QString line = lineWith(base, 38, QString::number(100 + i));  // USER_PASSKEY
+    line = lineWith(line, 21, i == 1 ? "abc" : QString::number(10 * i));
+    line = lineWith(line, 22, "77");
+    text += line + "\r\n";
+  }
+  t.write("vro2.ini", text.toLatin1());
+  (*t).shell.params.GAIN_KP[1] = 55;
+  t.dialogs->expect("VRO DATA ERROR", msgbox::Ok);
+  Load_Defaults(*t);
+  const Parameters& p = (*t).shell.params;
+  EXPECT_EQ(p.USER_PASSKEY, 103);
+  EXPECT_EQ(p.GAIN_KP[1], 55);
+  EXPECT_EQ(p.GAIN_KP[2], 20);
+  EXPECT_EQ(p.GAIN_KI[1], 77);  // the fields after the bad one are still read
+}
+
+TEST(ParameterFiles, BuildCode25AndUnsupportedController) {
+  TestStation t;
+  const QString base = QString::fromLatin1(kDefaultVro2Line).trimmed();
+  QString line = lineWith(base, 1, "OTHER CO");
+  line = lineWith(line, 4, " .01 ");
+  line = lineWith(line, 17, " 90 ");
+  t.write("vro2.ini", (line + "\r\n").toLatin1().repeated(4));
+  (*t).shell.machineRecord.Mfg_Number = 25;
+  t.dialogs->expect("CONTROLLER TYPE NOT SUPPORTED BY NOTCHER", msgbox::Ok);
+  Load_Defaults(*t);
+  const Station& st = *t;
+  EXPECT_EQ(st.shell.params.MAT_TOLERANCE[2], 0.02f);
+  EXPECT_EQ(st.shell.params.MFG_NAME[3], "QUENTHOLME");
+  EXPECT_EQ(st.shell.CONTROLLER_TYPE, 3);
+  ASSERT_EQ(t.dialogs->seen().size(), 1u);
+  EXPECT_EQ(t.dialogs->seen()[0].title, "CONTROLLER TYPE 90");
+}
+
+TEST(ParameterFiles, WritersKeepFieldsInPlace) {
+  TestStation t;
+  t.dialogs->always("", msgbox::Ok);
+  Load_Kelvane(*t);
+  Parameters& p = (*t).shell.params;
+  p.MFG_NAME[0] = "SMITH, JONES & CO";
+  p.MAT_REMARKS[1] = "A,B";
+  p.MERGE_MASK = "*.~x";
+  p.PRINT_LABELS = -1;
+  p.FAB_DELIM.clear();
+  p.RECORD_DELIM.clear();
+  ASSERT_TRUE(Update_defaults(*t));
+  const QStringList lines = QString::fromLatin1(t.read("vro2.ini")).split("\r\n");
+  EXPECT_TRUE(lines[0].startsWith("SMITH JONES & CO,"));
+  EXPECT_EQ(EXTRACT(lines[1], 41, ","), "AB");
+  EXPECT_EQ(EXTRACT(lines[1], 18, ","), "1");  // any non-zero PRINT_LABELS is stored as 1
+  EXPECT_EQ(lines[0].count(','), 53);
+  EXPECT_TRUE(t.read("ini/merge.ini").startsWith(" 2 ~*.x~"));
+  EXPECT_EQ(t.read("FAB.ini"), crlf("0,0,0,0,0,0,0,0,0,0,0,\nFAB DELIM=\\\nRECORD DELIM=,\n"));
+  EXPECT_EQ(t.read("LIMITS.ini"), "0,0,0,\r\n");
+}
+
+TEST(ParameterFiles, MergeLineShortOrBad) {
+  {
+    TestStation t;
+    t.dialogs->always("Unable to LOAD", msgbox::Ok);
+    t.write("ini/merge.ini", "1~*.wnd~1~2~3~4~5~6~7~8~,~1~2~3~4~5~6~7~8~\r\n");
+    (*t).shell.params.MERGE_FIELD[8] = 9;
+    Load_Defaults(*t);
+    const Station& st = *t;
+    EXPECT_EQ(st.shell.params.MERGE_TYPE, 1);
+    EXPECT_EQ(st.shell.params.MERGE_DELIMITER, ",");
+    EXPECT_EQ(st.shell.params.MERGE_FIELD[7], 8);
+    EXPECT_EQ(st.shell.params.MERGE_SIZE[7], 8);
+    EXPECT_EQ(st.shell.params.MERGE_FIELD[8], 0);
+    EXPECT_EQ(st.shell.machineRecord.WND_LIST_MODE, 1);
+  }
+  {
+    TestStation t;
+    t.dialogs->always("Unable to LOAD", msgbox::Ok);
+    (*t).shell.machineRecord.Mfg_Number = 10;
+    t.write("merge.ini", "X~*.wnd~\r\n");  // in the program folder, unreadable
+    Load_Defaults(*t);
+    const Station& st = *t;
+    EXPECT_EQ(t.read("ini/merge.ini"), "2~*.wnd~2~3~4~5~1~0~0~6~;~8~2~8~6~0~0~6~5~ 0 ~ 0 ~\r\n");
+    EXPECT_EQ(st.shell.params.MERGE_SIZE[6], 6);
+    EXPECT_EQ(st.shell.machineRecord.WND_LIST_MODE, 0);  // not on build code 10
+  }
+}
+
+TEST(ParameterFiles, UnreadableNotcherValueTakesItsDefaultOnly) {
+  TestStation t;
+  t.dialogs->always("Unable to LOAD", msgbox::Ok);
+  (*t).shell.machineRecord.Fabricate = 1;
+  (*t).shell.machineRecord.Max_Axis = 2;
+  const QByteArray bad =
+      crlf("2.5,4.8,9.6,0.4,600.5,601.5,0.75,\n2.5,oops,8.5,0.4,600.5,601.5,0.75,\n");
+  t.write("NOTCHER.ini", bad);
+  t.dialogs->expect("LINE 2 FIELD 2", msgbox::Ok);
+  Load_Defaults(*t);
+  const Parameters& p = (*t).shell.params;
+  EXPECT_EQ(p.EYE_TO_SAW[0], 4.8f);
+  EXPECT_EQ(p.SAW_TO_SAW[1], 8.5f);
+  EXPECT_EQ(p.CALIBRATION_20_40, 600.5f);
+  EXPECT_EQ(p.EYE_TO_SAW[1], 4.0f);  // line 2 of the default file holds 3,4,5
+  EXPECT_EQ(p.EYE_TO_SAW_2, 4.8f);   // machine-wide values from line 1
+  EXPECT_EQ(t.read("NOTCHER.ini.bad"), bad);
+  EXPECT_TRUE(t.read("NOTCHER.ini").startsWith("2.5,"));
+}
+
+TEST(ParameterFiles, NotcherReadsOnlyMaxAxisLines) {
+  TestStation t;
+  t.dialogs->always("Unable to LOAD", msgbox::Ok);
+  (*t).shell.machineRecord.Max_Axis = 1;
+  t.write("NOTCHER.ini", crlf("1,2,3,\n4,5,6,\n"));
+  (*t).shell.params.SAW_TO_SAW[1] = 42;
+  Load_Defaults(*t);
+  const Parameters& p = (*t).shell.params;
+  EXPECT_EQ(p.JIG_TOOL_BY_AXIS[0], 1);
+  EXPECT_EQ(p.MIN_CUT_LENGTH[0], 3);
+  EXPECT_EQ(p.SAW_TO_SAW[1], 42);
+}
+
+TEST(ParameterFiles, IsaImagesSplitAndCap) {
+  Parameters p;
+  p.GAIN_KP[0] = 300;
+  p.HOME_VELOCITY[0] = 70000;
+  p.MOVE_VELOCITY[1] = 70000;
+  computeIsaImages(p);
+  EXPECT_EQ(p.ISA_KP_HI[0], 1);
+  EXPECT_EQ(p.ISA_KP_LO[0], 44);
+  EXPECT_EQ(p.ISA_HOME_VEL_HI[0], 255);
+  EXPECT_EQ(p.ISA_HOME_VEL_LO[0], 112);
+  EXPECT_EQ(p.ISA_VEL_HI[1], 273);
+}
+
+TEST(ParameterFiles, IniCopyIsUsedAndWrittenBack) {
+  TestStation t;
+  t.dialogs->always("", msgbox::Ok);
+  t.write("ini/timer.ini", "T1, 2 , 1 , 5 ,");
+  t.write("timer.ini", "OTHER, 9 , 9 , 9 ,");
+  Load_Defaults(*t);
+  EXPECT_EQ((*t).shell.params.TIMER_VALUE[0], 2.0f);
+  (*t).shell.params.TIMER_VALUE[0] = 3;
+  ASSERT_TRUE(Update_defaults(*t));
+  EXPECT_TRUE(t.read("ini/timer.ini").startsWith("T1, 3 , 1 , 5 ,"));
+  EXPECT_EQ(t.read("timer.ini"), "OTHER, 9 , 9 , 9 ,");
+}
+
+}  // namespace
