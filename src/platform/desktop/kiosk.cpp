@@ -40,20 +40,27 @@ void KioskGuard::updateFilter() {
 }
 
 void KioskGuard::coverScreen() {
+  if (!shell_) covering_ = false;  // the covering window is gone
   if (!shell_ || covering_) return;
   oldFlags_ = shell_->windowFlags();
   oldState_ = shell_->windowState();
+  const bool visible = shell_->isVisible();
   shell_->setWindowFlags(oldFlags_ | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-  shell_->showFullScreen();
+  // A window still loading keeps the state for when it is shown.
+  shell_->setWindowState((oldState_ & ~Qt::WindowMaximized) | Qt::WindowFullScreen);
+  if (visible) shell_->show();
   covering_ = true;
 }
 
 void KioskGuard::uncoverScreen() {
+  if (!shell_) covering_ = false;
   if (!shell_ || !covering_) return;
   covering_ = false;
+  const bool visible = shell_->isVisible();
   shell_->setWindowFlags(oldFlags_);
   shell_->setWindowState(oldState_);
-  shell_->show();
+  // A window on its way out (the exit gives the desktop back) is not shown again.
+  if (visible) shell_->show();
 }
 
 bool KioskGuard::IsTaskSwitchKey(const QKeyEvent& event) {

@@ -82,6 +82,18 @@ TEST_F(KioskFixture, HiddenTaskBarMakesTheShellCoverTheScreenUntilGivenBack) {
   EXPECT_TRUE(shell.isFullScreen());
 }
 
+TEST_F(KioskFixture, AShellStillLoadingIsCoveredWhenShownAndAClosedOneStaysClosed) {
+  QWidget shell;
+  KioskGuard::instance().setShellWindow(&shell);
+  ShowTaskBar(false);
+  EXPECT_FALSE(shell.isVisible());  // not shown before its load ends
+  shell.show();
+  EXPECT_TRUE(shell.isFullScreen());
+  shell.close();
+  ShowTaskBar(true);
+  EXPECT_FALSE(shell.isVisible());
+}
+
 TEST_F(KioskFixture, CloseExternalApplicationFindsWindowsByCaption) {
   QWidget other;
   other.setWindowTitle("LENFIT");
