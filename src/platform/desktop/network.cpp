@@ -227,9 +227,9 @@ QVector<MountEntry> ReadMountTable(const QString& path) {
   QVector<MountEntry> entries;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return entries;
-  // /proc files report no size: read line by line to the end.
-  while (!file.atEnd()) {
-    const QList<QByteArray> fields = file.readLine().trimmed().split(' ');
+  // /proc files report no size: read to the end, then split.
+  for (const QByteArray& line : file.readAll().split('\n')) {
+    const QList<QByteArray> fields = line.trimmed().split(' ');
     const int dash = fields.indexOf("-");
     if (fields.size() < 5 || dash < 6 || dash + 2 >= fields.size()) continue;
     entries.push_back({unescapeMountField(fields[4]), unescapeMountField(fields[dash + 1]),

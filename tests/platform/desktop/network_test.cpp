@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QSysInfo>
+#include <algorithm>
 #include <cstring>
 
 #include "common/test_station.h"
@@ -83,6 +85,13 @@ TEST_F(ShareFixture, MountTableNamesWhereEachShareIs) {
   EXPECT_EQ(entries[1].fsType, "cifs");
   EXPECT_EQ(entries[1].source, "//LINE2/VRO3");
   EXPECT_TRUE(ReadMountTable(t.path("missing")).isEmpty());
+
+  // The system's own table reports no size; it must still be read to its end.
+  if (QFile::exists("/proc/self/mountinfo")) {
+    const auto real = ReadMountTable("/proc/self/mountinfo");
+    EXPECT_TRUE(std::any_of(real.begin(), real.end(),
+                            [](const MountEntry& e) { return e.mountPoint == "/"; }));
+  }
 }
 
 TEST_F(ShareFixture, MapDriveTakesOnlyAReachableShareOfTheNamedStation) {
