@@ -1,5 +1,6 @@
 #include "services/window_helpers.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QPainter>
@@ -43,6 +44,25 @@ bool setOnTop(Station& st, QWidget* window, bool onTop, bool show) {
   }
   return true;
 }
+
+// Paints the ramp again when its widget changes size, so it never tiles.
+class GradientKeeper : public QObject {
+ public:
+  GradientKeeper(QWidget* widget, const QString& direction)
+      : QObject(widget), direction_(direction) {
+    setObjectName("GradientKeeper");
+    widget->installEventFilter(this);
+  }
+  void setDirection(const QString& direction) { direction_ = direction; }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize && watched == parent())
+      Paint_Gradient(static_cast<QWidget*>(watched), direction_);
+    return false;
+  }
+
+ private:
+  QString direction_;
+};
 
 }  // namespace
 
@@ -93,6 +113,11 @@ bool Paint_Gradient(QWidget* object, const QString& direction) {
                    QBrush(GradientImage(object->size(), base.value<QColor>(), direction)));
   object->setPalette(palette);
   object->setAutoFillBackground(true);
+  auto* keeper = object->findChild<GradientKeeper*>("GradientKeeper", Qt::FindDirectChildrenOnly);
+  if (keeper)
+    keeper->setDirection(direction);
+  else
+    new GradientKeeper(object, direction);
   object->update();
   return true;
 }

@@ -49,6 +49,9 @@ TEST(PaintGradient, RepaintStartsAgainFromTheOriginalColour) {
   ASSERT_TRUE(Paint_Gradient(&w, "V"));  // on every activation
   const QImage img = w.palette().brush(w.backgroundRole()).textureImage();
   EXPECT_EQ(img.pixelColor(0, 0), QColor(200, 100, 50));
+  w.show();
+  w.resize(40, 400);  // a larger screen gets a new ramp, not a repeated one
+  EXPECT_EQ(w.palette().brush(w.backgroundRole()).textureImage().height(), 400);
   EXPECT_FALSE(Paint_Gradient(nullptr, "V"));
   QWidget empty;
   empty.resize(0, 0);
