@@ -334,7 +334,6 @@ void KeypadWindow::activate() {
   entry_.activate();
   sync();
   entry->setFocus();
-  raise();
 }
 
 void KeypadWindow::sync() {

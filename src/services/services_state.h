@@ -44,9 +44,10 @@ struct ServicesState {
   // The keypad protocol.
   qint16 KEYPAD_REQUEST = 0;
   float KEYPAD_VALUE = 0;
-  QString KEYPAD_TEXT;         // characters collected from the keys (the only copy when masked)
-  qint16 DECIMAL_ENTERED = 0;  // -1 once "." came from the physical keyboard
-  QString KEYPAD_KEYSTROKES;   // physical keys typed while the keypad is open (bar-code wedge)
+  QString KEYPAD_TEXT;            // characters collected from the keys (the only copy when masked)
+  qint16 DECIMAL_ENTERED = 0;     // -1 once "." came from the physical keyboard
+  QString KEYPAD_KEYSTROKES;      // physical keys typed while the keypad is open (bar-code wedge)
+  QString NEW_KEYPAD_KEYSTROKES;  // the alternative keypad's own record, never read
   std::map<int, KeypadTarget> KEYPAD_TARGETS;  // by request code
   GridKeypadTargets GRID_KEYPAD_TARGETS;
 
