@@ -1,8 +1,55 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "platform/ports/port_io.h"
+#include "platform/servonet/servo_network.h"
+
+class SimMachine;
+class Station;
 
 // The state that this subsystem owns for the whole run; a part of the Station.
 struct MachineState {
-  qint16 CURRENT_AXIS = 0;  // the axis that the next motion or I/O call acts on
+  // The hardware behind the two controller kinds, chosen at start (Start_Hardware):
+  // the simulated machine unless the station's settings ask for real hardware.
+  std::unique_ptr<PortIo> ports;
+  std::unique_ptr<ServoNetwork> network;
+  // The simulated machine behind the chosen backend, when it is one (tests and the
+  // demonstration reach it to inject faults); null on real hardware.
+  SimMachine* simulation = nullptr;
+
+  // Per axis (index = axis = rail = board).
+  std::array<qint16, 4> AXIS_HALT{};   // stop flag: 1 after a failure or a STOP
+  std::array<float, 4> AXIS_TARGET{};  // target of the axis's next scripted move, inches
+  std::array<QString, 4> AXIS_NAME;    // from the machine script's I/O map
+  qint16 CURRENT_AXIS = 0;             // the board that routines without an axis argument use
+  qint16 MACHINE_HOMED = 0;            // -1 after a successful homing
+
+  // ISA port map, set at start.
+  std::array<qint32, 4> ISA_BASE_PORT{}, ISA_OUT_PORT{}, ISA_IN_PORT{}, ISA_CMD_PORT{},
+      ISA_STATUS_PORT{}, ISA_DATA_PORT{};
+  // Target count of the current positioned move, most significant byte first.
+  std::array<qint32, 4> ISA_TARGET_3{}, ISA_TARGET_2{}, ISA_TARGET_1{}, ISA_TARGET_0{};
+
+  // Scratch values of the moves, homing and the idle poll.
+  qint32 HOME_POSITION_COUNT = 0;
+  qint32 LAST_POSITION_COUNT = 0;
+  double TEMP_VALUE = 0;
+  quint8 PORT_BYTE = 0;
+  qint16 AXIS_STOPPED = 0;
+  qint16 ENCODER_TEST_RUNNING = 0;
+  qint16 COUNTER_I = 0;
+
+  // Hooks that screens and later routines fill in.
+  // The main menu shows demonstration mode: caption "DEMO MODE" and, when asked, its
+  // MANUAL POSITION and OPTIMIZER buttons disabled.
+  std::function<void(bool disableButtons)> showDemoMode;
+  // Stores demonstration mode in the options row so that it holds at the next start.
+  std::function<void(Station&)> storeDemoMode;
+  // The serial network's end-of-travel move.
+  std::function<void(Station&, qint16 axis)> serialMoveEnd;
 };

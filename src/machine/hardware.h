@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/ports/port_io.h"
+#include "platform/servonet/servo_network.h"
+
+class Station;
+class SimMachine;
+
+// The name of the machine description of the simulated machine, in the program folder.
+inline const QString kMachineDescription = QStringLiteral("machine.sim");
+
+// Chooses the hardware behind the two controller kinds and sets the ISA port map
+// (the main menu's load, CONTROLLER_TYPE 0 or 3):
+// - board 0's base port from the first line of HEX.ini (768 without the file), boards 1
+//   to 3 at 776, 784 and 792; a base outside the ISA board window is refused with a
+//   message and the station runs in demonstration mode;
+// - real ports only when the station settings ask for real hardware ("hardware/real")
+//   and the controller is the ISA board, granted for the four board windows only;
+//   otherwise the simulated machine, described by machine.sim;
+// - outside demonstration mode every board's I/O chip gets its control word.
+void Start_Hardware(Station& st);
+
+// The backends, or a null one when none was chosen.
+PortIo& Ports(Station& st);
+ServoNetwork& Network(Station& st);
+
+// Reads machine.sim into a simulated machine, after rails made from the parameter
+// values (travel from MINDIM to MAXDIM, home side from AXIS_DIRECTION).
+void Describe_Simulation(Station& st, SimMachine& machine);

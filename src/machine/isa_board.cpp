@@ -1,0 +1,310 @@
+#include "machine/isa_board.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <cstdlib>
+
+#include "machine/hardware.h"
+#include "machine/serial_network.h"
+#include "platform/ports/simulated_isa.h"
+#include "services/station.h"
+
+namespace {
+
+bool Demo(Station& st) {
+  return st.shell.DEMO != 0;
+}
+
+bool ValidBoard(int board) {
+  return board >= 0 && board < 4;
+}
+
+quint8 ReadPort(Station& st, qint32 port) {
+  return DlPortReadPortUchar(Ports(st), quint32(port));
+}
+
+void WritePort(Station& st, qint32 port, qint32 value) {
+  DlPortWritePortUchar(Ports(st), quint32(port), quint8(std::clamp(value, 0, 255)));
+}
+
+}  // namespace
+
+void Check_Busy_Bit(Station& st) {
+  if (Demo(st) || st.shell.CONTROLLER_TYPE != 0) return;
+  const int board = st.machine.CURRENT_AXIS;
+  if (!ValidBoard(board)) return;
+  const qint32 port = st.machine.ISA_STATUS_PORT[size_t(board)];
+  int reads = 0;
+  for (int pass = 0; pass < 250; ++pass) {
+    quint8 status = ReadPort(st, port);
+    ++reads;
+    while ((status & isa::StatusBusy) && reads < 3000) {
+      status = ReadPort(st, port);
+      ++reads;
+    }
+  }
+}
+
+namespace isa_host {
+
+qint32 HighImage(qint32 value) {
+  return (value & ~0xFF) / 256;
+}
+
+qint32 LowImage(qint32 value) {
+  return value & 0xFF;
+}
+
+void SetTarget(Station& st, int axis, qint32 count) {
+  if (!ValidBoard(axis)) return;
+  const quint32 v = quint32(count);
+  MachineState& m = st.machine;
+  m.ISA_TARGET_3[size_t(axis)] = qint32((v >> 24) & 0xFF);
+  m.ISA_TARGET_2[size_t(axis)] = qint32((v >> 16) & 0xFF);
+  m.ISA_TARGET_1[size_t(axis)] = qint32((v >> 8) & 0xFF);
+  m.ISA_TARGET_0[size_t(axis)] = qint32(v & 0xFF);
+}
+
+void Command(Station& st, int board, quint8 command) {
+  if (!ValidBoard(board)) return;
+  Check_Busy_Bit(st);
+  WritePort(st, st.machine.ISA_CMD_PORT[size_t(board)], command);
+}
+
+void Word(Station& st, int board, qint32 high, qint32 low) {
+  if (!ValidBoard(board)) return;
+  Check_Busy_Bit(st);
+  const qint32 port = st.machine.ISA_DATA_PORT[size_t(board)];
+  WritePort(st, port, high);
+  WritePort(st, port, low);
+}
+
+quint8 ReadStatus(Station& st, int board) {
+  if (!ValidBoard(board)) return 0;
+  return ReadPort(st, st.machine.ISA_STATUS_PORT[size_t(board)]);
+}
+
+qint32 ReadPosition(Station& st, int board) {
+  if (!ValidBoard(board)) return 0;
+  Command(st, board, isa::RDRP);
+  const qint32 port = st.machine.ISA_DATA_PORT[size_t(board)];
+  quint32 value = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (i == 2) Check_Busy_Bit(st);
+    st.machine.PORT_BYTE = ReadPort(st, port);
+    value = (value << 8) | st.machine.PORT_BYTE;
+  }
+  // Above 2147483647 the value is negative: two's complement.
+  return qint32(value);
+}
+
+void SendPositionedMove(Station& st, int board) {
+  if (!ValidBoard(board)) return;
+  const Parameters& p = st.shell.params;
+  const MachineState& m = st.machine;
+  const size_t a = size_t(board);
+  Command(st, board, isa::LPES);
+  Word(st, board, p.ISA_MOVE_STRENGTH_HI[a], p.ISA_MOVE_STRENGTH_LO[a]);
+  Command(st, board, isa::LFIL);
+  Word(st, board, p.ISA_FILTER_CTRL_HI, 0x0F);
+  Word(st, board, p.ISA_KP_HI[a], p.ISA_KP_LO[a]);
+  Word(st, board, p.ISA_KI_HI[a], p.ISA_KI_LO[a]);
+  Word(st, board, p.ISA_KD_HI[a], p.ISA_KD_LO[a]);
+  Word(st, board, p.ISA_IL_HI[a], p.ISA_IL_LO[a]);
+  Command(st, board, isa::UDF);
+  Command(st, board, isa::LTRJ);
+  Word(st, board, 0x00, 0x2A);
+  Word(st, board, 0x00, 0x00);
+  Word(st, board, p.ISA_ACCEL_HI[a], p.ISA_ACCEL_LO[a]);
+  Word(st, board, p.ISA_VEL_HI[a], p.ISA_VEL_LO[a]);
+  Word(st, board, 0xFF, 0xFF);
+  Word(st, board, m.ISA_TARGET_3[a], m.ISA_TARGET_2[a]);
+  Word(st, board, m.ISA_TARGET_1[a], m.ISA_TARGET_0[a]);
+  Command(st, board, isa::STT);
+}
+
+void SendHomingMove(Station& st, int board, quint8 direction) {
+  if (!ValidBoard(board)) return;
+  const Parameters& p = st.shell.params;
+  const size_t a = size_t(board);
+  Command(st, board, isa::LPES);
+  Word(st, board, p.ISA_HOME_STRENGTH_HI[a], p.ISA_HOME_STRENGTH_LO[a]);
+  Command(st, board, isa::LFIL);
+  Word(st, board, 0x00, 0x0F);
+  Word(st, board, 0x00, 0x0A);
+  Word(st, board, 0x00, 0x00);
+  Word(st, board, 0x00, 0x00);
+  Word(st, board, 0x00, 0x00);
+  Command(st, board, isa::UDF);
+  Command(st, board, isa::LTRJ);
+  Word(st, board, 0x00, 0x2A);
+  Word(st, board, 0x00, 0x01);
+  Word(st, board, 0x00, 0x00);
+  Word(st, board, 0x00, 0x00);
+  Word(st, board, p.ISA_HOME_VEL_HI[a], p.ISA_HOME_VEL_LO[a]);
+  Word(st, board, direction, 0xFF);
+  Word(st, board, 0x00, 0x00);
+  Command(st, board, isa::STT);
+}
+
+void SendJog(Station& st, int board, qint32 stopError, qint32 speed, quint8 direction,
+             bool shortTarget) {
+  if (!ValidBoard(board)) return;
+  Command(st, board, isa::LPES);
+  Word(st, board, HighImage(stopError), LowImage(stopError));
+  Command(st, board, isa::LFIL);
+  Word(st, board, 0x00, 0x0A);
+  // Two gains are selected; the chip ignores the two surplus words.
+  Word(st, board, 0x00, 0x06);
+  Word(st, board, 0x00, 0x01);
+  Word(st, board, 0x00, 0x01);
+  Word(st, board, 0x00, 0x01);
+  Command(st, board, isa::UDF);
+  Command(st, board, isa::LTRJ);
+  Word(st, board, 0x00, 0x2A);
+  Word(st, board, 0x00, 0x0A);
+  Word(st, board, 0x04, 0x00);
+  Word(st, board, 0x00, HighImage(speed) & 0xFF);
+  Word(st, board, LowImage(speed), 0x00);
+  if (shortTarget) {
+    Word(st, board, 0xFF, 0xFF);
+    Word(st, board, 0xFC, 0x18);
+  } else {
+    Word(st, board, direction, 0xFF);
+    Word(st, board, 0x00, 0x00);
+  }
+  Command(st, board, isa::STT);
+}
+
+void SendMotorOff(Station& st, int board) {
+  Command(st, board, isa::LTRJ);
+  Word(st, board, 0x01, 0x00);
+  Command(st, board, isa::STT);
+}
+
+}  // namespace isa_host
+
+std::optional<qint32> Read_ENCODER(Station& st, qint16 axis) {
+  if (Demo(st) || !ValidBoard(axis)) return std::nullopt;
+  if (axis > 0 && st.shell.machineRecord.Max_Axis == 1) return std::nullopt;
+  if (st.shell.CONTROLLER_TYPE == 3) {
+    const quint8 address = SERVO_MODULE_ADDRESS(axis);
+    Network(st).NmcReadStatus(address, 1);
+    return Network(st).ServoGetPos(address);
+  }
+  return isa_host::ReadPosition(st, axis);
+}
+
+void RESET_COUNTER(Station& st, qint16 axis) {
+  if (Demo(st)) return;
+  if (st.shell.CONTROLLER_TYPE == 3) {
+    NMC_RESET_COUNTER(st, axis);
+    return;
+  }
+  isa_host::Command(st, axis, isa::RESET);
+  isa_host::Command(st, axis, isa::RSTI);
+  isa_host::Word(st, axis, 0x00, 0x00);
+}
+
+void AXIS_OFF(Station& st) {
+  if (Demo(st)) return;
+  MachineState& m = st.machine;
+  if (st.shell.CONTROLLER_TYPE == 3) {
+    NMC_AXIS_OFF(st, m.CURRENT_AXIS);
+    m.ENCODER_TEST_RUNNING = 0;
+    if (st.shell.machineRecord.DUAL != 0) NMC_AXIS_OFF(st, 1);
+    return;
+  }
+  isa_host::SendMotorOff(st, m.CURRENT_AXIS);
+  m.ENCODER_TEST_RUNNING = 0;
+}
+
+void Motor_Off(Station& st) {
+  AXIS_OFF(st);
+}
+
+void Reset_Interrupts(Station& st) {
+  if (Demo(st)) return;
+  const int board = st.machine.CURRENT_AXIS;
+  isa_host::Command(st, board, isa::RSTI);
+  isa_host::Word(st, board, 0x00, 0x00);
+}
+
+void Change_KP(Station& st, qint16 axis, qint32 value) {
+  if (!ValidBoard(axis)) return;
+  st.shell.params.ISA_KP_HI[size_t(axis)] = isa_host::HighImage(value);
+  st.shell.params.ISA_KP_LO[size_t(axis)] = isa_host::LowImage(value);
+}
+
+void Change_KI(Station& st, qint16 axis, qint32 value) {
+  if (!ValidBoard(axis)) return;
+  st.shell.params.ISA_KI_HI[size_t(axis)] = isa_host::HighImage(value);
+  st.shell.params.ISA_KI_LO[size_t(axis)] = isa_host::LowImage(value);
+}
+
+void Change_IL(Station& st, qint16 axis, qint32 value) {
+  if (!ValidBoard(axis)) return;
+  st.shell.params.ISA_IL_HI[size_t(axis)] = isa_host::HighImage(value);
+  st.shell.params.ISA_IL_LO[size_t(axis)] = isa_host::LowImage(value);
+}
+
+void Change_ACCEL(Station& st, qint16 axis, qint32 value) {
+  if (!ValidBoard(axis)) return;
+  st.shell.params.ISA_ACCEL_HI[size_t(axis)] = isa_host::HighImage(value);
+  st.shell.params.ISA_ACCEL_LO[size_t(axis)] = isa_host::LowImage(value);
+}
+
+bool CHECK_home(Station& st) {
+  return isa_host::ReadStatus(st, st.machine.CURRENT_AXIS) & isa::StatusPositionError;
+}
+
+void MOVE_END(Station& st, qint16 axis) {
+  if (Demo(st) || !ValidBoard(axis)) return;
+  MachineState& m = st.machine;
+  Reset_Interrupts(st);
+  if (QCoreApplication::instance()) QCoreApplication::processEvents();
+
+  const QString name = m.AXIS_NAME[size_t(axis)];
+  quint8 direction = kTowardPositive;
+  QString prompt = QStringLiteral("MEASURING RAIL DISTANCE ON ") + name;
+  if (st.shell.params.AXIS_DIRECTION[size_t(axis)] == 0) {
+    direction = kTowardNegative;
+    prompt = name + QStringLiteral(" Will Move To END POSITION.");
+  }
+  MsgBox(st.dialogs(), prompt);
+
+  if (st.shell.CONTROLLER_TYPE == 3) {
+    if (m.serialMoveEnd) m.serialMoveEnd(st, axis);
+    return;
+  }
+
+  for (int pass = 0; pass < kMoveEndPasses; ++pass) {
+    isa_host::SendHomingMove(st, axis, direction);
+    m.LAST_POSITION_COUNT = m.HOME_POSITION_COUNT;
+    m.HOME_POSITION_COUNT = isa_host::ReadPosition(st, axis);
+    // The chip stops the axis at the end on its stop-error limit. A board that never
+    // reports it must not hold the program: the wait is bounded.
+    const qint64 until = st.clock().elapsedMs() + kMoveEndWaitMs;
+    bool stopped = false;
+    while (!(stopped = isa_host::ReadStatus(st, axis) & isa::StatusPositionError)) {
+      if (st.clock().elapsedMs() >= until) break;
+      st.clock().idle(10);
+    }
+    if (!stopped) break;
+    if (std::abs(qint64(m.HOME_POSITION_COUNT) - m.LAST_POSITION_COUNT) < 2) {
+      Delay(st.clock(), 0.5);
+      return;
+    }
+  }
+  isa_host::SendMotorOff(st, axis);
+  m.AXIS_HALT[size_t(axis)] = 1;
+  MsgBox(st.dialogs(), name + QStringLiteral(" DID NOT STOP AT THE END POSITION."));
+}
+
+void Idle_Poll_Tick(Station& st) {
+  st.shell.MENU_BUSY = 0;
+  if (Demo(st)) return;
+  MachineState& m = st.machine;
+  m.LAST_POSITION_COUNT = qint32(m.TEMP_VALUE);
+  m.TEMP_VALUE = isa_host::ReadPosition(st, m.CURRENT_AXIS);
+}
