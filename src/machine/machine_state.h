@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "machine/motion_state.h"
 #include "platform/ports/port_io.h"
 #include "platform/servonet/servo_network.h"
 
@@ -52,4 +53,9 @@ struct MachineState {
   std::function<void(Station&)> storeDemoMode;
   // The serial network's end-of-travel move.
   std::function<void(Station&, qint16 axis)> serialMoveEnd;
+
+  // The I/O map of the main machine script, and the state of the machine I/O, moves and
+  // homing.
+  IoMap IO_MAP;
+  MotionState motion;
 };
