@@ -152,6 +152,14 @@ class SerialMove {
     const qint16 c = st_.machine.CURRENT_AXIS;
     return c >= 0 && c < 4 ? st_.shell.params.STEPINCH[size_t(c)] : st_.shell.params.STEPINCH[i_];
   }
+  // False when the emergency stop is active and the operator cancelled (the move has
+  // failed); true when it is clear or was released for a Retry.
+  bool estopClear() {
+    Read_Inputs(st_);
+    if (!CHECK_FAULT(st_)) return true;
+    NMC_AXIS_OFF(st_, axis_);
+    return EstopDialogue(st_, axis_);
+  }
   bool loadMove() const { return mode_ == 2; }
   bool motionTesting() const { return st_.machine.motion.MOTION_TESTING != 0; }
   bool waitsForRest() const {
@@ -329,6 +337,7 @@ SerialMove::Next SerialMove::watch() {
                                     Format(lastDistance_, QStringLiteral("#.0000")) +
                                     QStringLiteral("\nPos=") + Num(target_) +
                                     QStringLiteral(" - Read =") + Num(now));
+        if (!estopClear()) return Next::Stop;
         NMC_CRUSH_MOVE(st_, axis_, target_);
         Write_Error_Log(st_, QStringLiteral("CRUSH MOVE - ") + PlainForm(lastDistance_));
         Write_Motion_Log(
@@ -462,6 +471,8 @@ void SerialMove::run() {
     }
     const Next watched = watch();
     if (watched == Next::Stop) return;
+    // No further trajectory while the emergency stop is active.
+    if (!estopClear()) return;
     if (watched == Next::Send) continue;
 
     if (mode_ == 0 && m.motion.Decel_Dist != 0 && !firstLeg_) {
@@ -473,7 +484,7 @@ void SerialMove::run() {
     }
     NMC_CRUSH_MOVE(st_, axis_, target_);
     const Next checked = endCheck();
-    if (checked == Next::Stop) return;
+    if (checked == Next::Stop || !estopClear()) return;
     if (checked == Next::Send) continue;
     break;
   }
