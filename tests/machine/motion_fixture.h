@@ -97,6 +97,8 @@ struct SerialRig : MotionRig {
       net->machine().setRail(a, 142000, p.AXIS_DIRECTION[size_t(a)] == 0, 0);
     }
     p.SETTLE_LIMIT = 2000;
+    p.CALIBRATION_20_40 = 1000;  // calibrated as the encoder counts
+    p.CALIBRATION_40_72 = 1000;
     p.JIG_TOOL_LENGTH = 4;
     p.EXTENSION_JIG_LENGTH = 50;
     st.machine.MACHINE_HOMED = -1;

@@ -11,8 +11,6 @@ namespace {
 struct SerialMoves : ::testing::Test, SerialRig {
   void SetUp() override {
     homedSerial(2);
-    st.shell.params.CALIBRATION_20_40 = 1000;
-    st.shell.params.CALIBRATION_40_72 = 1000;
     t.write("MOTION.LOG", "");
   }
   std::vector<RecordingNetwork::Traj> moves(quint8 address = 1) {

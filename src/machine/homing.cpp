@@ -1,0 +1,330 @@
+#include "machine/homing.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <algorithm>
+#include <cmath>
+
+#include "machine/isa_board.h"
+#include "machine/machine_io.h"
+#include "machine/serial_homing.h"
+#include "platform/ports/simulated_isa.h"
+#include "services/basic.h"
+#include "services/logs.h"
+#include "services/station.h"
+#include "services/vromsg.h"
+
+namespace {
+
+bool Demo(Station& st) {
+  return st.shell.DEMO != 0;
+}
+bool ValidAxis(int axis) {
+  return axis >= 0 && axis < 4;
+}
+void EndProgram() {
+  QCoreApplication::exit(0);
+}
+void AxisOff(Station& st, qint16 axis) {
+  st.machine.CURRENT_AXIS = axis;
+  AXIS_OFF(st);
+}
+
+// The message window with the caption "HOMING MACHINE" while a homing runs; shown without
+// blocking, its progress bar advanced by the wait.
+class HomingWindow {
+ public:
+  explicit HomingWindow(Station& st) : st_(st) {
+    frmOPTMSG& w = OPTMSG(st_);
+    w.SSPanel1->setText(QStringLiteral("HOMING MACHINE"));
+    w.ProgressBar->setValue(0);
+    w.ProgressBar->show();
+    w.setWindowModality(Qt::ApplicationModal);
+    w.show();
+  }
+  ~HomingWindow() { OPTMSG_Unload(st_); }
+  HomingWindow(const HomingWindow&) = delete;
+  HomingWindow& operator=(const HomingWindow&) = delete;
+
+ private:
+  Station& st_;
+};
+
+void Advance(Station& st) {
+  if (!OPTMSG_Loaded(st)) return;
+  QProgressBar* bar = OPTMSG(st).ProgressBar;
+  bar->setValue(bar->value() >= 99 ? 0 : bar->value() + 1);
+}
+
+// The emergency-stop test before an ISA homing; false when the operator cancelled.
+bool EstopBeforeHoming(Station& st, qint16 a) {
+  if (st.shell.machineRecord.Fabricate != 0) return true;
+  while (Estop_Confirmed(st)) {
+    if (st.machine.motion.CURRENT_TRIP == 1) {
+      RESET_CURRENT_SWITCH(st, a);
+      return true;
+    }
+    AxisOff(st, a);
+    if (MsgBox(st.dialogs(), QStringLiteral("EMERGENCY STOP PRESSED"), msgbox::RetryCancel) !=
+        msgbox::Retry)
+      return false;
+  }
+  return true;
+}
+
+void WorkbenchNotice(Station& st) {
+  if (st.machine.motion.CUEPLAN_MODE != 0)
+    MsgBox(st.dialogs(), QStringLiteral("Clear way for Machine to Home."), msgbox::OkOnly,
+           QStringLiteral("SCRIPT MODE SET"));
+}
+
+}  // namespace
+
+quint8 Home_Direction(qint16 axisDirection) {
+  return axisDirection == 1 ? kTowardNegative : kTowardPositive;
+}
+
+quint8 Jog_Direction(qint16 axisDirection, qint16 m) {
+  if (axisDirection == 0) return m == 1 ? kTowardNegative : kTowardPositive;
+  return m != 0 ? kTowardPositive : kTowardNegative;
+}
+
+qint32 Jog_Speed(qint32 speed, qint32 homeVelocity) {
+  return RoundHalfEven(double(speed) / 300 * homeVelocity);
+}
+
+qint32 Jog_Stop_Error(qint32 speed, qint32 homeStrength) {
+  return qint32(std::min<qint64>(qint64(speed) * homeStrength, 32767));
+}
+
+void Homing_Wait(Station& st) {
+  MachineState& m = st.machine;
+  Parameters& p = st.shell.params;
+  const size_t cur = size_t(std::clamp<int>(m.CURRENT_AXIS, 0, 3));
+  // The percentage of travel needs both values.
+  if (p.STEPINCH[cur] == 0) {
+    p.STEPINCH[cur] = 383.9f;
+    Write_Error_Log(st, QStringLiteral("STEPINCH change to 383.9,tmrhome"));
+  }
+  if (p.MAXDIM[cur] == 0) {
+    p.MAXDIM[cur] = 100;
+    Write_Error_Log(st, QStringLiteral("Maxdim change to 100,tmrhome"));
+  }
+  const qint64 began = st.clock().elapsedMs();
+  if (st.shell.CONTROLLER_TYPE == 0) {
+    qint64 start = began;
+    double previous = NAN;
+    int unchanged = 0;
+    for (;;) {
+      m.AXIS_STOPPED = (isa_host::ReadStatus(st, int(cur)) & isa::StatusPositionError) ? 1 : 0;
+      const double percent = 100 *
+                             (Read_ENCODER(st, qint16(cur)).value_or(0) / double(p.STEPINCH[cur])) /
+                             p.MAXDIM[cur];
+      if (percent != previous) {
+        start = st.clock().elapsedMs();
+        unchanged = 0;
+      } else {
+        ++unchanged;
+      }
+      previous = percent;
+      Advance(st);
+      const bool fault = CHECK_FAULT(st);
+      if (OPTMSG_Loaded(st)) {
+        OPTMSG(st).Label1->setText(PlainForm(percent));
+        OPTMSG(st).Label2->setText(fault ? QStringLiteral("-1") : QStringLiteral("0"));
+      }
+      Delay(st.clock(), 0.1);
+      const qint64 now = st.clock().elapsedMs();
+      if (now - start > kHomeNoChangeMs || unchanged >= 21 || fault || m.AXIS_STOPPED != 0 ||
+          now - began > kHomeLimitMs)
+        break;
+    }
+    if (CHECK_FAULT(st)) {
+      m.AXIS_HALT[cur] = 1;
+      MsgBox(st.dialogs(), QStringLiteral("HOME FAILED, ESTOP PRESSED."));
+    }
+    return;
+  }
+  if (st.shell.CONTROLLER_TYPE != 3) return;
+  int equal = 0;
+  const int axes = std::clamp<int>(st.shell.machineRecord.Max_Axis, 1, 4);
+  for (qint16 a = 0; a < axes; ++a) {
+    while (equal < 4) {
+      const qint32 first = Read_ENCODER(st, a).value_or(0);
+      Delay(st.clock(), 0.05);
+      Advance(st);
+      equal = Read_ENCODER(st, a).value_or(0) == first ? equal + 1 : 0;
+      if (st.clock().elapsedMs() - began > kHomeLimitMs) {
+        // An axis that never comes to rest is stopped rather than waited on for ever.
+        AxisOff(st, a);
+        m.AXIS_HALT[size_t(a)] = 1;
+        MsgBox(st.dialogs(), m.AXIS_NAME[size_t(a)] + QStringLiteral(" did not come to rest."));
+        return;
+      }
+    }
+  }
+}
+
+void Homing_Window_Wait(Station& st) {
+  HomingWindow window(st);
+  Homing_Wait(st);
+}
+
+void Home_Axis(Station& st, qint16 a) {
+  const qint16 type = st.shell.CONTROLLER_TYPE;
+  if (Demo(st) || type == kNoHomingController || !ValidAxis(a)) return;
+  if (type == kEndProgramController) return EndProgram();
+  MachineState& m = st.machine;
+  // The wait watches the axis being homed.
+  m.CURRENT_AXIS = a;
+  if (type == 0) {
+    for (int k = 0; k < 5; ++k) {
+      CLOSE_R8(st);
+      Delay(st.clock(), 0.1);
+      OPEN_R8(st);
+    }
+  }
+  if (type == 3) {
+    NMC_HOME_AXIS(st, a);
+    Delay(st.clock(), 0.15);
+    RESET_COUNTER(st, a);
+    return;
+  }
+  if (!EstopBeforeHoming(st, a)) return;
+  m.HOME_POSITION_COUNT = 0;
+  m.LAST_POSITION_COUNT = 0;
+  m.CURRENT_AXIS = a;
+  Reset_Interrupts(st);
+  const quint8 direction = Home_Direction(st.shell.params.AXIS_DIRECTION[size_t(a)]);
+  WorkbenchNotice(st);
+  isa_host::SendHomingMove(st, a, direction);
+  m.LAST_POSITION_COUNT = m.HOME_POSITION_COUNT;
+  m.HOME_POSITION_COUNT = isa_host::ReadPosition(st, a);
+  Homing_Window_Wait(st);
+  if (CHECK_FAULT(st)) {
+    MsgBox(st.dialogs(), QStringLiteral("Emergency Stop Activated."), msgbox::OkOnly,
+           QStringLiteral(" Home Failed"));
+    m.MACHINE_HOMED = 0;
+    m.AXIS_HALT[size_t(std::clamp<int>(m.CURRENT_AXIS, 0, 3))] = 1;
+    return;
+  }
+  m.MACHINE_HOMED = -1;
+  Delay(st.clock(), 0.1);
+  RESET_COUNTER(st, a);
+}
+
+void Home_DUAL_Axis(Station& st) {
+  const qint16 type = st.shell.CONTROLLER_TYPE;
+  if (Demo(st) || type == kNoHomingController) return;
+  if (type == kEndProgramController) return EndProgram();
+  if (type == 3) {
+    NMC_HOME_Dual_AXIS(st);
+    return;
+  }
+  MachineState& m = st.machine;
+  const Parameters& p = st.shell.params;
+  const int boards = std::clamp<int>(st.shell.machineRecord.Max_Axis, 1, 4);
+  std::array<quint8, 4> direction{};
+  for (qint16 b = 0; b < boards; ++b) {
+    if (st.shell.machineRecord.Fabricate == 0 && Estop_Confirmed(st)) {
+      if (m.motion.CURRENT_TRIP == 1) {
+        RESET_CURRENT_SWITCH(st, b);
+      } else {
+        AxisOff(st, b);
+        MsgBox(st.dialogs(),
+               m.AXIS_NAME[size_t(b)] + QStringLiteral(" -- EMERGENCY STOP PRESSED "));
+        m.AXIS_HALT[size_t(b)] = 1;
+        return;
+      }
+    }
+    direction[size_t(b)] = Home_Direction(p.AXIS_DIRECTION[size_t(b)]);
+  }
+  WorkbenchNotice(st);
+
+  // Passes until no board has moved since the last: the first pass brings every axis
+  // against its stop, the next one confirms it stays there.
+  std::array<qint32, 4> previous{};
+  const qint16 current = m.CURRENT_AXIS;
+  for (int pass = 0; pass < kMoveEndPasses; ++pass) {
+    // Every board's stop bit is cleared, or a bit left from before would end its wait.
+    for (qint16 b = 0; b < boards; ++b) {
+      m.CURRENT_AXIS = b;
+      Reset_Interrupts(st);
+    }
+    m.CURRENT_AXIS = current;
+    for (int b = 0; b < boards; ++b) isa_host::SendHomingMove(st, b, direction[size_t(b)]);
+    bool settled = true;
+    for (int b = 0; b < boards; ++b) {
+      const qint64 until = st.clock().elapsedMs() + kHomeNoChangeMs;
+      while (!(isa_host::ReadStatus(st, b) & isa::StatusPositionError)) {
+        if (st.clock().elapsedMs() >= until) {
+          AxisOff(st, qint16(b));
+          m.AXIS_HALT[size_t(b)] = 1;
+          MsgBox(st.dialogs(), m.AXIS_NAME[size_t(b)] + QStringLiteral(" did not come to rest."));
+          return;
+        }
+        st.clock().idle(10);
+      }
+      const qint32 now = isa_host::ReadPosition(st, b);
+      if (std::abs(qint64(now) - previous[size_t(b)]) >= 2) settled = false;
+      previous[size_t(b)] = now;
+    }
+    if (settled) break;
+  }
+  m.MACHINE_HOMED = -1;
+  Delay(st.clock(), 0.5);
+  for (qint16 b = 0; b < boards; ++b) RESET_COUNTER(st, b);
+}
+
+void Jog_Axis(Station& st, qint16 a, qint16 moveDirection, qint32& speed) {
+  if (Demo(st) || !ValidAxis(a)) return;
+  if (st.shell.CONTROLLER_TYPE == 3) {
+    NMC_JOG_AXIS(st, a, moveDirection, speed);
+    return;
+  }
+  MachineState& m = st.machine;
+  const Parameters& p = st.shell.params;
+  m.CURRENT_AXIS = a;
+  Read_Inputs(st);
+  if (CHECK_FAULT(st)) {
+    if (m.motion.CURRENT_TRIP != 0) {
+      RESET_CURRENT_SWITCH(st, a);
+      Read_Inputs(st);
+      if (m.motion.CURRENT_TRIP != 0 && CHECK_FAULT(st))
+        MsgBox(st.dialogs(), QStringLiteral("Current reset tripped, contact QRT for assistance."));
+    } else {
+      AXIS_OFF(st);
+      MsgBox(st.dialogs(), QStringLiteral("EMERGENCY STOP PRESSED -08"));
+      m.AXIS_HALT[size_t(a)] = 1;
+      return;
+    }
+  }
+  speed = Jog_Speed(speed, p.HOME_VELOCITY[size_t(a)]);
+  const qint32 stopError = Jog_Stop_Error(speed, p.HOME_STRENGTH[size_t(a)]);
+  Reset_Interrupts(st);
+  isa_host::SendJog(st, a, stopError, speed,
+                    Jog_Direction(p.AXIS_DIRECTION[size_t(a)], moveDirection));
+}
+
+void TEMP_MOVE(Station& st, float /*position*/, qint16 a, qint16 /*moveDirection*/, qint32& speed) {
+  if (Demo(st) || !ValidAxis(a)) return;
+  MachineState& m = st.machine;
+  const Parameters& p = st.shell.params;
+  m.CURRENT_AXIS = a;
+  Read_Inputs(st);
+  if (CHECK_FAULT(st)) {
+    if (m.motion.CURRENT_TRIP != 0) {
+      RESET_CURRENT_SWITCH(st, a);
+    } else {
+      AXIS_OFF(st);
+      MsgBox(st.dialogs(), QStringLiteral("EMERGENCY STOP PRESSED -08"));
+      m.AXIS_HALT[size_t(a)] = 1;
+      return;
+    }
+  }
+  speed = Jog_Speed(speed, p.HOME_VELOCITY[size_t(a)]);
+  Reset_Interrupts(st);
+  isa_host::SendJog(st, a, Jog_Stop_Error(speed, p.HOME_STRENGTH[size_t(a)]), speed, 0, true);
+  AXIS_OFF(st);
+}
