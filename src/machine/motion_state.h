@@ -66,6 +66,4 @@ struct MotionState {
   std::function<void(Station&)> updateCurrentScreen;
   // Shows a rail's position text in the production screen's position box.
   std::function<void(Station&, int rail, const QString&)> showRailPosition;
-  // Saves every parameter file (after a move capped the gains of an axis).
-  std::function<void(Station&)> saveParameters;
 };

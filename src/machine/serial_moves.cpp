@@ -14,6 +14,7 @@
 #include "services/station.h"
 #include "services/text.h"
 #include "services/vromsg.h"
+#include "shell/parameter_files.h"
 
 namespace {
 
@@ -259,7 +260,7 @@ bool SerialMove::prepare() {
     cap(p.GAIN_KD[i_], 1200);
     cap(p.GAIN_KI[i_], 100);
     cap(p.GAIN_IL[i_], 2000);
-    if (changed && m.motion.saveParameters) m.motion.saveParameters(st_);
+    if (changed) Update_defaults(st_);
   }
   return true;
 }

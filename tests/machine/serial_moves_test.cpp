@@ -5,6 +5,7 @@
 #include "machine/motion_fixture.h"
 #include "machine/moves.h"
 #include "machine/serial_moves.h"
+#include "services/text.h"
 
 namespace {
 
@@ -157,4 +158,18 @@ TEST_F(SerialMoves, FastMoveSendsOneTrajectory) {
   ASSERT_EQ(moves().size(), 1u);
   EXPECT_EQ(moves()[0].position, -2000);
   EXPECT_EQ(moves()[0].velocity, 50 * 10000);
+}
+
+TEST_F(SerialMoves, LowResolutionAxisCapsItsGainsAndSavesThem) {
+  Parameters& p = st.shell.params;
+  p.STEPINCH[0] = 500;
+  p.GAIN_KP[0] = 250;
+  p.GAIN_KD[0] = 1000;
+  float target = 30.0f;
+  MOVE_AXIS(st, target, 0, 1, 0);
+  EXPECT_EQ(p.GAIN_KP[0], 200);
+  EXPECT_EQ(p.GAIN_KD[0], 1000);
+  EXPECT_EQ(net->gains(0).kp, 200 * 10) << "the crush stage sends ten times the capped gain";
+  const QString saved = QString::fromLatin1(t.read("vro2.ini"));
+  EXPECT_EQ(EXTRACT(saved.section('\n', 0, 0), 21, ","), "200");
 }
