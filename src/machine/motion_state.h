@@ -66,4 +66,9 @@ struct MotionState {
   std::function<void(Station&)> updateCurrentScreen;
   // Shows a rail's position text in the production screen's position box.
   std::function<void(Station&, int rail, const QString&)> showRailPosition;
+  // Shows the motion diagnostics screen modally with a status line (motion testing).
+  std::function<void(Station&, const QString&)> showMotionDiagnostics;
+  // Tells the calibration screen, on every turn of an input wait, that its eyes are
+  // still blocked (set while the screen's message box is up).
+  std::function<void(Station&)> calibrationWaitNotice;
 };

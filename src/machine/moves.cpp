@@ -141,12 +141,12 @@ double CurrentInches(Station& st, qint16 a) {
 // machine could not be homed (no action, or three attempts failed): the axis stops.
 bool HomedWait(Station& st, qint16 a) {
   for (int attempt = 0; st.machine.MACHINE_HOMED == 0; ++attempt) {
+    QString text = QStringLiteral("MACHINE NEEDS TO BE HOMED!");
+    VROMSG(st, text, 255);
     if (attempt == 3 || !st.machine.motion.homeMachine) {
       st.machine.AXIS_HALT[size_t(a)] = 1;
       return false;
     }
-    QString text = QStringLiteral("MACHINE NEEDS TO BE HOMED!");
-    VROMSG(st, text, 255);
     st.machine.motion.homeMachine(st);
   }
   // The homing addressed its own axis; this move addresses its own again.
@@ -532,8 +532,9 @@ void VErify_Move(Station& st, float& p, qint16 a, qint16 direction) {
     Read_Inputs(st);
     st.clock().idle(1);
 
-    if (n < 50 && ((m.AXIS_STOPPED == 1 && n == 0) || (started && s > par.SETTLE_LIMIT) ||
-                   now - start > kWatchLimitMs)) {
+    const bool overtime = now - start > kWatchLimitMs;
+    if ((n < 50 && ((m.AXIS_STOPPED == 1 && n == 0) || (started && s > par.SETTLE_LIMIT))) ||
+        overtime) {
       if (rec.Fabricate == 0 && Estop_Confirmed(st)) {
         AxisOff(st, a);
         if (m.motion.CURRENT_TRIP == 1) {

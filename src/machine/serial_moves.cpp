@@ -410,23 +410,23 @@ SerialMove::Next SerialMove::endCheck() {
   const bool excluded = loadMove() || !waitsForRest();
   if (excluded) return Next::Finish;
   const bool high = currentStepinch() > 700;
-  samples_.clear();
+  Ring samples;
   const qint64 start = st_.clock().elapsedMs();
   for (;;) {
     st_.clock().idle(1);
-    samples_.push(Position(st_, axis_));
-    const qint32 now = samples_.ago(0);
+    samples.push(Position(st_, axis_));
+    const qint32 now = samples.ago(0);
     const qint64 diff = Diff(target_, now);
-    const qint64 taken = samples_.taken();
+    const qint64 taken = samples.taken();
     const bool bounded = st_.clock().elapsedMs() - start > kRestWaitLimitMs;
     bool stop = bounded;
     bool estop = false;
     if (high) {
       estop = CHECK_FAULT(st_);
-      stop = stop || diff <= 25 || (taken > 100 && now == samples_.ago(100)) || estop;
+      stop = stop || diff <= 25 || (taken > 100 && now == samples.ago(100)) || estop;
     } else if (taken >= 81) {
       estop = CHECK_FAULT(st_);
-      stop = stop || estop || diff < 21 || now == samples_.ago(80);
+      stop = stop || estop || diff < 21 || now == samples.ago(80);
     }
     if (!stop) continue;
     if (estop) return EstopDialogue(st_, axis_) ? Next::Send : Next::Stop;
@@ -500,14 +500,27 @@ void SerialMove::run() {
                               Format(away, QStringLiteral("##.###")));
     return;
   }
-  // Motion testing: the approach goes to Position.Log for the motion diagnostics.
+  // Motion testing: the approach goes to Position.Log for the motion diagnostics, sampled
+  // on until the axis is within 2 counts (or the bound passes).
   if (samples_.taken() < 3) return;
+  const qint64 until = st_.clock().elapsedMs() + kRestWaitLimitMs;
+  while (Diff(target_, samples_.ago(0)) > 2 && st_.clock().elapsedMs() < until) {
+    st_.clock().idle(1);
+    samples_.push(Position(st_, axis_));
+  }
   const qint64 n = std::min<qint64>(samples_.taken(), 4998);
   QString log =
       Num(n) + QStringLiteral(",") + Num(std::abs(qint64(target_))) + QStringLiteral("\r\n");
   for (qint64 k = n - 1; k >= 0; --k)
     log += Num(std::abs(qint64(samples_.ago(int(k))))) + QStringLiteral("\r\n");
   writeTextFileAtomic(st_.files.path(QStringLiteral("Position.Log")), log);
+  const qint32 last = samples_.ago(0);
+  if (m.motion.showMotionDiagnostics)
+    m.motion.showMotionDiagnostics(
+        st_, QStringLiteral("Pos = ") + SingleText(position_) + QStringLiteral(" , Target BIT = ") +
+                 Num(std::abs(qint64(target_))) + QStringLiteral(" , Actual Bit = ") +
+                 Num(std::abs(qint64(last))) + QStringLiteral(" , Dist Away = ") +
+                 Format(inches(Diff(target_, last)), QStringLiteral("#0.0##")));
 }
 
 }  // namespace

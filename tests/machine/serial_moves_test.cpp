@@ -173,3 +173,20 @@ TEST_F(SerialMoves, LowResolutionAxisCapsItsGainsAndSavesThem) {
   const QString saved = QString::fromLatin1(t.read("vro2.ini"));
   EXPECT_EQ(EXTRACT(saved.section('\n', 0, 0), 21, ","), "200");
 }
+
+TEST_F(SerialMoves, MotionTestingWritesTheApproachAndShowsIt) {
+  st.machine.motion.MOTION_TESTING = -1;
+  QString shown;
+  st.machine.motion.showMotionDiagnostics = [&](Station&, const QString& text) { shown = text; };
+  float target = 40.0f;
+  MOVE_AXIS(st, target, 0, 1, 0);
+  const QStringList lines =
+      QString::fromLatin1(t.read("Position.Log")).split("\r\n", Qt::SkipEmptyParts);
+  ASSERT_GT(lines.size(), 3);
+  EXPECT_EQ(lines[0].section(',', 1), "30000");
+  EXPECT_EQ(lines[0].section(',', 0, 0).toInt(), lines.size() - 1);
+  EXPECT_LE(std::abs(lines.last().toInt() - 30000), 2);
+  EXPECT_TRUE(shown.startsWith("Pos = 40 , Target BIT = 30000 , Actual Bit = "))
+      << shown.toStdString();
+  EXPECT_FALSE(motionLog().contains("Pos = 40"));
+}
