@@ -110,6 +110,30 @@ void Read_IO_Map(Station& st, const QString& text) {
   }
 }
 
+QStringList Variable_List(Station& st, const QString& fileName) {
+  const std::optional<QString> text = readTextFile(st.files.iniPath(fileName));
+  if (!text) return {};
+  QStringList names;
+  QString item;
+  bool quoted = false;
+  auto take = [&] {
+    const QString name = item.trimmed();
+    if (!name.isEmpty()) names << name;
+    item.clear();
+  };
+  for (const QChar c : *text) {
+    if (c == QLatin1Char('"')) {
+      quoted = !quoted;
+    } else if (!quoted && (c == QLatin1Char(',') || c == QLatin1Char('\n'))) {
+      take();
+    } else if (c != QLatin1Char('\r')) {
+      item += c;
+    }
+  }
+  take();
+  return names;
+}
+
 CuePlanHeader Header_From_IO_Map(Station& st) {
   const IoMap& map = st.machine.IO_MAP;
   CuePlanHeader h;

@@ -21,6 +21,12 @@ void Load_IO_Map(Station& st);
 // The same from the text of a header; boards numbered from 1 or from 0.
 void Read_IO_Map(Station& st, const QString& text);
 
+// The names offered by the workbench's Move, Wait and Delay dialogs, from MOVE_VAR.ini,
+// WAIT_VAR.ini or DEL_VAR.INI (the ini folder's copy first): items separated by commas or
+// line ends, double quotes around an item removed, in file order. Empty when the file is
+// missing.
+QStringList Variable_List(Station& st, const QString& fileName);
+
 // The header as the workbench writes it: levels and directions as booleans (true NORMAL,
 // true FORWARD).
 struct CuePlanHeader {

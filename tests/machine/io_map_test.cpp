@@ -119,3 +119,13 @@ TEST_F(IoMapTest, WrittenFileLoadsBackAndTheMainCopyDiffersOnlyInItsName) {
   EXPECT_EQ(back.inputCount, 3);
   EXPECT_EQ(back.outputCount, 2);
 }
+
+TEST_F(IoMapTest, VariableListsComeFromTheIniFolderFirst) {
+  t.write("MOVE_VAR.ini", "outside_var,\r\n");
+  t.write("ini/move_var.ini", "move_var1,\"move_var2\"\r\nmove_var3\r\n\"a, b\",\r\n");
+  EXPECT_EQ(Variable_List(st, "MOVE_VAR.ini"),
+            QStringList({"move_var1", "move_var2", "move_var3", "a, b"}));
+  t.write("WAIT_VAR.ini", "wait_var1,wait_var2");
+  EXPECT_EQ(Variable_List(st, "WAIT_VAR.ini"), QStringList({"wait_var1", "wait_var2"}));
+  EXPECT_TRUE(Variable_List(st, "DEL_VAR.INI").isEmpty());
+}
