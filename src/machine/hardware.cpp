@@ -10,6 +10,7 @@
 #include "services/codepage.h"
 #include "services/logs.h"
 #include "services/station.h"
+#include "shell/parameter_files.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ void Start_Hardware(Station& st) {
   MachineState& m = st.machine;
   const qint16 type = st.shell.CONTROLLER_TYPE;
   if (type != 0 && type != 3) return;
+  computeIsaImages(st.shell.params);
 
   QString line;
   const std::optional<qint32> base = BasePort(st, &line);

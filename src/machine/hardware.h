@@ -19,7 +19,8 @@ inline const QString kMachineDescription = QStringLiteral("machine.sim");
 // - real ports only when the station settings ask for real hardware ("hardware/real")
 //   and the controller is the ISA board, granted for the four board windows only;
 //   otherwise the simulated machine, described by machine.sim;
-// - outside demonstration mode every board's I/O chip gets its control word.
+// - outside demonstration mode every board's I/O chip gets its control word;
+// - the ISA byte images are made from the parameter values.
 void Start_Hardware(Station& st);
 
 // The backends, or a null one when none was chosen.

@@ -26,7 +26,7 @@ struct MachineState {
   // Per axis (index = axis = rail = board).
   std::array<qint16, 4> AXIS_HALT{};   // stop flag: 1 after a failure or a STOP
   std::array<float, 4> AXIS_TARGET{};  // target of the axis's next scripted move, inches
-  std::array<QString, 4> AXIS_NAME;    // from the machine script's I/O map
+  std::array<QString, 4> AXIS_NAME;    // axis names, filled from the machine script's I/O map
   qint16 CURRENT_AXIS = 0;             // the board that routines without an axis argument use
   qint16 MACHINE_HOMED = 0;            // -1 after a successful homing
 
@@ -49,8 +49,6 @@ struct MachineState {
   // The main menu shows demonstration mode: caption "DEMO MODE" and, when asked, its
   // MANUAL POSITION and OPTIMIZER buttons disabled.
   std::function<void(bool disableButtons)> showDemoMode;
-  // Stores demonstration mode in the options row so that it holds at the next start.
-  std::function<void(Station&)> storeDemoMode;
   // The serial network's end-of-travel move.
   std::function<void(Station&, qint16 axis)> serialMoveEnd;
 

@@ -9,6 +9,7 @@
 #include "services/logs.h"
 #include "services/station.h"
 #include "services/text.h"
+#include "shell/options_row.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ void NMC_INIT_COMM_PORT(Station& st) {
     if (answer != msgbox::Retry) {
       st.shell.DEMO = -1;
       Write_Error_Log(st, QStringLiteral("SET TO DEMO - Unable to COMMUNICATE"));
-      if (st.machine.storeDemoMode) st.machine.storeDemoMode(st);
+      Update_Options(st);  // demonstration mode holds at the next start too
       return;
     }
   }

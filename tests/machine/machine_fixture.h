@@ -10,6 +10,7 @@
 #include "machine/hardware.h"
 #include "platform/ports/simulated_isa.h"
 #include "platform/servonet/simulated_network.h"
+#include "shell/parameter_files.h"
 
 // Passes port traffic through to another port layer and records it.
 class RecordingPorts : public PortIo {
@@ -57,27 +58,12 @@ struct MachineFixture {
   }
 
   // Byte images of the gains and values, as the parameter load makes them.
-  void makeImages() {
-    Parameters& p = st.shell.params;
-    auto hi = [](qint32 v) { return (v & ~0xFF) / 256; };
-    for (size_t a = 0; a < 4; ++a) {
-      p.ISA_KP_HI[a] = hi(p.GAIN_KP[a]), p.ISA_KP_LO[a] = p.GAIN_KP[a] & 255;
-      p.ISA_VEL_HI[a] = hi(p.MOVE_VELOCITY[a]), p.ISA_VEL_LO[a] = p.MOVE_VELOCITY[a] & 255;
-      p.ISA_ACCEL_HI[a] = hi(p.MOVE_ACCEL[a]), p.ISA_ACCEL_LO[a] = p.MOVE_ACCEL[a] & 255;
-      p.ISA_HOME_VEL_HI[a] = std::min(hi(p.HOME_VELOCITY[a]), 255);
-      p.ISA_HOME_VEL_LO[a] = p.HOME_VELOCITY[a] & 255;
-      p.ISA_HOME_STRENGTH_HI[a] = std::min(hi(p.HOME_STRENGTH[a]), 255);
-      p.ISA_HOME_STRENGTH_LO[a] = p.HOME_STRENGTH[a] & 255;
-      p.ISA_MOVE_STRENGTH_HI[a] = std::min(hi(p.MOVE_STRENGTH[a]), 255);
-      p.ISA_MOVE_STRENGTH_LO[a] = p.MOVE_STRENGTH[a] & 255;
-    }
-  }
+  void makeImages() { computeIsaImages(st.shell.params); }
 
   void startIsa(int axes = 1) {
     st.shell.CONTROLLER_TYPE = 0;
     st.shell.machineRecord.Max_Axis = qint16(axes);
     for (int a = 0; a < 4; ++a) setAxis(a, true);
-    makeImages();
     Start_Hardware(st);
   }
   SimulatedIsaBoards& boards() {

@@ -3,15 +3,14 @@
 #include "machine/isa_board.h"
 #include "machine/machine_fixture.h"
 #include "machine/serial_network.h"
+#include "shell/options_row.h"
 
 namespace {
 
 struct SerialRig : MachineFixture {
   std::vector<bool> demoShown;  // the main menu's hook: buttons disabled or not
-  int stored = 0;
   void hooks() {
     st.machine.showDemoMode = [this](bool disable) { demoShown.push_back(disable); };
-    st.machine.storeDemoMode = [this](Station&) { ++stored; };
   }
 };
 
@@ -78,6 +77,7 @@ TEST_F(SerialNetwork, ValidationTable) {
     f.logErrors();
     f.startSerial(c.maxAxis, c.types);
     f.hooks();
+    Check_Options_DB(f.st);
     for (const QString& box : c.boxes) f.t.dialogs->expect(box, msgbox::Cancel);
     NMC_INIT_COMM_PORT(f.st);
     EXPECT_EQ(f.t.dialogs->seenTexts(), c.boxes);
@@ -90,7 +90,10 @@ TEST_F(SerialNetwork, ValidationTable) {
     } else {
       EXPECT_TRUE(f.errorLog().contains("->" + c.logLine)) << f.errorLog().toStdString();
     }
-    EXPECT_EQ(f.stored, c.logLine.contains("COMMUNICATE") ? 1 : 0);
+    // Only the operator's Cancel stores demonstration mode for the next start.
+    f.st.shell.DEMO = 0;
+    readOptionsRow(f.st);
+    EXPECT_EQ(f.st.shell.DEMO, c.logLine.contains("COMMUNICATE") ? -1 : 0);
     if (c.demo == 0) {
       EXPECT_EQ(f.network().outputDirections(0), 0xF00u) << "bits 8 to 11 are outputs";
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "common/test_station.h"
 #include "platform/servonet/simulated_network.h"
 
@@ -157,4 +159,13 @@ TEST(SimMachineDescription, ReportsBadLinesWithTheirNumbers) {
   EXPECT_TRUE(problems[0].startsWith("line 3:"));
   EXPECT_TRUE(problems[3].startsWith("line 6:"));
   EXPECT_EQ(m.axis(0).highStop(), 1000);
+}
+
+TEST(SimMachineDescription, TheDemoStationsDescriptionReadsCleanly) {
+  QFile file(fixturePath("../../demo/machine.sim"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  SimMachine m;
+  EXPECT_EQ(m.loadDescription(QString::fromLatin1(file.readAll())), QStringList());
+  EXPECT_EQ(m.inputName(0, 3), "SAW_DOWN");
+  EXPECT_FALSE(m.input(0, 2)) << "the saw rests up";
 }
