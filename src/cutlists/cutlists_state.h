@@ -1,4 +1,79 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class Station;
+class QWidget;
+
+// What GO hands to the part selection: its caption and one entry per group, in group
+// order (the part selection shows the four lists side by side).
+struct PartSelectionFill {
+  QString caption;  // "SELECT BATCH", or "SELECT PART - RECUT" for the re-cut list
+  QStringList lstRUN_NAME;
+  QStringList lstRUN_FINISH;
+  QStringList lstRUN_QTY;
+  QStringList lstBATCH;
+};
+
 // The state that this subsystem owns for the whole run; a part of the Station.
-struct CutlistsState {};
+struct CutlistsState {
+  // The list in use, set by GO of the cut-list screen.
+  QString PRODUCTION_LIST;  // cuts are booked here (never RECUTS)
+  QString SELECTED_LIST;
+  QString CURRENT_LIST;
+  QString JOB_NAME;  // stored with production records
+  qint16 LIST_COMPLETED = 0;
+
+  // The groups of open rows, indexed from 1 (element 0 is unused); COUNTER_I holds how
+  // many there are.
+  std::vector<QString> GROUP_NAME{QString()};
+  std::vector<QString> GROUP_FINISH{QString()};
+  std::vector<qint32> GROUP_QTY{0};
+  std::vector<QString> GROUP_BATCH{QString()};
+  qint16 COUNTER_I = 0;
+  qint16 COUNTER_J = 0;
+
+  // The part selection asks its stock-length questions again after every GO.
+  bool DUAL_LIMITS_ASKED = false;
+  // The last GO's entries for the part selection.
+  PartSelectionFill partSelection;
+
+  // Import.
+  bool AUTO_MERGE = false;  // merge without the operator (build code 10)
+  QString BATCH_FOLDER;     // the batch folder chosen with "Select Batch"
+
+  // Hooks into subsystems built above this one; each stays empty until its owner fills
+  // it in, and the callers here cope with an empty hook.
+  //
+  // The part selection: show it with `partSelection`.
+  std::function<void(Station&)> showPartSelection;
+  // The material master: GROUP of a part, nothing when the part is unknown; and GROUP of
+  // the first material row, nothing when there is none. Without a hook the import reads
+  // EXTRUSION of MATERIAL.MDB itself.
+  std::function<std::optional<double>(Station&, const QString& part)> materialGroup;
+  std::function<std::optional<double>(Station&)> firstMaterialGroup;
+  // CUR_PART_NAME of rail 0, and setting it (the row check fills an empty name with it).
+  std::function<QString(Station&)> currentPartName;
+  std::function<void(Station&, const QString&)> setCurrentPartName;
+  // A named function of an external order database ("CreateBatchID", "ORDER",
+  // "UpdateBinLocation"); an empty database path means Corlath.mdb.
+  std::function<bool(Station&, const QString& function, const QString& database,
+                     const QString& argument)>
+      callAccessFunction;
+  // The cut-list screen lets go of the list it shows (before that list is replaced).
+  std::function<void(Station&)> releaseList;
+  // Screens of other Parts that the cut-list screen opens.
+  std::function<void(Station&)> openListManager;   // LOAD LIST
+  std::function<void(Station&)> openDropBins;      // EDIT DROPS
+  std::function<void(Station&)> showProduction;    // CANCEL
+  std::function<void(Station&)> openMuntinWindow;  // ENTER WINDOW
+  // A pattern file handed to the pattern import (BELTROVA.TXT stations).
+  std::function<void(Station&, const QString& path)> mergePatternFile;
+  // The archive copy of a list before an automatic merge (build code 10).
+  std::function<void(Station&, const QString& list)> archiveCutlist;
+};

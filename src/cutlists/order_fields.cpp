@@ -1,0 +1,68 @@
+#include "cutlists/order_fields.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+#include "services/basic.h"
+#include "services/lengths.h"
+
+QString trimBlanks(const QString& text) {
+  qsizetype begin = 0;
+  qsizetype end = text.size();
+  while (begin < end && text.at(begin) == u' ') ++begin;
+  while (end > begin && text.at(end - 1) == u' ') --end;
+  return text.mid(begin, end - begin);
+}
+
+QString orderField(const QString& line, int n, const QString& delimiter) {
+  if (n < 1) n = 1;
+  if (delimiter.isEmpty()) return n == 1 ? trimBlanks(line) : QString();
+  qsizetype start = 0;
+  for (int i = 1; i < n; ++i) {
+    const qsizetype at = line.indexOf(delimiter, start);
+    if (at < 0) return {};
+    start = at + delimiter.size();
+  }
+  qsizetype end = line.indexOf(delimiter, start);
+  if (end < 0) end = line.size();
+  return trimBlanks(line.mid(start, end - start));
+}
+
+bool hasOrderField(const QString& line, int n, const QString& delimiter) {
+  if (n < 1) n = 1;
+  if (delimiter.isEmpty()) return n == 1;
+  return line.count(delimiter) >= n;
+}
+
+std::optional<double> orderNumber(const QString& text) {
+  static const QRegularExpression number(
+      QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+  const QString t = text.trimmed();
+  if (t.isEmpty()) return 0.0;
+  if (!number.match(t).hasMatch()) return std::nullopt;
+  return Val(t);
+}
+
+std::optional<double> orderLength(const QString& text) {
+  QString t = text.trimmed();
+  if (t.contains(u'/')) t = GET_DECIMAL(t);
+  return orderNumber(t);
+}
+
+float roundLength(double value) {
+  return float(std::round(value * 1000.0) / 1000.0);
+}
+
+qint32 roundHalfEven(double value) {
+  return RoundHalfEven(value);
+}
+
+std::optional<qint16> wholeNumber(double value) {
+  const double r = std::nearbyint(value);
+  if (r < -32768 || r > 32767) return std::nullopt;
+  return qint16(RoundHalfEven(value));
+}
+
+double leadingValue(const QString& text) {
+  return Val(text);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// Small readers shared by the order-file parsers.
+
+// Blanks (spaces only) trimmed from both ends, as the field extractor trims them.
+QString trimBlanks(const QString& text);
+
+// Field n (from 1; below 1 counts as 1) of a line split at the delimiter, blanks around
+// it trimmed. A field past the end of the line is empty.
+QString orderField(const QString& line, int n, const QString& delimiter);
+
+// True when the line holds field n (a line ending with the delimiter holds as many
+// fields as it holds delimiters).
+bool hasOrderField(const QString& line, int n, const QString& delimiter);
+
+// The value of a number field. Empty counts as 0; anything else must be a number.
+std::optional<double> orderNumber(const QString& text);
+
+// A length field: fractions ("36 1/2", "36-1/2") turned into decimals first.
+std::optional<double> orderLength(const QString& text);
+
+// A value rounded as the "###.00#" pattern shows it (three decimals, halves away from 0).
+float roundLength(double value);
+
+// A whole number as the integer columns store it (halves to even); nothing when it does
+// not fit 16 bits.
+std::optional<qint16> wholeNumber(double value);
+qint32 roundHalfEven(double value);
+
+// The numeric value of the leading numeric part of a text (0 when there is none).
+double leadingValue(const QString& text);

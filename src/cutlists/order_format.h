@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "cutlists/cutlist_record.h"
+
+class Station;
+
+// The columns of an order file, in the order of the merge settings' field and width
+// lists.
+enum OrderColumn : int {
+  kPartName = 0,
+  kFinish,
+  kLength,
+  kQuantity,
+  kOrder,
+  kMachine,
+  kBin,
+  kRemarks,
+  kBatch,
+};
+
+// Everything the order-file parsers need to know, gathered once per merge from the merge
+// settings, the machine record and the marker files of the program folder.
+struct OrderFormat {
+  qint16 buildCode = 0;    // Mfg_Number
+  qint16 machineType = 0;  // Machine_TYPE
+  bool demo = false;
+  bool decimalDisplay = false;  // lengths shown as decimals (Decimal_Flag or METRIC)
+  QString mask;                 // file mask, e.g. "*.csv"
+  std::array<qint16, 9> field{};
+  std::array<qint16, 9> size{};
+  QString delimiter = QStringLiteral(",");  // already turned into its character
+  QString machineNo = QStringLiteral("0");  // MERGE_MACHINE_NO
+  qint16 binSlots = 0;
+  qint16 binRows = 0;
+
+  // Marker files.
+  bool assignBin = false;                // ini\assign_bin.ini
+  bool kpl = false;                      // KPL.txt
+  bool holwend = false;                  // HOLWEND.TXT
+  bool skipLine = false;                 // SKIP_LINE.txt
+  std::optional<QString> matchLine;      // first line of match.txt
+  std::optional<QString> batchSizeLine;  // first line of ini\BATCH_SIZE.ini
+
+  qint16 stationMachineNo = 0;  // Get_Machine_No
+
+  // The material master: GROUP of a part (nothing when the part is unknown), and GROUP
+  // of the first material row (nothing when the table is empty).
+  std::function<std::optional<double>(const QString& partName)> partGroup;
+  std::function<std::optional<double>()> firstGroup;
+  // The order database's batch size; only asked for on build code 10.
+  std::function<qint16()> dnlBatchSize;
+};
+
+// A bin that the order database is told about after a row is stored (build code 10).
+struct BinLocationUpdate {
+  QString order;
+  QString bin;
+  bool operator==(const BinLocationUpdate&) const = default;
+};
+
+// What one order file gave.
+struct OrderParse {
+  std::vector<CUTLIST_RECORD> rows;
+  std::vector<BinLocationUpdate> binLocations;
+  bool updateBinLocation = false;  // run the order database's "UpdateBinLocation" afterwards
+  int errorLine = 0;               // from 1; 0 when the file was read
+  QString error;                   // what was wrong on that line
+  bool ok() const { return error.isEmpty(); }
+};
+
+// The merge delimiter as a character: a setting above 200 names a character code.
+QString mergeDelimiterText(const QString& setting);
+
+// The format as the merge settings, machine record and marker files give it now.
+OrderFormat orderFormatFrom(Station& st);
+
+// The lines of an order file; a line break at the very end adds no empty line.
+QStringList splitOrderLines(const QString& text);
+
+// The next bin label after `label`: "CRT <rack> - <row letter>-<slot>" ("CRT " left out
+// on build code 10). "0" or empty stands for the place before the first bin.
+QString GEt_Next_Bin(const QString& label, qint16 binSlots, qint16 binRows, qint16 buildCode);
+QString GEt_Next_Bin(Station& st, const QString& label);
