@@ -28,6 +28,7 @@ TEST_F(SerialNetwork, ValidationTable) {
     QString logLine;
     std::vector<bool> demoShown;
     int resets;
+    std::vector<quint8> afterReset = {};
   } cases[] = {
       {"no modules",
        1,
@@ -62,6 +63,15 @@ TEST_F(SerialNetwork, ValidationTable) {
        {},
        0},
       {"good network", 1, {module::Servo, module::Io}, {}, 0, "", {}, 0},
+      {"one module, then a good network after the reset",
+       1,
+       {module::Servo},
+       {},
+       0,
+       "",
+       {},
+       1,
+       {module::Servo, module::Io}},
       {"two networks' worth on one axis",
        1,
        {module::Servo, module::Io, module::Servo, module::Io},
@@ -76,6 +86,7 @@ TEST_F(SerialNetwork, ValidationTable) {
     SerialRig f;
     f.logErrors();
     f.startSerial(c.maxAxis, c.types);
+    if (!c.afterReset.empty()) f.network().setModuleTypesAfterHardReset(c.afterReset);
     f.hooks();
     Check_Options_DB(f.st);
     for (const QString& box : c.boxes) f.t.dialogs->expect(box, msgbox::Cancel);

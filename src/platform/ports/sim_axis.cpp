@@ -29,7 +29,7 @@ void SimAxis::hold() {
 
 void SimAxis::moveTo(qint64 counterTarget, qint64 speed, qint64 accel) {
   servoOn();
-  profile_.start(command_, counterTarget + offset_, speed, accel);
+  profile_.start(counterTarget + offset_, speed, accel);
 }
 
 qint32 SimAxis::counter() const {

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-void TrapezoidProfile::start(qint64 position, qint64 target, qint64 speed, qint64 accel) {
+void TrapezoidProfile::start(qint64 target, qint64 speed, qint64 accel) {
   target_ = target * kOne;
   speed_ = std::abs(speed);
   accel_ = std::abs(accel);
   active_ = speed_ > 0 && accel_ > 0;
   if (!active_) velocity_ = 0;
-  (void)position;
 }
 
 qint64 TrapezoidProfile::step(qint64 position) {

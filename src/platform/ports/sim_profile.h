@@ -9,10 +9,10 @@ class TrapezoidProfile {
  public:
   static constexpr qint64 kOne = 65536;
 
-  // Starts a move from `position` (fixed point) at the present velocity toward the
-  // whole count `target` with the given top speed and acceleration (fixed point, per
-  // sample). A zero acceleration or speed leaves the axis where it is.
-  void start(qint64 position, qint64 target, qint64 speed, qint64 accel);
+  // Starts a move at the present velocity toward the whole count `target` with the
+  // given top speed and acceleration (fixed point, per sample). A zero acceleration or
+  // speed leaves the axis where it is.
+  void start(qint64 target, qint64 speed, qint64 accel);
   // Stops at once: no further motion, velocity 0.
   void halt() { active_ = false, velocity_ = 0; }
 

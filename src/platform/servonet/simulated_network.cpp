@@ -43,6 +43,10 @@ int SimulatedNetwork::NmcInit(const QString& portName, qint32 baud) {
 void SimulatedNetwork::NmcHardReset(quint8 address) {
   sync();
   ++hardResets_;
+  if (afterReset_) {
+    types_ = std::move(*afterReset_);
+    afterReset_.reset();
+  }
   if (const int axis = servoAxis(address); axis >= 0) machine_.axis(axis).motorOff();
 }
 

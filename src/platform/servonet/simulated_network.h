@@ -3,6 +3,7 @@
 #include <QString>
 #include <array>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/ports/sim_machine.h"
@@ -25,6 +26,9 @@ class SimulatedNetwork : public ServoNetwork {
 
   // Fault injection.
   void setModuleTypes(std::vector<quint8> types) { types_ = std::move(types); }
+  // The modules found after the next hard reset (a network that answers in full only
+  // once reset).
+  void setModuleTypesAfterHardReset(std::vector<quint8> types) { afterReset_ = std::move(types); }
   // The next `count` status reads of a module fail (-1: every one).
   void failStatusReads(quint8 address, int count) { failReads_[address] = count; }
 
@@ -73,6 +77,7 @@ class SimulatedNetwork : public ServoNetwork {
   Clock& clock_;
   SimMachine machine_;
   std::vector<quint8> types_;
+  std::optional<std::vector<quint8>> afterReset_;
   std::map<quint8, int> failReads_;
   std::array<qint32, SimMachine::kAxes> posCopy_{};
   std::array<quint32, SimMachine::kAxes> bitsCopy_{};
