@@ -51,7 +51,7 @@ std::optional<SerialSettings> Read_Serial_Settings(Station& st) {
   if (!port || *port < 1) return std::nullopt;
   SerialSettings s;
   s.port = *port;
-  s.baud = qint32(Val(EXTRACT(line, 3, comma)));
+  s.baud = qint32(std::clamp(Val(EXTRACT(line, 3, comma)), 0.0, 2147483647.0));
   s.parity = EXTRACT(line, 4, comma);
   s.dataBits = EXTRACT(line, 5, comma);
   s.stopBits = EXTRACT(line, 6, comma);
