@@ -103,16 +103,21 @@ void SimulatedIsaBoards::writeByte(quint32 port, quint8 value) {
 quint8 SimulatedIsaBoards::status(int b) {
   Board& board = boards_[size_t(b)];
   SimAxis& axis = machine_.axis(b);
-  if (axis.positionError()) {
-    board.flags |= isa::StatusPositionError;
-    axis.clearPositionError();
-  }
+  latchFlags(b);
   quint8 s = board.flags;
   if (!axis.servoIsOn()) s |= isa::StatusMotorOff;
   if (!axis.moving()) s |= isa::StatusTrajectoryComplete;
   if (board.stuckBusy || board.busyReads > 0) s |= isa::StatusBusy;
   if (board.busyReads > 0) --board.busyReads;
   return s;
+}
+
+void SimulatedIsaBoards::latchFlags(int b) {
+  SimAxis& axis = machine_.axis(b);
+  if (axis.positionError()) {
+    boards_[size_t(b)].flags |= isa::StatusPositionError;
+    axis.clearPositionError();
+  }
 }
 
 void SimulatedIsaBoards::beginCommand(int b, quint8 command) {
@@ -170,7 +175,10 @@ void SimulatedIsaBoards::takeWord(int b, quint16 word) {
       }
       break;
     case isa::RSTI:
-      if (n == 0) board.flags &= quint8(word | 0x81);  // a 0 in the mask clears that flag
+      if (n == 0) {
+        latchFlags(b);
+        board.flags &= quint8(word | 0x81);  // a 0 in the mask clears that flag
+      }
       break;
     case isa::LFIL:
       if (n == 0) {

@@ -86,6 +86,8 @@ class SimulatedIsaBoards : public PortIo {
   void takeWord(int b, quint16 word);
   void start(int b);
   quint8 status(int b);
+  // Takes the axis's position-error stop into the status flags.
+  void latchFlags(int b);
 
   Clock& clock_;
   SimMachine machine_;

@@ -109,6 +109,13 @@ TEST_F(SimBoard, JamStopsTheMoveOnTheStopLimit) {
   io.machine().jam(0, 4000);
   host.move(300, 0x00004000, 0x0003FFFF, 20000);
   runFor(5000);
+  // Interrupts reset before any status read: the stop is not reported afterwards.
+  io.writeByte(768 + isa::Command, isa::RSTI);
+  io.writeByte(768 + isa::Data, 0);
+  io.writeByte(768 + isa::Data, 0);
+  EXPECT_FALSE(host.status() & isa::StatusPositionError);
+  host.move(300, 0x00004000, 0x0003FFFF, 20000);
+  runFor(5000);
   EXPECT_TRUE(host.status() & isa::StatusPositionError);
   EXPECT_EQ(host.position(), 4000);
 }
