@@ -313,3 +313,21 @@ TEST(ParameterFiles, IniCopyIsUsedAndWrittenBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ParameterFiles, CsvCopyReadsFlagsAsTrueFlagsAndStopsAtABadField) {
+  TestStation t;
+  QString line = QString::fromLatin1(kDefaultVro2Line).trimmed();
+  line = lineWith(line, 18, "True");
+  line = lineWith(line, 5, "812.5");
+  t.write("VRO.csv", (line + "\r\n" + line + "\r\n").toLatin1());
+  EXPECT_TRUE(Load_Defaults_CSV(*t));
+  EXPECT_EQ((*t).shell.params.PRINT_LABELS, -1);
+  EXPECT_EQ((*t).shell.params.STEPINCH[1], 812.5f);
+
+  t.write("VRO.csv", (lineWith(line, 21, "x") + "\r\n").toLatin1());
+  EXPECT_FALSE(Load_Defaults_CSV(*t));
+}
+
+}  // namespace

@@ -111,6 +111,7 @@ class Database {
   bool exec(const QString& sql, const QVariantList& values = {});
   int rowsAffected() const { return rowsAffected_; }
   // Runs a SELECT; the query is positioned before its first row. Nothing on failure.
+  // The query must be gone before the Database closes.
   std::optional<QSqlQuery> select(const QString& sql, const QVariantList& values = {});
   // The first column of the first row; null when there is no row or on failure.
   QVariant scalar(const QString& sql, const QVariantList& values = {});
