@@ -13,6 +13,7 @@
 #include "services/basic.h"
 #include "services/lengths.h"
 #include "services/station.h"
+#include "services/window_helpers.h"
 
 // --- the entry box -----------------------------------------------------------------
 
@@ -391,7 +392,7 @@ void KeypadWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   QLinearGradient ramp(0, 0, 0, height());
   ramp.setColorAt(0, WinColor(wincolor::Grey));
-  ramp.setColorAt(1, WinColor(wincolor::Grey).darker(250));
+  ramp.setColorAt(1, WinColor(Darken_Color(wincolor::Grey)));
   painter.fillRect(rect(), ramp);
 }
 

@@ -18,6 +18,12 @@ struct ServicesState;
 // What a requesting screen hands the keypad: the code, the prompt strip (caption and
 // colour) and the current value of the field being edited.
 struct KeypadRequest {
+  KeypadRequest(qint16 code = 0, QString prompt = {}, quint32 promptColour = wincolor::LightGrey,
+                QString prefill = {})
+      : code(code),
+        prompt(std::move(prompt)),
+        promptColour(promptColour),
+        prefill(std::move(prefill)) {}
   qint16 code = 0;
   QString prompt;
   quint32 promptColour = wincolor::LightGrey;

@@ -122,11 +122,10 @@ QPushButton* cellKey(QWidget* panel, const QString& name, const QString& caption
                  cols * kCell + (cols - 1) * kGap, rows * kRow + (rows - 1) * kGap);
 }
 
-void colour(QWidget* w, quint32 bgr) {
+void colour(QWidget* w, quint32 bgr, bool box = false) {
   w->setAutoFillBackground(true);
   QPalette pal = w->palette();
-  pal.setColor(QPalette::Window, WinColor(bgr));
-  pal.setColor(QPalette::Base, WinColor(bgr));
+  pal.setColor(box ? QPalette::Base : QPalette::Window, WinColor(bgr));
   w->setPalette(pal);
 }
 
@@ -186,16 +185,16 @@ frmKEYPAD2::frmKEYPAD2(Station& st, QWidget* parent)
   SSPanel2->setFrameShape(QFrame::Panel);
   SSPanel2->setFrameShadow(QFrame::Raised);
   colour(SSPanel2, wincolor::LightGrey);
-  SSPanel2->resize(360, SSPanel1->height());
+  SSPanel2->resize(330, SSPanel1->height());
   lstList1 = new QListWidget(SSPanel2);
   lstList1->setObjectName("lstList1");
   lstList1->setFont(QFont("Arial", 12, QFont::Bold));
-  lstList1->setGeometry(kGap, kGap, 200, SSPanel2->height() - 2 * kGap);
+  lstList1->setGeometry(kGap, kGap, 180, SSPanel2->height() - 2 * kGap);
   lstList1->installEventFilter(this);
   connect(lstList1, &QListWidget::currentRowChanged, this, [this](int row) {
     if (!syncing_) m_.selected = row;
   });
-  const int bx = 220, bw = 130, bh = 70;
+  const int bx = 200, bw = 120, bh = 70;
   connect(gridKey(SSPanel2, "SSCommand1", QString(QChar(0x25B2)), bx, kGap, bw, bh),
           &QPushButton::clicked, this, [this] {
             if (!m_.list.isEmpty()) m_.selected = qMax(0, m_.selected - 1);
@@ -225,13 +224,15 @@ frmKEYPAD2::frmKEYPAD2(Station& st, QWidget* parent)
   Text1->setFont(QFont("Arial", 12, QFont::Bold));
   Text1->setReadOnly(true);
   Text1->setFocusPolicy(Qt::NoFocus);
-  colour(Text1, wincolor::LightGrey);
+  colour(Text1, wincolor::LightGrey, true);
   sync();
 }
 
 void frmKEYPAD2::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
-  const int left = (width() - SSPanel1->width()) / 2;
+  // The key panel is centred; the list panel beside it must still fit on the screen.
+  const int left = qMax(0, qMin((width() - SSPanel1->width()) / 2,
+                                width() - SSPanel1->width() - SSPanel2->width()));
   const int top = (height() - SSPanel1->height()) / 2;
   SSPanel1->move(left, top);
   SSPanel2->move(left + SSPanel1->width(), (height() - SSPanel2->height()) / 2);

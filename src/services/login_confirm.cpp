@@ -13,6 +13,7 @@
 
 #include "services/station.h"
 #include "services/vromsg.h"
+#include "services/window_helpers.h"
 
 namespace {
 constexpr int tw(int twips) {
@@ -95,7 +96,7 @@ void frmIDDisplay::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   QLinearGradient ramp(0, 0, 0, height());
   ramp.setColorAt(0, WinColor(wincolor::LightGrey));
-  ramp.setColorAt(1, WinColor(wincolor::LightGrey).darker(250));
+  ramp.setColorAt(1, WinColor(Darken_Color(wincolor::LightGrey)));
   painter.fillRect(rect(), ramp);
 }
 

@@ -17,6 +17,7 @@
 #include "services/station.h"
 #include "services/text.h"
 #include "services/vromsg_drawing.h"
+#include "services/window_helpers.h"
 
 namespace {
 
@@ -46,6 +47,32 @@ constexpr int kButtonTop = 2040;
 
 }  // namespace
 
+CaptionPanel::CaptionPanel(const QString& text, QWidget* parent) : QFrame(parent), text_(text) {}
+
+void CaptionPanel::setText(const QString& text) {
+  text_ = text;
+  update();
+}
+
+void CaptionPanel::setAlignment(Qt::Alignment alignment) {
+  alignment_ = alignment;
+  update();
+}
+
+void CaptionPanel::setTextArea(const QRect& area) {
+  area_ = area;
+  update();
+}
+
+void CaptionPanel::paintEvent(QPaintEvent* event) {
+  QFrame::paintEvent(event);
+  QPainter painter(this);
+  painter.setPen(palette().color(QPalette::WindowText));
+  painter.setFont(font());
+  const QRect area = area_.isValid() ? area_ : contentsRect();
+  painter.drawText(area, int(alignment_) | Qt::TextWordWrap, text_);
+}
+
 QColor WinColor(quint32 bgr) {
   return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
 }
@@ -64,14 +91,12 @@ frmOPTMSG::frmOPTMSG(Station& st, QWidget* parent)
   SSFrame1->setLineWidth(2);
   setFrameColor(wincolor::Grey);
 
-  SSPanel1 = new QLabel("OPTIMIZING!", SSFrame1);
+  SSPanel1 = new CaptionPanel("OPTIMIZING!", SSFrame1);
   SSPanel1->setObjectName("SSPanel1");
   SSPanel1->setGeometry(twRect(60, 240, 10940, kPanelHeight));
   SSPanel1->setFrameShape(QFrame::Panel);
   SSPanel1->setFrameShadow(QFrame::Raised);
   SSPanel1->setLineWidth(2);
-  SSPanel1->setWordWrap(true);
-  SSPanel1->setAlignment(Qt::AlignCenter);
   SSPanel1->setFont(QFont("Arial", 18, QFont::Bold));
   fill(SSPanel1, wincolor::LightGrey);
   setWarningStyle(false);
@@ -113,6 +138,7 @@ frmOPTMSG::frmOPTMSG(Station& st, QWidget* parent)
     name->setGeometry(twRect(drawingLeft[i], 1760, 1400, 300));
     name->setAlignment(Qt::AlignCenter);
     name->setReadOnly(true);
+    name->setFont(QFont("Arial", 9, QFont::Bold));
     fill(name, wincolor::DrawingGrey);
     name->hide();
     *names[i] = name;
@@ -166,10 +192,23 @@ void frmOPTMSG::setWarningStyle(bool on) {
 }
 
 void frmOPTMSG::setTwoButtons(bool on) {
-  // The caption stays above the buttons; with two it keeps to the top of the panel.
-  SSPanel1->setAlignment(on ? (Qt::AlignHCenter | Qt::AlignTop) : Qt::AlignCenter);
-  SSPanel1->setContentsMargins(tw(120), tw(120), tw(120), tw(kPanelHeight - kButtonTop));
+  twoButtons_ = on;
   if (on) SSCommand1->move(tw(6240), tw(kButtonTop));
+  layoutCaption();
+}
+
+void frmOPTMSG::layoutCaption() {
+  // The caption stays above the buttons; with two it keeps to the top of the panel.
+  SSPanel1->setAlignment(twoButtons_ ? (Qt::AlignHCenter | Qt::AlignTop) : Qt::AlignCenter);
+  int left = tw(120), right = SSPanel1->width() - tw(120);
+  for (DrawingViewer* viewer : {DXF1, DXF2, DXF3, DXF4}) {
+    if (!viewer || viewer->isHidden()) continue;
+    if (viewer->geometry().center().x() < SSPanel1->width() / 2)
+      left = qMax(left, viewer->geometry().right() + tw(120));
+    else
+      right = qMin(right, viewer->geometry().left() - tw(120));
+  }
+  SSPanel1->setTextArea(QRect(left, tw(120), right - left, tw(kButtonTop) - tw(160)));
 }
 
 void frmOPTMSG::centreOkButton() {
@@ -212,7 +251,7 @@ void frmOPTMSG::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   QLinearGradient ramp(0, 0, 0, height());
   ramp.setColorAt(0, WinColor(backColor_));
-  ramp.setColorAt(1, WinColor(backColor_).darker(250));
+  ramp.setColorAt(1, WinColor(Darken_Color(backColor_)));
   painter.fillRect(rect(), ramp);
 }
 
@@ -279,6 +318,7 @@ void Prepare_VROMSG(Station& st, frmOPTMSG& window, QString& msg, quint32 fCOLOR
   }
   showDrawing(st, *window.DXF1, *window.txtPARTA, DXF1_NAME);
   showDrawing(st, *window.DXF2, *window.txtPARTB, DXF2_NAME);
+  window.layoutCaption();
 }
 
 QString VROMSG(Station& st, QString& msg, quint32 fCOLOR, const QString& DXF1_NAME,

@@ -2,9 +2,9 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QFrame>
 #include <QString>
 
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -21,6 +21,29 @@ inline constexpr quint32 Red = 255, Green = 65280, Yellow = 65535, Blue = 167116
 }
 QColor WinColor(quint32 bgr);
 
+// The 3-D caption panel of the message window: a raised panel whose caption is drawn
+// inside a text area that the window keeps clear of its buttons and drawings.
+class CaptionPanel : public QFrame {
+  Q_OBJECT
+ public:
+  explicit CaptionPanel(const QString& text, QWidget* parent = nullptr);
+  QString text() const { return text_; }
+  void setText(const QString& text);
+  void setAlignment(Qt::Alignment alignment);
+  Qt::Alignment alignment() const { return alignment_; }
+  // The area of the caption text, in the panel's coordinates.
+  void setTextArea(const QRect& area);
+  QRect textArea() const { return area_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString text_;
+  Qt::Alignment alignment_ = Qt::AlignCenter;
+  QRect area_;
+};
+
 // The operator message and progress window. One instance exists while it is loaded
 // (`OPTMSG(st)`); every load starts from the design state: caption "OPTIMIZING!",
 // progress bar shown, buttons, drawings, names and labels hidden, grey background.
@@ -30,7 +53,7 @@ class frmOPTMSG : public QDialog {
   explicit frmOPTMSG(Station& st, QWidget* parent = nullptr);
 
   QFrame* SSFrame1 = nullptr;
-  QLabel* SSPanel1 = nullptr;  // the message or task caption
+  CaptionPanel* SSPanel1 = nullptr;  // the message or task caption
   QProgressBar* ProgressBar = nullptr;
   QPushButton* SSCommand1 = nullptr;  // OK
   QPushButton* SSCommand2 = nullptr;  // NO
@@ -59,6 +82,8 @@ class frmOPTMSG : public QDialog {
   void setTwoButtons(bool on);
   // The OK button alone, centred in the caption panel.
   void centreOkButton();
+  // Keeps the caption clear of the buttons and of the drawings shown beside it.
+  void layoutCaption();
   bool isTopmost() const;
 
   // Hides and unloads the window (it is deleted at the next turn of the event loop);
@@ -80,6 +105,7 @@ class frmOPTMSG : public QDialog {
   quint32 frameColor_ = wincolor::Grey;
   bool gradient_ = false;
   bool warning_ = false;
+  bool twoButtons_ = false;
 };
 
 // The loaded message window, loading it when needed (progress and direct use).
