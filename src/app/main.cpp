@@ -2,13 +2,15 @@
 // the executable).
 #include <QApplication>
 #include <QDir>
-#include <QLabel>
 #include <QTextStream>
 
 #include "services/station.h"
+#include "shell/splash.h"
+#include "shell/startup.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  QCoreApplication::setApplicationVersion(CUTLINE_VERSION);
   QString folder = QCoreApplication::applicationDirPath();
   const QStringList args = QCoreApplication::arguments();
   if (args.size() > 2) {
@@ -21,11 +23,20 @@ int main(int argc, char** argv) {
     return 2;
   }
   Station station(folder);
+  SingleInstance instance(folder);
 
-  QLabel window("CUTLINE\n\nStation folder: " + folder);
-  window.setAlignment(Qt::AlignCenter);
-  window.setWindowTitle(kProgramTitle);
-  window.resize(800, 600);
-  window.show();
+  // Work of the higher layers that the start calls; an empty hook is skipped and the
+  // main menu is a placeholder until it is built.
+  StartupHooks hooks;
+
+  Startup startup(station, hooks);
+  switch (startup.Form_Load(instance)) {
+    case StartupEnd::SecondInstance:
+      return 0;
+    case StartupEnd::MissingDatabase:
+      return 1;
+    case StartupEnd::Continue:
+      break;
+  }
   return app.exec();
 }

@@ -28,6 +28,7 @@ struct ShellState {
   qint16 NETWORK_DOWN = 0;       // the server share is unusable
   QString STATION_NAME;          // stamped into every production record
   qint16 CURRENT_SCREEN = 0;     // 0 main menu, 1 single position, 2 pattern, 3 production
+  qint16 NOTCHER_BUILD = 0;      // set at start, never cleared
 
   // Build switches set at start (not stored in the machine record).
   qint16 SAW_BUILD = 0;

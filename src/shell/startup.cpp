@@ -1,0 +1,136 @@
+#include "shell/startup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "services/image_header.h"
+#include "services/logs.h"
+#include "services/station.h"
+#include "shell/kelvane.h"
+#include "shell/parameter_files.h"
+#include "shell/schema.h"
+
+namespace {
+
+// A missing database is copied from its template; without one the start cannot go on.
+struct Restorable {
+  const char* database;
+  const char* copy;
+  const char* message;
+};
+constexpr Restorable kRestorable[] = {
+    {"VRO_REPORT.MDB", "VRO_REPORT.mak", "VRO_REPORT MDB not FOUND"},
+    {"VRORPT.MDB", "VRORPT.mak", "VRORPT MDB not FOUND"},
+    {"OPTIONS.MDB", "OPTIONS.mak", "OPTIONS MDB not FOUND"},
+};
+
+bool RestoreFromCopy(Station& st, const QString& database, const QString& copy) {
+  if (!st.files.exists(copy)) return false;
+  const QString path = st.files.path(database);
+  if (!QFile::copy(st.files.path(copy), path)) return false;
+  // The options database holds the operators' passwords.
+  if (database == "OPTIONS.MDB") QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  return true;
+}
+
+// False when a database is missing with its copy; the operator is told which.
+bool RestoreMissingDatabases(Station& st) {
+  for (const Restorable& r : kRestorable) {
+    if (st.files.exists(r.database)) continue;
+    Write_Error_Log(st, r.message);
+    if (RestoreFromCopy(st, r.database, r.copy)) continue;
+    MsgBox(st.dialogs(), r.message, msgbox::OkOnly | msgbox::Critical);
+    return false;
+  }
+  return true;
+}
+
+QString ProgramVersion() {
+  const QString v = QCoreApplication::applicationVersion();
+  return v.isEmpty() ? QStringLiteral("VERSION") : v;
+}
+
+}  // namespace
+
+SingleInstance::SingleInstance(const QString& stationFolder)
+    : lock_(QDir(stationFolder).filePath("cutline.lock")) {
+  // The lock is held for the whole run: only a dead owner makes it stale, never its age.
+  lock_.setStaleLockTime(0);
+}
+
+bool SingleInstance::acquire() {
+  if (lock_.isLocked()) return true;
+  if (lock_.tryLock(0)) return true;
+  return lock_.error() != QLockFile::LockFailedError;
+}
+
+void Write_Start_Line(Station& st) {
+  const QDateTime now = st.clock().now();
+  Write_Start_Stop_Log(st, "Start-" + ShortDateText(now) + " " + LongTimeText(now));
+}
+
+std::optional<QSize> CheckImageSize(const QString& sImageFileName) {
+  const QString name = sImageFileName.toUpper();
+  if (!name.contains(".JPG") && !name.contains(".BMP") && !name.contains(".GIF")) return {};
+  qint32 width = 0, height = 0;
+  quint8 depth = 0;
+  ImageKind kind = ImageKind::Unknown;
+  ReadImageInfo(sImageFileName, width, height, depth, kind);
+  if (width == 0 && height == 0) return {};
+  return QSize(width, height);
+}
+
+StartupEnd Startup_Load(Station& st, SingleInstance& instance, const StartupHooks& hooks,
+                        StartupView* view) {
+  if (!instance.acquire()) return StartupEnd::SecondInstance;
+  st.shell.NOTCHER_BUILD = -1;
+  Write_Start_Line(st);
+  if (hooks.C_SETUP_BUF) hooks.C_SETUP_BUF(st);
+  if (view) view->showSplash(ProgramVersion());
+
+  // A fresh folder: no machine record yet. Its databases are made once the machine record
+  // and the options database exist.
+  const bool firstStart = !st.files.exists("kelvane.fle");
+  // The options database comes from its template before anything would create a bare one.
+  if (!st.files.exists("OPTIONS.MDB")) RestoreFromCopy(st, "OPTIONS.MDB", "OPTIONS.mak");
+
+  Load_Kelvane(st);
+  UPGRADE_DATABASES(st);
+  if (firstStart) Install_Databases(st);
+  if (hooks.Load_IO_Map) hooks.Load_IO_Map(st);
+  Load_Defaults(st);
+
+  const qint16 build = st.shell.machineRecord.Mfg_Number;
+  if (view) view->showProductName(build != 25);
+  if (st.shell.CONTROLLER_TYPE == 99) st.shell.machineRecord.Fabricate = 0;
+  if (build == 25 && st.files.exists("image\\HLVNSPLASH.jpg")) {
+    const QString picture = st.files.path("image\\HLVNSPLASH.jpg");
+    const std::optional<QSize> size = CheckImageSize(picture);
+    if (view) view->showPicture(picture, size.value_or(QSize()));
+    Delay(st.clock(), 1);
+  }
+
+  if (!RestoreMissingDatabases(st)) return StartupEnd::MissingDatabase;
+  st.shell.NETWORKED_STATION = (build == 25 || build == 10) ? -1 : 0;
+  return StartupEnd::Continue;
+}
+
+QWidget* Load_Placeholder_Main_Menu(Station& st) {
+  auto* menu = new QWidget;
+  menu->setObjectName("Main_menu");
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->setWindowTitle(kProgramTitle + " - main menu (placeholder)");
+  auto* layout = new QVBoxLayout(menu);
+  auto* caption =
+      new QLabel("MAIN MENU\n(placeholder until the main menu is built)\n\n" + st.files.root());
+  caption->setAlignment(Qt::AlignCenter);
+  layout->addWidget(caption);
+  menu->resize(800, 600);
+  st.shell.CURRENT_SCREEN = 0;
+  menu->show();
+  return menu;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QLockFile>
+#include <QSize>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+class Station;
+
+// The program's start: everything from the test for a second running instance to the
+// restore of missing databases. The start-up screen runs it at its load and, one second
+// later, loads the main menu.
+
+// Work that belongs to higher layers, filled in by the program. An empty hook is skipped.
+struct StartupHooks {
+  // The optimizer layer's buffer set-up, called once at start.
+  std::function<void(Station&)> C_SETUP_BUF;
+  // Loads the I/O map from the main machine script's header; the start-up then needs
+  // 8 outputs per board whatever the map says, so the filler sets that count too.
+  std::function<void(Station&)> Load_IO_Map;
+  // Makes and shows the main menu; empty: a placeholder window.
+  std::function<QWidget*(Station&)> Load_Main_Menu;
+};
+
+// One running program per station folder: a lock file in the folder, released when the
+// program ends (or found stale when it crashed).
+class SingleInstance {
+ public:
+  explicit SingleInstance(const QString& stationFolder);
+  // True when this program is the only one running on the folder. A folder where no lock
+  // can be made at all (read-only) does not stop the start.
+  bool acquire();
+
+ private:
+  QLockFile lock_;
+};
+
+// What the start-up screen shows while the sequence runs; tests pass none.
+class StartupView {
+ public:
+  virtual ~StartupView() = default;
+  // Centres the screen, sets the version caption and shows it.
+  virtual void showSplash(const QString& version) = 0;
+  // Build code 25 hides the three words of the product name and raises the version.
+  virtual void showProductName(bool visible) = 0;
+  // Shows the picture as the screen's background; a valid size first resizes the screen
+  // to it and centres it again.
+  virtual void showPicture(const QString& path, QSize size) = 0;
+};
+
+enum class StartupEnd {
+  Continue,        // the main menu follows
+  SecondInstance,  // another instance runs on this folder: end silently
+  MissingDatabase  // a database and its template copy are both missing: end
+};
+
+// The start-up screen's load, steps in order. Returns how the program goes on.
+StartupEnd Startup_Load(Station& st, SingleInstance& instance, const StartupHooks& hooks,
+                        StartupView* view = nullptr);
+
+// Appends the start line to START_STOP.log, which restarts empty beyond 100000 bytes.
+void Write_Start_Line(Station& st);
+
+// The size of a splash picture when its name is a .JPG, .BMP or .GIF and its header
+// gives a width or height; nothing otherwise (a .png is not even read).
+std::optional<QSize> CheckImageSize(const QString& sImageFileName);
+
+// The main menu that the start-up loads until the real one exists.
+QWidget* Load_Placeholder_Main_Menu(Station& st);

@@ -1,0 +1,286 @@
+#include "shell/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QSysInfo>
+
+#include "common/test_station.h"
+#include "platform/db/database.h"
+#include "shell/kelvane.h"
+#include "shell/parameter_files.h"
+#include "shell/schema_tables.h"
+#include "shell/splash.h"
+
+namespace {
+
+QByteArray Encoded(int w, int h, const char* format) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QByteArray out;
+  QBuffer buffer(&out);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format);
+  return out;
+}
+
+struct RecordingView : StartupView {
+  void showSplash(const QString& v) override { version = v; }
+  void showProductName(bool visible) override { names = visible; }
+  void showPicture(const QString& path, QSize s) override {
+    picture = path;
+    size = s;
+  }
+  QString version;
+  std::optional<bool> names;
+  QString picture;
+  QSize size;
+};
+
+StartupEnd Start(TestStation& t, const StartupHooks& hooks = {}, StartupView* view = nullptr) {
+  // A folder without parameter files says so once; the files are then made.
+  if (!t->files.exists("vro2.ini") && !t->files.exists("ini/vro2.ini"))
+    t.dialogs->expect("Unable to LOAD INITIIALIZE DATA", msgbox::Ok);
+  SingleInstance instance(t.dir.path());
+  return Startup_Load(*t, instance, hooks, view);
+}
+
+// A station that has started before: machine record and databases in place.
+void StartOnce(TestStation& t) {
+  ASSERT_EQ(Start(t), StartupEnd::Continue);
+}
+
+QStringList Tables(const QString& path) {
+  Database db;
+  return db.open(path) ? db.tables() : QStringList{};
+}
+
+QStringList Lines(const QByteArray& text) {
+  return QString::fromLatin1(text).split("\r\n", Qt::SkipEmptyParts);
+}
+
+}  // namespace
+
+TEST(Startup, FirstStartOnAnEmptyFolderMakesEveryDatabase) {
+  TestStation t;
+  int ioMapLoads = 0, bufferSetUps = 0;
+  StartupHooks hooks;
+  hooks.Load_IO_Map = [&](Station&) { ++ioMapLoads; };
+  hooks.C_SETUP_BUF = [&](Station&) { ++bufferSetUps; };
+
+  ASSERT_EQ(Start(t, hooks), StartupEnd::Continue);
+
+  EXPECT_EQ(ioMapLoads, 1);
+  EXPECT_EQ(bufferSetUps, 1);
+  EXPECT_EQ(t->shell.NOTCHER_BUILD, -1);
+  EXPECT_TRUE(t->files.exists("kelvane.fle"));
+  for (const DatabaseDef& def : InstallationDatabases(QDate::currentDate())) {
+    SCOPED_TRACE(def.fileName.toStdString());
+    ASSERT_TRUE(t->files.exists(def.fileName));
+    const QStringList tables = Tables(t->files.path(def.fileName));
+    for (const TableDef& table : def.tables)
+      EXPECT_TRUE(tables.contains(table.name, Qt::CaseInsensitive)) << table.name.toStdString();
+    if (!def.templateName.isEmpty()) EXPECT_TRUE(t->files.exists(def.templateName));
+  }
+  EXPECT_TRUE(Tables(t->files.path("OPTIONS.MDB")).contains("OPTIONS", Qt::CaseInsensitive));
+
+  // The rows that come with the tables.
+  Database db;
+  ASSERT_TRUE(db.open(t->files.path("VRORPT.MDB")));
+  EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM \"CURRENT\" WHERE PIECES = 0").toInt(), 1);
+  EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM \"TOTAL\"").toInt(), 1);
+  ASSERT_TRUE(db.open(t->files.path("OPTIONS.MDB")));
+  EXPECT_EQ(db.scalar("SELECT Decel_Rate FROM DECEL").toInt(), 100);
+  ASSERT_TRUE(db.open(t->files.path("MATERIAL.MDB")));
+  EXPECT_TRUE(db.hasColumn("EXTRUSION", "SWAP_NAME"));
+
+  const QStringList lines = Lines(t.read("START_STOP.log"));
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_TRUE(lines[0].startsWith("Start-"));
+}
+
+TEST(Startup, FirstStartTakesADatabaseFromTheTemplateTheInstallerLeft) {
+  TestStation t;
+  {
+    Database db;
+    ASSERT_TRUE(db.create(t.path("VRO_REPORT.mak")));
+    ASSERT_TRUE(db.createTable("SITE_TABLE", {{"NAME", ColumnType::Text, 50, {}}}));
+  }
+  ASSERT_EQ(Start(t), StartupEnd::Continue);
+  const QStringList tables = Tables(t->files.path("VRO_REPORT.MDB"));
+  EXPECT_TRUE(tables.contains("SITE_TABLE"));
+  EXPECT_TRUE(tables.contains("OPTIMIZATION"));
+}
+
+TEST(Startup, ALaterStartKeepsWhatIsStored) {
+  TestStation t;
+  StartOnce(t);
+  {
+    Database db;
+    ASSERT_TRUE(db.open(t->files.path("VRORPT.MDB")));
+    ASSERT_TRUE(db.exec("UPDATE \"CURRENT\" SET PIECES = 42"));
+  }
+  ASSERT_TRUE(QFile::remove(t->files.path("MATERIAL.MDB")));
+
+  ASSERT_EQ(Start(t), StartupEnd::Continue);
+
+  Database db;
+  ASSERT_TRUE(db.open(t->files.path("VRORPT.MDB")));
+  EXPECT_EQ(db.scalar("SELECT PIECES FROM \"CURRENT\"").toInt(), 42);
+  // Only a first start makes the databases that come with a station.
+  EXPECT_FALSE(t->files.exists("MATERIAL.MDB"));
+  EXPECT_EQ(Lines(t.read("START_STOP.log")).size(), 2);
+}
+
+TEST(Startup, MissingDatabaseIsRestoredFromItsCopyOrEndsTheProgram) {
+  for (const char* name : {"VRO_REPORT", "VRORPT", "OPTIONS"}) {
+    SCOPED_TRACE(name);
+    const QString database = QString(name) + ".MDB", copy = QString(name) + ".mak";
+    TestStation t;
+    StartOnce(t);
+
+    ASSERT_TRUE(QFile::remove(t->files.path(database)));
+    ASSERT_EQ(Start(t), StartupEnd::Continue);
+    EXPECT_EQ(t.read(database), t.read(copy));
+
+    ASSERT_TRUE(QFile::remove(t->files.path(database)));
+    ASSERT_TRUE(QFile::remove(t->files.path(copy)));
+    if (database != "OPTIONS.MDB") {
+      t.dialogs->expect(QString(name) + " MDB not FOUND", msgbox::Ok);
+      EXPECT_EQ(Start(t), StartupEnd::MissingDatabase);
+      EXPECT_TRUE(t.dialogs->allAnswered());
+    }
+  }
+}
+
+TEST(Startup, SecondInstanceEndsAtOnce) {
+  TestStation t;
+  SingleInstance first(t.dir.path());
+  ASSERT_TRUE(first.acquire());
+  int hooksRun = 0;
+  StartupHooks hooks;
+  hooks.C_SETUP_BUF = [&](Station&) { ++hooksRun; };
+  SingleInstance second(t.dir.path());
+  EXPECT_EQ(Startup_Load(*t, second, hooks), StartupEnd::SecondInstance);
+  EXPECT_EQ(hooksRun, 0);
+  EXPECT_FALSE(t->files.exists("START_STOP.log"));
+  EXPECT_FALSE(t->files.exists("kelvane.fle"));
+}
+
+TEST(Startup, LockOfACrashedProgramDoesNotBlockTheNextStart) {
+  TestStation t;
+  // The lock file a program leaves when it dies: its process is gone.
+  t.write("cutline.lock", "4194000\n" + QCoreApplication::applicationName().toUtf8() + "\n" +
+                              QSysInfo::machineHostName().toUtf8() + "\n");
+  SingleInstance instance(t.dir.path());
+  EXPECT_TRUE(instance.acquire());
+  SingleInstance second(t.dir.path());
+  EXPECT_FALSE(second.acquire());
+}
+
+TEST(Startup, StartStopLogRestartsBeyond100000Bytes) {
+  struct Case {
+    int size;
+    int linesAfter;
+  };
+  for (const Case& c : {Case{100001, 1}, Case{100000, 2}}) {
+    SCOPED_TRACE(c.size);
+    TestStation t;
+    QByteArray old(c.size - 2, 'x');
+    t.write("START_STOP.log", old + "\r\n");
+    Write_Start_Line(*t);
+    const QStringList lines = Lines(t.read("START_STOP.log"));
+    ASSERT_EQ(lines.size(), c.linesAfter);
+    EXPECT_TRUE(lines.last().startsWith("Start-"));
+  }
+}
+
+TEST(Startup, SplashPictureOnBuild25) {
+  for (bool withPicture : {true, false}) {
+    SCOPED_TRACE(withPicture);
+    TestStation t;
+    StartOnce(t);
+    t->shell.machineRecord.Mfg_Number = 25;
+    WriteKelvane(*t);
+    if (withPicture) t.write("image/HLVNSPLASH.jpg", Encoded(320, 200, "JPG"));
+    RecordingView view;
+    const qint64 before = t.clock->elapsedMs();
+
+    ASSERT_EQ(Start(t, {}, &view), StartupEnd::Continue);
+
+    EXPECT_EQ(view.names, std::optional<bool>(false));
+    EXPECT_EQ(t->shell.NETWORKED_STATION, -1);
+    if (withPicture) {
+      EXPECT_EQ(view.size, QSize(320, 200));
+      EXPECT_EQ(t.clock->elapsedMs() - before, 1000);
+    } else {
+      EXPECT_TRUE(view.picture.isEmpty());
+      EXPECT_EQ(t.clock->elapsedMs(), before);
+    }
+  }
+}
+
+TEST(Startup, ControllerType99RunsWithoutFabrication) {
+  TestStation t;
+  StartOnce(t);
+  t->shell.machineRecord.Fabricate = 1;
+  ASSERT_TRUE(WriteKelvane(*t));
+  t->shell.CONTROLLER_TYPE = 99;
+  ASSERT_TRUE(Update_defaults(*t));
+  t->shell = ShellState{};
+
+  ASSERT_EQ(Start(t), StartupEnd::Continue);
+  EXPECT_EQ(t->shell.CONTROLLER_TYPE, 99);
+  EXPECT_EQ(t->shell.machineRecord.Fabricate, 0);
+}
+
+TEST(Startup, CheckImageSizeByNameAndHeader) {
+  TestStation t;
+  t.write("a.jpg", Encoded(64, 48, "JPG"));
+  t.write("b.bmp", Encoded(30, 20, "BMP"));
+  t.write("c.png", Encoded(64, 48, "PNG"));
+  t.write("d.gif", "not a picture");
+  EXPECT_EQ(CheckImageSize(t.path("a.jpg")), QSize(64, 48));
+  EXPECT_EQ(CheckImageSize(t.path("b.bmp")), QSize(30, 20));
+  EXPECT_EQ(CheckImageSize(t.path("c.png")), std::nullopt);
+  EXPECT_EQ(CheckImageSize(t.path("d.gif")), std::nullopt);
+  EXPECT_EQ(CheckImageSize(t.path("missing.jpg")), std::nullopt);
+}
+
+TEST(StartupScreen, TimerLoadsTheMainMenuUnlessTheSplashWasClicked) {
+  TestStation t;
+  {
+    Startup screen(*t, {});
+    SingleInstance instance(t.dir.path());
+    t.dialogs->expect("Unable to LOAD INITIIALIZE DATA", msgbox::Ok);
+    ASSERT_EQ(screen.Form_Load(instance), StartupEnd::Continue);
+    EXPECT_TRUE(screen.isVisible());
+    EXPECT_TRUE(screen.Timer1()->isActive());
+    EXPECT_EQ(screen.Timer1()->interval(), 1000);
+    EXPECT_TRUE(screen.findChild<QLabel*>("Label1")->isVisible());
+    EXPECT_NE(screen.findChild<QLabel*>("lblProgramVersion")->text(), "");
+
+    screen.Timer1_Timer();
+    EXPECT_FALSE(screen.Timer1()->isActive());
+    EXPECT_FALSE(screen.isVisible());
+    QWidget* menu = screen.mainMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), "Main_menu");
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_TRUE(menu->windowTitle().contains("placeholder"));
+    menu->close();
+  }
+  {
+    Startup screen(*t, {});
+    SingleInstance instance(t.dir.path());
+    ASSERT_EQ(screen.Form_Load(instance), StartupEnd::Continue);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&screen, &press);
+    EXPECT_FALSE(screen.Timer1()->isActive());
+    EXPECT_EQ(screen.mainMenu(), nullptr);
+  }
+}
