@@ -4,6 +4,10 @@
 #include <QDir>
 #include <QTextStream>
 
+#include <array>
+
+#include "machine/io_map.h"
+#include "platform/cutopt/cutopt.h"
 #include "services/station.h"
 #include "shell/splash.h"
 #include "shell/startup.h"
@@ -27,7 +31,13 @@ int main(int argc, char** argv) {
 
   // Work of the higher layers that the start calls; an empty hook is skipped and the
   // main menu is a placeholder until it is built.
+  std::array<qint32, 16> optimizerBuffer{};
   StartupHooks hooks;
+  hooks.C_SETUP_BUF = [&optimizerBuffer](Station&) { C_SETUP_BUF(&optimizerBuffer[1]); };
+  hooks.Load_IO_Map = [](Station& st) {
+    Load_IO_Map(st);
+    st.machine.IO_MAP.OUTPUT_COUNT = 8;  // whatever the map says
+  };
 
   Startup startup(station, hooks);
   switch (startup.Form_Load(instance)) {
