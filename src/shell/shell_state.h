@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 #include "shell/machine_record.h"
 #include "shell/parameters.h"
@@ -12,6 +13,52 @@
 struct OptionsRow {
   qint16 DROPS_FIRST = -1;  // the optimizer uses drops before stock
   qint16 HIDDEN_MENU = -1;  // high-security (kiosk) mode of the main menu
+};
+
+class QWidget;
+class Station;
+
+// Work of the higher subsystems that the main menu and the exit call. The program fills
+// them at start; an empty machine or script hook is skipped, and an empty screen hook
+// opens a placeholder window that names the screen.
+struct ShellHooks {
+  using Action = std::function<void(Station&)>;
+  using AxisAction = std::function<void(Station&, qint16 axis)>;
+  // Opens a screen of a later subsystem; `mainMenu` is the opener.
+  using Screen = std::function<void(Station&, QWidget* mainMenu)>;
+
+  // Machine: the port map and hardware (ISA controller or serial network), the serial
+  // network's check and shutdown, inputs, emergency stop, homing, the idle poll.
+  Action Start_Hardware;
+  Action NMC_INIT_COMM_PORT;
+  Action NMC_SHUTDOWN;
+  Action Read_Inputs;
+  std::function<bool(Station&)> CHECK_FAULT;
+  AxisAction Home_Axis;
+  Action Home_DUAL_Axis;
+  Action Idle_Poll_Tick;
+  Action AXIS_OFF;
+  // Scripts: a named machine script on a rail, and the homing script of an axis.
+  std::function<void(Station&, const QString& name, qint16 rail)> READ_SCRIPT;
+  AxisAction READ_HOME;
+  // Records: moves report rows older than `days` into the monthly archive.
+  std::function<void(Station&, const QString& reportPath, qint16 days)> Remove_Old_REPORT_Data;
+
+  // Screens opened from the main menu.
+  Screen Manual_Position;
+  // The production screen; `cutlistMenu` asks it to open its cut-list menu when a plan
+  // is loaded.
+  std::function<void(Station&, QWidget* mainMenu, bool cutlistMenu)> frmOPTIMIZE;
+  Screen Machine_Setup;
+  Screen frmVRORPT;
+  // Must enable the main menu again when it closes.
+  Screen Frm_Merge_Format;
+  Screen Options_Screen;
+  Screen frmLABEL_DESIGN;
+  Screen Serial_Settings;
+  Screen Backup_Parameters, Restore_Parameters, Backup_Database, Restore_Database, Emergency_Disk;
+  // The import of order files, offered by the production placeholder.
+  Screen Import_Orders;
 };
 
 // The state that this subsystem owns for the whole run; a part of the Station.
@@ -29,6 +76,12 @@ struct ShellState {
   QString STATION_NAME;          // stamped into every production record
   qint16 CURRENT_SCREEN = 0;     // 0 main menu, 1 single position, 2 pattern, 3 production
   qint16 NOTCHER_BUILD = 0;      // set at start, never cleared
+
+  // The main menu.
+  QString BARCODE_BUFFER;  // characters typed by the keyboard-wedge bar-code scanner
+  QString START_DIR;       // the current folder when the main menu loaded
+  QString OPERATOR_LEVEL;  // level text of the logged-in operator ("1" to "5"), when any
+  ShellHooks hooks;
 
   // Build switches set at start (not stored in the machine record).
   qint16 SAW_BUILD = 0;

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QString>
+#include <QTimer>
+
+class QAction;
+class QFrame;
+class QKeyEvent;
+class Station;
+
+// Whether a passkey entry opens a lock: the master passkey of the machine record as
+// text, or the operator passkey of the parameter files by numeric value.
+bool Passkey_Accepted(Station& st, const QString& entry);
+
+// The one rule for the station's name: the computer's host name; on a networked station
+// a host name shorter than 4 characters gives way to the first line of
+// ini\STATION_NAME.ini; an empty name becomes "VRO3".
+QString Station_Name(Station& st, const QString& hostName);
+
+// A new network path: "NONE" (any case) or an existing folder (drive letters mapped by
+// the station settings).
+bool Network_Path_Valid(Station& st, const QString& answer);
+
+// The shell screen: the big buttons, the menu bar, the hidden passkey and bar-code boxes
+// and the keyboard shortcuts. Its load finishes the start; its start-up timer runs the
+// start-up script and homes once; closing it is refused except through the exit.
+class Main_menu : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit Main_menu(Station& st, QWidget* parent = nullptr);
+  ~Main_menu() override;
+
+  // The load: captions, high security, hardware, serial network check, station name.
+  // `hostName` stands in for the computer's host name (tests); empty: the real one.
+  void Form_Load(const QString& hostName = {});
+  void Timer2_Timer();  // the start-up timer: emergency stop, STARTUP.SCR, homing
+  void Timer1_Timer();  // the idle timer: one tick clears MENU_BUSY
+
+  void MANUAL_POSITION_Click();
+  void OPTIMIZER_Click();
+  void home_Click();
+  void MACHINE_SETUP_Click();
+  void REPORTS_Click();
+  void EXIT_Click();
+
+  // The general passkey through the keypad.
+  bool MENU_CHECK();
+
+  // Menu items.
+  void mnuExit_Click();
+  void mnuNetworkPath_Click();
+  void mnuMergeFormat_Click();
+  void mnuOptions_Click();
+  void mnuAbout_Click();
+
+  // A key released with Shift, Ctrl or Alt held (the shortcuts).
+  void Form_KeyUp(int key, Qt::KeyboardModifiers modifiers);
+  // A key typed anywhere on the screen (the bar-code wedge).
+  void Form_KeyPress(const QString& text, int key);
+
+  bool exitAllowed() const { return exitAllowed_; }
+  bool startHomingDone() const { return startHomingDone_; }
+  bool shutdownRequested() const { return shutdownRequested_; }
+  // How the exit ends its screens and the computer (tests replace them).
+  std::function<void()> unloadAll;
+  std::function<void(int)> shutdown;
+
+  QFrame* panel = nullptr;
+  QPushButton* MANUAL = nullptr;
+  QPushButton* OPTIMIZER = nullptr;
+  QPushButton* home = nullptr;
+  QPushButton* MACHINE_SETUP = nullptr;
+  QPushButton* REPORTS = nullptr;
+  QPushButton* EXIT = nullptr;
+  QLineEdit* txtPKEY3 = nullptr;
+  QLineEdit* txtPKEY4 = nullptr;
+  QLineEdit* txtPASS_ID = nullptr;
+  QLineEdit* txtBCODE = nullptr;
+  QTimer* Timer1 = nullptr;
+  QTimer* Timer2 = nullptr;
+  QAction* mnuOPTIMIZE = nullptr;
+  QAction* mnuPrintLabels = nullptr;
+  QAction* mnuTrackDrops = nullptr;
+  QAction* mnuSerial = nullptr;
+  QAction* mnuReporting = nullptr;
+  QAction* mnuTrimFlag = nullptr;
+  QAction* mnuLabelSetup = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildMenus();
+  void placePanel();
+  // True when a button click may go on: the menu is not busy and no scanned code waits
+  // (build code 25 hands it to the bar-code box instead).
+  bool buttonMayAct();
+  void haltAll();
+  void showLockedButtons(bool show);
+  void txtPKEY3_Change();
+  void txtPKEY4_Change();
+  void txtBCODE_Change();
+  void showDemoMode(bool disableButtons);
+  void toggleDemo();
+  void changeControllerType();
+  void toggleSetting(qint16& value, qint16 on, QAction* item);
+  void openScreen(const std::function<void(Station&, QWidget*)>& hook, const QString& name,
+                  const std::function<void()>& onPlaceholderClose = {});
+
+  Station& st_;
+  bool startHomingDone_ = false;
+  bool exitAllowed_ = false;
+  bool shutdownRequested_ = false;
+  bool inStartup_ = false;
+};

@@ -1,0 +1,365 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+
+#include "platform/desktop/kiosk.h"
+#include "shell/main_menu.h"
+#include "shell/placeholders.h"
+#include "shell_test_support.h"
+
+namespace {
+
+// A main menu on a fresh station whose machine and script work is recorded.
+struct MenuFixture : ::testing::Test {
+  TestStation t;
+  QStringList calls;
+  std::unique_ptr<Main_menu> menu;
+  bool scriptHomes = false;
+
+  void SetUp() override {
+    calls.clear();
+    Station& st = *t;
+    st.shell.options.HIDDEN_MENU = 0;
+    st.shell.machineRecord.MyKey = "4321";
+    st.shell.params.USER_PASSKEY = 1234;
+    ShellHooks& h = st.shell.hooks;
+    h.Read_Inputs = [this](Station&) { calls << "Read_Inputs"; };
+    h.NMC_INIT_COMM_PORT = [this](Station&) { calls << "NMC_INIT_COMM_PORT"; };
+    h.Start_Hardware = [this](Station&) { calls << "Start_Hardware"; };
+    h.READ_SCRIPT = [this](Station& s, const QString& name, qint16) {
+      calls << QString("%1 halt %2 busy %3")
+                   .arg(name)
+                   .arg(s.machine.AXIS_HALT[0])
+                   .arg(s.shell.MENU_BUSY);
+      if (scriptHomes) s.machine.MACHINE_HOMED = -1;
+    };
+    h.READ_HOME = [this](Station&, qint16 axis) { calls << QString("READ_HOME %1").arg(axis); };
+    h.Home_Axis = [this](Station&, qint16 axis) { calls << QString("Home_Axis %1").arg(axis); };
+    h.Home_DUAL_Axis = [this](Station&) { calls << "Home_DUAL_Axis"; };
+    h.Idle_Poll_Tick = [this](Station&) { calls << "Idle_Poll_Tick"; };
+    menu = std::make_unique<Main_menu>(st);
+    menu->unloadAll = [this] { calls << "unloadAll"; };
+  }
+  void TearDownPlaceholders() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "placeholder") delete w;
+  }
+  void TearDown() override {
+    TearDownPlaceholders();
+    menu.reset();
+    KioskGuard::instance().setShellWindow(nullptr);
+    AllowKeys(true);
+    ShowTaskBar(true);
+  }
+
+  QStringList placeholders() const {
+    QStringList titles;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "placeholder" && w->isVisible()) titles << w->windowTitle();
+    return titles;
+  }
+  // Load and start-up as the program runs them, ending with the menu idle.
+  void start() {
+    menu->Form_Load("CUTTER01");
+    menu->Timer2_Timer();
+    menu->Timer1_Timer();
+    calls.clear();
+  }
+};
+
+using MainMenu = MenuFixture;
+
+TEST_F(MainMenu, DemoStartReachesAReadyMainMenu) {
+  Station& st = *t;
+  st.shell.DEMO = 1;
+  st.shell.CONTROLLER_TYPE = 3;
+  t.write("CUEPLAN/STARTUP.SCR", "");
+  menu->Form_Load("CUTTER01");
+  EXPECT_EQ(menu->windowTitle(), "DEMO MODE");
+  EXPECT_TRUE(menu->isVisible());
+  EXPECT_TRUE(menu->Timer2->isActive());
+  EXPECT_EQ(st.shell.MENU_BUSY, -1);
+  EXPECT_EQ(st.shell.STATION_NAME, "CUTTER01");
+  EXPECT_EQ(calls, QStringList{"Start_Hardware"});  // no serial check in demo mode
+  EXPECT_TRUE(menu->EXIT->isVisibleTo(menu.get()));
+
+  menu->Timer2_Timer();  // demo: no start-up script, the home button still runs
+  EXPECT_EQ(calls, (QStringList{"Start_Hardware", "Read_Inputs", "Read_Inputs", "READ_HOME 0"}));
+  EXPECT_TRUE(menu->startHomingDone());
+  EXPECT_FALSE(menu->Timer2->isActive());
+  EXPECT_TRUE(menu->Timer1->isActive());
+  menu->Timer1_Timer();
+  EXPECT_EQ(st.shell.MENU_BUSY, 0);
+  EXPECT_FALSE(menu->Timer1->isActive());
+
+  menu->MANUAL->click();
+  EXPECT_EQ(placeholders(), QStringList{Placeholder_Caption("MANUAL POSITION")});
+  EXPECT_EQ(st.shell.CURRENT_SCREEN, 1);
+  EXPECT_EQ(st.machine.AXIS_HALT, (std::array<qint16, 4>{1, 1, 1, 1}));
+}
+
+TEST_F(MainMenu, LoadCaptionsAndHighSecurity) {
+  Station& st = *t;
+  st.shell.machineRecord.Fabricate = 1;
+  st.shell.options.HIDDEN_MENU = -1;
+  st.shell.CONTROLLER_TYPE = 99;
+  menu->Form_Load("CUTTER01");
+  EXPECT_EQ(menu->windowTitle(), "Dornsby AUTONOTCHER - VRO3 CONTROLLER");
+  EXPECT_EQ(menu->home->text(), "LOAD MACHINE");
+  EXPECT_TRUE(calls.isEmpty());  // controller 99: no hardware set-up
+  EXPECT_FALSE(menu->MACHINE_SETUP->isVisibleTo(menu.get()));
+  menu->Form_KeyUp(Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_TRUE(menu->MACHINE_SETUP->isVisibleTo(menu.get()));
+  EXPECT_TRUE(menu->REPORTS->isVisibleTo(menu.get()));
+  menu->Form_KeyUp(Qt::Key_H, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_FALSE(menu->EXIT->isVisibleTo(menu.get()));
+}
+
+TEST_F(MainMenu, StartupTimerRunsTheScriptOnceAndHomesByTheMachineKind) {
+  struct Case {
+    const char* name;
+    bool script;
+    bool scriptHomes;
+    float stepinch;
+    qint16 fabricate, dual, maxAxis;
+    QStringList expected;
+  };
+  const QString script = "STARTUP.SCR halt 0 busy 0";
+  const Case cases[] = {
+      {"no script, low resolution", false, false, 700, 0, 0, 1, {"Read_Inputs", "READ_HOME 0"}},
+      {"script, high resolution",
+       true,
+       false,
+       700.5f,
+       0,
+       0,
+       1,
+       {script, "Read_Inputs", "READ_HOME 0", "Home_Axis 0"}},
+      {"dual machine",
+       true,
+       false,
+       800,
+       0,
+       1,
+       2,
+       {script, "Read_Inputs", "READ_HOME 0", "Home_DUAL_Axis"}},
+      {"notcher", true, false, 800, 1, 0, 1, {script, "Read_Inputs", "READ_HOME 0"}},
+      {"the script homed", true, true, 800, 0, 0, 1, {script}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    restart(t);
+    SetUp();
+    if (c.script) t.write("CUEPLAN/STARTUP.SCR", "");
+    scriptHomes = c.scriptHomes;
+    Station& st = *t;
+    st.shell.params.STEPINCH[0] = c.stepinch;
+    st.shell.machineRecord.Fabricate = c.fabricate;
+    st.shell.machineRecord.DUAL = c.dual;
+    st.shell.machineRecord.Max_Axis = c.maxAxis;
+    st.shell.hooks.CHECK_FAULT = [](Station&) { return false; };
+    st.shell.MENU_BUSY = -1;
+    menu->Timer2_Timer();
+    menu->Timer2_Timer();  // a second tick must not start anything again
+    QStringList expected = QStringList{"Read_Inputs"} + c.expected;
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(st.shell.MENU_BUSY, -1);
+    EXPECT_EQ(st.machine.AXIS_HALT[0], c.script ? 1 : 0);
+    QFile::remove(t.path("CUEPLAN/STARTUP.SCR"));
+  }
+}
+
+TEST_F(MainMenu, EmergencyStopAtStartRetriesOrFallsBackToDemo) {
+  Station& st = *t;
+  t.write("CUEPLAN/STARTUP.SCR", "");
+  int faults = 2;
+  st.shell.hooks.CHECK_FAULT = [&](Station&) { return faults-- > 0; };
+  t.dialogs->expect("Emergency Stop Pressed!", msgbox::Retry);
+  t.dialogs->expect("Emergency Stop Pressed!", msgbox::Retry);
+  menu->Timer2_Timer();
+  EXPECT_EQ(st.shell.DEMO, 0);
+  EXPECT_TRUE(calls.contains("STARTUP.SCR halt 0 busy 0"));
+
+  TearDown();
+  restart(t);
+  SetUp();
+  t->shell.hooks.CHECK_FAULT = [](Station&) { return true; };
+  t.dialogs->expect("Check Controller Power and E-STOP Switch.", msgbox::Cancel);
+  t.dialogs->expect("Placing the system in DEMO mode!", msgbox::Ok);
+  menu->Timer2_Timer();
+  EXPECT_EQ(t->shell.DEMO, 1);
+  EXPECT_FALSE(menu->MANUAL->isEnabled());
+  EXPECT_FALSE(menu->OPTIMIZER->isEnabled());
+}
+
+TEST_F(MainMenu, MachineSetupAndReportsPasskeys) {
+  start();
+  Station& st = *t;
+  // Wrong, master and operator passkeys through the keypad.
+  t.dialogs->expect("ENTER PASSKEY", msgbox::Ok, "999");
+  t.dialogs->expect("MACHINE SETUP is Locked!", msgbox::Ok);
+  menu->MACHINE_SETUP_Click();
+  EXPECT_TRUE(placeholders().isEmpty());
+  EXPECT_EQ(t.dialogs->seen().back().title, "PASSKEY FAILED");
+  EXPECT_EQ(menu->txtPKEY3->text(), "0");
+
+  for (const QString key : {"4321", "1234"}) {
+    t.dialogs->expect("ENTER PASSKEY", msgbox::Ok, key);
+    menu->MACHINE_SETUP_Click();
+    EXPECT_EQ(placeholders(), QStringList{Placeholder_Caption("MACHINE SETUP")});
+    EXPECT_EQ(st.shell.CURRENT_SCREEN, 6);
+    TearDownPlaceholders();
+  }
+
+  menu->txtPKEY3->setText("0");  // a zero entry does nothing
+  EXPECT_TRUE(placeholders().isEmpty());
+
+  t.dialogs->expect("PLEASE ENTER PASSKEY", msgbox::Ok);
+  t.dialogs->expect("ENTER PASSKEY", msgbox::Ok, "77");
+  t.dialogs->expect("REPORTS are Locked!", msgbox::Ok);
+  menu->REPORTS_Click();
+  EXPECT_TRUE(placeholders().isEmpty());
+}
+
+TEST_F(MainMenu, BuildCode25OpensSetupAndReportsWithoutAPasskey) {
+  t->shell.machineRecord.Mfg_Number = 25;
+  start();
+  menu->MACHINE_SETUP_Click();
+  menu->REPORTS_Click();
+  EXPECT_EQ(placeholders().size(), 2);
+}
+
+TEST_F(MainMenu, BusyMenuAndScannedCodesBlockTheButtons) {
+  Station& st = *t;
+  st.shell.MENU_BUSY = -1;
+  menu->MANUAL_POSITION_Click();
+  EXPECT_TRUE(placeholders().isEmpty());
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 0);
+
+  st.shell.MENU_BUSY = 0;
+  st.shell.machineRecord.Mfg_Number = 25;
+  st.shell.BARCODE_BUFFER = "A123";
+  menu->OPTIMIZER_Click();
+  EXPECT_TRUE(placeholders().isEmpty());
+  EXPECT_TRUE(st.shell.BARCODE_BUFFER.isEmpty());
+
+  // The production placeholder offers the import.
+  menu->OPTIMIZER_Click();
+  EXPECT_EQ(placeholders(), QStringList{Placeholder_Caption("OPTIMIZER")});
+  EXPECT_EQ(st.shell.CURRENT_SCREEN, 3);
+}
+
+TEST_F(MainMenu, ScannedBarCodeIsDiscardedOnEnter) {
+  start();
+  for (const QChar c : QString("0042-17")) menu->Form_KeyPress(c, 0);
+  EXPECT_EQ(t->shell.BARCODE_BUFFER, "0042-17");
+  menu->Form_KeyPress("\r", Qt::Key_Return);
+  EXPECT_TRUE(t->shell.BARCODE_BUFFER.isEmpty());
+  EXPECT_TRUE(menu->txtBCODE->text().isEmpty());
+}
+
+TEST_F(MainMenu, HotKeysThatChangeTheSystemAskThePasskeyFirst) {
+  Station& st = *t;
+  start();
+  const auto ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+  st.shell.CONTROLLER_TYPE = 3;
+
+  t.dialogs->expect("ENTER PASSKEY", msgbox::Ok, "5");
+  menu->Form_KeyUp(Qt::Key_T, ctrlAlt);  // refused: no question
+  t.dialogs->expect("ENTER PASSKEY", msgbox::Ok, "4321");
+  t.dialogs->expect("Select the controller type.", msgbox::Cancel);
+  menu->Form_KeyUp(Qt::Key_T, ctrlAlt);
+  EXPECT_EQ(st.shell.CONTROLLER_TYPE, 3);
+  t.dialogs->expect("ENTER PASSKEY", msgbox::Ok, "4321");
+  t.dialogs->expect("Select the controller type.", msgbox::Ok, "0");
+  menu->Form_KeyUp(Qt::Key_T, ctrlAlt);
+  EXPECT_EQ(st.shell.CONTROLLER_TYPE, 0);
+  EXPECT_TRUE(QFile::exists(t.path("vro2.ini")) || QFile::exists(t.path("ini/vro2.ini")));
+
+  t.dialogs->expect("ENTER PASSKEY", msgbox::Ok, "1");
+  menu->Form_KeyUp(Qt::Key_D, ctrlAlt);
+  EXPECT_EQ(st.shell.DEMO, 0);
+  t.dialogs->expect("ENTER PASSKEY", msgbox::Ok, "1234");
+  t.dialogs->expect("Placing the system in DEMO mode!", msgbox::Ok);
+  menu->Form_KeyUp(Qt::Key_D, ctrlAlt);
+  EXPECT_EQ(st.shell.DEMO, 1);
+  t.dialogs->expect("ENTER PASSKEY", msgbox::Ok, "1234");
+  t.dialogs->expect("System is now in NORMAL mode!", msgbox::Ok);
+  menu->Form_KeyUp(Qt::Key_D, ctrlAlt);
+  EXPECT_EQ(st.shell.DEMO, 0);
+
+  t.dialogs->expect("MOTION TESTING ON", msgbox::Ok);
+  menu->Form_KeyUp(Qt::Key_P, ctrlAlt);
+  EXPECT_EQ(st.machine.motion.MOTION_TESTING, -1);
+  menu->Form_KeyUp(Qt::Key_P, Qt::NoModifier);  // ignored without a modifier
+  t.dialogs->expect("enter", msgbox::Ok);
+  menu->Form_KeyUp(Qt::Key_Return, Qt::ShiftModifier);
+}
+
+TEST_F(MainMenu, NetworkPathTakesNoneOrAnExistingFolder) {
+  start();
+  QString& path = t->shell.params.NETWORK_PATH;
+  path = "NONE";
+  const QString orders = t.path("orders");
+  QDir().mkpath(orders);
+
+  const auto ask = [&](const QString& answer) {
+    t.dialogs->expect("ENTER PASSKEY", msgbox::Ok, "4321");
+    t.dialogs->expect("Enter the New Merge File Path.", msgbox::Ok, answer);
+  };
+  ask(orders);
+  menu->mnuNetworkPath_Click();
+  EXPECT_EQ(path, orders);
+
+  ask("ORDERS");
+  t.dialogs->expect("Invalid Path", msgbox::Retry);
+  t.dialogs->expect("Enter the New Merge File Path.", msgbox::Ok, t.path("missing"));
+  t.dialogs->expect("Invalid Path", msgbox::Cancel);
+  menu->mnuNetworkPath_Click();
+  EXPECT_EQ(path, orders);
+
+  ask("none");
+  menu->mnuNetworkPath_Click();
+  EXPECT_EQ(path, "NONE");
+}
+
+TEST_F(MainMenu, ClosingIsRefusedUntilTheExitAllowsIt) {
+  start();
+  EXPECT_FALSE(menu->close());
+  EXPECT_TRUE(menu->isVisible());
+
+  // High security: the menu item and the exit each ask the passkey.
+  t->shell.options.HIDDEN_MENU = -1;
+  t.dialogs->expect("ENTER PASSKEY", msgbox::Ok, "4321");
+  t.dialogs->expect("ENTER PASSKEY", msgbox::Ok, "4321");
+  menu->mnuExit_Click();
+  EXPECT_TRUE(menu->exitAllowed());
+  EXPECT_TRUE(calls.contains("unloadAll"));
+  EXPECT_TRUE(menu->close());
+}
+
+TEST(StationName, OneRuleForTheWholeSystem) {
+  struct Case {
+    const char* host;
+    qint16 networked;
+    QByteArray file;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"SAW-LINE-2", -1, "OTHER\r\n", "SAW-LINE-2"},
+      {"AB", -1, "BENCH7\r\nx\r\n", "BENCH7"},
+      {"AB", 0, "BENCH7\r\n", "AB"},
+      {"AB", -1, {}, "VRO3"},
+      {"", 0, {}, "VRO3"},
+  };
+  for (const Case& c : cases) {
+    TestStation t;
+    t->shell.NETWORKED_STATION = c.networked;
+    if (!c.file.isEmpty()) t.write("ini/STATION_NAME.ini", c.file);
+    EXPECT_EQ(Station_Name(*t, c.host), c.expected) << c.host;
+  }
+}
+
+}  // namespace
