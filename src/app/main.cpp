@@ -11,6 +11,7 @@
 #include "services/station.h"
 #include "shell/splash.h"
 #include "shell/startup.h"
+#include "wiring.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
     Load_IO_Map(st);
     st.machine.IO_MAP.OUTPUT_COUNT = 8;  // whatever the map says
   };
+
+  Wire_Station(station);
+  hooks.Load_Main_Menu = Load_Main_Menu;
 
   Startup startup(station, hooks);
   switch (startup.Form_Load(instance)) {

@@ -1,0 +1,40 @@
+#include "wiring.h"
+
+#include <QApplication>
+
+#include "machine/hardware.h"
+#include "machine/homing.h"
+#include "machine/isa_board.h"
+#include "machine/machine_io.h"
+#include "machine/serial_homing.h"
+#include "machine/serial_network.h"
+#include "services/label_helpers.h"
+#include "services/station.h"
+#include "shell/main_menu.h"
+
+void Wire_Station(Station& st) {
+  ShellHooks& h = st.shell.hooks;
+  h.Start_Hardware = [](Station& s) { Start_Hardware(s); };
+  h.NMC_INIT_COMM_PORT = [](Station& s) { NMC_INIT_COMM_PORT(s); };
+  h.NMC_SHUTDOWN = [](Station& s) { NMC_SHUTDOWN(s); };
+  h.Read_Inputs = [](Station& s) { Read_Inputs(s); };
+  h.CHECK_FAULT = [](Station& s) { return CHECK_FAULT(s); };
+  h.Home_Axis = [](Station& s, qint16 axis) { Home_Axis(s, axis); };
+  h.Home_DUAL_Axis = [](Station& s) { Home_DUAL_Axis(s); };
+  h.Idle_Poll_Tick = [](Station& s) { Idle_Poll_Tick(s); };
+  h.AXIS_OFF = [](Station& s) { AXIS_OFF(s); };
+
+  if (!st.machine.serialMoveEnd)
+    st.machine.serialMoveEnd = [](Station& s, qint16 axis) { NMC_MOVE_END(s, axis); };
+}
+
+QWidget* Load_Main_Menu(Station& st) {
+  auto* menu = new Main_menu(st);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->unloadAll = [] {
+    UnloadAllForms();
+    QApplication::quit();
+  };
+  menu->Form_Load();
+  return menu;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+class QWidget;
+class Station;
+
+// Fills the hooks through which the shell (below every machine and production layer)
+// reaches the machine, the scripts and the later screens, and the machine's own hooks
+// that nothing lower can fill.
+void Wire_Station(Station& st);
+
+// Makes, loads and shows the main menu; it replaces the start-up screen.
+QWidget* Load_Main_Menu(Station& st);
