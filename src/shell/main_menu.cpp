@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QScreen>
 
 #include "platform/desktop/help.h"
 #include "platform/desktop/kiosk.h"
@@ -221,6 +222,12 @@ void Main_menu::toggleSetting(qint16& value, qint16 on, QAction* item) {
   Update_defaults(st_);
 }
 
+void Main_menu::fillScreen() {
+  // Without a window manager a maximised state alone leaves the window at its own size.
+  if (QScreen* s = screen()) setGeometry(s->availableGeometry());
+  showMaximized();
+}
+
 void Main_menu::placePanel() {
   if (!panel || !centralWidget()) return;
   const QSize size = panel->sizeHint();
@@ -285,7 +292,7 @@ void Main_menu::Form_Load(const QString& hostName) {
   sh.params.MIN_CUT_LENGTH[0] = sh.params.SAW_TO_SAW[0];
 
   if (sh.CONTROLLER_TYPE == 3 && sh.DEMO != 1) {
-    showMaximized();
+    fillScreen();
     if (sh.hooks.NMC_INIT_COMM_PORT) sh.hooks.NMC_INIT_COMM_PORT(st_);
     if (sh.DEMO == -1) {
       panel->show();
@@ -296,7 +303,7 @@ void Main_menu::Form_Load(const QString& hostName) {
   sh.STATION_NAME = Station_Name(st_, hostName.isEmpty() ? GetIPHostName(st_) : hostName);
 
   Timer2->start();
-  showMaximized();
+  fillScreen();
   Paint_Gradient(centralWidget(), QStringLiteral("V"));
   placePanel();
   panel->show();

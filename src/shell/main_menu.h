@@ -98,6 +98,7 @@ class Main_menu : public QMainWindow {
  private:
   void buildMenus();
   void placePanel();
+  void fillScreen();
   // True when a button click may go on: the menu is not busy and no scanned code waits
   // (build code 25 hands it to the bar-code box instead).
   bool buttonMayAct();
