@@ -44,8 +44,12 @@ void Describe_Simulation(Station& st, SimMachine& machine) {
     const double perInch = std::abs(double(p.STEPINCH[size_t(a)]));
     qint64 travel = 200000;
     if (span > 0 && perInch > 0) travel = qint64(std::llround((span + 2.0) * perInch));
-    // A forward axis counts up away from home; its home stop is at the low end.
-    machine.setRail(a, travel, p.AXIS_DIRECTION[size_t(a)] != 0, travel / 2);
+    // On the ISA board a forward axis counts up away from home (home stop at the low
+    // end); the network counts a forward axis down from home and homes toward positive
+    // counts (home stop at the high end).
+    const bool forward = p.AXIS_DIRECTION[size_t(a)] != 0;
+    const bool homeLow = st.shell.CONTROLLER_TYPE == 3 ? !forward : forward;
+    machine.setRail(a, travel, homeLow, travel / 2);
   }
   const QString path = st.files.path(kMachineDescription);
   if (!QFile::exists(path)) return;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "machine/hardware.h"
 #include "machine/homing.h"
 #include "machine/isa_board.h"
 #include "machine/motion_fixture.h"
@@ -159,4 +160,25 @@ TEST_F(SerialHoming, EndOfTravelMoveRunsAwayFromHomeAndRests) {
   NMC_MOVE_END(st, 0);
   EXPECT_EQ(net->machine().distanceFromHome(0), 142000);
   EXPECT_EQ(st.machine.AXIS_HALT[0], 0);
+}
+
+TEST(SimulatedRails, ForwardAxisHomesOnBothControllers) {
+  // Each controller homes a FORWARD axis its own way (the ISA board toward negative
+  // counts, the network toward positive ones); the rails made from the parameters must
+  // put the home stop where that homing goes.
+  for (const bool serial : {false, true}) {
+    SCOPED_TRACE(serial ? "serial network" : "ISA board");
+    MotionRig rig;
+    if (serial)
+      rig.serial(1);
+    else
+      rig.isa(1);
+    rig.makeImages();
+    SimMachine& sim = serial ? rig.sim() : rig.isaSim();
+    Describe_Simulation(rig.st, sim);
+    ASSERT_GT(sim.distanceFromHome(0), 0);
+    Home_Axis(rig.st, 0);
+    EXPECT_EQ(rig.st.machine.MACHINE_HOMED, -1);
+    EXPECT_EQ(sim.distanceFromHome(0), 0);
+  }
 }

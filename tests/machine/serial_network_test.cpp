@@ -218,9 +218,10 @@ TEST_F(SerialNetwork, HomingIntoTheHomeStopEndsOnTheFollowingErrorAndResetsToZer
   qint16 axis = 0;
   NMC_ENABLE_SERVO(st, axis);
   Send_Gains(st, 0, 100, 1000, 0, 0, 40);
-  Send_Trajectory(st, 0, -3000000, 0x8000 * 20, 200 * 20);  // a forward axis homes downward
+  // On the network a forward axis homes toward positive counts.
+  Send_Trajectory(st, 0, 3000000, 0x8000 * 20, 200 * 20);
   runFor(120000);
-  EXPECT_EQ(Read_ENCODER(st, 0), -start);
+  EXPECT_EQ(Read_ENCODER(st, 0), start);
   EXPECT_FALSE(network().machine().axis(0).servoIsOn()) << "stopped on the following error";
   RESET_COUNTER(st, 0);
   EXPECT_EQ(Read_ENCODER(st, 0), 0);
