@@ -137,9 +137,11 @@ bool WriteKelvane(Station& st) {
   return true;
 }
 
-void Default_Kelvane(Station& st) {
+namespace {
+
+// The values a new record starts with; the two kinds differ in the list mode and maker.
+void defaultRecord(Station& st, qint16 wnd, qint16 mfgNumber) {
   MACHINE_RECORD& r = st.shell.machineRecord;
-  const qint16 wnd = st.shell.params.MERGE_MASK.toUpper().contains(QLatin1String("WND")) ? 1 : 0;
   r.DUAL = 0;
   st.shell.DEMO = 0;
   r.Max_Axis = 1;
@@ -153,24 +155,17 @@ void Default_Kelvane(Station& st) {
   r.Decimal_Flag = 0;
   r.Program_Ver = 1.1f;
   r.Offset_Correction = 0;
-  r.Mfg_Number = 0;
+  r.Mfg_Number = mfgNumber;
+}
+
+}  // namespace
+
+void Default_Kelvane(Station& st) {
+  const qint16 wnd = st.shell.params.MERGE_MASK.toUpper().contains(QLatin1String("WND")) ? 1 : 0;
+  defaultRecord(st, wnd, 0);
 }
 
 void Default_Kelvane_Customer(Station& st) {
-  MACHINE_RECORD& r = st.shell.machineRecord;
   st.shell.params.MFG_NAME[0] = QStringLiteral("QUENTHOLME");
-  r.DUAL = 0;
-  r.Max_Axis = 1;
-  st.shell.DEMO = 0;
-  r.Pusher = 0;
-  r.Fabricate = 0;
-  r.AUTOMATIC = 0;
-  r.WND_LIST_MODE = 0;
-  r.TESTING = 0;
-  r.Machine_TYPE = 0;
-  r.MyKey = masterPasskeyDefault(st);
-  r.Decimal_Flag = 0;
-  r.Program_Ver = 1.1f;
-  r.Offset_Correction = 0;
-  r.Mfg_Number = 25;
+  defaultRecord(st, 0, 25);
 }
