@@ -22,6 +22,22 @@ qint32 Sign(bool positive, qint32 v) {
   return positive ? v : -v;
 }
 
+// A slow, weak run toward one end that ends when the axis meets the stop (homing and
+// the run to the far end).
+void SendStopSeekingMove(Station& st, qint16 axis, bool positive) {
+  const Parameters& p = st.shell.params;
+  const size_t i = size_t(axis);
+  if (High_Resolution(st, axis)) {
+    Send_Gains(st, axis, p.GAIN_KP[i], p.GAIN_KD[i], 0, 0, CInt(p.HOME_STRENGTH[i]));
+    Send_Trajectory(st, axis, Sign(positive, 3000000), p.HOME_VELOCITY[i] * 20,
+                    p.MOVE_ACCEL[i] * 20);
+  } else {
+    Send_Gains(st, axis, std::min<qint64>(qint64(p.GAIN_KP[i]) * 50, 400),
+               qint64(p.GAIN_KD[i]) * 10, 0, 0, CInt(p.HOME_STRENGTH[i] / 10.0));
+    Send_Trajectory(st, axis, Sign(positive, 1000000), p.HOME_VELOCITY[i], p.MOVE_ACCEL[i]);
+  }
+}
+
 void HomeFailed(Station& st) {
   MsgBox(st.dialogs(), QStringLiteral("Emergency Stop Activated."), msgbox::OkOnly,
          QStringLiteral(" Home Failed"));
@@ -50,15 +66,7 @@ void NMC_HOME_AXIS(Station& st, qint16& axis) {
   const size_t i = size_t(axis);
   const bool positive = p.AXIS_DIRECTION[i] != 0;
   NMC_ENABLE_SERVO(st, axis);
-  if (High_Resolution(st, axis)) {
-    Send_Gains(st, axis, p.GAIN_KP[i], p.GAIN_KD[i], 0, 0, CInt(p.HOME_STRENGTH[i]));
-    Send_Trajectory(st, axis, Sign(positive, 3000000), p.HOME_VELOCITY[i] * 20,
-                    p.MOVE_ACCEL[i] * 20);
-  } else {
-    Send_Gains(st, axis, std::min<qint64>(qint64(p.GAIN_KP[i]) * 50, 400),
-               qint64(p.GAIN_KD[i]) * 10, 0, 0, CInt(p.HOME_STRENGTH[i] / 10.0));
-    Send_Trajectory(st, axis, Sign(positive, 1000000), p.HOME_VELOCITY[i], p.MOVE_ACCEL[i]);
-  }
+  SendStopSeekingMove(st, axis, positive);
   st.machine.CURRENT_AXIS = axis;
   Homing_Window_Wait(st);
   if (!CHECK_FAULT(st)) {
@@ -141,15 +149,7 @@ void NMC_MOVE_END(Station& st, qint16 axis) {
   const bool positive = p.AXIS_DIRECTION[i] == 0;
   qint16 a = axis;
   NMC_ENABLE_SERVO(st, a);
-  if (High_Resolution(st, axis)) {
-    Send_Gains(st, axis, p.GAIN_KP[i], p.GAIN_KD[i], 0, 0, CInt(p.HOME_STRENGTH[i]));
-    Send_Trajectory(st, axis, Sign(positive, 3000000), p.HOME_VELOCITY[i] * 20,
-                    p.MOVE_ACCEL[i] * 20);
-  } else {
-    Send_Gains(st, axis, std::min<qint64>(qint64(p.GAIN_KP[i]) * 50, 400),
-               qint64(p.GAIN_KD[i]) * 10, 0, 0, CInt(p.HOME_STRENGTH[i] / 10.0));
-    Send_Trajectory(st, axis, Sign(positive, 1000000), p.HOME_VELOCITY[i], p.MOVE_ACCEL[i]);
-  }
+  SendStopSeekingMove(st, axis, positive);
   const qint64 until = st.clock().elapsedMs() + kMoveEndRestLimitMs;
   int equal = 0;
   while (equal <= 5) {
