@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "machine/hardware.h"
 #include "machine/serial_network.h"
@@ -98,82 +99,77 @@ qint32 ReadPosition(Station& st, int board) {
   return qint32(value);
 }
 
+namespace {
+
+struct Pair {
+  qint32 high, low;
+};
+
+// Every move is one sequence: the stop-error limit, the filter (its control word and
+// the gains it selects), the update, the trajectory (its control word and values), the
+// start.
+void SendSequence(Station& st, int board, Pair stopError, std::initializer_list<Pair> filter,
+                  std::initializer_list<Pair> trajectory) {
+  Command(st, board, isa::LPES);
+  Word(st, board, stopError.high, stopError.low);
+  Command(st, board, isa::LFIL);
+  for (const Pair& w : filter) Word(st, board, w.high, w.low);
+  Command(st, board, isa::UDF);
+  Command(st, board, isa::LTRJ);
+  for (const Pair& w : trajectory) Word(st, board, w.high, w.low);
+  Command(st, board, isa::STT);
+}
+
+}  // namespace
+
 void SendPositionedMove(Station& st, int board) {
   if (!ValidBoard(board)) return;
   const Parameters& p = st.shell.params;
   const MachineState& m = st.machine;
   const size_t a = size_t(board);
-  Command(st, board, isa::LPES);
-  Word(st, board, p.ISA_MOVE_STRENGTH_HI[a], p.ISA_MOVE_STRENGTH_LO[a]);
-  Command(st, board, isa::LFIL);
-  Word(st, board, p.ISA_FILTER_CTRL_HI, 0x0F);
-  Word(st, board, p.ISA_KP_HI[a], p.ISA_KP_LO[a]);
-  Word(st, board, p.ISA_KI_HI[a], p.ISA_KI_LO[a]);
-  Word(st, board, p.ISA_KD_HI[a], p.ISA_KD_LO[a]);
-  Word(st, board, p.ISA_IL_HI[a], p.ISA_IL_LO[a]);
-  Command(st, board, isa::UDF);
-  Command(st, board, isa::LTRJ);
-  Word(st, board, 0x00, 0x2A);
-  Word(st, board, 0x00, 0x00);
-  Word(st, board, p.ISA_ACCEL_HI[a], p.ISA_ACCEL_LO[a]);
-  Word(st, board, p.ISA_VEL_HI[a], p.ISA_VEL_LO[a]);
-  Word(st, board, 0xFF, 0xFF);
-  Word(st, board, m.ISA_TARGET_3[a], m.ISA_TARGET_2[a]);
-  Word(st, board, m.ISA_TARGET_1[a], m.ISA_TARGET_0[a]);
-  Command(st, board, isa::STT);
+  SendSequence(st, board, {p.ISA_MOVE_STRENGTH_HI[a], p.ISA_MOVE_STRENGTH_LO[a]},
+               {{p.ISA_FILTER_CTRL_HI, 0x0F},
+                {p.ISA_KP_HI[a], p.ISA_KP_LO[a]},
+                {p.ISA_KI_HI[a], p.ISA_KI_LO[a]},
+                {p.ISA_KD_HI[a], p.ISA_KD_LO[a]},
+                {p.ISA_IL_HI[a], p.ISA_IL_LO[a]}},
+               {{0x00, 0x2A},
+                {0x00, 0x00},
+                {p.ISA_ACCEL_HI[a], p.ISA_ACCEL_LO[a]},
+                {p.ISA_VEL_HI[a], p.ISA_VEL_LO[a]},
+                {0xFF, 0xFF},
+                {m.ISA_TARGET_3[a], m.ISA_TARGET_2[a]},
+                {m.ISA_TARGET_1[a], m.ISA_TARGET_0[a]}});
 }
 
 void SendHomingMove(Station& st, int board, quint8 direction) {
   if (!ValidBoard(board)) return;
   const Parameters& p = st.shell.params;
   const size_t a = size_t(board);
-  Command(st, board, isa::LPES);
-  Word(st, board, p.ISA_HOME_STRENGTH_HI[a], p.ISA_HOME_STRENGTH_LO[a]);
-  Command(st, board, isa::LFIL);
-  Word(st, board, 0x00, 0x0F);
-  Word(st, board, 0x00, 0x0A);
-  Word(st, board, 0x00, 0x00);
-  Word(st, board, 0x00, 0x00);
-  Word(st, board, 0x00, 0x00);
-  Command(st, board, isa::UDF);
-  Command(st, board, isa::LTRJ);
-  Word(st, board, 0x00, 0x2A);
-  Word(st, board, 0x00, 0x01);
-  Word(st, board, 0x00, 0x00);
-  Word(st, board, 0x00, 0x00);
-  Word(st, board, p.ISA_HOME_VEL_HI[a], p.ISA_HOME_VEL_LO[a]);
-  Word(st, board, direction, 0xFF);
-  Word(st, board, 0x00, 0x00);
-  Command(st, board, isa::STT);
+  SendSequence(st, board, {p.ISA_HOME_STRENGTH_HI[a], p.ISA_HOME_STRENGTH_LO[a]},
+               {{0x00, 0x0F}, {0x00, 0x0A}, {0x00, 0x00}, {0x00, 0x00}, {0x00, 0x00}},
+               {{0x00, 0x2A},
+                {0x00, 0x01},
+                {0x00, 0x00},
+                {0x00, 0x00},
+                {p.ISA_HOME_VEL_HI[a], p.ISA_HOME_VEL_LO[a]},
+                {direction, 0xFF},
+                {0x00, 0x00}});
 }
 
 void SendJog(Station& st, int board, qint32 stopError, qint32 speed, quint8 direction,
              bool shortTarget) {
   if (!ValidBoard(board)) return;
-  Command(st, board, isa::LPES);
-  Word(st, board, HighImage(stopError), LowImage(stopError));
-  Command(st, board, isa::LFIL);
-  Word(st, board, 0x00, 0x0A);
   // Two gains are selected; the chip ignores the two surplus words.
-  Word(st, board, 0x00, 0x06);
-  Word(st, board, 0x00, 0x01);
-  Word(st, board, 0x00, 0x01);
-  Word(st, board, 0x00, 0x01);
-  Command(st, board, isa::UDF);
-  Command(st, board, isa::LTRJ);
-  Word(st, board, 0x00, 0x2A);
-  Word(st, board, 0x00, 0x0A);
-  Word(st, board, 0x04, 0x00);
-  Word(st, board, 0x00, HighImage(speed) & 0xFF);
-  Word(st, board, LowImage(speed), 0x00);
-  if (shortTarget) {
-    Word(st, board, 0xFF, 0xFF);
-    Word(st, board, 0xFC, 0x18);
-  } else {
-    Word(st, board, direction, 0xFF);
-    Word(st, board, 0x00, 0x00);
-  }
-  Command(st, board, isa::STT);
+  SendSequence(st, board, {HighImage(stopError), LowImage(stopError)},
+               {{0x00, 0x0A}, {0x00, 0x06}, {0x00, 0x01}, {0x00, 0x01}, {0x00, 0x01}},
+               {{0x00, 0x2A},
+                {0x00, 0x0A},
+                {0x04, 0x00},
+                {0x00, HighImage(speed) & 0xFF},
+                {LowImage(speed), 0x00},
+                shortTarget ? Pair{0xFF, 0xFF} : Pair{direction, 0xFF},
+                shortTarget ? Pair{0xFC, 0x18} : Pair{0x00, 0x00}});
 }
 
 void SendMotorOff(Station& st, int board) {
