@@ -484,25 +484,34 @@ QString fabText(Station& st) {
 }
 
 void computeIsaImages(Parameters& p) {
-  for (int a = 0; a < 4; ++a) {
-    p.ISA_KP_HI[a] = highByte(p.GAIN_KP[a], false);
-    p.ISA_KP_LO[a] = p.GAIN_KP[a] & 255;
-    p.ISA_KI_HI[a] = highByte(p.GAIN_KI[a], false);
-    p.ISA_KI_LO[a] = p.GAIN_KI[a] & 255;
-    p.ISA_KD_HI[a] = highByte(p.GAIN_KD[a], false);
-    p.ISA_KD_LO[a] = p.GAIN_KD[a] & 255;
-    p.ISA_IL_HI[a] = highByte(p.GAIN_IL[a], false);
-    p.ISA_IL_LO[a] = p.GAIN_IL[a] & 255;
-    p.ISA_VEL_HI[a] = highByte(p.MOVE_VELOCITY[a], false);
-    p.ISA_VEL_LO[a] = p.MOVE_VELOCITY[a] & 255;
-    p.ISA_ACCEL_HI[a] = highByte(p.MOVE_ACCEL[a], false);
-    p.ISA_ACCEL_LO[a] = p.MOVE_ACCEL[a] & 255;
-    p.ISA_HOME_VEL_HI[a] = highByte(p.HOME_VELOCITY[a], true);
-    p.ISA_HOME_VEL_LO[a] = p.HOME_VELOCITY[a] & 255;
-    p.ISA_HOME_STRENGTH_HI[a] = highByte(p.HOME_STRENGTH[a], true);
-    p.ISA_HOME_STRENGTH_LO[a] = p.HOME_STRENGTH[a] & 255;
-    p.ISA_MOVE_STRENGTH_HI[a] = highByte(p.MOVE_STRENGTH[a], true);
-    p.ISA_MOVE_STRENGTH_LO[a] = p.MOVE_STRENGTH[a] & 255;
+  // Each value goes to the board as a high and a low byte; the high bytes of the homing
+  // values and the stop-error limits stay within 255.
+  struct Image {
+    AxisLongs Parameters::*value;
+    AxisLongs Parameters::*high;
+    AxisLongs Parameters::*low;
+    bool capped;
+  };
+  static constexpr Image kImages[] = {
+      {&Parameters::GAIN_KP, &Parameters::ISA_KP_HI, &Parameters::ISA_KP_LO, false},
+      {&Parameters::GAIN_KI, &Parameters::ISA_KI_HI, &Parameters::ISA_KI_LO, false},
+      {&Parameters::GAIN_KD, &Parameters::ISA_KD_HI, &Parameters::ISA_KD_LO, false},
+      {&Parameters::GAIN_IL, &Parameters::ISA_IL_HI, &Parameters::ISA_IL_LO, false},
+      {&Parameters::MOVE_VELOCITY, &Parameters::ISA_VEL_HI, &Parameters::ISA_VEL_LO, false},
+      {&Parameters::MOVE_ACCEL, &Parameters::ISA_ACCEL_HI, &Parameters::ISA_ACCEL_LO, false},
+      {&Parameters::HOME_VELOCITY, &Parameters::ISA_HOME_VEL_HI, &Parameters::ISA_HOME_VEL_LO,
+       true},
+      {&Parameters::HOME_STRENGTH, &Parameters::ISA_HOME_STRENGTH_HI,
+       &Parameters::ISA_HOME_STRENGTH_LO, true},
+      {&Parameters::MOVE_STRENGTH, &Parameters::ISA_MOVE_STRENGTH_HI,
+       &Parameters::ISA_MOVE_STRENGTH_LO, true},
+  };
+  for (const Image& image : kImages) {
+    for (size_t a = 0; a < 4; ++a) {
+      const qint32 v = (p.*image.value)[a];
+      (p.*image.high)[a] = highByte(v, image.capped);
+      (p.*image.low)[a] = v & 255;
+    }
   }
   p.ISA_FILTER_CTRL_HI = 0;
 }
