@@ -194,6 +194,46 @@ double PositionError(Station& st, qint16 a, qint32 sample, double p) {
                                             : std::abs(inches - fromMin);
 }
 
+// The turns of a settle watch that both watching moves share: reading the stop flag
+// and sampling the encoder. The callers judge the samples their own way.
+struct SettleWatch {
+  SampleRing ring;
+  qint64 start = 0;
+  qint32 n = 0, s = 0;
+  bool started = false, firstSeen = false;
+
+  // The watch starts a moment after the move was sent.
+  explicit SettleWatch(Station& st) : start(st.clock().elapsedMs()) { Delay(st.clock(), 0.003); }
+
+  // The head of a turn: AXIS_STOPPED from the status (and forced after the time-out,
+  // which also counts as started), the inputs, a tick. Returns the time of the turn.
+  qint64 poll(Station& st, qint16 a) {
+    MachineState& m = st.machine;
+    const quint8 status = isa_host::ReadStatus(st, a);
+    m.AXIS_STOPPED = (status & isa::StatusPositionError) ? 1 : 0;
+    const qint64 now = st.clock().elapsedMs();
+    if (now - start > kWatchTimeoutMs) {
+      started = true;
+      m.AXIS_STOPPED = 1;
+    }
+    Read_Inputs(st);
+    st.clock().idle(1);
+    return now;
+  }
+
+  // The next encoder sample into the ring and the settle counter; the first change of
+  // the count starts the watch. Returns the sample.
+  qint32 sample(Station& st, qint16 a) {
+    MachineState& m = st.machine;
+    m.LAST_POSITION_COUNT = ring.ago(0);
+    ring.push(Encoder(st, a));
+    const qint32 count = ring.ago(0);
+    Settle(s, ring, st.shell.params.SETTLE_LIMIT);
+    if (!firstSeen && count != m.LAST_POSITION_COUNT) started = firstSeen = true;
+    return count;
+  }
+};
+
 enum class Watch { Done, Stopped, Estop, TripReset };
 
 }  // namespace
@@ -347,25 +387,13 @@ void MOVE_AXIS(Station& st, float& p, qint16 a, qint16 /*direction*/, qint32 mod
     isa_host::SendPositionedMove(st, a);
 
     // The settle watch.
-    qint64 start = st.clock().elapsedMs();
-    const qint64 watchStart = start;
-    Delay(st.clock(), 0.003);
-    SampleRing ring;
-    qint32 n = 0, s = 0;
-    bool started = false, firstSeen = false;
+    SettleWatch w(st);
+    const qint64 watchStart = w.start;
     Watch outcome = Watch::Done;
     for (;;) {
-      const quint8 status = isa_host::ReadStatus(st, a);
-      m.AXIS_STOPPED = (status & isa::StatusPositionError) ? 1 : 0;
-      const qint64 now = st.clock().elapsedMs();
-      if (now - start > kWatchTimeoutMs) {
-        started = true;
-        m.AXIS_STOPPED = 1;
-      }
-      Read_Inputs(st);
-      st.clock().idle(1);
+      const qint64 now = w.poll(st, a);
 
-      if (m.AXIS_STOPPED == 1 || (started && s > par.SETTLE_LIMIT)) {
+      if (m.AXIS_STOPPED == 1 || (w.started && w.s > par.SETTLE_LIMIT)) {
         if (rec.Fabricate == 0 && Estop_Confirmed(st)) {
           outcome = Watch::Estop;
           break;
@@ -375,7 +403,7 @@ void MOVE_AXIS(Station& st, float& p, qint16 a, qint16 /*direction*/, qint32 mod
         if (rec.Mfg_Number == 1 && now - watchStart < kWatchLimitMs) {
           m.AXIS_HALT[i] = 0;
           m.AXIS_STOPPED = 0;
-          s = 0;
+          w.s = 0;
           continue;
         }
         AxisOff(st, a);
@@ -386,15 +414,12 @@ void MOVE_AXIS(Station& st, float& p, qint16 a, qint16 /*direction*/, qint32 mod
         return;
       }
 
-      m.LAST_POSITION_COUNT = ring.ago(0);
-      ring.push(Encoder(st, a));
-      Settle(s, ring, par.SETTLE_LIMIT);
-      if (!firstSeen && ring.ago(0) != m.LAST_POSITION_COUNT) started = firstSeen = true;
-      if (Demo(st) || PositionError(st, a, ring.ago(0), p) < 2 * double(par.MAT_TOLERANCE[i])) {
-        s = 0;
-        ++n;
+      const qint32 count = w.sample(st, a);
+      if (Demo(st) || PositionError(st, a, count, p) < 2 * double(par.MAT_TOLERANCE[i])) {
+        w.s = 0;
+        ++w.n;
       }
-      if (n > 5) break;
+      if (w.n > 5) break;
       if (m.AXIS_HALT[i] != 0) {
         AxisOff(st, a);
         restoreAccel();
@@ -406,10 +431,10 @@ void MOVE_AXIS(Station& st, float& p, qint16 a, qint16 /*direction*/, qint32 mod
           RESET_CURRENT_SWITCH(st, a);
           ++tripResets;
           isa_host::SendPositionedMove(st, a);
-          start = st.clock().elapsedMs();
-          ring.clear();
+          w.start = st.clock().elapsedMs();
+          w.ring.clear();
         } else {
-          s = par.SETTLE_LIMIT + 1;
+          w.s = par.SETTLE_LIMIT + 1;
         }
       }
     }
@@ -516,24 +541,13 @@ void VErify_Move(Station& st, float& p, qint16 a, qint16 direction) {
   const MACHINE_RECORD& rec = st.shell.machineRecord;
   const size_t i = size_t(a);
 
-  const qint64 start = st.clock().elapsedMs();
-  Delay(st.clock(), 0.003);
-  SampleRing ring;
-  qint32 n = 0, s = 0;
-  bool started = false, firstSeen = false;
+  SettleWatch w(st);
   for (;;) {
-    const quint8 status = isa_host::ReadStatus(st, a);
-    m.AXIS_STOPPED = (status & isa::StatusPositionError) ? 1 : 0;
-    const qint64 now = st.clock().elapsedMs();
-    if (now - start > kWatchTimeoutMs) {
-      started = true;
-      m.AXIS_STOPPED = 1;
-    }
-    Read_Inputs(st);
-    st.clock().idle(1);
+    const qint64 now = w.poll(st, a);
 
-    const bool overtime = now - start > kWatchLimitMs;
-    if ((n < 50 && ((m.AXIS_STOPPED == 1 && n == 0) || (started && s > par.SETTLE_LIMIT))) ||
+    const bool overtime = now - w.start > kWatchLimitMs;
+    if ((w.n < 50 &&
+         ((m.AXIS_STOPPED == 1 && w.n == 0) || (w.started && w.s > par.SETTLE_LIMIT))) ||
         overtime) {
       if (rec.Fabricate == 0 && Estop_Confirmed(st)) {
         AxisOff(st, a);
@@ -550,10 +564,10 @@ void VErify_Move(Station& st, float& p, qint16 a, qint16 direction) {
         AxisOff(st, a);
         return;
       }
-      if (rec.Mfg_Number == 1 && now - start < kWatchLimitMs) {
+      if (rec.Mfg_Number == 1 && now - w.start < kWatchLimitMs) {
         m.AXIS_HALT[i] = 0;
         m.AXIS_STOPPED = 0;
-        s = 0;
+        w.s = 0;
         continue;
       }
       AxisOff(st, a);
@@ -563,20 +577,16 @@ void VErify_Move(Station& st, float& p, qint16 a, qint16 direction) {
       return;
     }
 
-    m.LAST_POSITION_COUNT = ring.ago(0);
-    ring.push(Encoder(st, a));
-    const qint32 count = ring.ago(0);
-    Settle(s, ring, par.SETTLE_LIMIT);
-    if (!firstSeen && count != m.LAST_POSITION_COUNT) started = firstSeen = true;
+    const qint32 count = w.sample(st, a);
     if (st.shell.CURRENT_SCREEN == 3 && m.motion.showRailPosition && par.STEPINCH[i] != 0)
       m.motion.showRailPosition(
           st, a, Format(std::abs(count / double(par.STEPINCH[i])), QStringLiteral("###.00#")));
     if (Demo(st) || m.motion.RAIL_STEP[i] == STEP_CHECK_LOAD ||
         PositionError(st, a, count, p) < 1.5 * double(par.MAT_TOLERANCE[i])) {
-      s = 0;
-      ++n;
+      w.s = 0;
+      ++w.n;
     }
-    if (n > 50) {
+    if (w.n > 50) {
       AxisOff(st, a);
       return;
     }
@@ -584,7 +594,7 @@ void VErify_Move(Station& st, float& p, qint16 a, qint16 direction) {
       AxisOff(st, a);
       return;
     }
-    if (CHECK_FAULT(st)) s = par.SETTLE_LIMIT + 1;
+    if (CHECK_FAULT(st)) w.s = par.SETTLE_LIMIT + 1;
   }
 }
 
