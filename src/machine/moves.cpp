@@ -3,11 +3,11 @@
 #include <QFileInfo>
 #include <cmath>
 #include <optional>
-#include <vector>
 
 #include "machine/hardware.h"
 #include "machine/isa_board.h"
 #include "machine/machine_io.h"
+#include "machine/sample_ring.h"
 #include "machine/serial_moves.h"
 #include "machine/serial_network.h"
 #include "platform/ports/simulated_isa.h"
@@ -154,34 +154,6 @@ bool HomedWait(Station& st, qint16 a) {
   return true;
 }
 
-// The samples of a settle watch: the last 101 counts, reached by how many samples ago.
-class SampleRing {
- public:
-  void clear() {
-    taken_ = 0;
-    ring_.assign(ring_.size(), 0);
-  }
-  void push(qint32 v) { ring_[size_t(taken_++ % qint64(ring_.size()))] = v; }
-  qint64 taken() const { return taken_; }
-  // The sample taken `back` samples before the last one (0: the last); 0 before the first.
-  qint32 ago(int back) const {
-    if (back >= taken_) return 0;
-    return ring_[size_t((taken_ - 1 - back) % qint64(ring_.size()))];
-  }
-
- private:
-  std::vector<qint32> ring_ = std::vector<qint32>(101, 0);
-  qint64 taken_ = 0;
-};
-
-// The settle counter of a watch turn: grows while the axis holds still (against the
-// sample 50 before and the one before), and restarts on any movement.
-void Settle(qint32& s, const SampleRing& ring, qint32 settleLimit) {
-  const qint32 now = ring.ago(0);
-  if (ring.taken() > 50) s = std::abs(qint64(now) - ring.ago(50)) < settleLimit / 100 ? s + 1 : 0;
-  s = ring.taken() > 1 && ring.ago(1) == now ? s + 1 : 0;
-}
-
 // The in-position error of a sample, in inches: the distance between the sample and the
 // target count of `p`, whichever way the axis counts.
 double PositionError(Station& st, qint16 a, qint32 sample, double p) {
@@ -197,7 +169,7 @@ double PositionError(Station& st, qint16 a, qint32 sample, double p) {
 // The turns of a settle watch that both watching moves share: reading the stop flag
 // and sampling the encoder. The callers judge the samples their own way.
 struct SettleWatch {
-  SampleRing ring;
+  SampleRing ring = SampleRing(101);
   qint64 start = 0;
   qint32 n = 0, s = 0;
   bool started = false, firstSeen = false;
@@ -228,7 +200,7 @@ struct SettleWatch {
     m.LAST_POSITION_COUNT = ring.ago(0);
     ring.push(Encoder(st, a));
     const qint32 count = ring.ago(0);
-    Settle(s, ring, st.shell.params.SETTLE_LIMIT);
+    Settle(s, ring, st.shell.params.SETTLE_LIMIT / 100);
     if (!firstSeen && count != m.LAST_POSITION_COUNT) started = firstSeen = true;
     return count;
   }

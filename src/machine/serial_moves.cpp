@@ -3,10 +3,10 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "machine/isa_board.h"
 #include "machine/machine_io.h"
+#include "machine/sample_ring.h"
 #include "machine/serial_network.h"
 #include "services/basic.h"
 #include "services/codepage.h"
@@ -117,21 +117,8 @@ qint64 Diff(qint32 target, qint32 present) {
   return std::abs(std::abs(qint64(target)) - std::abs(qint64(present)));
 }
 
-// The ring of samples of a watch, reached by how many samples ago.
-class Ring {
- public:
-  void clear() { taken_ = 0; }
-  void push(qint32 v) { ring_[size_t(taken_++ % qint64(ring_.size()))] = v; }
-  qint64 taken() const { return taken_; }
-  qint32 ago(int back) const {
-    if (back >= taken_) return 0;
-    return ring_[size_t((taken_ - 1 - back) % qint64(ring_.size()))];
-  }
-
- private:
-  std::vector<qint32> ring_ = std::vector<qint32>(4998, 0);
-  qint64 taken_ = 0;
-};
+// The samples a watch keeps.
+constexpr size_t kWatchSamples = 4998;
 
 // One serial positioned move.
 class SerialMove {
@@ -184,7 +171,7 @@ class SerialMove {
   bool resent_ = false;
   qint32 inPosition_ = 0;
   double lastDistance_ = 0;
-  Ring samples_;
+  SampleRing samples_{kWatchSamples};
 };
 
 bool SerialMove::prepare() {
@@ -320,8 +307,7 @@ SerialMove::Next SerialMove::watch() {
     samples_.push(Position(st_, axis_));
     const qint32 now = samples_.ago(0);
     const qint64 taken = samples_.taken();
-    if (taken > 50) j = std::abs(qint64(now) - samples_.ago(50)) < still ? j + 1 : 0;
-    j = taken > 1 && samples_.ago(1) == now ? j + 1 : 0;
+    Settle(j, samples_, still);
     if (taken > 1 && now != samples_.ago(1)) moved = true;
 
     const qint64 diff = Diff(target_, now);
@@ -406,11 +392,10 @@ SerialMove::Next SerialMove::watch() {
 }
 
 SerialMove::Next SerialMove::endCheck() {
-  const Parameters& p = st_.shell.params;
   const bool excluded = loadMove() || !waitsForRest();
   if (excluded) return Next::Finish;
   const bool high = currentStepinch() > 700;
-  Ring samples;
+  SampleRing samples{kWatchSamples};
   const qint64 start = st_.clock().elapsedMs();
   for (;;) {
     st_.clock().idle(1);
@@ -508,7 +493,7 @@ void SerialMove::run() {
     st_.clock().idle(1);
     samples_.push(Position(st_, axis_));
   }
-  const qint64 n = std::min<qint64>(samples_.taken(), 4998);
+  const qint64 n = std::min<qint64>(samples_.taken(), qint64(kWatchSamples));
   QString log =
       Num(n) + QStringLiteral(",") + Num(std::abs(qint64(target_))) + QStringLiteral("\r\n");
   for (qint64 k = n - 1; k >= 0; --k)
