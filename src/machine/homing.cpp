@@ -79,6 +79,29 @@ void WorkbenchNotice(Station& st) {
            QStringLiteral("SCRIPT MODE SET"));
 }
 
+// The start of an ISA jog: the axis becomes current and its inputs are read. A current
+// trip is reset (with `recheck`, reported when it trips again); an emergency stop
+// switches the axis off and halts it, and the jog must not start (false).
+bool JogMayStart(Station& st, qint16 a, bool recheck) {
+  MachineState& m = st.machine;
+  m.CURRENT_AXIS = a;
+  Read_Inputs(st);
+  if (!CHECK_FAULT(st)) return true;
+  if (m.motion.CURRENT_TRIP != 0) {
+    RESET_CURRENT_SWITCH(st, a);
+    if (recheck) {
+      Read_Inputs(st);
+      if (m.motion.CURRENT_TRIP != 0 && CHECK_FAULT(st))
+        MsgBox(st.dialogs(), QStringLiteral("Current reset tripped, contact QRT for assistance."));
+    }
+    return true;
+  }
+  AXIS_OFF(st);
+  MsgBox(st.dialogs(), QStringLiteral("EMERGENCY STOP PRESSED -08"));
+  m.AXIS_HALT[size_t(a)] = 1;
+  return false;
+}
+
 }  // namespace
 
 quint8 Home_Direction(qint16 axisDirection) {
@@ -283,23 +306,8 @@ void Jog_Axis(Station& st, qint16 a, qint16 moveDirection, qint32& speed) {
     NMC_JOG_AXIS(st, a, moveDirection, speed);
     return;
   }
-  MachineState& m = st.machine;
   const Parameters& p = st.shell.params;
-  m.CURRENT_AXIS = a;
-  Read_Inputs(st);
-  if (CHECK_FAULT(st)) {
-    if (m.motion.CURRENT_TRIP != 0) {
-      RESET_CURRENT_SWITCH(st, a);
-      Read_Inputs(st);
-      if (m.motion.CURRENT_TRIP != 0 && CHECK_FAULT(st))
-        MsgBox(st.dialogs(), QStringLiteral("Current reset tripped, contact QRT for assistance."));
-    } else {
-      AXIS_OFF(st);
-      MsgBox(st.dialogs(), QStringLiteral("EMERGENCY STOP PRESSED -08"));
-      m.AXIS_HALT[size_t(a)] = 1;
-      return;
-    }
-  }
+  if (!JogMayStart(st, a, true)) return;
   speed = Jog_Speed(speed, p.HOME_VELOCITY[size_t(a)]);
   const qint32 stopError = Jog_Stop_Error(speed, p.HOME_STRENGTH[size_t(a)]);
   Reset_Interrupts(st);
@@ -309,20 +317,8 @@ void Jog_Axis(Station& st, qint16 a, qint16 moveDirection, qint32& speed) {
 
 void TEMP_MOVE(Station& st, float /*position*/, qint16 a, qint16 /*moveDirection*/, qint32& speed) {
   if (Demo(st) || !ValidAxis(a)) return;
-  MachineState& m = st.machine;
   const Parameters& p = st.shell.params;
-  m.CURRENT_AXIS = a;
-  Read_Inputs(st);
-  if (CHECK_FAULT(st)) {
-    if (m.motion.CURRENT_TRIP != 0) {
-      RESET_CURRENT_SWITCH(st, a);
-    } else {
-      AXIS_OFF(st);
-      MsgBox(st.dialogs(), QStringLiteral("EMERGENCY STOP PRESSED -08"));
-      m.AXIS_HALT[size_t(a)] = 1;
-      return;
-    }
-  }
+  if (!JogMayStart(st, a, false)) return;
   speed = Jog_Speed(speed, p.HOME_VELOCITY[size_t(a)]);
   Reset_Interrupts(st);
   isa_host::SendJog(st, a, Jog_Stop_Error(speed, p.HOME_STRENGTH[size_t(a)]), speed, 0, true);
