@@ -36,6 +36,12 @@ std::optional<QString> rawField(const QString& text, qint64 n, const QString& de
   return work.mid(previous + 1, found - previous - 1);
 }
 
+// The field EXTRACT and RTEXTRACT trim: field 1 for a number below 1, the whole text
+// when there is no such field.
+QString untrimmedField(const QString& text, int field, const QString& delimiter) {
+  return rawField(text, field < 1 ? 1 : field, delimiter).value_or(text);
+}
+
 qsizetype countOverlapping(const QString& text, const QString& delimiter) {
   if (delimiter.isEmpty()) return 0;
   qsizetype count = 0;
@@ -65,8 +71,7 @@ QString EXTRACT(const QString& text, qint16& field, const QString& delimiter) {
 }
 
 QString EXTRACT(const QString& text, int field, const QString& delimiter) {
-  const auto found = rawField(text, field < 1 ? 1 : field, delimiter);
-  return trimBlanks(found ? *found : text);
+  return trimBlanks(untrimmedField(text, field, delimiter));
 }
 
 QString RTEXTRACT(const QString& text, qint16& field, const QString& delimiter) {
@@ -75,8 +80,7 @@ QString RTEXTRACT(const QString& text, qint16& field, const QString& delimiter) 
 }
 
 QString RTEXTRACT(const QString& text, int field, const QString& delimiter) {
-  const auto found = rawField(text, field < 1 ? 1 : field, delimiter);
-  return trimRight(found ? *found : text);
+  return trimRight(untrimmedField(text, field, delimiter));
 }
 
 qint32 Vvcount_(QString& text, const QString& delimiter) {
