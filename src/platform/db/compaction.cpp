@@ -1,6 +1,4 @@
-#include <fcntl.h>
 #include <stdio.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -54,15 +52,11 @@ DbError compactDatabase(const QString& path) {
   if (!QFileInfo(path).isFile()) {
     return {dberr::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path)};
   }
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {dberr::ReadRefused, QStringLiteral("No permission to read '%1'.").arg(path)};
   // Every open of the database holds a shared lock on the file; the exclusive lock is
   // only granted while nobody, in this process or another, has it open.
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    return {dberr::OpenedExclusively,
-            QStringLiteral("The database '%1' is opened exclusively by another user.").arg(path)};
-  }
+  DbError lockError;
+  const int fd = lockDatabaseFile(path, true, lockError);
+  if (fd < 0) return lockError;
   const QFileInfo info(path);
   const QString tmp = info.absolutePath() + QStringLiteral("/~%1.%2.%3.compact")
                                                 .arg(info.fileName())

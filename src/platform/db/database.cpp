@@ -210,20 +210,27 @@ bool Database::create(const QString& path, PathMapper mapper) {
   return true;
 }
 
+int lockDatabaseFile(const QString& path, bool exclusive, DbError& error) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = {dberr::ReadRefused, QStringLiteral("No permission to read '%1'.").arg(path)};
+    return -1;
+  }
+  if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    ::close(fd);
+    error = {dberr::OpenedExclusively,
+             QStringLiteral("The database '%1' is opened exclusively by another user.").arg(path)};
+    return -1;
+  }
+  return fd;
+}
+
 bool Database::openConnection(const QString& path, PathMapper mapper) {
   // A shared lock for as long as the database is open: compaction takes the exclusive
   // one and so never replaces a file that someone is using.
-  lockFd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-  if (lockFd_ < 0) {
-    return fail({dberr::ReadRefused, QStringLiteral("No permission to read '%1'.").arg(path)});
-  }
-  if (::flock(lockFd_, LOCK_SH | LOCK_NB) != 0) {
-    ::close(lockFd_);
-    lockFd_ = -1;
-    return fail(
-        {dberr::OpenedExclusively,
-         QStringLiteral("The database '%1' is opened exclusively by another user.").arg(path)});
-  }
+  DbError lockError;
+  lockFd_ = lockDatabaseFile(path, false, lockError);
+  if (lockFd_ < 0) return fail(lockError);
   connName_ = QStringLiteral("cl_db_%1").arg(++gConnectionCounter);
   path_ = path;
   mapper_ = std::move(mapper);

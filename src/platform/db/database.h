@@ -151,3 +151,8 @@ class Database {
 // compaction worked. A database that another connection or process holds open is left
 // untouched (3356).
 DbError compactDatabase(const QString& path);
+
+// The file lock that keeps compaction away from open databases: a descriptor of the file
+// that holds a shared (open) or an exclusive (compaction) lock, taken without waiting.
+// -1 with `error` set when the file cannot be read or the lock is held the other way.
+int lockDatabaseFile(const QString& path, bool exclusive, DbError& error);
