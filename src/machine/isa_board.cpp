@@ -226,28 +226,32 @@ void Reset_Interrupts(Station& st) {
   isa_host::Word(st, board, 0x00, 0x00);
 }
 
-void Change_KP(Station& st, qint16 axis, qint32 value) {
+namespace {
+
+// The high and low byte images of an axis value, kept for the next move.
+void SetImage(Station& st, qint16 axis, AxisLongs Parameters::*high, AxisLongs Parameters::*low,
+              qint32 value) {
   if (!ValidBoard(axis)) return;
-  st.shell.params.ISA_KP_HI[size_t(axis)] = isa_host::HighImage(value);
-  st.shell.params.ISA_KP_LO[size_t(axis)] = isa_host::LowImage(value);
+  (st.shell.params.*high)[size_t(axis)] = isa_host::HighImage(value);
+  (st.shell.params.*low)[size_t(axis)] = isa_host::LowImage(value);
+}
+
+}  // namespace
+
+void Change_KP(Station& st, qint16 axis, qint32 value) {
+  SetImage(st, axis, &Parameters::ISA_KP_HI, &Parameters::ISA_KP_LO, value);
 }
 
 void Change_KI(Station& st, qint16 axis, qint32 value) {
-  if (!ValidBoard(axis)) return;
-  st.shell.params.ISA_KI_HI[size_t(axis)] = isa_host::HighImage(value);
-  st.shell.params.ISA_KI_LO[size_t(axis)] = isa_host::LowImage(value);
+  SetImage(st, axis, &Parameters::ISA_KI_HI, &Parameters::ISA_KI_LO, value);
 }
 
 void Change_IL(Station& st, qint16 axis, qint32 value) {
-  if (!ValidBoard(axis)) return;
-  st.shell.params.ISA_IL_HI[size_t(axis)] = isa_host::HighImage(value);
-  st.shell.params.ISA_IL_LO[size_t(axis)] = isa_host::LowImage(value);
+  SetImage(st, axis, &Parameters::ISA_IL_HI, &Parameters::ISA_IL_LO, value);
 }
 
 void Change_ACCEL(Station& st, qint16 axis, qint32 value) {
-  if (!ValidBoard(axis)) return;
-  st.shell.params.ISA_ACCEL_HI[size_t(axis)] = isa_host::HighImage(value);
-  st.shell.params.ISA_ACCEL_LO[size_t(axis)] = isa_host::LowImage(value);
+  SetImage(st, axis, &Parameters::ISA_ACCEL_HI, &Parameters::ISA_ACCEL_LO, value);
 }
 
 bool CHECK_home(Station& st) {
