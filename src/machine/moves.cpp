@@ -61,10 +61,11 @@ void SetTargetCount(Station& st, qint16 a) {
   isa_host::SetTarget(st, a, Round(counts));
 }
 
-// The three limit outcomes of a target.
+// Whether a move may start.
 enum class Limit { Ok, Refused };
 
-// The ISA limit checks of Fast_Move and HOLD_Move (140000 counts).
+// The ISA checks of Fast_Move and HOLD_Move: a halted axis refuses, otherwise it becomes
+// current and the target is held to its limits (140000 counts).
 struct LimitTexts {
   QString fabTooSmall;    // Fabricate 1, below the eye-to-saw range
   QString otherTooSmall;  // below the jig range
@@ -72,6 +73,11 @@ struct LimitTexts {
 Limit ShortMoveLimits(Station& st, float& p, qint16 a, const LimitTexts& texts) {
   const Parameters& par = st.shell.params;
   const size_t i = size_t(a);
+  if (st.machine.AXIS_HALT[i] != 0) {
+    MsgBox(st.dialogs(), QStringLiteral("E-STOP ACTIVATED "));
+    return Limit::Refused;
+  }
+  st.machine.CURRENT_AXIS = a;
   const double c = (double(p) - par.MINDIM[i] - par.MAT_OFFSET[i]) * par.STEPINCH[i];
   if (std::abs(c) > 140000 || p > par.MAXDIM[i]) {
     if (p > par.MAXDIM[i] + par.EXTENSION_JIG_LENGTH) {
@@ -447,11 +453,6 @@ void Fast_Move(Station& st, float& p, qint16 a, qint16 /*direction*/) {
   MachineState& m = st.machine;
   const Parameters& par = st.shell.params;
   const size_t i = size_t(a);
-  if (m.AXIS_HALT[i] != 0) {
-    MsgBox(st.dialogs(), QStringLiteral("E-STOP ACTIVATED "));
-    return;
-  }
-  m.CURRENT_AXIS = a;
   if (ShortMoveLimits(st, p, a,
                       {QStringLiteral("Length is too small! -- FM - "),
                        QStringLiteral("Length is too small! -- FM --")}) == Limit::Refused)
@@ -482,11 +483,6 @@ void HOLD_Move(Station& st, float& p, qint16 a, qint16 /*direction*/) {
   Change_KI(st, a, par.GAIN_KI[i] + 1);
   Change_KP(st, a, par.GAIN_KP[i] + 50);
   Change_IL(st, a, par.GAIN_IL[i] + 100);
-  if (m.AXIS_HALT[i] != 0) {
-    MsgBox(st.dialogs(), QStringLiteral("E-STOP ACTIVATED "));
-    return;
-  }
-  m.CURRENT_AXIS = a;
   if (ShortMoveLimits(st, p, a,
                       {QStringLiteral("Length is too small! -- Hold POS --"),
                        QStringLiteral("Length is too small! - ")}) == Limit::Refused)
