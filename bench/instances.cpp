@@ -100,17 +100,26 @@ Instance windowOrder(uint64_t seed) {
   return inst;
 }
 
-Outcome runInstance(const Instance& inst, int64_t budgetMs) {
+Outcome runInstance(const Instance& inst, int64_t budgetMs, int64_t minDrop) {
   Outcome o;
   o.name = inst.name;
   cutopt::SolveOptions options;
   options.timeBudgetMs = budgetMs;
+  options.minDrop = minDrop;
   const auto start = std::chrono::steady_clock::now();
   const cutopt::Solution s = cutopt::solve(inst.problem, options, &o.report);
   o.ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   o.fault = cutopt::checkSolution(inst.problem, s);
   if (o.fault.empty() && !s.complete) o.fault = "no complete plan";
+  for (const auto& pat : s.patterns) {
+    const auto& st = inst.problem.stock[pat.stock];
+    int64_t left = st.capacity;
+    for (size_t i = 0; i < pat.counts.size(); ++i)
+      left -= pat.counts[i] * (inst.problem.items[i].length + st.kerf);
+    if (minDrop > 0 && left >= minDrop)
+      o.kept += double(pat.times) * st.value * double(left) / double(st.capacity);
+  }
   o.bound = std::max({o.report.boundL1, o.report.boundL2, o.report.boundLP});
   return o;
 }

@@ -32,10 +32,12 @@ struct Outcome {
   std::string name;
   cutopt::SolveReport report;
   int64_t bound = 0;  // best proven lower bound on sticks (single stock type)
+  double kept = 0;    // leftovers long enough to go back to a rack, in the value's unit
   double ms = 0;
   std::string fault;  // empty when the plan is sound
 };
 
-Outcome runInstance(const Instance& inst, int64_t budgetMs);
+// `minDrop`: leftovers at least this long (in the instance's units) are kept as drops.
+Outcome runInstance(const Instance& inst, int64_t budgetMs, int64_t minDrop = 0);
 
 }  // namespace bench

@@ -1,4 +1,5 @@
-// cutopt_bench [--bpp folder] [--windows count] [--time-ms budget] [--only text] [--quiet]
+// cutopt_bench [--bpp folder] [--windows count] [--time-ms budget] [--window-ms budget]
+//              [--only text] [--quiet]
 //
 // Runs the optimizer on every bin-packing instance under the folder and on generated
 // window orders, checks every plan, and prints per instance the lower bounds, the sticks
@@ -31,7 +32,7 @@ struct SetSummary {
 int main(int argc, char** argv) {
   std::string bpp = CUTOPT_BPP_DIR, only;
   int windows = 200;
-  int64_t budget = 900;
+  int64_t budget = 900, windowBudget = 200;
   bool quiet = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -43,16 +44,24 @@ int main(int argc, char** argv) {
       budget = std::atoll(argv[++i]);
     else if (a == "--only" && i + 1 < argc)
       only = argv[++i];
+    else if (a == "--window-ms" && i + 1 < argc)
+      windowBudget = std::atoll(argv[++i]);
     else if (a == "--quiet")
       quiet = true;
     else {
-      std::fprintf(stderr,
-                   "usage: cutopt_bench [--bpp folder] [--windows n] [--time-ms ms] "
-                   "[--only text] [--quiet]\n");
+      std::fprintf(
+          stderr,
+          "usage: cutopt_bench [--bpp folder] [--windows n] [--time-ms ms] [--window-ms ms] "
+          "[--only text] [--quiet]\n");
       return 2;
     }
   }
 
+  if (windows <= 0 && bench::listInstanceFiles(bpp).empty()) {
+    std::fprintf(stderr, "cutopt_bench: no instances under %s (name the folder with --bpp)\n",
+                 bpp.c_str());
+    return 2;
+  }
   std::map<std::string, SetSummary> sets;
   std::vector<std::string> order;
   if (!quiet)
@@ -96,36 +105,50 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
 
-  // Window orders: consumed stock against the linear relaxation.
-  std::vector<double> winMs, winGap;
-  int winFaults = 0, winWithin = 0, winWorseThanFfd = 0;
+  // Window orders: stock against the best lower bound (the linear relaxation, or with one
+  // stock type the sticks' bound when higher). Gross is every stick cut; net
+  // ("consumed") leaves out the leftovers long enough to go back to a rack (24 in.).
+  std::vector<double> winMs, winGap, winGross;
+  int winFaults = 0, winWithin = 0, winWorseThanFfd = 0, winOverBudget = 0;
+  const int64_t minDrop = 24 * 10000;
   if (windows > 0 && !quiet)
-    std::printf("\n%-28s %6s %6s %10s %10s %7s %9s  %s\n", "order", "pieces", "sticks", "LP in.",
-                "used in.", "gap %", "ms", "status");
+    std::printf("\n%-28s %6s %6s %10s %10s %10s %8s %8s %9s  %s\n", "order", "pieces", "sticks",
+                "bound in.", "used in.", "kept in.", "gross %", "net %", "ms", "status");
   for (int w = 1; w <= windows; ++w) {
     const bench::Instance inst = bench::windowOrder(uint64_t(w));
-    const bench::Outcome o = bench::runInstance(inst, 200);
+    const bench::Outcome o = bench::runInstance(inst, windowBudget, minDrop);
     int64_t pieces = 0;
-    for (const auto& it : inst.problem.items) pieces += it.demand;
+    double continuous = 0;  // the pieces and their kerfs laid end to end
+    for (const auto& it : inst.problem.items) {
+      pieces += it.demand;
+      continuous += double(it.demand * (it.length + inst.problem.stock[0].kerf)) / 10000;
+    }
     // With one stock type the relaxation counts sticks; with drops it counts value, which
     // the generator makes equal to length in inches.
-    const double lp = inst.problem.stock.size() == 1
-                          ? o.report.lpValue * inst.problem.stock[0].value
-                          : o.report.lpValue;
-    const double gap = lp > 0 ? 100.0 * (o.report.value - lp) / lp : 0;
+    double lp = inst.problem.stock.size() == 1 ? o.report.lpValue * inst.problem.stock[0].value
+                                               : o.report.lpValue;
+    lp = std::max(lp, continuous);
+    // With one stock type the sticks' bounds count as well (long pieces one to a stick).
+    if (inst.problem.stock.size() == 1)
+      lp = std::max(lp, double(o.bound) * inst.problem.stock[0].value);
+    const double gross = 100.0 * (o.report.value - lp) / lp;
+    const double net = 100.0 * (o.report.value - o.kept - lp) / lp;
     winMs.push_back(o.ms);
-    winGap.push_back(gap);
+    winGap.push_back(net);
+    winGross.push_back(gross);
+    if (o.ms > 250) ++winOverBudget;
     if (!o.fault.empty())
       ++winFaults;
-    else if (gap <= 0.5 + 1e-9)
+    else if (net <= 0.5 + 1e-9)
       ++winWithin;
     cutopt::Solution ffd = cutopt::firstFitDecreasing(inst.problem);
     if (o.fault.empty() && o.report.value > cutopt::stockValue(inst.problem, ffd) + 1e-6)
       ++winWorseThanFfd;
-    if (!quiet || !o.fault.empty() || gap > 0.5)
-      std::printf("%-28s %6lld %6lld %10.2f %10.2f %7.3f %9.1f  %s\n", o.name.c_str(),
-                  (long long)pieces, (long long)o.report.sticks, lp, o.report.value, gap, o.ms,
-                  o.fault.empty() ? (gap <= 0.5 ? "ok" : "over 0.5 %") : o.fault.c_str());
+    if (!quiet || !o.fault.empty() || net > 0.5)
+      std::printf("%-28s %6lld %6lld %10.2f %10.2f %10.2f %8.3f %8.3f %9.1f  %s\n", o.name.c_str(),
+                  (long long)pieces, (long long)o.report.sticks, lp, o.report.value, o.kept, gross,
+                  net, o.ms,
+                  o.fault.empty() ? (net <= 0.5 ? "ok" : "over 0.5 %") : o.fault.c_str());
   }
 
   std::printf("\nSummary\n%-22s %6s %9s %6s %6s %6s %8s %10s %10s\n", "set", "count", "at bound",
@@ -151,10 +174,11 @@ int main(int argc, char** argv) {
                 all.worseThanFfd, median(all.ms), *std::max_element(all.ms.begin(), all.ms.end()));
   if (windows > 0)
     std::printf(
-        "%-22s %6d %8.1f%% within 0.5 %% of LP, worst gap %.3f %%, faults %d, >FFD %d, "
-        "median %.1f ms, worst %.1f ms\n",
+        "%-22s %6d %8.1f%% net within 0.5 %% of bound (worst net %.3f %%, median gross "
+        "%.3f %%), faults %d, >FFD %d, median %.1f ms, worst %.1f ms, over 250 ms %d\n",
         "window orders", windows, 100.0 * winWithin / windows,
-        *std::max_element(winGap.begin(), winGap.end()), winFaults, winWorseThanFfd, median(winMs),
-        *std::max_element(winMs.begin(), winMs.end()));
+        *std::max_element(winGap.begin(), winGap.end()), median(winGross), winFaults,
+        winWorseThanFfd, median(winMs), *std::max_element(winMs.begin(), winMs.end()),
+        winOverBudget);
   return all.faults + winFaults ? 1 : 0;
 }
