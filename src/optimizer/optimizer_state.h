@@ -1,4 +1,45 @@
 #pragma once
 
+#include <QString>
+#include <QtGlobal>
+#include <array>
+#include <functional>
+
+class Station;
+
 // The state that this subsystem owns for the whole run; a part of the Station.
-struct OptimizerState {};
+struct OptimizerState {
+  // Material selection: the axis being chosen or loaded, -1 while the material screen
+  // waits for a choice, -1 when the choice is to start the optimization of the axis.
+  qint16 MATERIAL_AXIS = 0;
+  qint16 MATERIAL_SELECT_PENDING = 0;
+  qint16 OPTIMIZE_AFTER_SELECT = 0;
+
+  // The parts of the per-axis material record that are not kept between runs (the others
+  // live with the parameter values: CUR_PART_NAME, MAT_STOCK_SIZE, ...).
+  std::array<qint16, 4> GROUP{};
+  std::array<qint16, 4> MAT_OPTIMIZE{};
+  std::array<float, 4> MAT_STR_TEMP{};
+
+  // Number of pieces of the rail being optimized; the plan reader divides by it.
+  qint32 TOTAL_PIECES = 0;
+
+  // The progress bar of the message window while the optimizer runs (1 to 99).
+  int OPT_PROGRESS = 0;
+
+  // How long the external optimizer program may run before it is stopped, in seconds
+  // (station setting "optimizer/timeout_seconds").
+  static constexpr int kDefaultExternalTimeout = 120;
+
+  // Hooks filled in by the screens above this subsystem.
+  std::function<void(Station&, int)> progressChanged;  // the progress bar moved
+  std::function<void(Station&)> closeProgress;         // the progress window closes
+  // The first line of the production screen's rail-1 remarks list (window lists).
+  std::function<QString(Station&)> firstRail1Remark;
+  // Shows the material screen modal for MATERIAL_AXIS.
+  std::function<void(Station&)> showMaterialScreen;
+  // Re-files rail 0's stock piece after a measured-length correction: the drop of the
+  // start length leaves its rack, drops of `measured` and `rest` are stored for `part`.
+  std::function<void(Station&, float measured, float rest, const QString& part, int rail)>
+      refileMeasuredStock;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+class RecordSet;
+class Station;
+
+// The material master: table EXTRUSION of MATERIAL.MDB, one row per profile, and the
+// material record of each axis that the cutting, optimizing and labelling code reads.
+// Rows hold lengths in the display unit (millimetres when METRIC is set); the record
+// holds inches.
+
+// The ways a row is loaded into the record of MATERIAL_AXIS; they differ in what they
+// take (see LoadMaterialRow).
+enum class MaterialLoader {
+  SelectPart,  // the material screen's SELECT PART: everything, both saws on a two-saw machine
+  Activate,    // the material screen coming to the front
+  Copy,        // the material screen's COPY: no multiplier, no switch, no parameter save
+  LoadPart,    // LOAD_PART_MATERIAL
+  LoadPart2,   // LOAD_PART_MATERIAL2
+};
+
+// Loads the current row of a set over EXTRUSION into the record of MATERIAL_AXIS. `name`
+// replaces the row's PART_NAME when given (the material screen passes the trimmed name).
+void LoadMaterialRow(Station& st, RecordSet& row, MaterialLoader loader, const QString& name = {});
+
+// The material of a part into the record of MATERIAL_AXIS; a missing part leaves the axis
+// with an empty CUR_PART_NAME and its other values as they were.
+void LOAD_PART_MATERIAL(Station& st, const QString& partName);
+
+// As LOAD_PART_MATERIAL, with the window-list stock rule; a missing part gets a new row
+// and the material screen (not on build 25).
+void LOAD_PART_MATERIAL2(Station& st, const QString& partName);
+
+// Asks for an offset correction and adds it to the part's OFFSET and to MAT_OFFSET of
+// axis `Index`. False when nothing changed (keypad left, part missing).
+bool Adjust_Part_OFFSET(Station& st, const QString& PT_NAME, int Index);
+
+// Corrects the offset from a measured piece; -1 when rail 0's stock was re-filed.
+qint16 Adjust_OFFSET(Station& st, const QString& PT_NAME, const QString& Expected_Size, int Index);
+
+void CHANGE_MATERIAL_PARAMETERS(Station& st, const QString& dPART, const QString& dSTOCK_SIZE,
+                                const QString& dKerf);
+QString GET_Match_Name(Station& st, const QString& partName);
+// Every non-empty REMARKS of the table, each followed by character 250.
+QString GET_Match_Parts(Station& st);
+float GET_DROP_ADJUST(Station& st, const QString& partName);
+
+// Imports a comma-separated profile list into EXTRUSION; `EMPTY_DATABASE` 6 (Yes)
+// empties the table first.
+void MERGE_MATERIAL(Station& st, const QString& MergeFile, int EMPTY_DATABASE);

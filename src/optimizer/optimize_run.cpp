@@ -1,0 +1,222 @@
+#include "optimizer/optimize_run.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/cutopt/cutopt.h"
+#include "services/basic.h"
+#include "services/clock.h"
+#include "services/dialogs.h"
+#include "services/logs.h"
+#include "services/station.h"
+
+namespace {
+
+constexpr const char* kExternalProgram = "lenfit16.exe";
+
+// Lines of a text file without their line ends; nothing when it cannot be read.
+std::optional<QStringList> readLines(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+  QString text = QString::fromLatin1(f.readAll());
+  text.remove('\r');
+  QStringList lines = text.split('\n');
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+bool writeLines(const QString& path, const QStringList& lines) {
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  QByteArray bytes;
+  for (const QString& l : lines) bytes += l.toLatin1() + "\r\n";
+  f.write(bytes);
+  return f.commit();
+}
+
+// The fields of a backslash-separated line, the empty text after the last one dropped.
+QStringList fieldsOf(const QString& line) {
+  QStringList f = line.split('\\');
+  if (!f.isEmpty() && f.last().isEmpty()) f.removeLast();
+  return f;
+}
+
+void advance(Station& st, int step) {
+  int& v = st.optimizer.OPT_PROGRESS;
+  v = v >= 99 ? 1 : v + step;
+  if (v > 99) v = 1;
+  if (st.optimizer.progressChanged) st.optimizer.progressChanged(st, v);
+}
+
+qint16 fail(Station& st, const QString& text = "OUT OF STOCK") {
+  if (st.optimizer.closeProgress) st.optimizer.closeProgress(st);
+  MsgBox(st.dialogs(), text, msgbox::OkOnly | msgbox::Critical, "Optimization Failure");
+  return 0;
+}
+
+}  // namespace
+
+qint16 OPTIMIZE_RUN(Station& st, float minDropLength, int mode) {
+  const QString cutPath = st.files.path("lenfit.cut");
+  // A result left from an earlier run must never pass for this one's.
+  QFile::remove(cutPath);
+  QFile::remove(st.files.path("lenfit.yld"));
+  Delay(st.clock(), 0.3);
+
+  QProcess external;
+  const QString program = st.files.path(kExternalProgram);
+  const bool useExternal = QFileInfo(program).isFile();
+  if (useExternal) {
+    // Started directly with no arguments in the program folder, never through a shell.
+    external.setWorkingDirectory(st.files.root());
+    external.setProgram(program);
+    external.setArguments({});
+    external.start();
+    if (!external.waitForStarted(5000)) {
+      Write_Error_Log(st, "OPTIMIZE_RUN: " + external.errorString());
+      return fail(st, "THE OPTIMIZER PROGRAM COULD NOT BE STARTED");
+    }
+  } else {
+    const bool renumber = mode == -1;
+    const double minDrop = renumber || minDropLength == 0 ? 24.0 : double(minDropLength);
+    const qint32 rc =
+        C_LINEAR_OPTIMIZER(st.files.root(), 0, minDrop, 0.9, 0, "", "", renumber ? -1 : 0);
+    if (rc != 0) return fail(st);
+    if (renumber) RENUMBER_OPT_STOCK(st);
+  }
+  Delay(st.clock(), 0.3);
+
+  const int timeoutMs =
+      st.settings.value("optimizer/timeout_seconds", OptimizerState::kDefaultExternalTimeout)
+          .toInt() *
+      1000;
+  const qint64 started = st.clock().elapsedMs();
+  const int step = st.shell.machineRecord.Mfg_Number == 100 ? 3 : 1;
+  for (bool first = true;; first = false) {
+    advance(st, first ? step : 1);
+    // A running program's state is only known once its events have been looked at.
+    if (useExternal && external.state() != QProcess::NotRunning) external.waitForFinished(10);
+    const bool running = useExternal && external.state() != QProcess::NotRunning;
+    std::optional<QStringList> lines;
+    if (!QFileInfo::exists(cutPath)) {
+      if (!running) return 0;  // no result file: failed, without a message
+    } else if (!(lines = readLines(cutPath))) {
+      // Held by its writer: try again shortly. The plan reader divides by TOTAL_PIECES.
+      if (st.optimizer.TOTAL_PIECES == 0) st.optimizer.TOTAL_PIECES = 1;
+    } else {
+      for (const QString& line : *lines) {
+        if (line.contains("OUT OF STOCK")) {
+          if (running) external.kill(), external.waitForFinished(1000);
+          return fail(st);
+        }
+        if (line.contains("END OF RUN")) {
+          MATCH_OPT_STOCK(st);
+          return -1;
+        }
+      }
+      // The file is complete only with its end line; a program that ended without
+      // writing one has failed, and so has a library call that left none.
+      if (!running)
+        return fail(st, useExternal ? "THE OPTIMIZER STOPPED WITHOUT A RESULT" : "OUT OF STOCK");
+    }
+    if (st.clock().elapsedMs() - started > timeoutMs) {
+      external.kill();
+      external.waitForFinished(1000);
+      Write_Error_Log(st, "OPTIMIZE_RUN: the optimizer program did not finish in time");
+      return fail(st, "THE OPTIMIZER DID NOT FINISH IN TIME");
+    }
+    Delay(st.clock(), lines ? 0.5 : 0.1);
+  }
+}
+
+void MATCH_OPT_STOCK(Station& st) {
+  const auto stk = readLines(st.files.path("lenfit.stk"));
+  const auto cut = readLines(st.files.path("lenfit.cut"));
+  if (!stk || !cut || cut->isEmpty()) return;
+  QStringList f = fieldsOf(stk->join(QString()));
+  const int S = int(Val(f.value(1)));
+  QStringList listed;
+  for (int k = 1; k <= S; ++k) listed << Format(Val(f.value(4 * k - 2).trimmed()), "###.0##");
+  QStringList lines = *cut;
+  const int n = int(Val(lines[0]));
+  for (int i = 1; i <= n && i < lines.size(); ++i) {
+    const QStringList pf = fieldsOf(lines[i]);
+    const double length = Val(pf.value(1));
+    if (pf.size() < 2 || listed.contains(Format(length, "###.0########"))) continue;
+    for (const QString& entry : listed) {
+      if (std::fabs(Val(entry) - length) < 0.015625) {
+        // Only the stock length is replaced: a piece number of the same digits stays.
+        QStringList nf = pf;
+        nf[1] = entry;
+        lines[i] = nf.join('\\') + '\\';
+        break;
+      }
+    }
+  }
+  writeLines(st.files.path("lenfit.cut"), lines.mid(0, n + 2));
+}
+
+void PRE_SORT_LENFIT(Station& st) {
+  const QString cutPath = st.files.path("lenfit.cut");
+  if (!QFileInfo::exists(cutPath)) {
+    const QString canopt = st.files.path("canopt.cut");
+    if (QFileInfo::exists(canopt)) QFile::copy(canopt, cutPath);
+    Delay(st.clock(), 0.1);
+  }
+  const auto lines = readLines(cutPath);
+  if (!lines || lines->isEmpty()) return;
+  QStringList patterns;
+  QString endLine;
+  int i = 1;
+  for (; i < lines->size(); ++i) {
+    const QString& l = (*lines)[i];
+    if (l.contains("END OF RUN") || l.contains("OUT OF STOCK")) {
+      endLine = l;
+      break;
+    }
+    patterns << l;
+  }
+  if (endLine.isNull()) return;  // an unfinished file is left as it is
+  const bool dropsFirst = st.shell.options.DROPS_FIRST != 0;
+  auto key = [](const QString& l, int field) { return Val(fieldsOf(l).value(field)); };
+  std::stable_sort(patterns.begin(), patterns.end(), [&](const QString& a, const QString& b) {
+    const double ra = key(a, 0), rb = key(b, 0);
+    if (ra != rb) return dropsFirst ? ra < rb : ra > rb;
+    const double la = key(a, 1), lb = key(b, 1);
+    return dropsFirst ? la < lb : la > lb;
+  });
+  writeLines(cutPath, QStringList{(*lines)[0]} + patterns + QStringList{endLine});
+}
+
+void RENUMBER_OPT_STOCK(Station& st) {
+  const auto cut = readLines(st.files.path("lenfit.cut"));
+  const auto stk = readLines(st.files.path("lenfit.stk"));
+  if (!cut || !stk || cut->isEmpty()) return;
+  const int n = int(Val((*cut)[0]));
+  if (n <= 0 || cut->size() < n + 2) return;
+  const QStringList patterns = cut->mid(1, n);
+  const QString endLine = (*cut)[n + 1];
+  const QStringList f = fieldsOf(stk->join(QString()));
+  const int S = int(Val(f.value(1)));
+  std::vector<bool> taken(size_t(n), false);
+  QStringList ordered;
+  for (int k = 1; k <= S; ++k) {
+    const double length = Val(f.value(4 * k - 2).trimmed());
+    for (int j = 0; j < n; ++j) {
+      if (!taken[j] && Val(fieldsOf(patterns[j]).value(1)) == length) {
+        taken[j] = true;
+        ordered << patterns[j];
+        break;
+      }
+    }
+  }
+  // Patterns that no stock entry takes keep their order after the others, so none is lost.
+  for (int j = 0; j < n; ++j)
+    if (!taken[j]) ordered << patterns[j];
+  writeLines(st.files.path("lenfit.cut"), QStringList{(*cut)[0]} + ordered + QStringList{endLine});
+}

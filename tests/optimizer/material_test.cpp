@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include "common/test_station.h"
+#include "optimizer/material.h"
+#include "platform/db/record_set.h"
+#include "platform/db/station_db.h"
+
+namespace {
+
+ColumnDef col(const char* name, ColumnType type, QVariant def = {}) {
+  return {name, type, 0, def};
+}
+
+// A MATERIAL.MDB with table EXTRUSION; `upgraded` adds the columns of the schema upgrade.
+void makeMaterialDb(TestStation& t, bool upgraded = true) {
+  Database db;
+  ASSERT_TRUE(db.create(t.path("MATERIAL.MDB")));
+  QList<ColumnDef> c{
+      col("PART_NAME", ColumnType::Text),         col("STOCK_SIZE", ColumnType::Single, 0),
+      col("QUANTITY", ColumnType::Integer, 0),    col("SAW_kerf", ColumnType::Single, 0.125),
+      col("OFFSET", ColumnType::Single, 0),       col("TOLERANCE", ColumnType::Single, 0.03),
+      col("TRIM", ColumnType::Single, 0),         col("MAX_MULTIPLES", ColumnType::Integer, 0),
+      col("REMARKS", ColumnType::Text),           col("GROUP", ColumnType::Integer, 1),
+      col("Stock_Weight", ColumnType::Integer, 0)};
+  if (upgraded)
+    c << col("OPTIMIZE", ColumnType::YesNo) << col("strTEMP", ColumnType::Text)
+      << col("INFO", ColumnType::Text) << col("DROP_ADJUST", ColumnType::Text);
+  ASSERT_TRUE(db.createTable("EXTRUSION", c));
+}
+
+void addPart(TestStation& t, const QString& name, const QVariantMap& values) {
+  Database db;
+  ASSERT_TRUE(openStationDatabase(db, *t.station, "MATERIAL.MDB"));
+  RecordSet rs;
+  ASSERT_TRUE(rs.openTable(db, "EXTRUSION"));
+  ASSERT_TRUE(rs.addNew());
+  rs.setValue("PART_NAME", name);
+  for (auto it = values.begin(); it != values.end(); ++it)
+    ASSERT_TRUE(rs.setValue(it.key(), it.value()));
+  ASSERT_TRUE(rs.update());
+}
+
+QVariant column(TestStation& t, const QString& part, const QString& name) {
+  Database db;
+  openStationDatabase(db, *t.station, "MATERIAL.MDB");
+  return db.scalar("SELECT " + quoteIdentifier(name) + " FROM EXTRUSION WHERE PART_NAME = ?",
+                   {part});
+}
+
+int rows(TestStation& t) {
+  Database db;
+  openStationDatabase(db, *t.station, "MATERIAL.MDB");
+  return db.scalar("SELECT COUNT(*) FROM EXTRUSION").toInt();
+}
+
+}  // namespace
+
+TEST(MaterialRecord, LoadsARowInInchesWhateverTheDisplayUnit) {
+  TestStation t;
+  makeMaterialDb(t);
+  Station& st = *t;
+  st.shell.params.METRIC = -1;
+  st.shell.params.UNIT_FACTOR = 25.4f;
+  addPart(t, "FRAME",
+          {{"STOCK_SIZE", 6096},
+           {"SAW_kerf", 3.175},
+           {"TRIM", 12.7},
+           {"OFFSET", -2.54},
+           {"QUANTITY", 9999},
+           {"MAX_MULTIPLES", 2},
+           {"GROUP", 2},
+           {"Stock_Weight", 7},
+           {"REMARKS", "SASH"},
+           {"OPTIMIZE", -1},
+           {"strTEMP", "4.5"}});
+  st.optimizer.MATERIAL_AXIS = 1;
+  LOAD_PART_MATERIAL(st, "frame");  // names compare without regard to case
+  const Parameters& p = st.shell.params;
+  EXPECT_EQ(p.CUR_PART_NAME[1], "FRAME");
+  EXPECT_EQ(p.MAT_PART_NAME[1], "FRAME");
+  EXPECT_FLOAT_EQ(p.MAT_STOCK_SIZE[1], 240);
+  EXPECT_FLOAT_EQ(p.MAT_SAW_KERF[1], 0.125f);
+  EXPECT_FLOAT_EQ(p.MAT_TRIM[1], 0.5f);
+  EXPECT_FLOAT_EQ(p.MAT_OFFSET[1], -0.1f);
+  EXPECT_EQ(p.MAT_QUANTITY[1], 9999);
+  EXPECT_EQ(p.MAT_MAX_MULTIPLES[1], 2);
+  EXPECT_EQ(p.MAT_STOCK_WEIGHT[1], 7);
+  EXPECT_EQ(p.MAT_REMARKS[1], "SASH");
+  EXPECT_EQ(st.optimizer.GROUP[1], 2);
+  EXPECT_EQ(st.optimizer.MAT_OPTIMIZE[1], -1);
+  EXPECT_FLOAT_EQ(st.optimizer.MAT_STR_TEMP[1], 0);  // this loader leaves it
+  EXPECT_EQ(p.CUR_PART_NAME[0], "");                 // other axes untouched
+
+  // Written back, 240 inches is 6096 mm again.
+  CHANGE_MATERIAL_PARAMETERS(st, "FRAME", QString::number(240 * 25.4), "3.175");
+  EXPECT_NEAR(column(t, "FRAME", "STOCK_SIZE").toDouble(), 6096, 1e-3);
+}
+
+TEST(MaterialRecord, LoadersDifferInRemarksMultiplierAndSaws) {
+  struct Case {
+    MaterialLoader loader;
+    QString remarksAfter;  // MAT_REMARKS starts as "OLD"
+    qint16 group;          // GROUP starts as 5
+    float saw2;            // MAT_SAW_KERF[1] starts as 9
+  };
+  const Case cases[] = {{MaterialLoader::LoadPart, "", 3, 9},
+                        {MaterialLoader::Copy, " ", 5, 9},
+                        {MaterialLoader::SelectPart, "OLD", 3, 0},
+                        {MaterialLoader::Activate, "OLD", 5, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.loader));
+    TestStation t;
+    makeMaterialDb(t);
+    addPart(t, "JAMB", {{"SAW_kerf", 0.25}, {"GROUP", 3}});  // no remarks, no second kerf
+    Station& st = *t;
+    st.shell.machineRecord.DUAL = 1;
+    st.shell.params.MAT_REMARKS[0] = "OLD";
+    st.shell.params.MAT_SAW_KERF[1] = 9;
+    st.optimizer.GROUP[0] = 5;
+    Database db;
+    ASSERT_TRUE(openStationDatabase(db, st, "MATERIAL.MDB"));
+    RecordSet rs;
+    ASSERT_TRUE(rs.openTable(db, "EXTRUSION"));
+    LoadMaterialRow(st, rs, c.loader);
+    EXPECT_EQ(st.shell.params.MAT_REMARKS[0], c.remarksAfter);
+    EXPECT_EQ(st.optimizer.GROUP[0], c.group);
+    EXPECT_FLOAT_EQ(st.shell.params.MAT_SAW_KERF[0], 0.25f);
+    EXPECT_FLOAT_EQ(st.shell.params.MAT_SAW_KERF[1], c.saw2);
+  }
+}
+
+TEST(MaterialRecord, MissingPartOrOldTableKeepsWhatItCan) {
+  TestStation t;
+  makeMaterialDb(t, false);  // a table without the upgrade's columns
+  addPart(t, "SILL", {{"STOCK_SIZE", 192}});
+  Station& st = *t;
+  st.shell.params.CUR_PART_NAME[0] = "OLD";
+  st.shell.params.MAT_STOCK_SIZE[0] = 144;
+  LOAD_PART_MATERIAL(st, "NOPE");
+  EXPECT_EQ(st.shell.params.CUR_PART_NAME[0], "");
+  EXPECT_FLOAT_EQ(st.shell.params.MAT_STOCK_SIZE[0], 144);
+
+  st.optimizer.MAT_OPTIMIZE[0] = -1;
+  LOAD_PART_MATERIAL(st, "SILL");
+  EXPECT_EQ(st.shell.params.CUR_PART_NAME[0], "SILL");
+  EXPECT_FLOAT_EQ(st.shell.params.MAT_STOCK_SIZE[0], 192);
+  EXPECT_EQ(st.optimizer.MAT_OPTIMIZE[0], -1);  // the column is missing: left as it was
+}
+
+TEST(MaterialRecord, MissingPartGetsARowAndTheMaterialScreen) {
+  TestStation t;
+  makeMaterialDb(t);
+  Station& st = *t;
+  st.shell.params.MERGE_MASK = "*.ord";
+  st.shell.params.MAT_STOCK_SIZE[0] = 216;
+  st.optimizer.MATERIAL_AXIS = 1;
+  bool shown = false;
+  st.optimizer.showMaterialScreen = [&](Station& s) {
+    shown = true;
+    s.optimizer.MATERIAL_SELECT_PENDING = 0;
+  };
+  t.dialogs->expect("PART NOT FOUND, PLEASE ENTER MATERIAL PARAMETERS.", msgbox::Ok);
+  LOAD_PART_MATERIAL2(st, "MULLION");
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(st.optimizer.OPTIMIZE_AFTER_SELECT, -1);
+  EXPECT_EQ(st.optimizer.MATERIAL_AXIS, 0);
+  EXPECT_EQ(st.shell.params.CUR_PART_NAME[0], "MULLION");
+  EXPECT_DOUBLE_EQ(column(t, "MULLION", "STOCK_SIZE").toDouble(), 216);
+  EXPECT_EQ(column(t, "MULLION", "OPTIMIZE").toInt(), 0);
+
+  // Found now: loaded, with the window-list stock from the remarks list.
+  st.shell.params.MERGE_MASK = "*.WND";
+  st.optimizer.firstRail1Remark = [](Station&) { return QString("A^B^96^C"); };
+  LOAD_PART_MATERIAL2(st, "MULLION");
+  EXPECT_EQ(st.optimizer.OPTIMIZE_AFTER_SELECT, 0);
+  EXPECT_FLOAT_EQ(st.shell.params.MAT_STOCK_SIZE[0], 100);  // raised to 100
+}
+
+TEST(MaterialRecord, OffsetCorrections) {
+  TestStation t;
+  makeMaterialDb(t);
+  addPart(t, "FRAME", {{"OFFSET", 0.5}});
+  Station& st = *t;
+  st.shell.params.MAT_OFFSET[0] = 0.5f;
+
+  t.dialogs->expect("ENTER OFFSET CORRECTION", msgbox::Ok, "1/4");
+  EXPECT_TRUE(Adjust_Part_OFFSET(st, "FRAME", 0));
+  EXPECT_FLOAT_EQ(st.shell.params.MAT_OFFSET[0], 0.75f);
+  EXPECT_FLOAT_EQ(column(t, "FRAME", "OFFSET").toFloat(), 0.75f);
+
+  t.dialogs->expect("ENTER OFFSET CORRECTION", msgbox::Ok, ".5");
+  t.dialogs->expect("Unable to correct offset.", msgbox::Ok);
+  EXPECT_FALSE(Adjust_Part_OFFSET(st, "GHOST", 0));
+  EXPECT_FLOAT_EQ(st.shell.params.MAT_OFFSET[0], 0.75f);
+
+  // Measured longer than expected: the offset moves, the racks are not touched.
+  bool refiled = false;
+  st.optimizer.refileMeasuredStock = [&](Station&, float, float, const QString&, int) {
+    refiled = true;
+  };
+  t.dialogs->expect("ENTER MEASURED LENGTH.", msgbox::Ok, "100.5");
+  EXPECT_EQ(Adjust_OFFSET(st, "FRAME", "99.75", 0), 0);
+  EXPECT_FLOAT_EQ(st.shell.params.MAT_OFFSET[0], 0.0f);
+  EXPECT_FALSE(refiled);
+}
+
+TEST(MaterialRecord, Lookups) {
+  TestStation t;
+  makeMaterialDb(t);
+  Station& st = *t;
+  addPart(t, "A", {});
+  EXPECT_EQ(GET_Match_Parts(st), "");
+  addPart(t, "B", {{"REMARKS", "SASH"}, {"DROP_ADJUST", "1.5"}});
+  addPart(t, "C", {{"REMARKS", "RAIL"}});
+  EXPECT_EQ(GET_Match_Parts(st), QString("SASH") + QChar(250) + "RAIL" + QChar(250));
+  EXPECT_EQ(GET_Match_Name(st, "b"), "SASH");
+  EXPECT_EQ(GET_Match_Name(st, "A"), "");
+  EXPECT_FLOAT_EQ(GET_DROP_ADJUST(st, "B"), 1.5f);
+  EXPECT_FLOAT_EQ(GET_DROP_ADJUST(st, "C"), 0);
+  EXPECT_FLOAT_EQ(GET_DROP_ADJUST(st, "NONE"), 0);
+}
+
+TEST(MaterialMerge, AddsAndUpdatesProfiles) {
+  TestStation t;
+  makeMaterialDb(t);
+  Station& st = *t;
+  st.shell.params.MAT_TOLERANCE[0] = 0.02f;
+  addPart(t, "OLD", {});
+  t.write("parts.csv",
+          "\"Part Name\",Match,Feet,Kerf,Trim,Multiples\r\n"
+          "FRAME-1,SASH MATCH TEXT THAT IS TOO LONG,20,0.125,0.5,3\r\n"
+          "\"JAMB'S\",,16,.25,0,1\r\n");
+  const QString file = t.path("parts.csv");
+  t.dialogs->expect("Merge file " + file + " has been added.", msgbox::Ok);
+  MERGE_MATERIAL(st, file, msgbox::No);
+  t.dialogs->expect("Merge file " + file + " has been added.", msgbox::Ok);
+  MERGE_MATERIAL(st, file, msgbox::No);  // twice: still one row per part
+  EXPECT_EQ(rows(t), 3);
+  EXPECT_DOUBLE_EQ(column(t, "FRAME-1", "STOCK_SIZE").toDouble(), 240);
+  EXPECT_DOUBLE_EQ(column(t, "FRAME-1", "SAW_kerf").toDouble(), 0.125);
+  EXPECT_DOUBLE_EQ(column(t, "FRAME-1", "TRIM").toDouble(), 0.5);
+  EXPECT_EQ(column(t, "FRAME-1", "MAX_MULTIPLES").toInt(), 3);
+  EXPECT_EQ(column(t, "FRAME-1", "REMARKS").toString(), "SASH MATCH TEXT THAT IS T");
+  EXPECT_EQ(column(t, "FRAME-1", "QUANTITY").toInt(), 9999);
+  EXPECT_NEAR(column(t, "FRAME-1", "TOLERANCE").toDouble(), 0.02, 1e-6);
+  EXPECT_DOUBLE_EQ(column(t, "JAMBS", "STOCK_SIZE").toDouble(), 192);
+
+  // A missing file leaves the table as it is, even when emptying was asked for.
+  t.dialogs->expect("Merge file " + t.path("none.csv") + " not found.", msgbox::Ok);
+  MERGE_MATERIAL(st, t.path("none.csv"), msgbox::Yes);
+  EXPECT_EQ(rows(t), 3);
+  t.dialogs->expect("has been added.", msgbox::Ok);
+  MERGE_MATERIAL(st, file, msgbox::Yes);
+  EXPECT_EQ(rows(t), 2);
+}

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "common/test_station.h"
+#include "optimizer/optimize_run.h"
+
+namespace {
+
+const QByteArray kStock = " 2 \\ 1 \\100.\\ 9999 \\ 1 \\0\\ 2 \\ 2 \\ 60 \\ 2 \\ 40 \\";
+
+// A stand-in for an external optimizer program: a script run directly (no shell between).
+void installProgram(TestStation& t, const QByteArray& body) {
+  t.write("lenfit16.exe", "#!/bin/sh\n" + body);
+  QFile::setPermissions(t.path("lenfit16.exe"),
+                        QFile::permissions(t.path("lenfit16.exe")) | QFileDevice::ExeOwner);
+}
+
+}  // namespace
+
+TEST(OptimizeRun, LibraryResultReplacesAStaleOne) {
+  TestStation t;
+  t.write("lenfit.stk", kStock);
+  t.write("lenfit.cut", "1\r\n9\\100.\\1\\\r\nEND OF RUN\\\r\n");
+  t->optimizer.OPT_PROGRESS = 99;
+  EXPECT_EQ(OPTIMIZE_RUN(*t, 0, 0), -1);
+  EXPECT_EQ(t.read("lenfit.cut"), "1\r\n2\\100.\\1\\2\\\r\nEND OF RUN\\\r\n");
+  EXPECT_EQ(t.read("lenfit.yld"), "1\r\n");
+  EXPECT_EQ(t->optimizer.OPT_PROGRESS, 1);  // a bar at 99 starts again at 1
+}
+
+TEST(OptimizeRun, OutOfStockFailsWithTheMessage) {
+  TestStation t;
+  t.write("lenfit.stk", " 2 \\ 1 \\100.\\ 1 \\ 1 \\0\\ 1 \\ 3 \\ 60 \\");
+  bool closed = false;
+  t->optimizer.closeProgress = [&](Station&) { closed = true; };
+  t.dialogs->expect("OUT OF STOCK", msgbox::Ok);
+  EXPECT_EQ(OPTIMIZE_RUN(*t, 30, 0), 0);
+  EXPECT_TRUE(closed);
+}
+
+TEST(OptimizeRun, ExternalProgram) {
+  struct Case {
+    const char* name;
+    QByteArray script;
+    qint16 result;
+    const char* message;  // expected failure message, or none
+  };
+  const Case cases[] = {
+      {"complete result, read from its own folder",
+       "test -f lenfit.stk || exit 1\nprintf '1\\r\\n1\\\\100\\\\1\\\\\\r\\n' > lenfit.cut\n"
+       "printf 'END OF RUN\\\\\\r\\n' >> lenfit.cut\n",
+       -1, nullptr},
+      {"out of stock", "printf 'OUT OF STOCK\\\\\\r\\n' > lenfit.cut\n", 0, "OUT OF STOCK"},
+      {"killed half way", "printf '2\\r\\n1\\\\100\\\\1\\\\\\r\\n' > lenfit.cut\nkill -9 $$\n", 0,
+       "STOPPED WITHOUT A RESULT"},
+      {"never writes anything", "exit 3\n", 0, nullptr},
+      {"too slow", "printf '2\\r\\n' > lenfit.cut\nexec sleep 30\n", 0, "DID NOT FINISH IN TIME"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestStation t;
+    t->settings.setValue("optimizer/timeout_seconds", 2);
+    t.write("lenfit.stk", kStock);
+    t.write("lenfit.cut", "1\r\n1\\100\\1\\\r\nEND OF RUN\\\r\n");  // stale
+    installProgram(t, c.script);
+    if (c.message) t.dialogs->expect(c.message, msgbox::Ok);
+    EXPECT_EQ(OPTIMIZE_RUN(*t, 0, 0), c.result);
+    EXPECT_TRUE(t.dialogs->allAnswered());
+  }
+}
+
+TEST(OptimizeRun, MatchesStockLengths) {
+  struct Case {
+    const char* name;
+    QByteArray stock, pattern, expected;
+  };
+  const Case cases[] = {
+      {"as offered", "144.", "1\\144\\1\\", "1\\144\\1\\"},
+      {"near an entry", "143.99", "1\\144\\1\\", "1\\143.99\\1\\"},
+      {"exactly 1/64 away keeps its own", "144", "1\\144.015625\\1\\", "1\\144.015625\\1\\"},
+      {"whole texts compared", "144\\ 9 \\ 1 \\0\\43.99", "1\\44\\1\\", "1\\43.99\\1\\"},
+      {"a piece number of the same digits stays", "43.99", "1\\44\\44\\", "1\\43.99\\44\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestStation t;
+    const int entries = c.stock.count("\\ 9 \\") + 1;
+    t.write("lenfit.stk", " 2 \\ " + QByteArray::number(entries) + " \\" + c.stock +
+                              "\\ 9 \\ 1 \\0\\ 1 \\ 1 \\ 10 \\");
+    t.write("lenfit.cut", "1\r\n" + c.pattern + "\r\nEND OF RUN\\\r\nextra\r\n");
+    MATCH_OPT_STOCK(*t);
+    EXPECT_EQ(t.read("lenfit.cut"), "1\r\n" + c.expected + "\r\nEND OF RUN\\\r\n");
+  }
+}
+
+TEST(OptimizeRun, PreSortOrdersPatterns) {
+  const QByteArray cut =
+      "4\r\n1\\100\\1\\\r\n3\\50\\1\\\r\n1\\120\\2\\\r\n3\\80\\2\\\r\nEND OF RUN\\\r\n";
+  TestStation t;
+  t.write("lenfit.cut", cut);
+  t->shell.options.DROPS_FIRST = 0;
+  PRE_SORT_LENFIT(*t);
+  EXPECT_EQ(t.read("lenfit.cut"),
+            "4\r\n3\\80\\2\\\r\n3\\50\\1\\\r\n1\\120\\2\\\r\n1\\100\\1\\\r\nEND OF RUN\\\r\n");
+  t->shell.options.DROPS_FIRST = -1;
+  PRE_SORT_LENFIT(*t);
+  EXPECT_EQ(t.read("lenfit.cut"),
+            "4\r\n1\\100\\1\\\r\n1\\120\\2\\\r\n3\\50\\1\\\r\n3\\80\\2\\\r\nEND OF RUN\\\r\n");
+
+  // Without lenfit.cut the collected cannibalize result is sorted in its place.
+  TestStation c;
+  c.write("canopt.cut", "2\r\n1\\50\\1\\\r\n2\\60\\1\\\r\nEND OF RUN\\\r\n");
+  c->shell.options.DROPS_FIRST = 0;
+  PRE_SORT_LENFIT(*c);
+  EXPECT_EQ(c.read("lenfit.cut"), "2\r\n2\\60\\1\\\r\n1\\50\\1\\\r\nEND OF RUN\\\r\n");
+}
+
+TEST(OptimizeRun, RenumbersInStockOrder) {
+  TestStation t;
+  t.write("lenfit.stk",
+          " 1 \\ 3 \\50\\ 1 \\ 1 \\0\\60\\ 1 \\ 1 \\0\\50\\ 1 \\ 1 \\0\\ 1 \\ 3 \\ 40 \\");
+  t.write("lenfit.cut", "3\r\n1\\60\\1\\\r\n1\\50\\1\\\r\n1\\50.0\\1\\\r\nEND OF RUN\\\r\n");
+  RENUMBER_OPT_STOCK(*t);
+  EXPECT_EQ(t.read("lenfit.cut"),
+            "3\r\n1\\50\\1\\\r\n1\\60\\1\\\r\n1\\50.0\\1\\\r\nEND OF RUN\\\r\n");
+  t.write("lenfit.cut", "0\r\nEND OF RUN\\\r\n");
+  RENUMBER_OPT_STOCK(*t);
+  EXPECT_EQ(t.read("lenfit.cut"), "0\r\nEND OF RUN\\\r\n");
+}
