@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -106,10 +107,14 @@ Outcome runInstance(const Instance& inst, int64_t budgetMs, int64_t minDrop) {
   cutopt::SolveOptions options;
   options.timeBudgetMs = budgetMs;
   options.minDrop = minDrop;
+  timespec cpu0{}, cpu1{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
   const auto start = std::chrono::steady_clock::now();
   const cutopt::Solution s = cutopt::solve(inst.problem, options, &o.report);
   o.ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
+  o.cpuMs = double(cpu1.tv_sec - cpu0.tv_sec) * 1e3 + double(cpu1.tv_nsec - cpu0.tv_nsec) / 1e6;
   o.fault = cutopt::checkSolution(inst.problem, s);
   if (o.fault.empty() && !s.complete) o.fault = "no complete plan";
   for (const auto& pat : s.patterns) {

@@ -33,7 +33,8 @@ struct Outcome {
   cutopt::SolveReport report;
   int64_t bound = 0;  // best proven lower bound on sticks (single stock type)
   double kept = 0;    // leftovers long enough to go back to a rack, in the value's unit
-  double ms = 0;
+  double ms = 0;      // on the clock
+  double cpuMs = 0;   // processor time of the thread
   std::string fault;  // empty when the plan is sound
 };
 

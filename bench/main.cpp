@@ -22,9 +22,13 @@ double median(std::vector<double> v) {
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+double worst(const std::vector<double>& v) {
+  return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
 struct SetSummary {
   int count = 0, atBound = 0, plusOne = 0, worse = 0, faults = 0, worseThanFfd = 0;
-  std::vector<double> ms;
+  std::vector<double> ms, cpu;
 };
 
 }  // namespace
@@ -65,8 +69,8 @@ int main(int argc, char** argv) {
   std::map<std::string, SetSummary> sets;
   std::vector<std::string> order;
   if (!quiet)
-    std::printf("%-28s %6s %6s %6s %9s %6s %6s %9s  %s\n", "instance", "L1", "L2", "LP", "LPvalue",
-                "FFD", "used", "ms", "status");
+    std::printf("%-28s %6s %6s %6s %9s %6s %6s %9s %9s  %s\n", "instance", "L1", "L2", "LP",
+                "LPvalue", "FFD", "used", "ms", "cpu ms", "status");
   for (const std::string& path : bench::listInstanceFiles(bpp)) {
     if (!only.empty() && path.find(only) == std::string::npos) continue;
     auto inst = bench::readBppFile(path);
@@ -81,6 +85,7 @@ int main(int argc, char** argv) {
     }
     const bench::Outcome o = bench::runInstance(*inst, budget);
     s.ms.push_back(o.ms);
+    s.cpu.push_back(o.cpuMs);
     const int64_t gap = o.report.sticks - o.bound;
     std::string status = !o.fault.empty() ? "FAULT: " + o.fault
                          : gap == 0       ? "at bound"
@@ -98,17 +103,17 @@ int main(int argc, char** argv) {
       status += " (worse than FFD)";
     }
     if (!quiet || status != "at bound")
-      std::printf("%-28s %6lld %6lld %6lld %9.3f %6lld %6lld %9.1f  %s\n", o.name.c_str(),
+      std::printf("%-28s %6lld %6lld %6lld %9.3f %6lld %6lld %9.1f %9.1f  %s\n", o.name.c_str(),
                   (long long)o.report.boundL1, (long long)o.report.boundL2,
                   (long long)o.report.boundLP, o.report.lpValue, (long long)o.report.ffdSticks,
-                  (long long)o.report.sticks, o.ms, status.c_str());
+                  (long long)o.report.sticks, o.ms, o.cpuMs, status.c_str());
     std::fflush(stdout);
   }
 
   // Window orders: stock against the best lower bound (the linear relaxation, or with one
   // stock type the sticks' bound when higher). Gross is every stick cut; net
   // ("consumed") leaves out the leftovers long enough to go back to a rack (24 in.).
-  std::vector<double> winMs, winGap, winGross;
+  std::vector<double> winMs, winCpu, winGap, winGross;
   int winFaults = 0, winWithin = 0, winWorseThanFfd = 0, winOverBudget = 0;
   const int64_t minDrop = 24 * 10000;
   if (windows > 0 && !quiet)
@@ -134,6 +139,7 @@ int main(int argc, char** argv) {
     const double gross = 100.0 * (o.report.value - lp) / lp;
     const double net = 100.0 * (o.report.value - o.kept - lp) / lp;
     winMs.push_back(o.ms);
+    winCpu.push_back(o.cpuMs);
     winGap.push_back(net);
     winGross.push_back(gross);
     if (o.ms > 250) ++winOverBudget;
@@ -151,15 +157,17 @@ int main(int argc, char** argv) {
                   o.fault.empty() ? (net <= 0.5 ? "ok" : "over 0.5 %") : o.fault.c_str());
   }
 
-  std::printf("\nSummary\n%-22s %6s %9s %6s %6s %6s %8s %10s %10s\n", "set", "count", "at bound",
-              "+1", "+2..", "fault", ">FFD", "median ms", "worst ms");
+  std::printf(
+      "\nSummary (ms on the clock; cpu: processor time of the optimizer's thread)\n"
+      "%-22s %6s %9s %6s %6s %6s %6s %10s %10s %10s %10s\n",
+      "set", "count", "at bound", "+1", "+2..", "fault", ">FFD", "median ms", "worst ms",
+      "median cpu", "worst cpu");
   SetSummary all;
   for (const auto& name : order) {
     const SetSummary& s = sets[name];
-    std::printf("%-22s %6d %8.1f%% %6d %6d %6d %8d %10.1f %10.1f\n", name.c_str(), s.count,
-                s.count ? 100.0 * s.atBound / s.count : 0, s.plusOne, s.worse, s.faults,
-                s.worseThanFfd, median(s.ms),
-                s.ms.empty() ? 0 : *std::max_element(s.ms.begin(), s.ms.end()));
+    std::printf("%-22s %6d %8.1f%% %6d %6d %6d %6d %10.1f %10.1f %10.1f %10.1f\n", name.c_str(),
+                s.count, s.count ? 100.0 * s.atBound / s.count : 0, s.plusOne, s.worse, s.faults,
+                s.worseThanFfd, median(s.ms), worst(s.ms), median(s.cpu), worst(s.cpu));
     all.count += s.count;
     all.atBound += s.atBound;
     all.plusOne += s.plusOne;
@@ -167,18 +175,20 @@ int main(int argc, char** argv) {
     all.faults += s.faults;
     all.worseThanFfd += s.worseThanFfd;
     all.ms.insert(all.ms.end(), s.ms.begin(), s.ms.end());
+    all.cpu.insert(all.cpu.end(), s.cpu.begin(), s.cpu.end());
   }
   if (all.count)
-    std::printf("%-22s %6d %8.1f%% %6d %6d %6d %8d %10.1f %10.1f\n", "all instances", all.count,
-                100.0 * all.atBound / all.count, all.plusOne, all.worse, all.faults,
-                all.worseThanFfd, median(all.ms), *std::max_element(all.ms.begin(), all.ms.end()));
+    std::printf("%-22s %6d %8.1f%% %6d %6d %6d %6d %10.1f %10.1f %10.1f %10.1f\n", "all instances",
+                all.count, 100.0 * all.atBound / all.count, all.plusOne, all.worse, all.faults,
+                all.worseThanFfd, median(all.ms), worst(all.ms), median(all.cpu), worst(all.cpu));
   if (windows > 0)
     std::printf(
         "%-22s %6d %8.1f%% net within 0.5 %% of bound (worst net %.3f %%, median gross "
-        "%.3f %%), faults %d, >FFD %d, median %.1f ms, worst %.1f ms, over 250 ms %d\n",
+        "%.3f %%), faults %d, >FFD %d, median %.1f ms, worst %.1f ms, over 250 ms %d, "
+        "median cpu %.1f ms, worst cpu %.1f ms\n",
         "window orders", windows, 100.0 * winWithin / windows,
         *std::max_element(winGap.begin(), winGap.end()), median(winGross), winFaults,
         winWorseThanFfd, median(winMs), *std::max_element(winMs.begin(), winMs.end()),
-        winOverBudget);
+        winOverBudget, median(winCpu), worst(winCpu));
   return all.faults + winFaults ? 1 : 0;
 }

@@ -126,7 +126,11 @@ KnapsackResult solveKnapsack(const std::vector<double>& value, const std::vector
       ++partCount;
     }
   }
-  if ((cap + 1) * partCount <= 6'000'000) return byTable(c, cap, value.size());
+  if ((cap + 1) * partCount <= 6'000'000) {
+    KnapsackResult t = byTable(c, cap, value.size());
+    t.work = (cap + 1) * partCount;
+    return t;
+  }
 
   std::stable_sort(c.begin(), c.end(), [](const Candidate& a, const Candidate& b) {
     return a.value * b.weight > b.value * a.weight;
@@ -136,6 +140,7 @@ KnapsackResult solveKnapsack(const std::vector<double>& value, const std::vector
   bb.bestTake = bb.take;
   bb.run(0, cap, 0);
   r.exact = bb.nodes <= nodeLimit;
+  r.work = bb.nodes * int64_t(c.size());
   r.value = bb.bestValue;
   for (size_t k = 0; k < c.size(); ++k) r.take[c[k].item] = bb.bestTake[k];
   return r;

@@ -12,6 +12,7 @@ struct KnapsackResult {
   double value = 0;
   std::vector<int64_t> take;
   bool exact = true;
+  int64_t work = 0;  // table cells filled or branch nodes visited
 };
 
 KnapsackResult solveKnapsack(const std::vector<double>& value, const std::vector<int64_t>& weight,

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -21,9 +22,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The search stops on whichever comes first: its share of the time budget on the clock,
+// or the same share in work done (knapsack table cells and simplex pivots, weighed to
+// take about a millisecond per unit). The work count makes the plan the same on every run
+// of the same input; the clock only steps in on a machine far slower than usual.
 struct Deadline {
   Clock::time_point end;
-  bool passed() const { return Clock::now() >= end; }
+  double workLimit = 0;
+  double work = 0;
+  bool passed() const { return work >= workLimit || Clock::now() >= end; }
 };
 
 struct Column {
@@ -47,6 +54,7 @@ class Optimizer {
     const auto start = Clock::now();
     finalEnd_ = start + std::chrono::milliseconds(std::max<int64_t>(o.timeBudgetMs, 1));
     deadline_.end = start + std::chrono::microseconds(std::max<int64_t>(o.timeBudgetMs, 1) * 900);
+    deadline_.workLimit = 0.9 * double(std::max<int64_t>(o.timeBudgetMs, 1));
     bool equal = true;
     double maxCap = 1;
     for (const auto& st : p.stock) {
@@ -87,7 +95,7 @@ class Optimizer {
   void setUpMaster(const std::vector<int64_t>& d, const std::vector<int64_t>& left);
   bool addColumn(const Column& c);
   bool price(int stock, const std::vector<double>& dual, double stockDual,
-             const std::vector<int64_t>& d, Column& col, bool& exact) const;
+             const std::vector<int64_t>& d, Column& col, bool& exact);
   void dive(std::vector<int64_t> d, std::vector<int64_t> left, std::vector<Bin> fixed,
             int discrepancies, bool& root, SolveReport* report);
   void partialPlan();
@@ -114,11 +122,12 @@ class Optimizer {
 };
 
 bool Optimizer::price(int stock, const std::vector<double>& dual, double stockDual,
-                      const std::vector<int64_t>& d, Column& col, bool& exact) const {
+                      const std::vector<int64_t>& d, Column& col, bool& exact) {
   const auto& st = p_.stock[stock];
   std::vector<int64_t> w(m_);
   for (size_t i = 0; i < m_; ++i) w[i] = p_.items[i].length + st.kerf;
   KnapsackResult k = solveKnapsack(dual, w, d, st.capacity);
+  deadline_.work += double(k.work) / 1e6;
   if (!k.exact) exact = false;
   if (cost_[stock] - k.value - stockDual >= -1e-9) return false;
   col = {stock, k.take};
@@ -194,6 +203,7 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
       lp_->primal(1);
     }
     solved = lp_->status() == 0;
+    deadline_.work += double(lp_->numberIterations()) * double(lp_->numberRows()) / 4000.0;
     if (!solved) break;
     z = lp_->objectiveValue();
     const double* y = lp_->dualRowSolution();
@@ -248,8 +258,8 @@ void Optimizer::dive(std::vector<int64_t> d, std::vector<int64_t> left, std::vec
     }
     std::vector<std::pair<Column, double>> x;
     double z = 0, lower = -1;
-    if (!relax(d, left, x, z, lower)) return;
     const double fixedCost = binsCost(fixed);
+    if (!relax(d, left, x, z, lower)) return;
     if (root) {
       root = false;
       if (singleCost_ && lower > 0) bound_ = std::max(bound_, std::ceil(lower - 1e-6));
@@ -425,6 +435,7 @@ Solution Optimizer::run(SolveReport* report) {
 
   if (best_.complete) {
     deadline_.end = finalEnd_;
+    deadline_.workLimit = std::numeric_limits<double>::infinity();
     shapeLeftovers(best_.bins);
     best_.cost = binsCost(best_.bins);
   }
