@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <vector>
+
+class Station;
+
+// Fabrication codes: the holes, punches and other tool operations of a piece, as
+// records "tool<FAB_DELIM>position" separated by RECORD_DELIM. A position is a number
+// (from the start of the piece), "E" and a number (from its end), a percentage of the
+// length with an optional "+a" or "-a", or "@" and a spacing (a row of equal steps).
+
+struct FabOperation {
+  int tool = 0;         // 1 to 10
+  double position = 0;  // along the piece, with the tool and pivot offsets
+};
+
+struct FabPlan {
+  std::vector<FabOperation> operations;  // sorted by position; equal positions keep order
+  QString error;                         // a record or length that cannot be used
+};
+
+// The operations of a code for a piece of length strLEN, sorted. Appends RECORD_DELIM
+// to strFAB when it does not end with it.
+FabPlan Fabrication_Plan(Station& st, QString& strFAB, const QString& strLEN, float PIVOT_OFFSET);
+
+// Runs every operation along axis 0: move0.scr to the operation's place, then the tool's
+// script FAB<tool>.scr. True (-1) when every operation ran; False (0) for a code of two
+// characters or fewer, an unusable record, a position below the axis's minimum, or a
+// stop of rail 0. The material tolerance of axis 0 is the same after the run as before.
+qint16 Run_Fabrication(Station& st, QString& strFAB, const QString& strLEN, float PIVOT_OFFSET);

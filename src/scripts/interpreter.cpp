@@ -1,0 +1,300 @@
+#include "scripts/interpreter.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "machine/homing.h"
+#include "machine/isa_board.h"
+#include "machine/machine_io.h"
+#include "machine/moves.h"
+#include "machine/serial_network.h"
+#include "scripts/script_file.h"
+#include "services/basic.h"
+#include "services/dialogs.h"
+#include "services/logs.h"
+#include "services/station.h"
+
+namespace {
+
+// The number as BASIC's Str writes it: a leading blank for a value that is not negative.
+QString StrForm(double value) {
+  QString text = PrintForm(value);
+  while (text.endsWith(' ')) text.chop(1);
+  return text;
+}
+
+// A name made of the words from `from` up to the first of `stops` (to the end of the line
+// without stops). Nothing when the line ends before a stop word.
+struct Gathered {
+  QString name;
+  int stop = 0;  // the word number of the stop word
+};
+std::optional<Gathered> Gather(const ScriptWords& w, int from, const QStringList& stops = {}) {
+  QStringList parts;
+  for (int n = from; n <= w.count(); ++n) {
+    if (stops.contains(w[n])) return Gathered{parts.join(' '), n};
+    parts << w[n];
+  }
+  if (!stops.isEmpty()) return std::nullopt;
+  return Gathered{parts.join(' '), w.count() + 1};
+}
+
+// "<prefix>1" to "<prefix>10": process timer 0 to 9.
+std::optional<int> TimerVariable(const QString& word, const QString& prefix) {
+  if (!word.startsWith(prefix)) return std::nullopt;
+  const auto n = StrictInteger(word.mid(prefix.size()));
+  if (!n || *n < 1 || *n > 10 || word.mid(prefix.size()) != QString::number(*n))
+    return std::nullopt;
+  return *n - 1;
+}
+
+bool MoveVariable(const QString& word) {
+  static const QStringList names{"move_var1", "move_var2", "move_var3", "move_var4", "move_var5"};
+  return names.contains(word);
+}
+
+// The last axis with that name becomes CURRENT_AXIS; unchanged when none has it.
+void SelectAxis(Station& st, const QString& name) {
+  for (int a = 3; a >= 0; --a) {
+    if (st.machine.AXIS_NAME[size_t(a)] == name) {
+      st.machine.CURRENT_AXIS = qint16(a);
+      return;
+    }
+  }
+}
+
+// "BOARD n" of a WAIT or JOG line, by the numbering of the loaded I/O map.
+std::optional<qint16> MappedBoard(Station& st, const QString& text) {
+  if (!text.startsWith(QLatin1String("BOARD "))) return std::nullopt;
+  const auto n = StrictInteger(text.mid(6));
+  if (!n) return std::nullopt;
+  if (st.machine.IO_MAP.BOARD0_FLAG != 0) {
+    if (*n >= 0 && *n <= 3) return *n;
+    return std::nullopt;
+  }
+  if (*n == 0) return 0;
+  if (*n >= 1 && *n <= 4) return qint16(*n - 1);
+  return std::nullopt;
+}
+
+// The last of the board's inputs (outputs) with that name; 0 when none has it.
+qint16 FindLine(const IoMap::Table<QString>& names, int count, int board, const QString& name) {
+  qint16 found = 0;
+  count = std::clamp(count, 0, IoMap::kLines);
+  for (int k = 0; k < count; ++k)
+    if (names[size_t(k)][size_t(board)] == name) found = qint16(k);
+  return found;
+}
+
+qint16 Refuse(Station& st, const QString& line, const QString& why) {
+  Write_Error_Log(st, "Script_Decrypt: " + why + ": " + line);
+  return 0;
+}
+
+// Parses one line and, with `execute`, carries it out. Sets SCRIPT_STATUS for the
+// commands that have a status text.
+qint16 RunLine(Station& st, const QString& line, bool execute) {
+  const ScriptWords w(line);
+  const QString command = w[2];
+  MachineState& m = st.machine;
+  Parameters& p = st.shell.params;
+  QString& status = st.scripts.SCRIPT_STATUS;
+
+  if (command == QLatin1String("MOTOR")) {
+    if (execute) NMC_AXIS_OFF(st, m.CURRENT_AXIS);
+    return 1;
+  }
+
+  if (command == QLatin1String("DELAY")) {
+    std::optional<double> seconds;
+    if (const auto timer = TimerVariable(w[4], QStringLiteral("del_var")))
+      seconds = p.TIMER_VALUE[size_t(*timer)];
+    else
+      seconds = StrictDouble(w[4]);
+    status = "DELAY FOR " + StrForm(seconds.value_or(0)) + " SECONDS.";
+    if (!seconds) return 0;
+    if (execute) Delay(st.clock(), *seconds);
+    return 1;
+  }
+
+  if (command == QLatin1String("HOME") || command == QLatin1String("RESET")) {
+    const QString name = Gather(w, 3)->name;
+    SelectAxis(st, name);
+    if (command == QLatin1String("HOME")) {
+      status = "HOMING " + name;
+      if (execute) {
+        Home_Axis(st, m.CURRENT_AXIS);
+        UPDATE_CURRENT_SCREEN(st);
+      }
+    } else {
+      status = name + " RESET";
+      if (execute) RESET_COUNTER(st, m.CURRENT_AXIS);
+    }
+    return 1;
+  }
+
+  if (command == QLatin1String("JOG")) {
+    const auto axisName = Gather(w, 3, {"FORWARD", "REVERSE"});
+    if (!axisName) return Refuse(st, line, "no direction");
+    SelectAxis(st, axisName->name);
+    const qint16 axis = m.CURRENT_AXIS;
+    const qint16 direction = w[axisName->stop] == QLatin1String("FORWARD") ? 1 : 0;
+    qint32 speed = RoundHalfEven(Val(w[axisName->stop + 1]));
+    const QString mode = w[axisName->stop + 2];
+    if (mode == QLatin1String("FOR")) {
+      const QString seconds = w[axisName->stop + 3];
+      status = "MOVING FOR " + seconds + (execute ? " SECONDS." : " SECONDS");
+      if (!execute) return 1;
+      if (st.scripts.calibrationMessage)
+        st.scripts.calibrationMessage(st, QStringLiteral(" Remove all Parts..."));
+      Jog_Axis(st, axis, direction, speed);
+      Delay(st.clock(), Val(seconds));
+      m.CURRENT_AXIS = axis;
+      AXIS_OFF(st);
+      return 1;
+    }
+    if (mode != QLatin1String("UNTIL") && mode != QLatin1String("WHILE"))
+      return Refuse(st, line, "no jog mode");
+    const auto board = MappedBoard(st, w[axisName->stop + 3] + ' ' + w[axisName->stop + 4]);
+    if (!board) return Refuse(st, line, "no such board");
+    const auto inputName = Gather(w, axisName->stop + 5, {"(NORMAL)", "(INVERT)"});
+    if (!inputName) return Refuse(st, line, "no input level");
+    qint16 input = FindLine(m.IO_MAP.INPUT_NAME, m.IO_MAP.INPUT_COUNT, *board, inputName->name);
+    const qint16 state = w[inputName->stop] == QLatin1String("(NORMAL)") ? 0 : 1;
+    status = "MOVING " + mode + ' ' + inputName->name;
+    if (!execute) return 1;
+    Jog_Axis(st, axis, direction, speed);
+    const qint16 reached = Wait_For_Input(st, *board, input, 500, state);
+    m.CURRENT_AXIS = axis;
+    AXIS_OFF(st);
+    return reached;
+  }
+
+  if (command == QLatin1String("MOVE")) {
+    const bool relative = w[3] == QLatin1String("RELATIVE");
+    const auto axisName = Gather(w, 4, {"TO"});
+    if (!axisName) return Refuse(st, line, "no TO");
+    SelectAxis(st, axisName->name);
+    const qint16 axis = m.CURRENT_AXIS;
+    const size_t a = size_t(axis);
+    double value = 0;
+    double shownValue = 0;
+    if (w[axisName->stop + 1] == QLatin1String("VARIABLE:")) {
+      const QString variable = w[axisName->stop + 2];
+      const bool workbench = m.motion.CUEPLAN_MODE != 0;
+      if (workbench && !execute) {
+        const auto distance = StrictSingle(
+            InputBox(st.dialogs(), QStringLiteral("Enter the distance to move")).trimmed());
+        if (!distance) {
+          status.clear();
+          return 0;
+        }
+        m.AXIS_TARGET[a] = *distance;
+      }
+      if (workbench || MoveVariable(variable)) {
+        value = m.AXIS_TARGET[a];
+        shownValue = m.AXIS_TARGET[a] - p.MAT_OFFSET[a];
+      } else {
+        value = shownValue = Val(variable);
+      }
+    } else {
+      value = shownValue = Val(w[axisName->stop + 2]);
+    }
+    double base = 0;
+    if (relative) {
+      const double count = Read_ENCODER(st, axis).value_or(0);
+      if (p.STEPINCH[a] != 0) base = std::fabs(count / p.STEPINCH[a]);
+    }
+    const double target = base + value;
+    const double shown = base + (execute ? value : shownValue);
+    status = QString(relative ? "RELATIVE MOVE " : "ABSOLUTE MOVE ") + axisName->name + " TO " +
+             (p.METRIC != 0 ? Format(shown * p.UNIT_FACTOR, "###.0") + " mm."
+                            : Format(shown, "###.000") + " in.");
+    if (!execute) return 1;
+    float position = float(target);
+    const qint16 direction = p.AXIS_DIRECTION[a];
+    if (st.shell.machineRecord.DUAL == 0)
+      MOVE_AXIS(st, position, axis, direction, 0);
+    else if (m.motion.VERIFY_MOVE_FLAG == -1)
+      VErify_Move(st, position, axis, direction);
+    else
+      Fast_Move(st, position, axis, direction);
+    UPDATE_CURRENT_SCREEN(st);
+    return 1;
+  }
+
+  if (command == QLatin1String("WAIT")) {
+    double seconds = 0;
+    if (w[3].contains(QLatin1String("VAR"))) {
+      if (const auto timer = TimerVariable(w[4], QStringLiteral("wait_var")))
+        seconds = p.TIMER_VALUE[size_t(*timer)];
+    } else {
+      seconds = Val(w[4]);
+    }
+    const auto board = MappedBoard(st, w[5] + ' ' + w[6]);
+    if (!board) return Refuse(st, line, "no such board");
+    m.CURRENT_AXIS = *board;
+    const auto inputName = Gather(w, 7, {"NOR", "INV"});
+    if (!inputName) return Refuse(st, line, "no input level");
+    qint16 input = FindLine(m.IO_MAP.INPUT_NAME, m.IO_MAP.INPUT_COUNT, *board, inputName->name);
+    const qint16 state = w[inputName->stop] == QLatin1String("NOR") ? 0 : 1;
+    status = "WAITING FOR " + inputName->name;
+    if (!execute) return 1;
+    QString errorText;
+    int n = inputName->stop + 3;
+    for (; n <= w.count() && w[n] != QLatin1String(":ERR"); ++n) errorText += ' ' + w[n];
+    st.services.SCRIPT_ERROR_TEXT = errorText;
+    st.services.ERROR_PICTURE = n + 2 <= w.count() ? w[n + 2] : QStringLiteral("NONE");
+    const qint16 time = qint16(RoundHalfEven(std::clamp(seconds, 0.0, 32000.0)));
+    return Wait_For_Input(st, m.CURRENT_AXIS, input, time, state);
+  }
+
+  if (command == QLatin1String("TURN")) {
+    const qint16 state = w[3] == QLatin1String("ON") ? 1 : 0;
+    const auto number = StrictInteger(w[5]);
+    if (!number || *number < 0 || *number > 4) return Refuse(st, line, "no such board");
+    const qint16 board = *number == 0 ? 0 : qint16(*number - 1);
+    m.CURRENT_AXIS = board;
+    const QString name = Gather(w, 6)->name;
+    qint16 output = FindLine(m.IO_MAP.OUTPUT_NAME, m.IO_MAP.OUTPUT_COUNT, board, name);
+    status = (state ? "ACTIVATING " : "DE-ACTIVATING ") + name;
+    if (execute) Activate_Output(st, board, output, state);
+    return 1;
+  }
+
+  return 0;
+}
+
+}  // namespace
+
+qint16 Script_Decrypt(Station& st, const QString& Textline, qint16 /*index*/) {
+  if (st.shell.DEMO != 0 || Textline.isEmpty()) return 0;
+  if (st.machine.AXIS_HALT[0] == 1) return 0;
+  return RunLine(st, Textline, true);
+}
+
+QString Script_Status(Station& st, const QString& Textline, qint16 /*index*/) {
+  if (st.shell.DEMO != 0 || Textline.isEmpty()) return {};
+  RunLine(st, Textline, false);
+  return st.scripts.SCRIPT_STATUS;
+}
+
+void UPDATE_CURRENT_SCREEN(Station& st) {
+  if (st.machine.motion.HOMING_FLAG != 0) return;
+  ScriptsState& s = st.scripts;
+  switch (st.shell.CURRENT_SCREEN) {
+    case 1:
+      if (s.Screen_UPDATE1) s.Screen_UPDATE1(st);
+      break;
+    case 2:
+      if (s.screen_UPDATE2) s.screen_UPDATE2(st);
+      break;
+    case 3:
+      if (s.SCREEN_Update3) s.SCREEN_Update3(st);
+      break;
+    default:
+      break;
+  }
+}
