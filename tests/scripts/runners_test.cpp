@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include "scripts/runners.h"
+#include "scripts/script_rig.h"
+#include "services/dialogs.h"
+
+namespace {
+
+struct Runners : ::testing::Test, ScriptRig {
+  void SetUp() override {
+    setUpRig();
+    script("saw_OFF.scr", {"TURN OFF BOARD 1 SAW"});
+    st.machine.motion.RAIL_ONLINE[0] = -1;
+  }
+  // Every scripted move reports its status line, in running order.
+  QStringList recordMoves() {
+    st.shell.CURRENT_SCREEN = 1;
+    st.scripts.Screen_UPDATE1 = [this](Station&) { moves << st.scripts.SCRIPT_STATUS; };
+    return {};
+  }
+  QStringList moves;
+};
+
+}  // namespace
+
+TEST_F(Runners, MoveScriptTakesTheAxisToItsTarget) {
+  script("MOVE0.SCR", {"MOVE ABSOLUTE STOP TO VARIABLE: move_var1"});  // found whatever its case
+  st.machine.AXIS_TARGET[0] = 50;
+  READ_SCRIPT(st, "move0.scr", 0);
+  EXPECT_NEAR(position(), 50, 0.03);
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 0);
+}
+
+TEST_F(Runners, LoopRepeatsItsRangeInPlaceOfItself) {
+  recordMoves();
+  script("loop.scr",
+         {"MOVE ABSOLUTE STOP TO POSITION: 11 INCHES", "MOVE ABSOLUTE STOP TO POSITION: 12 INCHES",
+          "MOVE ABSOLUTE STOP TO POSITION: 13 INCHES", "LOOP TO LINE NUM: 2 LOOP CNT: 2",
+          "MOVE ABSOLUTE STOP TO POSITION: 15 INCHES", "", "TURN ON BOARD 1 CLAMP"});
+  READ_SCRIPT(st, "loop.scr", 0);
+  QStringList targets;
+  for (const QString& m : moves) targets << m.section(' ', 4, 4);
+  EXPECT_EQ(targets, QStringList({"11.000", "12.000", "13.000", "12.000", "13.000", "12.000",
+                                  "13.000", "15.000"}));
+  EXPECT_FALSE(output(0)) << "the empty line ends the script";
+}
+
+TEST_F(Runners, FailedWaitAsksWithTheCodeText) {
+  struct Case {
+    std::vector<int> answers;
+    bool sawOn, online, halted;
+    qint64 minMs;  // the wait ran once per answer
+  } cases[] = {
+      {{msgbox::Abort}, false, false, true, 2000},
+      {{msgbox::Cancel}, true, true, false, 2000},
+      {{msgbox::Retry, msgbox::Cancel}, true, true, false, 4000},
+  };
+  t.write("ERROR/12.txt", "CLAMP DID NOT CLOSE\r\n");
+  script("saw.scr", {"TURN ON BOARD 1 SAW", "WAIT SEC1: 2 BOARD 1 CLAMPED NOR ERR CODE: *12*",
+                     "TURN ON BOARD 1 CLAMP"});
+  for (const Case& c : cases) {
+    st.machine.AXIS_HALT[0] = 0;
+    st.machine.motion.RAIL_ONLINE[0] = -1;
+    for (int a : c.answers) t.dialogs->expect("/ERROR/12.txt", a);
+    const qint64 start = now();
+    READ_SCRIPT(st, "saw.scr", 0);
+    EXPECT_EQ(t.dialogs->seen().back().kind, "ERROR_MSGBOX");
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    EXPECT_GE(now() - start, c.minMs);
+    EXPECT_EQ(output(1), c.sawOn);
+    EXPECT_FALSE(output(0)) << "no line after the failed one";
+    EXPECT_EQ(st.machine.motion.RAIL_ONLINE[0] != 0, c.online);
+    EXPECT_EQ(st.machine.AXIS_HALT[0] != 0, c.halted);
+  }
+}
+
+TEST_F(Runners, AbortInTheSawOffScriptEndsWithoutRunningItAgain) {
+  script("saw_OFF.scr", {"WAIT SEC1: 1 BOARD 1 CLAMPED NOR ERR CODE: SAW STUCK"});
+  t.dialogs->expect("SAW STUCK", msgbox::Abort);
+  READ_SCRIPT(st, "saw_OFF.scr", 0);
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_EQ(st.machine.motion.RAIL_ONLINE[0], -1);
+}
+
+TEST_F(Runners, StopFlagOrEmergencyStopEndsTheRunBeforeTheNextLine) {
+  script("cut.scr", {"TURN ON BOARD 1 SAW", "DELAY SEC: 1", "TURN ON BOARD 1 CLAMP"});
+  // A STOP button pressed while the delay runs (after the first line).
+  QTimer stop;
+  QObject::connect(&stop, &QTimer::timeout, [&] {
+    if (output(1)) st.machine.AXIS_HALT[0] = 1;
+  });
+  stop.start(0);
+  READ_SCRIPT(st, "cut.scr", 0);
+  stop.stop();
+  EXPECT_FALSE(output(0));
+  EXPECT_FALSE(output(1)) << "switched off by saw_OFF.scr";
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+
+  // The emergency stop: nothing runs at all.
+  st.machine.AXIS_HALT[0] = 0;
+  sim().setEstop(true);
+  READ_SCRIPT(st, "cut.scr", 0);
+  EXPECT_FALSE(output(1));
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+}
+
+TEST_F(Runners, UnrunnableScriptsStopTheRailWithAMessage) {
+  QStringList tooLong;
+  for (int i = 0; i < 52; ++i) tooLong << "TURN ON BOARD 1 CLAMP";
+  struct Case {
+    const char* name;
+    QStringList commands;
+    const char* message;
+  } cases[] = {
+      {"long.scr", tooLong, "MORE THAN 51"},
+      {"loop1.scr", {"TURN ON BOARD 1 CLAMP", "LOOP TO LINE NUM: X LOOP CNT: 2"}, "LOOP"},
+      {"loop2.scr", {"TURN ON BOARD 1 CLAMP", "LOOP TO LINE NUM: 1 LOOP CNT: many"}, "LOOP"},
+      {"loop3.scr", {"TURN ON BOARD 1 CLAMP", "LOOP TO LINE NUM: 5 LOOP CNT: 1"}, "LOOP"},
+  };
+  for (const Case& c : cases) {
+    st.machine.AXIS_HALT[0] = 0;
+    script(c.name, c.commands);
+    t.dialogs->expect(c.message, msgbox::Ok);
+    READ_SCRIPT(st, c.name, 0);
+    EXPECT_TRUE(t.dialogs->allAnswered()) << c.name;
+    EXPECT_FALSE(output(0)) << c.name;
+    EXPECT_EQ(st.machine.AXIS_HALT[0], 1) << c.name;
+  }
+  t.write("CUEPLAN/nomark.scr", "001: TURN ON BOARD 1 CLAMP\r\n");
+  t.dialogs->expect("Start CuePlan", msgbox::Ok);
+  READ_SCRIPT(st, "nomark.scr", 0);
+  EXPECT_FALSE(output(0));
+}
+
+TEST_F(Runners, NothingRunsInDemonstrationModeOrWhileTheMenuIsBusy) {
+  script("clamp.scr", {"TURN ON BOARD 1 CLAMP"});
+  st.shell.MENU_BUSY = -1;
+  READ_SCRIPT(st, "clamp.scr", 0);
+  EXPECT_FALSE(output(0));
+  st.shell.MENU_BUSY = 0;
+  READ_SCRIPT(st, "missing.scr", 0);  // no file: no word
+  READ_SCRIPT(st, "../clamp.scr", 0);
+  READ_SCRIPT(st, "clamp.scr", 0);
+  EXPECT_TRUE(output(0));
+}
+
+TEST_F(Runners, WrappersRunTheirScripts) {
+  recordMoves();
+  script("notch.scr", {"MOVE ABSOLUTE STOP TO VARIABLE: move_var2"});
+  Run_Notch_Script(st, 30);
+  EXPECT_NEAR(position(), 30, 0.03);
+
+  // The start-up script's way of running while the rail is stopped.
+  st.machine.AXIS_HALT[0] = 1;
+  script("saw_OFF.scr", {"TURN OFF BOARD 1 SAW", "TURN ON BOARD 1 CLAMP"});
+  Saw_Off(st);
+  EXPECT_TRUE(output(0));
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+
+  st.machine.AXIS_HALT[0] = 0;
+  t.write("MOTION.LOG", "");
+  st.machine.AXIS_TARGET[0] = 40;
+  script("move0.scr", {"MOVE ABSOLUTE STOP TO VARIABLE: move_var1"}, "");  // program folder
+  VErify_Position(st, 0);
+  EXPECT_EQ(st.machine.motion.VERIFY_MOVE_FLAG, -1);
+  EXPECT_NEAR(position(), 40, 0.03);
+  EXPECT_TRUE(motionLog().contains("VERIFY MOVE0"));
+}
+
+TEST_F(Runners, HomingScriptOfANotcherBuild) {
+  st.shell.machineRecord.Fabricate = 1;
+  t.dialogs->expect("NO SCRIPT LOADED!!!", msgbox::Ok);
+  READ_HOME(st, 0);
+  EXPECT_TRUE(t.dialogs->allAnswered());
+
+  script("HOME0.scr",
+         {"TURN ON BOARD 1 CLAMP", "WAIT SEC1: 1 BOARD 1 SAW DOWN NOR ERR CODE: NO SAW",
+          "TURN ON BOARD 1 SAW"});
+  t.dialogs->expect("NO SAW", msgbox::Retry).expect("NO SAW", msgbox::Ignore);
+  READ_HOME(st, 0);
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_TRUE(output(1)) << "any other answer goes on";
+  EXPECT_EQ(st.machine.motion.HOMING_FLAG, 0);
+
+  st.machine.motion.HOMING_FLAG = 0;
+  st.shell.machineRecord.Fabricate = 0;
+  script("HOME0.scr", {"TURN OFF BOARD 1 SAW"});
+  READ_HOME(st, 0);
+  EXPECT_TRUE(output(1)) << "only notcher builds";
+}
