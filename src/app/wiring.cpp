@@ -8,6 +8,9 @@
 #include "machine/machine_io.h"
 #include "machine/serial_homing.h"
 #include "machine/serial_network.h"
+#include "scripts/error_picture.h"
+#include "scripts/interpreter.h"
+#include "scripts/runners.h"
 #include "services/label_helpers.h"
 #include "services/station.h"
 #include "shell/main_menu.h"
@@ -23,6 +26,12 @@ void Wire_Station(Station& st) {
   h.Home_DUAL_Axis = [](Station& s) { Home_DUAL_Axis(s); };
   h.Idle_Poll_Tick = [](Station& s) { Idle_Poll_Tick(s); };
   h.AXIS_OFF = [](Station& s) { AXIS_OFF(s); };
+
+  h.READ_SCRIPT = [](Station& s, const QString& name, qint16 rail) { READ_SCRIPT(s, name, rail); };
+  h.READ_HOME = [](Station& s, qint16 axis) { READ_HOME(s, axis); };
+  Install_Error_Picture(st);
+  if (!st.machine.motion.updateCurrentScreen)
+    st.machine.motion.updateCurrentScreen = [](Station& s) { UPDATE_CURRENT_SCREEN(s); };
 
   if (!st.machine.serialMoveEnd)
     st.machine.serialMoveEnd = [](Station& s, qint16 axis) { NMC_MOVE_END(s, axis); };

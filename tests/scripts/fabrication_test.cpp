@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "machine/moves.h"
+#include "scripts/fabrication.h"
+#include "scripts/script_rig.h"
+#include "services/dialogs.h"
+
+namespace {
+
+struct Fabrication : ::testing::Test, ScriptRig {
+  void SetUp() override { setUpRig(); }
+  std::vector<std::pair<int, double>> plan(QString code, const QString& length, float pivot = 0) {
+    const FabPlan p = Fabrication_Plan(st, code, length, pivot);
+    EXPECT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+    std::vector<std::pair<int, double>> out;
+    for (const FabOperation& op : p.operations) out.push_back({op.tool, op.position});
+    return out;
+  }
+  using Ops = std::vector<std::pair<int, double>>;
+};
+
+}  // namespace
+
+TEST_F(Fabrication, RecordsBecomeSortedOperations) {
+  Parameters& p = st.shell.params;
+  p.FAB_TOOL_OFFSET[1] = 0.5f;
+  p.FAB_TOOL_OFFSET[2] = 1.0f;
+  EXPECT_EQ(plan("1\\E-2,1\\3,2\\50%", "20"), (Ops{{1, 3.5}, {2, 11}, {1, 18.5}}));
+  EXPECT_EQ(plan("1\\3", "20", 0.25f), (Ops{{1, 3.75}}));
+  // A row: 11 / 4 rounds to 3 holes; the one beyond the piece is skipped.
+  EXPECT_EQ(plan("2\\@4", "11"), (Ops{{2, 5}, {2, 9}}));
+  // Percentages with their own offsets; beyond the piece skipped.
+  EXPECT_EQ(plan("1\\110%,1\\0%,1\\25%+1,1\\25%-1", "20"), (Ops{{1, 0.5}, {1, 4.5}, {1, 6.5}}));
+  // Equal positions keep their order.
+  EXPECT_EQ(plan("2\\4,1\\4.5", "20"), (Ops{{2, 5}, {1, 5}}));
+}
+
+TEST_F(Fabrication, RowBuildStartsThreeInchesInWithEndOperationsForToolFour) {
+  st.shell.machineRecord.Mfg_Number = 10;
+  st.shell.machineRecord.Machine_TYPE = 0;
+  // Holes at 3 + 4k: 7, 11, then 15 lies beyond 12 - 0.25 and becomes the last at 11.75;
+  // the first hole gets an extra operation at 3 before it.
+  EXPECT_EQ(plan("4\\@4", "12"), (Ops{{4, 3}, {4, 7}, {4, 11}, {4, 11.75}}));
+}
+
+TEST_F(Fabrication, BadRecordsAndTheDelimiter) {
+  for (const char* code : {"X\\3", "11\\3", "0\\3", "../x\\3"}) {
+    QString text = code;
+    EXPECT_FALSE(Fabrication_Plan(st, text, "20", 0).error.isEmpty()) << code;
+  }
+  QString text = "1\\3";
+  EXPECT_FALSE(Fabrication_Plan(st, text, "twenty", 0).error.isEmpty());
+  EXPECT_EQ(text, "1\\3,");
+  Fabrication_Plan(st, text, "20", 0);
+  EXPECT_EQ(text, "1\\3,") << "no second delimiter";
+
+  QString shortCode = "1\\";
+  EXPECT_EQ(Run_Fabrication(st, shortCode, "20", 0), 0);
+  QString bad = "12\\3";
+  t.dialogs->expect("TOOL", msgbox::Ok);
+  EXPECT_EQ(Run_Fabrication(st, bad, "20", 0), 0);
+}
+
+TEST_F(Fabrication, RunMovesToEachOperationAndRunsItsTool) {
+  Parameters& p = st.shell.params;
+  p.MAT_SAW_KERF[0] = 0.125f;
+  script("move0.scr", {"MOVE ABSOLUTE STOP TO VARIABLE: move_var1"});
+  script("FAB1.scr", {"TURN ON BOARD 1 CLAMP", "TURN OFF BOARD 1 CLAMP"});
+  script("FAB2.scr", {"TURN ON BOARD 1 SAW", "TURN OFF BOARD 1 SAW"});
+  float start = 60;
+  MOVE_AXIS(st, start, 0, 1, 0);
+  p.MAT_TOLERANCE[0] = 0.02f;
+  // Record where the axis stands whenever a tool script begins.
+  t.write("MOTION.LOG", "");
+  QStringList tools;
+  st.shell.CURRENT_SCREEN = 1;
+  st.scripts.Screen_UPDATE1 = [&](Station&) { tools << QString::number(position(), 'f', 1); };
+
+  QString code = "1\\E-2,1\\3,2\\50%";
+  EXPECT_EQ(Run_Fabrication(st, code, "20", 0), -1);
+  // Reference 60 - 0.125: the operations at 3, 10 and 18 go to these targets.
+  EXPECT_EQ(tools, QStringList({"56.9", "49.9", "41.9"}));
+  QStringList scripts;
+  for (const QString& line : motionLog().split('\n'))
+    if (line.contains(".scr")) scripts << line.section("->", 1).trimmed();
+  EXPECT_EQ(scripts, QStringList({"move0.scr", "FAB1.scr", "move0.scr", "FAB2.scr", "move0.scr",
+                                  "FAB1.scr"}));
+  EXPECT_FLOAT_EQ(p.MAT_TOLERANCE[0], 0.02f) << "the material's tolerance is kept";
+
+  // A position below the axis's minimum is refused, the rest still runs.
+  code = "1\\55,1\\3";
+  t.dialogs->expect("Position too small.", msgbox::Ok);
+  EXPECT_EQ(Run_Fabrication(st, code, "60", 0), 0);
+  EXPECT_TRUE(t.dialogs->allAnswered());
+
+  // A stopped rail fails the run.
+  st.machine.AXIS_HALT[0] = 1;
+  code = "1\\3";
+  EXPECT_EQ(Run_Fabrication(st, code, "20", 0), 0);
+}

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "scripts/interpreter.h"
+#include "scripts/script_rig.h"
+#include "services/dialogs.h"
+
+namespace {
+
+struct Interpreter : ::testing::Test, ScriptRig {
+  void SetUp() override {
+    setUpRig();
+    st.machine.AXIS_NAME[1] = "PUSHER ARM";
+    st.machine.AXIS_NAME[2] = "PUSHER ARM";
+    st.machine.IO_MAP.INPUT_NAME[5][1] = "HOME SWITCH";
+    st.machine.IO_MAP.OUTPUT_NAME[4][1] = "CLAMP";
+  }
+};
+
+}  // namespace
+
+TEST_F(Interpreter, StatusTextsAndTheAxisEachLineNames) {
+  Parameters& p = st.shell.params;
+  p.TIMER_VALUE[2] = 1.5f;
+  p.MAT_OFFSET[0] = 0.5f;
+  st.machine.AXIS_TARGET[0] = 50;
+  struct Case {
+    const char* line;
+    const char* status;
+    qint16 axis;  // CURRENT_AXIS afterwards (starting from 3)
+  } cases[] = {
+      {"001: DELAY SEC: 2", "DELAY FOR  2 SECONDS.", 3},
+      {"001: DELAY VAR: del_var3", "DELAY FOR  1.5 SECONDS.", 3},
+      {"001: HOME PUSHER ARM", "HOMING PUSHER ARM", 2},  // the last axis of that name
+      {"001: RESET NOBODY", "NOBODY RESET", 3},          // no such axis: unchanged
+      {"001: JOG STOP FORWARD 500 FOR 2 S", "MOVING FOR 2 SECONDS", 0},
+      {"001: JOG STOP REVERSE 500 WHILE BOARD 2 HOME SWITCH (NORMAL)", "MOVING WHILE HOME SWITCH",
+       0},
+      {"001: MOVE ABSOLUTE STOP TO POSITION: 12.5 INCHES", "ABSOLUTE MOVE STOP TO 12.500 in.", 0},
+      {"001: MOVE ABSOLUTE STOP TO VARIABLE: move_var3", "ABSOLUTE MOVE STOP TO 49.500 in.", 0},
+      {"001: MOVE ABSOLUTE STOP TO VARIABLE: other", "ABSOLUTE MOVE STOP TO .000 in.", 0},
+      {"001: WAIT SEC1: 5 BOARD 2 HOME SWITCH NOR ERR CODE: *12*", "WAITING FOR HOME SWITCH", 1},
+      {"001: TURN OFF BOARD 2 CLAMP", "DE-ACTIVATING CLAMP", 1},
+      {"001: TURN ON BOARD 1 SAW", "ACTIVATING SAW", 0},
+  };
+  for (const Case& c : cases) {
+    st.machine.CURRENT_AXIS = 3;
+    st.scripts.SCRIPT_STATUS = "before";
+    EXPECT_EQ(Script_Status(st, c.line, 0), c.status) << c.line;
+    EXPECT_EQ(st.machine.CURRENT_AXIS, c.axis) << c.line;
+  }
+  EXPECT_FALSE(output(1)) << "nothing executed";
+  // Lines without a status text keep the last one.
+  for (const char* line : {"001: MOTOR OFF", "001: LOOP TO LINE NUM: 1 LOOP CNT: 2"})
+    EXPECT_EQ(Script_Status(st, line, 0), "ACTIVATING SAW");
+
+  p.METRIC = -1;
+  p.UNIT_FACTOR = 25.4f;
+  EXPECT_EQ(Script_Status(st, "001: MOVE ABSOLUTE STOP TO POSITION: 50 INCHES", 0),
+            "ABSOLUTE MOVE STOP TO 1270.0 mm.");
+}
+
+TEST_F(Interpreter, WorkbenchAsksForTheDistanceOfAVariableMove) {
+  st.machine.motion.CUEPLAN_MODE = -1;
+  st.machine.AXIS_TARGET[0] = 20;
+  t.dialogs->expect("Enter the distance to move", msgbox::Ok, "31.25");
+  EXPECT_EQ(Script_Status(st, "001: MOVE ABSOLUTE STOP TO VARIABLE: anything", 0),
+            "ABSOLUTE MOVE STOP TO 31.250 in.");
+  EXPECT_FLOAT_EQ(st.machine.AXIS_TARGET[0], 31.25f);
+  t.dialogs->expect("Enter the distance to move", msgbox::Cancel, "");
+  EXPECT_EQ(Script_Status(st, "001: MOVE ABSOLUTE STOP TO VARIABLE: anything", 0), "");
+  EXPECT_FLOAT_EQ(st.machine.AXIS_TARGET[0], 31.25f);
+}
+
+TEST_F(Interpreter, StepsThatFail) {
+  struct Case {
+    const char* line;
+    qint16 demo, halt0;
+  } cases[] = {
+      {"001: TURN ON BOARD 1 SAW", -1, 0},  // demonstration mode
+      {"", 0, 0},
+      {"002: TURN ON BOARD 2 SAW", 0, 1},  // rail 0 stopped, whatever the line's board
+      {"001: LOOP TO LINE NUM: 1 LOOP CNT: 2", 0, 0},
+      {"001: SPIN STOP", 0, 0},
+      {"001: DELAY VAR: del_var11", 0, 0},
+      {"001: DELAY SEC: soon", 0, 0},
+      {"001: TURN ON BOARD 7 SAW", 0, 0},
+      {"001: WAIT SEC1: 1 BOARD 9 SAW DOWN NOR", 0, 0},
+      {"001: JOG STOP SIDEWAYS 500 FOR 2 S", 0, 0},
+  };
+  for (const Case& c : cases) {
+    st.shell.DEMO = c.demo;
+    st.machine.AXIS_HALT[0] = c.halt0;
+    EXPECT_EQ(Script_Decrypt(st, c.line, 1), 0) << c.line;
+  }
+  st.shell.DEMO = 0;
+  st.machine.AXIS_HALT[0] = 0;
+  EXPECT_FALSE(output(1));
+}
+
+TEST_F(Interpreter, OutputsMovesAndWaitsOnTheMachine) {
+  EXPECT_EQ(Script_Decrypt(st, "001: TURN ON BOARD 1 SAW", 0), 1);
+  EXPECT_TRUE(output(1));
+  // The saw-down input follows 0.2 s later.
+  const qint64 start = now();
+  EXPECT_NE(Script_Decrypt(st, "002: WAIT SEC1: 3 BOARD 1 SAW DOWN NOR ERR CODE: *7*", 0), 0);
+  EXPECT_LT(now() - start, 1000);
+
+  // A time-out fails the step and leaves its error text and picture.
+  EXPECT_EQ(Script_Decrypt(st,
+                           "003: WAIT SEC1: 2 BOARD 1 CLAMPED NOR ERR CODE: CLAMP NOT DOWN "
+                           ":ERR PICT: clamp.jpg",
+                           0),
+            0);
+  EXPECT_GE(now() - start, 2000);
+  EXPECT_EQ(st.services.SCRIPT_ERROR_TEXT, " CLAMP NOT DOWN");
+  EXPECT_EQ(st.services.ERROR_PICTURE, "clamp.jpg");
+  EXPECT_EQ(Script_Decrypt(st, "004: WAIT SEC1: 0 BOARD 1 CLAMPED NOR", 0), 0);
+  EXPECT_EQ(st.services.ERROR_PICTURE, "NONE");
+
+  EXPECT_EQ(Script_Decrypt(st, "005: MOVE ABSOLUTE STOP TO POSITION: 42 INCHES", 0), 1);
+  EXPECT_NEAR(position(), 42, 0.03);
+  EXPECT_EQ(Script_Decrypt(st, "006: MOVE RELATIVE STOP TO POSITION: 3 INCHES", 0), 1);
+  EXPECT_NEAR(position(), 45 - 10, 0.03) << "relative to the count from home, in inches";
+}
+
+TEST_F(Interpreter, ScreenRefreshFollowsTheScreenInFront) {
+  QStringList calls;
+  st.scripts.Screen_UPDATE1 = [&](Station&) { calls << "1"; };
+  st.scripts.screen_UPDATE2 = [&](Station&) { calls << "2"; };
+  st.scripts.SCREEN_Update3 = [&](Station&) { calls << "3"; };
+  for (qint16 screen : {0, 1, 2, 3, 4}) {
+    st.shell.CURRENT_SCREEN = screen;
+    UPDATE_CURRENT_SCREEN(st);
+  }
+  st.machine.motion.HOMING_FLAG = -1;
+  UPDATE_CURRENT_SCREEN(st);
+  EXPECT_EQ(calls, QStringList({"1", "2", "3"}));
+}
