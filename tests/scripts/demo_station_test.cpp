@@ -52,7 +52,8 @@ TEST_F(DemoStation, StartUpHomingAndACutRunOnTheSimulatedMachine) {
   st.machine.AXIS_TARGET[0] = 40;
   READ_SCRIPT(st, "move0.scr", 0);
   EXPECT_NEAR(10 + std::abs(Read_ENCODER(st, 0).value_or(0)) / 1000.0, 40, 0.05);
-  for (const char* name : {"saw.scr", "TRIM.scr", "eject.scr", "Continue.scr", "EXIT.scr"})
+  for (const char* name : {"saw.scr", "TRIM.scr", "notch.scr", "drill0.scr", "PUNCH.scr",
+                           "eject.scr", "Continue.scr", "EXIT.scr"})
     READ_SCRIPT(st, name, 0);
   EXPECT_TRUE(t.dialogs->seen().empty()) << t.dialogs->seenTexts().join('|').toStdString();
   EXPECT_EQ(st.machine.AXIS_HALT[0], 0);
