@@ -1,14 +1,18 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <QtGlobal>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
+#include "cutlists/order_format.h"
+
 class Station;
-class QWidget;
 
 // What GO hands to the part selection: its caption and one entry per group, in group
 // order (the part selection shows the four lists side by side).
@@ -44,6 +48,10 @@ struct CutlistsState {
   PartSelectionFill partSelection;
 
   // Import.
+  // Parsers of the other order formats by MERGE_TYPE (remote, site layouts, notch files);
+  // the delimited (1) and fixed-length (0) formats are built in.
+  std::map<int, std::function<OrderParse(Station&, const QString& path, const QStringList& lines)>>
+      orderFormats;
   bool AUTO_MERGE = false;  // merge without the operator (build code 10)
   QString BATCH_FOLDER;     // the batch folder chosen with "Select Batch"
 
@@ -65,6 +73,8 @@ struct CutlistsState {
   std::function<bool(Station&, const QString& function, const QString& database,
                      const QString& argument)>
       callAccessFunction;
+  // The cut-list screen, once made (cutlistScreen()).
+  QPointer<QWidget> cutlistScreen;
   // The cut-list screen lets go of the list it shows (before that list is replaced).
   std::function<void(Station&)> releaseList;
   // Screens of other Parts that the cut-list screen opens.

@@ -3,6 +3,7 @@
 #include "cutlists/order_fields.h"
 #include "services/codepage.h"
 #include "services/station.h"
+#include "shell/schema.h"
 
 QString mergeDelimiterText(const QString& setting) {
   bool ok = false;
@@ -60,16 +61,6 @@ std::optional<QString> firstLine(const QString& path) {
   return lines.isEmpty() ? QString() : lines.first();
 }
 
-// The station's machine number: the first line of ini\MACH_NO.ini, else the machine
-// record's machine type.
-qint16 stationMachineNumber(Station& st) {
-  if (st.files.exists(QStringLiteral("ini\\MACH_NO.ini"))) {
-    if (const auto line = firstLine(st.files.path(QStringLiteral("ini\\MACH_NO.ini"))))
-      return qint16(leadingValue(*line));
-  }
-  return st.shell.machineRecord.Machine_TYPE;
-}
-
 }  // namespace
 
 OrderFormat orderFormatFrom(Station& st) {
@@ -96,6 +87,6 @@ OrderFormat orderFormatFrom(Station& st) {
   if (st.files.exists(QStringLiteral("ini\\BATCH_SIZE.ini")))
     f.batchSizeLine =
         firstLine(st.files.path(QStringLiteral("ini\\BATCH_SIZE.ini"))).value_or(QString());
-  if (f.buildCode == 10) f.stationMachineNo = stationMachineNumber(st);
+  if (f.buildCode == 10) f.stationMachineNo = Get_Machine_No(st);
   return f;
 }

@@ -1,0 +1,107 @@
+#include "cutlists/cutlist_grid.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include "cutlists/cutlist_store.h"
+#include "cutlists/order_fields.h"
+#include "platform/db/database.h"
+#include "platform/db/station_db.h"
+#include "services/basic.h"
+#include "services/lengths.h"
+#include "services/logs.h"
+#include "services/station.h"
+
+QString gridColumnField(int gridColumn) {
+  static const QStringList fields{"NAME",   "FINISH",   "QTY",   "QTY_CUT",
+                                  "LENGTH", "BIN_INFO", "ORDER", "REMARKS"};
+  return fields.value(gridColumn);
+}
+
+QString gridColumnCaption(Station& st, int gridColumn) {
+  static const QStringList captions{"NAME",   "FINISH", "QTY",   "CUT",
+                                    "LENGTH", "BIN",    "ORDER", "REMARKS"};
+  if (gridColumn == 7 && st.shell.machineRecord.Fabricate == 1) return QStringLiteral("NOTCHES");
+  return captions.value(gridColumn);
+}
+
+std::optional<QString> TDBGridS1_BeforeUpdate(Station& st, int gridColumn, const QString& text,
+                                              qint16 rowQty, const QString& storedName) {
+  QString cell = text.trimmed();
+  const bool notch = st.shell.machineRecord.Fabricate != 0;
+  if (gridColumn == 2 || gridColumn == 3) {
+    const auto n = orderNumber(cell);
+    if (!n || !wholeNumber(*n)) return std::nullopt;
+    if (gridColumn == 3) {
+      qint16 cut = *wholeNumber(*n);
+      if (rowQty < cut) cut = rowQty;
+      if (cut < 0) cut = 0;
+      if (!cell.isEmpty()) cell = QString::number(cut);
+    }
+  } else if (gridColumn == 4) {
+    const auto n = orderLength(cell);
+    if (!n) return std::nullopt;
+    if (!cell.isEmpty()) cell = Format(*n, QStringLiteral("###.00#"));
+  }
+  if (!cell.isEmpty()) return cell;
+
+  switch (gridColumn) {
+    case 0: {
+      QString part = st.cutlists.currentPartName ? st.cutlists.currentPartName(st) : QString();
+      if (!notch && part.isEmpty()) {
+        part = QStringLiteral("PART");
+        if (st.cutlists.setCurrentPartName) st.cutlists.setCurrentPartName(st, part);
+      }
+      return storedName.isEmpty() ? part : cell;
+    }
+    case 1:
+      return QStringLiteral("WHITE");
+    case 2:
+      return QStringLiteral("1");
+    case 3:
+      return QStringLiteral("0");
+    case 4:
+      return QStringLiteral("0");
+    case 5:
+      return QStringLiteral("NONE");
+    case 6:
+      return QStringLiteral("NONE");
+    case 7:
+      return notch ? QStringLiteral("0") : QStringLiteral("\\");
+  }
+  return cell;
+}
+
+bool copyLastCutlistRow(Station& st, const QString& list) {
+  Database db;
+  if (!db.open(cutlistDatabasePath(st), stationPathMapper(st))) return false;
+  const QString t = quoteIdentifier(list);
+  return db.exec(QStringLiteral("INSERT INTO %1 (NAME, FINISH, LENGTH, QTY, BIN_INFO, \"ORDER\", "
+                                "MACHINE, REMARKS) SELECT NAME, FINISH, LENGTH, QTY, "
+                                "TRIM(BIN_INFO), \"ORDER\", MACHINE, REMARKS FROM %1 "
+                                "ORDER BY rowid DESC LIMIT 1")
+                     .arg(t));
+}
+
+bool resetCutlist(Station& st, const QString& list) {
+  st.cutlists.CURRENT_LIST = list;
+  if (st.shell.machineRecord.Mfg_Number == 25) {
+    QFile log(st.files.path(QStringLiteral("MERGE.log")));
+    if (log.open(QIODevice::Append | QIODevice::Text)) {
+      const QDateTime now = st.clock().now();
+      log.write((QStringLiteral("Manual Reset  -- ") + ShortDateText(now) + QStringLiteral("  ") +
+                 LongTimeText(now) + u'\n')
+                    .toLocal8Bit());
+    }
+  }
+  Database db;
+  if (!db.open(cutlistDatabasePath(st), stationPathMapper(st))) return false;
+  return db.exec(QStringLiteral("UPDATE %1 SET QTY_CUT = 0").arg(quoteIdentifier(list)));
+}
+
+int gridColumnWidth(int gridColumn, const QString& cellText) {
+  static const int minimum[kGridColumns] = {1200, 1100, 550, 550, 1100, 700, 700, 1400};
+  const int perChar = gridColumn == 0 ? 150 : 120;
+  if (gridColumn < 0 || gridColumn >= kGridColumns) return 0;
+  return qMax(minimum[gridColumn], perChar * int(cellText.trimmed().size()));
+}

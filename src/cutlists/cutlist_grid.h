@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class Station;
+
+// The grid's columns, by index, and the table columns behind them.
+inline constexpr int kGridColumns = 8;
+QString gridColumnField(int gridColumn);  // "NAME", "FINISH", "QTY", "QTY_CUT", ...
+QString gridColumnCaption(Station& st, int gridColumn);
+
+// The row check: the text a grid cell is saved with. `rowQty` is the row's QTY and
+// `storedName` its stored NAME. Nothing when the text cannot be saved (a length or a
+// count that is not a number).
+std::optional<QString> TDBGridS1_BeforeUpdate(Station& st, int gridColumn, const QString& text,
+                                              qint16 rowQty, const QString& storedName);
+
+// The last row of a list copied into a new row (the down arrow at the end, Insert).
+bool copyLastCutlistRow(Station& st, const QString& list);
+// Every CUT of a list back to 0 (the double-click reset).
+bool resetCutlist(Station& st, const QString& list);
+// Column widths in twips for the current row's cell texts.
+int gridColumnWidth(int gridColumn, const QString& cellText);

@@ -1,0 +1,335 @@
+#include "cutlists/cutlist_store.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "platform/db/database.h"
+#include "platform/db/station_db.h"
+#include "services/logs.h"
+#include "services/station.h"
+#include "services/text.h"
+
+namespace {
+
+enum class Creator { Cutlist, Db, Archive, Net };
+
+bool notchMode(Station& st) {
+  return st.shell.machineRecord.Fabricate == 1;
+}
+qint16 build(Station& st) {
+  return st.shell.machineRecord.Mfg_Number;
+}
+
+QList<ColumnDef> listColumns(Station& st, Creator creator, const QString& name, bool notlist) {
+  const qint16 code = build(st);
+  const QString remarksDefault = notlist     ? QStringLiteral("\\\\")
+                                 : code == 1 ? QStringLiteral("_")
+                                             : QStringLiteral("\\");
+  int orderSize = code == 10 ? 255 : 25;
+  if (creator == Creator::Cutlist && !notlist) orderSize = 255;
+  if (creator == Creator::Db && notlist) orderSize = 25;
+
+  ColumnDef remarks{QStringLiteral("REMARKS"), ColumnType::Text, 255, remarksDefault};
+  if (creator == Creator::Cutlist && !notlist && name.contains(QStringLiteral("Final_List")) &&
+      (st.files.exists(QStringLiteral("manual_run.txt")) || code == 10))
+    remarks.type = ColumnType::Memo;
+
+  QList<ColumnDef> cols{
+      {QStringLiteral("NAME"), ColumnType::Text, 50, QStringLiteral("PART")},
+      {QStringLiteral("FINISH"), ColumnType::Text, 25, QStringLiteral("WHITE")},
+      {QStringLiteral("QTY"), ColumnType::Integer, 0, 1},
+      {QStringLiteral("LENGTH"), ColumnType::Single, 0, 0},
+      {QStringLiteral("BIN_INFO"), ColumnType::Text, 255, QStringLiteral("NONE")},
+      {QStringLiteral("ORDER"), ColumnType::Text, orderSize, QStringLiteral("NONE")},
+      {QStringLiteral("MACHINE"), ColumnType::Integer, 0, 1},
+      remarks,
+      {QStringLiteral("PATTERN"), ColumnType::Integer, 0, 1},
+      {QStringLiteral("PATTERN_LENGTH"), ColumnType::Single, 0, 0},
+      {QStringLiteral("QTY_CUT"), ColumnType::Integer, 0, 0},
+  };
+  const bool integerBatch = notlist || creator == Creator::Archive;
+  if (integerBatch)
+    cols.push_back({QStringLiteral("BATCH"), ColumnType::Integer, 0, 0});
+  else
+    cols.push_back({QStringLiteral("BATCH"), ColumnType::Text,
+                    creator == Creator::Cutlist ? 255 : 100, QStringLiteral("0")});
+  if (notlist) {
+    cols.push_back({QStringLiteral("LoadDate"), ColumnType::DateTime, 0,
+                    toDbDateTime(QDateTime(st.clock().now().date(), QTime(0, 0)))});
+  } else if (creator == Creator::Cutlist) {
+    cols.push_back({QStringLiteral("Sort_Order"), ColumnType::Long, 0, 0});
+  }
+  return cols;
+}
+
+void noteCreated(Station& st, Database& db, const QString& name) {
+  if (!db.tableExists(kListDatesTable))
+    db.createTable(kListDatesTable, {{QStringLiteral("NAME"), ColumnType::Text, 255, {}},
+                                     {QStringLiteral("CREATED"), ColumnType::DateTime, 0, {}}});
+  db.exec(QStringLiteral("DELETE FROM %1 WHERE NAME = ?").arg(quoteIdentifier(kListDatesTable)),
+          {name});
+  db.exec(QStringLiteral("INSERT INTO %1 (NAME, CREATED) VALUES (?, ?)")
+              .arg(quoteIdentifier(kListDatesTable)),
+          {name, toDbDateTime(st.clock().now())});
+}
+
+void dropList(Database& db, const QString& name) {
+  db.dropTable(name);
+  if (db.tableExists(kListDatesTable))
+    db.exec(QStringLiteral("DELETE FROM %1 WHERE NAME = ?").arg(quoteIdentifier(kListDatesTable)),
+            {name});
+}
+
+bool openOrCreate(Database& db, Station& st, const QString& path) {
+  if (path.isEmpty()) return false;
+  if (QFileInfo::exists(path)) return db.open(path, stationPathMapper(st));
+  return db.create(path, stationPathMapper(st));
+}
+
+bool makeTable(Station& st, Database& db, Creator creator, const QString& name, bool notlist) {
+  if (!db.createTable(name, listColumns(st, creator, name, notlist))) return false;
+  noteCreated(st, db, name);
+  return true;
+}
+
+// The name-clash dialogue shared by the list creator and the network creator.
+QString createAsking(Station& st, QString& name, const QString& path, Creator creator,
+                     bool neverAsk, bool notlist) {
+  const bool net = creator == Creator::Net;
+  for (;;) {
+    name = cleanListName(name);
+    Database db;
+    if (!openOrCreate(db, st, path)) return {};
+    if (!name.isEmpty() && !db.tableExists(name)) {
+      if (makeTable(st, db, creator, name, notlist)) return name;
+      if (db.lastError().number != dberr::TableExists) {
+        MsgBox(st.dialogs(), QStringLiteral("THE LIST ") + name +
+                                 QStringLiteral(" COULD NOT BE MADE.\n") +
+                                 db.lastError().description);
+        return {};
+      }
+    }
+    db.close();
+    const int answer =
+        neverAsk ? msgbox::No
+                 : MsgBox(st.dialogs(),
+                          QStringLiteral("The name already exists, do you want to select a "
+                                         "different one?"),
+                          msgbox::YesNo);
+    if (answer == msgbox::Yes) {
+      name = net ? InputBox(st.dialogs(), QStringLiteral("Enter the list name"))
+                 : InputBox(st.dialogs(), QStringLiteral("Enter the list name"),
+                            QStringLiteral("New Cutlist Name"), name);
+      if (name.isEmpty()) name = QStringLiteral("CUTLIST1");
+      continue;
+    }
+    if (name == QStringLiteral("CUTLIST") || name.isEmpty()) {
+      name = QStringLiteral("CUTLIST1");
+      continue;
+    }
+    // Replace the existing list: the screen lets go of it first.
+    if (!net && st.cutlists.releaseList) st.cutlists.releaseList(st);
+    if (!db.open(path, stationPathMapper(st))) return {};
+    dropList(db, name);
+    makeTable(st, db, creator, name, notlist);
+    return name;
+  }
+}
+
+}  // namespace
+
+QString cutlistDatabaseName(Station& st) {
+  return notchMode(st) ? QStringLiteral("notlist.mdb") : QStringLiteral("cutlist.mdb");
+}
+
+QString cutlistDatabasePath(Station& st) {
+  return stationDatabasePath(st, cutlistDatabaseName(st));
+}
+
+bool isReservedListName(const QString& name) {
+  static const QStringList fixed{QStringLiteral("DEFAULT"),     QStringLiteral("Sortlist"),
+                                 QStringLiteral("CUTLIST"),     QStringLiteral("FINAL_LIST"),
+                                 QStringLiteral("Final_List0"), QStringLiteral("Final_List1"),
+                                 QStringLiteral("RECUTS")};
+  const QString upper = name.toUpper();
+  return fixed.contains(name) || upper.contains(QStringLiteral("MSYS")) ||
+         upper.contains(QStringLiteral("LINK"));
+}
+
+QString cleanListName(const QString& name) {
+  QString out;
+  for (const QChar c : name.trimmed()) {
+    const bool keep = c.isLetterOrNumber() || QStringLiteral("_#$+=!%~").contains(c);
+    out += keep ? c : QChar(u'_');
+  }
+  if (out.startsWith(QStringLiteral("sqlite_"), Qt::CaseInsensitive)) out.prepend(u'X');
+  return out.left(64);
+}
+
+QString CREATE_CUTLIST_TABLE(Station& st, QString& New_Name) {
+  const qint16 code = build(st);
+  return createAsking(st, New_Name, cutlistDatabasePath(st), Creator::Cutlist,
+                      code == 10 || code == 25, notchMode(st));
+}
+
+QString CREATE_NET_CUTLIST_TABLE(Station& st, QString& New_Name) {
+  const QString path = stationDatabasePath(st, QStringLiteral("M:\\cutlist.MDB"));
+  if (path.isEmpty()) return {};
+  return createAsking(st, New_Name, path, Creator::Net, build(st) == 10, false);
+}
+
+QString CREATE_DB_CUTLIST_TABLE(Station& st, const QString& tableName,
+                                const QString& databasePath) {
+  const bool notlist = notchMode(st);
+  const QString path = notlist ? cutlistDatabasePath(st) : databasePath;
+  QString name = cleanListName(tableName);
+  Database db;
+  if (name.isEmpty() || !openOrCreate(db, st, path)) return {};
+  if (db.tableExists(name)) {
+    if (name == QStringLiteral("CUTLIST")) name = QStringLiteral("CUTLIST1");
+    dropList(db, name);
+  }
+  return makeTable(st, db, Creator::Db, name, notlist) ? name : QString();
+}
+
+QString CREATE_ARCHIVE_CUTLIST_TABLE(Station& st, const QString& tableName) {
+  const QString name = cleanListName(tableName);
+  Database db;
+  if (name.isEmpty() || !openOrCreate(db, st, cutlistDatabasePath(st))) return {};
+  dropList(db, name);
+  return makeTable(st, db, Creator::Archive, name, notchMode(st)) ? name : QString();
+}
+
+QString Create_Cutlist_Link(Station& st, const QString& databasePath, const QString& linkName,
+                            const QString& sourceTable) {
+  Database db;
+  if (!db.open(databasePath, stationPathMapper(st))) return {};
+  const QString connect =
+      QStringLiteral(";DATABASE=") + st.files.path(QStringLiteral("CUTLIST.MDB"));
+  if (!db.createLink(linkName, connect, sourceTable)) return {};
+  return linkName;
+}
+
+bool Check_Database_Opens(const QString& databasePath) {
+  Database db;
+  return db.open(databasePath);
+}
+
+bool Check_Cutlist(Station& st, const QString& TblName) {
+  Database db;
+  if (!db.open(cutlistDatabasePath(st), stationPathMapper(st))) return false;
+  if (!db.tableExists(TblName)) return false;
+  auto q = db.select(
+      QStringLiteral("SELECT 1 FROM %1 WHERE QTY_CUT = 0 LIMIT 1").arg(quoteIdentifier(TblName)));
+  if (!q) return false;
+  return !q->next();
+}
+
+void REMOVE_OLD_DATABASE_TABLES(Station& st, const QString& DataBaseName, qint16 TableDateDiff) {
+  if (TableDateDiff < 2) return;
+  const QString path = stationDatabasePath(st, DataBaseName);
+  if (path.isEmpty() || !QFileInfo::exists(path)) return;
+  Database db;
+  if (!db.open(path, stationPathMapper(st))) return;
+  if (!db.tableExists(kListDatesTable)) return;
+  const QDate today = st.clock().now().date();
+  QStringList old;
+  QString names;
+  const QStringList tables = db.tables();
+  if (auto q = db.select(
+          QStringLiteral("SELECT NAME, CREATED FROM %1").arg(quoteIdentifier(kListDatesTable)))) {
+    while (q->next()) {
+      const QString name = q->value(0).toString();
+      const QString upper = name.toUpper();
+      if (!tables.contains(name, Qt::CaseInsensitive) || name.startsWith(QStringLiteral("MSys")) ||
+          upper.contains(QStringLiteral("LINK")) || upper.contains(QStringLiteral("FINAL_LIST")) ||
+          upper.contains(QStringLiteral("CUTLIST")) || upper.contains(QStringLiteral("RECUTS")))
+        continue;
+      const QDateTime created = fromDbDateTime(q->value(1));
+      if (!created.isValid() || created.date().daysTo(today) <= TableDateDiff) continue;
+      old << name;
+      names += name + QChar(250);
+    }
+  }
+  for (const QString& name : old) {
+    if (!db.dropTable(name)) {
+      Write_Error_Log(
+          st, QStringLiteral("Data Source = ") + path + QStringLiteral(" Table LIst =") + names);
+      return;
+    }
+    db.exec(QStringLiteral("DELETE FROM %1 WHERE NAME = ?").arg(quoteIdentifier(kListDatesTable)),
+            {name});
+  }
+}
+
+void FILL_BLANK_BIN_ORDER(Station& st, const QString& tableName) {
+  Database db;
+  if (!db.open(cutlistDatabasePath(st), stationPathMapper(st))) return;
+  const QString t = quoteIdentifier(tableName);
+  db.exec(QStringLiteral("UPDATE %1 SET BIN_INFO = 'NONE' WHERE BIN_INFO = ' '").arg(t));
+  db.exec(QStringLiteral("UPDATE %1 SET \"ORDER\" = 'NONE' WHERE \"ORDER\" = ' '").arg(t));
+}
+
+void SWAP_MERGE_PART_NAMES(Station& st) {
+  Database material;
+  if (!openStationDatabase(material, st, QStringLiteral("MATERIAL.MDB"))) return;
+  auto q = material.select(
+      QStringLiteral("SELECT PART_NAME, SWAP_NAME FROM EXTRUSION WHERE SWAP_NAME <> ''"));
+  if (!q) return;
+  Database lists;
+  if (!lists.open(stationDatabasePath(st, QStringLiteral("cutlist.mdb")), stationPathMapper(st)))
+    return;
+  while (q->next())
+    lists.exec(QStringLiteral("UPDATE Merge SET NAME = ? WHERE NAME = ?"),
+               {q->value(1).toString(), q->value(0).toString()});
+}
+
+bool appendCutlistRows(Database& db, const QString& table,
+                       const std::vector<CUTLIST_RECORD>& rows) {
+  const bool sortOrder = db.hasColumn(table, QStringLiteral("Sort_Order"));
+  QString sql =
+      QStringLiteral(
+          "INSERT INTO %1 (NAME, FINISH, QTY, LENGTH, BIN_INFO, \"ORDER\", MACHINE, "
+          "REMARKS, PATTERN, PATTERN_LENGTH, QTY_CUT, BATCH%2) VALUES "
+          "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?%3)")
+          .arg(quoteIdentifier(table), sortOrder ? QStringLiteral(", Sort_Order") : QString(),
+               sortOrder ? QStringLiteral(", ?") : QString());
+  for (const auto& r : rows) {
+    QVariantList v{r.NAME,    r.FINISH,  r.QTY,     r.LENGTH,         r.BIN_INFO, r.ORDER,
+                   r.MACHINE, r.REMARKS, r.PATTERN, r.PATTERN_LENGTH, r.QTY_CUT,  r.BATCH};
+    if (sortOrder) v << r.Sort_Order;
+    if (!db.exec(sql, v)) return false;
+  }
+  return true;
+}
+
+std::vector<CUTLIST_RECORD> readCutlistRows(Station& st, const QString& table) {
+  std::vector<CUTLIST_RECORD> out;
+  Database db;
+  if (!db.open(cutlistDatabasePath(st), stationPathMapper(st))) return out;
+  const bool sortOrder = db.hasColumn(table, QStringLiteral("Sort_Order"));
+  auto q = db.select(
+      QStringLiteral("SELECT NAME, FINISH, QTY, LENGTH, BIN_INFO, \"ORDER\", "
+                     "MACHINE, REMARKS, PATTERN, PATTERN_LENGTH, QTY_CUT, BATCH%2 "
+                     "FROM %1 ORDER BY rowid")
+          .arg(quoteIdentifier(table), sortOrder ? QStringLiteral(", Sort_Order") : QString()));
+  if (!q) return out;
+  while (q->next()) {
+    CUTLIST_RECORD r;
+    r.NAME = q->value(0).toString();
+    r.FINISH = q->value(1).toString();
+    r.QTY = qint16(q->value(2).toInt());
+    r.LENGTH = q->value(3).toFloat();
+    r.BIN_INFO = q->value(4).toString();
+    r.ORDER = q->value(5).toString();
+    r.MACHINE = qint16(q->value(6).toInt());
+    r.REMARKS = q->value(7).toString();
+    r.PATTERN = qint16(q->value(8).toInt());
+    r.PATTERN_LENGTH = q->value(9).toFloat();
+    r.QTY_CUT = qint16(q->value(10).toInt());
+    r.BATCH = q->value(11).toString();
+    if (sortOrder) r.Sort_Order = q->value(12).toInt();
+    out.push_back(r);
+  }
+  return out;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "cutlists/cutlist_record.h"
+
+class Station;
+class Database;
+
+// The cut-list databases: one table of CUTLIST_RECORD rows per list.
+
+// "notlist.mdb" in notch-list mode (Fabricate 1), else "cutlist.mdb".
+QString cutlistDatabaseName(Station& st);
+// The path of the station's list database (created empty when missing).
+QString cutlistDatabasePath(Station& st);
+
+// Tables of fixed purpose that are not offered as lists.
+bool isReservedListName(const QString& name);
+
+// A list name as a table may carry it: "." and every character outside letters, digits
+// and "_#$+=!%~" become "_", at most 64 characters.
+QString cleanListName(const QString& name);
+
+// The creators. Each returns the name the table was made under, or empty text when it
+// was not made.
+QString CREATE_CUTLIST_TABLE(Station& st, QString& New_Name);
+QString CREATE_DB_CUTLIST_TABLE(Station& st, const QString& tableName, const QString& databasePath);
+QString CREATE_ARCHIVE_CUTLIST_TABLE(Station& st, const QString& tableName);
+QString CREATE_NET_CUTLIST_TABLE(Station& st, QString& New_Name);
+
+// A linked table in `databasePath` named `linkName` over `sourceTable` of the station's
+// cutlist.mdb; empty text when anything fails.
+QString Create_Cutlist_Link(Station& st, const QString& databasePath, const QString& linkName,
+                            const QString& sourceTable);
+bool Check_Database_Opens(const QString& databasePath);
+// True when the list has no row with nothing cut (an empty list too); false when such a
+// row exists or the list cannot be read.
+bool Check_Cutlist(Station& st, const QString& TblName);
+// Drops the lists of a database created more than `TableDateDiff` days ago.
+void REMOVE_OLD_DATABASE_TABLES(Station& st, const QString& DataBaseName, qint16 TableDateDiff);
+// Bins and orders holding a single blank become "NONE".
+void FILL_BLANK_BIN_ORDER(Station& st, const QString& tableName);
+// Parts of table Merge renamed to their material's swap name.
+void SWAP_MERGE_PART_NAMES(Station& st);
+
+// Appends rows to a list table of an open database (no transaction of its own).
+bool appendCutlistRows(Database& db, const QString& table, const std::vector<CUTLIST_RECORD>& rows);
+// Every row of a list, in stored order.
+std::vector<CUTLIST_RECORD> readCutlistRows(Station& st, const QString& table);
+
+// The creation dates of lists are kept in this table of each list database.
+inline const QString kListDatesTable = QStringLiteral("MSysListDates");

@@ -1,0 +1,374 @@
+#include "cutlists/frm_cutlist.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "cutlists/cutlist_grid.h"
+#include "cutlists/cutlist_store.h"
+#include "platform/db/database.h"
+#include "platform/db/station_db.h"
+#include "services/station.h"
+
+CutlistModel::CutlistModel(Station& st, QObject* parent, const QSqlDatabase& db)
+    : QSqlTableModel(parent, db), st_(st) {
+  setEditStrategy(QSqlTableModel::OnFieldChange);
+}
+
+int CutlistModel::modelColumn(int gridColumn) const {
+  const QString field = gridColumnField(gridColumn);
+  return field.isEmpty() ? -1 : fieldIndex(field);
+}
+
+bool CutlistModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::EditRole) return QSqlTableModel::setData(index, value, role);
+  int gridColumn = -1;
+  for (int g = 0; g < kGridColumns; ++g)
+    if (modelColumn(g) == index.column()) gridColumn = g;
+  if (gridColumn < 0) return QSqlTableModel::setData(index, value, role);
+  const QSqlRecord row = record(index.row());
+  const auto checked = TDBGridS1_BeforeUpdate(st_, gridColumn, value.toString().toUpper(),
+                                              qint16(row.value(QStringLiteral("QTY")).toInt()),
+                                              row.value(QStringLiteral("NAME")).toString());
+  if (!checked) {
+    MsgBox(st_.dialogs(),
+           QStringLiteral("\"") + value.toString() + QStringLiteral("\" IS NOT A NUMBER."));
+    return false;
+  }
+  return QSqlTableModel::setData(index, *checked, role);
+}
+
+QString CutlistModel::orderByClause() const {
+  return orderBy_.isEmpty() ? QSqlTableModel::orderByClause()
+                            : QStringLiteral("ORDER BY ") + orderBy_;
+}
+
+namespace {
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(name);
+  b->setMinimumHeight(48);
+  QFont f = b->font();
+  f.setBold(true);
+  f.setPointSize(12);
+  b->setFont(f);
+  return b;
+}
+
+}  // namespace
+
+frmCUTLIST::frmCUTLIST(Station& st, QWidget* parent) : QWidget(parent), st_(st) {
+  setObjectName(QStringLiteral("frmCUTLIST"));
+  setWindowTitle(QStringLiteral("CUTLIST"));
+  const auto& m = st.shell.machineRecord;
+
+  auto* layout = new QVBoxLayout(this);
+  gridCaption_ = new QLabel(this);
+  gridCaption_->setObjectName(QStringLiteral("TDBGRIDS1_Caption"));
+  gridCaption_->setAlignment(Qt::AlignCenter);
+  QFont big = gridCaption_->font();
+  big.setPointSize(14);
+  big.setBold(true);
+  gridCaption_->setFont(big);
+  layout->addWidget(gridCaption_);
+  panelCaption_ = new QLabel(this);
+  panelCaption_->setAlignment(Qt::AlignCenter);
+  layout->addWidget(panelCaption_);
+
+  grid_ = new QTableView(this);
+  grid_->setObjectName(QStringLiteral("TDBGRIDS1"));
+  grid_->viewport()->installEventFilter(this);
+  layout->addWidget(grid_, 1);
+
+  ssfrmINPUT_ = new QFrame(this);
+  ssfrmINPUT_->setObjectName(QStringLiteral("ssfrmINPUT"));
+  auto* inputRow = new QHBoxLayout(ssfrmINPUT_);
+  txtINPUT_ = new QLineEdit(ssfrmINPUT_);
+  txtINPUT_->setObjectName(QStringLiteral("txtINPUT"));
+  inputRow->addWidget(txtINPUT_);
+  auto* ok = button(ssfrmINPUT_, QStringLiteral("sscmdOK"), QStringLiteral("OK"));
+  auto* cancel = button(ssfrmINPUT_, QStringLiteral("sscmdCANCEL"), QStringLiteral("CANCEL"));
+  inputRow->addWidget(ok);
+  inputRow->addWidget(cancel);
+  connect(ok, &QPushButton::clicked, ssfrmINPUT_, &QFrame::hide);
+  connect(cancel, &QPushButton::clicked, this, [this] {
+    txtINPUT_->clear();
+    ssfrmINPUT_->hide();
+  });
+  ssfrmINPUT_->hide();
+  layout->addWidget(ssfrmINPUT_);
+
+  auto* buttons = new QHBoxLayout;
+  layout->addLayout(buttons);
+  auto* up = button(this, QStringLiteral("cmdUp"), QStringLiteral("▲"));
+  auto* down = button(this, QStringLiteral("cmdDown"), QStringLiteral("▼"));
+  auto* left = button(this, QStringLiteral("cmdLeft"), QStringLiteral("◀"));
+  auto* right = button(this, QStringLiteral("cmdRight"), QStringLiteral("▶"));
+  auto* insert = button(this, QStringLiteral("cmdInsert"), QStringLiteral("INSERT"));
+  insert->setProperty("tag", QStringLiteral("INSERT BUTTON"));
+  auto* del = button(this, QStringLiteral("cmdDelete"), QStringLiteral("DELETE"));
+  del->setProperty("tag", QStringLiteral("DELETE BUTTON"));
+  auto* load = button(this, QStringLiteral("cmdLoadList"), QStringLiteral("LOAD LIST"));
+  auto* newList = button(this, QStringLiteral("cmdNewList"), QStringLiteral("NEW LIST"));
+  auto* drops = button(this, QStringLiteral("cmdEditDrops"), QStringLiteral("EDIT DROPS"));
+  auto* close = button(this, QStringLiteral("cmdCancel"), QStringLiteral("CANCEL"));
+  auto* go = button(
+      this, QStringLiteral("NGO"),
+      m.Mfg_Number == 100 ? QStringLiteral("Batch Optimize") : QStringLiteral("START CUTTING"));
+  auto* window = button(this, QStringLiteral("sscmdENTER_WINDOW"), QStringLiteral("ENTER WINDOW"));
+  for (auto* b : {up, down, left, right, insert, del, load, newList, drops, close, go, window})
+    buttons->addWidget(b);
+  check1_ = new QCheckBox(QStringLiteral("OPTIMIZE"), this);
+  check1_->setObjectName(QStringLiteral("Check1"));
+  check1_->hide();
+  connect(check1_, &QCheckBox::clicked, this,
+          [this](bool on) { st_.shell.params.OPTIMIZE = on ? -1 : 0; });
+
+  auto sendKey = [this](int key) {
+    grid_->setFocus();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid_, &press);
+  };
+  connect(up, &QPushButton::clicked, this, [this, sendKey] {
+    if (!scanPending()) sendKey(Qt::Key_Up);
+  });
+  connect(left, &QPushButton::clicked, this, [this, sendKey] {
+    if (!scanPending()) sendKey(Qt::Key_Left);
+  });
+  connect(right, &QPushButton::clicked, this, [this, sendKey] {
+    if (!scanPending()) sendKey(Qt::Key_Right);
+  });
+  connect(down, &QPushButton::clicked, this, [this] {
+    if (!scanPending()) moveDown();
+  });
+  connect(insert, &QPushButton::clicked, this, [this] {
+    if (!scanPending()) copyLastRow();
+  });
+  connect(del, &QPushButton::clicked, this, [this] {
+    if (scanPending() || !grid_->currentIndex().isValid()) return;
+    model_->removeRow(grid_->currentIndex().row());
+    model_->select();
+  });
+  connect(load, &QPushButton::clicked, this, [this] {
+    if (!scanPending() && st_.cutlists.openListManager) st_.cutlists.openListManager(st_);
+  });
+  connect(newList, &QPushButton::clicked, this, [this] { NewList_Click(); });
+  connect(drops, &QPushButton::clicked, this, [this] {
+    if (scanPending() || !st_.cutlists.openDropBins) return;
+    setEnabled(false);
+    st_.cutlists.openDropBins(st_);
+  });
+  connect(close, &QPushButton::clicked, this, [this] {
+    if (scanPending()) return;
+    if (st_.cutlists.showProduction) st_.cutlists.showProduction(st_);
+    hide();
+  });
+  connect(go, &QPushButton::clicked, this, [this] { NGO_Click(); });
+  connect(window, &QPushButton::clicked, this, [this] {
+    if (st_.cutlists.openMuntinWindow) st_.cutlists.openMuntinWindow(st_);
+  });
+
+  if (m.Mfg_Number == 2) {
+    insert->hide();
+    del->hide();
+  }
+  window->setVisible(m.Fabricate == 1);
+  newList->setEnabled(m.Mfg_Number != 25);
+
+  tmrCUSTOMWINDOWS_ = new QTimer(this);
+  tmrCUSTOMWINDOWS_->setObjectName(QStringLiteral("tmrCUSTOMWINDOWS"));
+  tmrCUSTOMWINDOWS_->setInterval(1000);
+  connect(tmrCUSTOMWINDOWS_, &QTimer::timeout, this, [this] {
+    if (st_.cutlists.AUTO_MERGE) return;
+    tmrCUSTOMWINDOWS_->stop();
+    NGO_Click();
+  });
+
+  db_ = std::make_unique<Database>();
+  const QString path = cutlistDatabasePath(st);
+  if (QFileInfo::exists(path))
+    db_->open(path, stationPathMapper(st));
+  else
+    db_->create(path, stationPathMapper(st));
+  rebind(QStringLiteral("FINAL_LIST"), nullptr);
+
+  if (m.Mfg_Number == 10 && st.shell.DEMO == 0) {
+    const bool waiting = m.Machine_TYPE != 2 ? Check_Cutlist(st, QStringLiteral("Merge"))
+                                             : Check_Cutlist(st, QStringLiteral("NEWORDER"));
+    if (waiting) tmrCUSTOMWINDOWS_->start();
+  }
+  st.cutlists.releaseList = [this](Station&) { releaseList(); };
+}
+
+frmCUTLIST::~frmCUTLIST() {
+  st_.cutlists.releaseList = nullptr;
+  model_.reset();
+}
+
+QString frmCUTLIST::caption() const {
+  return gridCaption_->text();
+}
+
+void frmCUTLIST::setPanelCaption(const QString& text) {
+  panelCaption_->setText(text);
+}
+
+void frmCUTLIST::rebind(const QString& table, const ListSource* source) {
+  model_ = std::make_unique<CutlistModel>(st_, this, db_->connection());
+  if (db_->isOpen() && db_->tableExists(table)) {
+    model_->setTable(table);
+    model_->setFilter(source ? source->filter : QString());
+    model_->setOrderBy(source ? source->orderBy : QString());
+    model_->select();
+    while (model_->canFetchMore()) model_->fetchMore();
+  }
+  grid_->setModel(model_.get());
+  for (int c = 0; c < model_->columnCount(); ++c) grid_->setColumnHidden(c, true);
+  for (int g = 0; g < kGridColumns; ++g) {
+    const int c = model_->modelColumn(g);
+    if (c < 0) continue;
+    grid_->setColumnHidden(c, false);
+    model_->setHeaderData(c, Qt::Horizontal, gridColumnCaption(st_, g));
+    const int visual = grid_->horizontalHeader()->visualIndex(c);
+    grid_->horizontalHeader()->moveSection(visual, g);
+  }
+  SET_GRID_WIDTHS();
+}
+
+void frmCUTLIST::bindList(const QString& name) {
+  gridCaption_->setText(name);
+  rebind(name, nullptr);
+}
+
+void frmCUTLIST::releaseList() {
+  rebind(QStringLiteral("FINAL_LIST"), nullptr);
+}
+
+bool frmCUTLIST::scanPending() {
+  if (st_.shell.machineRecord.Mfg_Number != 25 || CUTLIST_KEY_BUFFER.isEmpty()) return false;
+  CUTLIST_KEY_BUFFER.clear();
+  return true;
+}
+
+void frmCUTLIST::NGO_Click() {
+  if (scanPending()) return;
+  if (caption().isEmpty()) gridCaption_->setText(txtINPUT_->text());
+  const QString list = caption();
+  releaseList();  // GO reads the list through its own connection
+  const auto source = NGO(st_, list);
+  if (source)
+    rebind(list, &*source);
+  else
+    rebind(list, nullptr);
+}
+
+void frmCUTLIST::NewList_Click() {
+  if (scanPending()) return;
+  show();
+  QString name = InputBox(st_.dialogs(), QStringLiteral("PLEASE ENTER THE LIST NAME."),
+                          QStringLiteral("Input Cut List Name"));
+  if (name.isEmpty()) return;
+  const QString made = CREATE_CUTLIST_TABLE(st_, name);
+  if (made.isEmpty()) return;
+  bindList(made);
+}
+
+void frmCUTLIST::SET_GRID_WIDTHS() {
+  if (!model_) return;
+  const int row = grid_->currentIndex().isValid() ? grid_->currentIndex().row() : 0;
+  for (int g = 0; g < kGridColumns; ++g) {
+    const int c = model_->modelColumn(g);
+    if (c < 0) continue;
+    const QString text =
+        model_->rowCount() > 0 ? model_->index(row, c).data().toString() : QString();
+    grid_->setColumnWidth(c, gridColumnWidth(g, text) / 15);  // twips to pixels
+  }
+}
+
+void frmCUTLIST::copyLastRow() {
+  const QString list = caption();
+  if (list.isEmpty() || model_->rowCount() == 0) return;
+  model_->submitAll();
+  if (!copyLastCutlistRow(st_, list)) return;
+  model_->select();
+  while (model_->canFetchMore()) model_->fetchMore();
+  const int c = model_->modelColumn(0);
+  grid_->setCurrentIndex(model_->index(model_->rowCount() - 1, qMax(c, 0)));
+}
+
+void frmCUTLIST::moveDown() {
+  const QModelIndex at = grid_->currentIndex();
+  if (model_->rowCount() == 0) return;
+  if (!at.isValid() || at.row() + 1 >= model_->rowCount()) {
+    copyLastRow();
+    return;
+  }
+  grid_->setCurrentIndex(model_->index(at.row() + 1, at.column()));
+}
+
+void frmCUTLIST::zeroCutColumn() {
+  const int c = model_->modelColumn(3);
+  if (c < 0) return;
+  for (int r = 0; r < model_->rowCount(); ++r)
+    model_->setData(model_->index(r, c), QStringLiteral("0"));
+  model_->select();
+}
+
+void frmCUTLIST::resetCut() {
+  if (MsgBox(st_.dialogs(), QStringLiteral("Do you want to RESET the Cutlist?"), msgbox::YesNo,
+             QStringLiteral("WARNING")) != msgbox::Yes)
+    return;
+  const QString list = caption();
+  resetCutlist(st_, list);
+  bindList(list);
+}
+
+void frmCUTLIST::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Insert) {
+    copyLastRow();
+    return;
+  }
+  if (event->key() == Qt::Key_P && (event->modifiers() & Qt::AltModifier)) {
+    zeroCutColumn();
+    return;
+  }
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      ssfrmINPUT_->isVisible()) {
+    ssfrmINPUT_->hide();
+    return;
+  }
+  CUTLIST_KEY_BUFFER += event->text();
+  QWidget::keyPressEvent(event);
+}
+
+void frmCUTLIST::showEvent(QShowEvent* event) {
+  check1_->setChecked(st_.shell.params.OPTIMIZE == -1);
+  SET_GRID_WIDTHS();
+  QWidget::showEvent(event);
+}
+
+bool frmCUTLIST::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grid_->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+      grid_->currentIndex().column() == model_->modelColumn(3)) {
+    resetCut();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+frmCUTLIST& cutlistScreen(Station& st) {
+  if (!st.cutlists.cutlistScreen) st.cutlists.cutlistScreen = new frmCUTLIST(st);
+  return *static_cast<frmCUTLIST*>(st.cutlists.cutlistScreen.data());
+}

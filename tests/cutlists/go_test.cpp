@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include "common/test_station.h"
+#include "cutlists/cutlist_go.h"
+#include "cutlists/cutlist_grid.h"
+#include "cutlists/cutlist_store.h"
+#include "platform/db/database.h"
+
+namespace {
+
+GoRow r(QString name, QString finish, int qty, int cut, std::optional<QString> batch) {
+  return {name, finish, qty, cut, batch};
+}
+
+void makeList(Station& st, const QString& list, const std::vector<CUTLIST_RECORD>& rows,
+              bool plain = false) {
+  QString name = list;
+  if (plain)
+    ASSERT_EQ(CREATE_DB_CUTLIST_TABLE(st, list, cutlistDatabasePath(st)), list);
+  else
+    ASSERT_EQ(CREATE_CUTLIST_TABLE(st, name), list);
+  Database db;
+  ASSERT_TRUE(db.open(cutlistDatabasePath(st)));
+  ASSERT_TRUE(appendCutlistRows(db, list, rows));
+}
+
+CUTLIST_RECORD row(QString name, int qty, int cut, QString batch, QString bin = "NONE") {
+  CUTLIST_RECORD c;
+  c.NAME = name;
+  c.QTY = qint16(qty);
+  c.QTY_CUT = qint16(cut);
+  c.BATCH = batch;
+  c.BIN_INFO = bin;
+  return c;
+}
+
+}  // namespace
+
+TEST(GoGroups, ConsecutiveRowsOfOnePartFinishAndBatch) {
+  struct Case {
+    const char* what;
+    std::vector<GoRow> rows;
+    bool recuts;
+    std::vector<CutlistGroup> want;
+  };
+  const std::vector<Case> cases{
+      {"a part met again opens a new group",
+       {r("A", "WHITE", 2, 0, "5"), r("A", "WHITE", 3, 1, "5"), r("B", "WHITE", 1, 0, "5"),
+        r("A", "WHITE", 4, 0, "5")},
+       false,
+       {{"A", "WHITE", 4, "5"}, {"B", "WHITE", 1, "5"}, {"A", "WHITE", 4, "5"}}},
+      {"batch text is kept as stored",
+       {r("A", "W", 1, 0, "0012"), r("A", "W", 1, 0, "0012"), r("A", "W", 1, 0, "12")},
+       false,
+       {{"A", "W", 2, "0012"}, {"A", "W", 1, "12"}}},
+      {"an empty batch joins nothing, except in the re-cut list",
+       {r("A", "W", 1, 0, ""), r("A", "W", 1, 0, "")},
+       false,
+       {{"A", "W", 1, "0"}, {"A", "W", 1, "0"}}},
+      {"re-cuts group across batches",
+       {r("A", "W", 1, 0, ""), r("A", "W", 2, 0, "7")},
+       true,
+       {{"A", "W", 3, "0"}}},
+      {"a different finish or a missing batch column",
+       {r("A", "W", 1, 0, std::nullopt), r("A", "B", 1, 0, std::nullopt)},
+       false,
+       {{"A", "W", 1, "0"}, {"A", "B", 1, "0"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(groupRows(c.rows, c.recuts), c.want);
+  }
+}
+
+TEST(Go, GroupsTheOpenRowsAndShowsThePartSelection) {
+  TestStation t;
+  makeList(
+      *t, "JOB",
+      {row("A", 4, 1, "2"), row("B", 2, 2, "1"), row("A", 3, 0, "2"), row("C", 5, 0, "1", " ")});
+  int shown = 0;
+  t->cutlists.showPartSelection = [&](Station&) { ++shown; };
+  const auto source = NGO(*t, "JOB");
+  ASSERT_TRUE(source);
+  EXPECT_EQ(shown, 1);
+  const auto& c = t->cutlists;
+  // BATCH, then NAME descending: C(1), A(2), A(2); the cut B row is left out.
+  EXPECT_EQ(c.COUNTER_I, 2);
+  EXPECT_EQ(c.GROUP_NAME, (std::vector<QString>{"", "C", "A"}));
+  EXPECT_EQ(c.GROUP_QTY, (std::vector<qint32>{0, 5, 6}));
+  EXPECT_EQ(c.GROUP_BATCH, (std::vector<QString>{"", "1", "2"}));
+  EXPECT_EQ(c.partSelection.caption, "SELECT BATCH");
+  EXPECT_EQ(c.partSelection.lstRUN_QTY, QStringList({"5", "6"}));
+  for (const QString* name : {&c.PRODUCTION_LIST, &c.CURRENT_LIST, &c.SELECTED_LIST, &c.JOB_NAME})
+    EXPECT_EQ(*name, "JOB");
+  // The blank bin was normalised on the way.
+  EXPECT_EQ(readCutlistRows(*t, "JOB").at(3).BIN_INFO, "NONE");
+}
+
+TEST(Go, CompletedMissingAndFallback) {
+  TestStation t;
+  makeList(*t, "DONE", {row("A", 2, 2, "1")});
+  t.dialogs->expect("LIST COMPLETED!", msgbox::Ok);
+  EXPECT_TRUE(NGO(*t, "DONE"));
+
+  t.dialogs->expect("PLEASE ENTER OR LOAD A LIST", msgbox::Ok);
+  EXPECT_FALSE(NGO(*t, ""));
+
+  // Build code 16 orders by Sort_Order, which a plain list lacks: the fallback order keeps
+  // the open-row filter, so the over-cut and the finished rows stay out.
+  t->shell.machineRecord.Mfg_Number = 16;
+  makeList(*t, "PLAIN", {row("A", 5, 7, "1"), row("A", 5, 5, "1"), row("A", 5, 1, "1")}, true);
+  const auto source = NGO(*t, "PLAIN");
+  ASSERT_TRUE(source);
+  EXPECT_EQ(source->orderBy, fallbackSource().orderBy);
+  EXPECT_EQ(t->cutlists.GROUP_QTY, (std::vector<qint32>{0, 4}));
+}
+
+TEST(Go, RecutsKeepTheProductionList) {
+  TestStation t;
+  t->cutlists.PRODUCTION_LIST = "JOB";
+  makeList(*t, "RECUTS", {row("A", 1, 0, "1"), row("A", 1, 0, "2")});
+  ASSERT_TRUE(NGO(*t, "RECUTS"));
+  EXPECT_EQ(t->cutlists.PRODUCTION_LIST, "JOB");
+  EXPECT_EQ(t->cutlists.partSelection.caption, "SELECT PART - RECUT");
+  EXPECT_EQ(t->cutlists.GROUP_QTY, (std::vector<qint32>{0, 2}));
+}
+
+TEST(RowCheck, CellsAsTheyAreSaved) {
+  struct Case {
+    const char* what;
+    int column;
+    QString text;
+    qint16 qty;
+    QString stored;
+    std::optional<QString> want;
+  };
+  const std::vector<Case> cases{
+      {"CUT above QTY", 3, "7", 5, "A", "5"},
+      {"CUT below 0", 3, "-2", 5, "A", "0"},
+      {"LENGTH fraction", 4, "12 3/4", 1, "A", "12.75"},
+      {"LENGTH not a number", 4, "12x", 1, "A", std::nullopt},
+      {"empty FINISH", 1, "", 1, "A", "WHITE"},
+      {"empty BIN", 5, " ", 1, "A", "NONE"},
+      {"empty REMARKS", 7, "", 1, "A", "\\"},
+      {"empty NAME of a new row takes the rail's part", 0, "", 1, "", "PART"},
+      {"empty NAME of a stored row stays empty", 0, "", 1, "A", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestStation t;
+    EXPECT_EQ(TDBGridS1_BeforeUpdate(*t, c.column, c.text, c.qty, c.stored), c.want);
+  }
+  TestStation notch;
+  notch->shell.machineRecord.Fabricate = 1;
+  EXPECT_EQ(TDBGridS1_BeforeUpdate(*notch, 7, "", 1, "A"), QString("0"));
+}
+
+TEST(Grid, CopyLastRowAndReset) {
+  TestStation t;
+  CUTLIST_RECORD last = row("B", 3, 2, "9", " B7 ");
+  last.LENGTH = 12.5f;
+  last.PATTERN = 4;
+  makeList(*t, "L", {row("A", 1, 1, "1"), last});
+  ASSERT_TRUE(copyLastCutlistRow(*t, "L"));
+  auto rows = readCutlistRows(*t, "L");
+  ASSERT_EQ(rows.size(), 3u);
+  CUTLIST_RECORD want = last;
+  want.BIN_INFO = "B7";
+  want.QTY_CUT = 0;
+  want.PATTERN = 1;
+  want.BATCH = "0";
+  EXPECT_EQ(rows[2], want);
+
+  ASSERT_TRUE(resetCutlist(*t, "L"));
+  for (const auto& r : readCutlistRows(*t, "L")) EXPECT_EQ(r.QTY_CUT, 0);
+}

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include "common/test_station.h"
+#include "cutlists/cutlist_store.h"
+#include "platform/db/database.h"
+#include "platform/db/station_db.h"
+
+namespace {
+
+// The database of the station's lists, opened fresh.
+struct Lists {
+  explicit Lists(Station& st) { EXPECT_TRUE(db.open(cutlistDatabasePath(st))); }
+  Database db;
+};
+
+void addRow(Station& st, const QString& list, const QString& name, int qty, int cut) {
+  CUTLIST_RECORD r;
+  r.NAME = name;
+  r.QTY = qint16(qty);
+  r.QTY_CUT = qint16(cut);
+  Lists l(st);
+  ASSERT_TRUE(appendCutlistRows(l.db, list, {r}));
+}
+
+ColumnDef column(Station& st, const QString& list, const QString& name) {
+  Lists l(st);
+  for (const auto& c : l.db.columns(list))
+    if (c.name.compare(name, Qt::CaseInsensitive) == 0) return c;
+  return {};
+}
+
+}  // namespace
+
+TEST(CutlistStore, NewListTakesTheColumnDefaults) {
+  TestStation t;
+  QString name = "ORDER.17";
+  EXPECT_EQ(CREATE_CUTLIST_TABLE(*t, name), "ORDER_17");
+  EXPECT_EQ(name, "ORDER_17");
+  {
+    Lists l(*t);
+    ASSERT_TRUE(l.db.exec("INSERT INTO ORDER_17 DEFAULT VALUES"));
+  }
+  const auto rows = readCutlistRows(*t, "ORDER_17");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0], CUTLIST_RECORD{});
+  EXPECT_EQ(column(*t, "ORDER_17", "ORDER").size, 255);
+}
+
+TEST(CutlistStore, VariantsByBuildAndMode) {
+  struct Case {
+    const char* what;
+    qint16 build, fabricate;
+    QString list;
+    bool manualRun;
+    QString remarksDefault;
+    ColumnType remarksType, batchType;
+    bool loadDate;
+  };
+  const std::vector<Case> cases{
+      {"build code 1 remarks", 1, 0, "L1", false, "_", ColumnType::Text, ColumnType::Text, false},
+      {"notch lists", 0, 1, "N1", false, "\\\\", ColumnType::Text, ColumnType::Integer, true},
+      {"plan with manual_run.txt", 0, 0, "Final_List0", true, "\\", ColumnType::Memo,
+       ColumnType::Text, false},
+      {"upper-case plan name", 0, 0, "FINAL_LIST0", true, "\\", ColumnType::Text, ColumnType::Text,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestStation t;
+    t->shell.machineRecord.Mfg_Number = c.build;
+    t->shell.machineRecord.Fabricate = c.fabricate;
+    if (c.manualRun) t.write("manual_run.txt", "");
+    QString name = c.list;
+    ASSERT_EQ(CREATE_CUTLIST_TABLE(*t, name), c.list);
+    const ColumnDef remarks = column(*t, c.list, "REMARKS");
+    EXPECT_EQ(remarks.type, c.remarksType);
+    EXPECT_EQ(remarks.defaultValue.toString(), c.remarksDefault);
+    EXPECT_EQ(column(*t, c.list, "BATCH").type, c.batchType);
+    EXPECT_EQ(!column(*t, c.list, "LoadDate").name.isEmpty(), c.loadDate);
+    EXPECT_EQ(QFileInfo::exists(t.path("notlist.mdb")), c.fabricate == 1);
+  }
+}
+
+TEST(CutlistStore, NameClashDialogue) {
+  TestStation t;
+  QString name = "CUTLIST";
+  CREATE_CUTLIST_TABLE(*t, name);
+  // CUTLIST again, answered No: CUTLIST1.
+  t.dialogs->expect("The name already exists", msgbox::No);
+  name = "CUTLIST";
+  EXPECT_EQ(CREATE_CUTLIST_TABLE(*t, name), "CUTLIST1");
+
+  // An existing list, answered No: replaced by an empty one, the screen let go first.
+  addRow(*t, "CUTLIST1", "A", 1, 0);
+  int released = 0;
+  t->cutlists.releaseList = [&](Station&) { ++released; };
+  t.dialogs->expect("The name already exists", msgbox::No);
+  name = "CUTLIST1";
+  EXPECT_EQ(CREATE_CUTLIST_TABLE(*t, name), "CUTLIST1");
+  EXPECT_TRUE(readCutlistRows(*t, "CUTLIST1").empty());
+  EXPECT_EQ(released, 1);
+
+  // Answered Yes: another name; the existing list stays as it was.
+  addRow(*t, "CUTLIST1", "A", 1, 0);
+  t.dialogs->expect("The name already exists", msgbox::Yes)
+      .expect("Enter the list name", msgbox::Ok, "OTHER");
+  name = "CUTLIST1";
+  EXPECT_EQ(CREATE_CUTLIST_TABLE(*t, name), "OTHER");
+  EXPECT_EQ(readCutlistRows(*t, "CUTLIST1").size(), 1u);
+
+  // Build code 25 replaces without asking.
+  t->shell.machineRecord.Mfg_Number = 25;
+  name = "CUTLIST1";
+  EXPECT_EQ(CREATE_CUTLIST_TABLE(*t, name), "CUTLIST1");
+  EXPECT_TRUE(readCutlistRows(*t, "CUTLIST1").empty());
+
+  // Without asking: CREATE_DB_CUTLIST_TABLE turns an existing CUTLIST into CUTLIST1.
+  EXPECT_EQ(CREATE_DB_CUTLIST_TABLE(*t, "CUTLIST", cutlistDatabasePath(*t)), "CUTLIST1");
+}
+
+TEST(CutlistStore, ListNamesCannotReachTheSql) {
+  TestStation t;
+  QString first = "KEEP";
+  CREATE_CUTLIST_TABLE(*t, first);
+  addRow(*t, "KEEP", "A", 1, 0);
+  QString name = "X\"; DROP TABLE KEEP; --";
+  const QString made = CREATE_CUTLIST_TABLE(*t, name);
+  EXPECT_EQ(made, "X___DROP_TABLE_KEEP____");
+  FILL_BLANK_BIN_ORDER(*t, "KEEP\"; DROP TABLE KEEP; --");
+  EXPECT_FALSE(Check_Cutlist(*t, "KEEP] WHERE 1=1; --"));
+  EXPECT_EQ(readCutlistRows(*t, "KEEP").size(), 1u);
+}
+
+TEST(CutlistStore, CheckCutlistAndBlankNormalisation) {
+  TestStation t;
+  QString name = "L";
+  CREATE_CUTLIST_TABLE(*t, name);
+  EXPECT_TRUE(Check_Cutlist(*t, "L"));         // empty
+  EXPECT_FALSE(Check_Cutlist(*t, "MISSING"));  // missing
+  addRow(*t, "L", "A", 2, 1);
+  EXPECT_TRUE(Check_Cutlist(*t, "L"));
+  addRow(*t, "L", "B", 2, 0);
+  EXPECT_FALSE(Check_Cutlist(*t, "L"));
+
+  CUTLIST_RECORD blank;
+  blank.BIN_INFO = " ";
+  blank.ORDER = " ";
+  {
+    Lists l(*t);
+    appendCutlistRows(l.db, "L", {blank});
+  }
+  FILL_BLANK_BIN_ORDER(*t, "L");
+  const auto rows = readCutlistRows(*t, "L");
+  EXPECT_EQ(rows.back().BIN_INFO, "NONE");
+  EXPECT_EQ(rows.back().ORDER, "NONE");
+}
+
+TEST(CutlistStore, NotchModeServicesUseTheNotchDatabase) {
+  TestStation t;
+  t->shell.machineRecord.Fabricate = 1;
+  QString name = "N";
+  CREATE_CUTLIST_TABLE(*t, name);
+  EXPECT_TRUE(Check_Cutlist(*t, "N"));
+  CUTLIST_RECORD blank;
+  blank.BIN_INFO = " ";
+  {
+    Lists l(*t);
+    appendCutlistRows(l.db, "N", {blank});
+  }
+  FILL_BLANK_BIN_ORDER(*t, "N");
+  EXPECT_EQ(readCutlistRows(*t, "N").at(0).BIN_INFO, "NONE");
+  EXPECT_FALSE(QFileInfo::exists(t.path("cutlist.mdb")));
+}
+
+TEST(CutlistStore, RemoveOldListsByTheirCreationDate) {
+  TestStation t;
+  const QDateTime today(QDate(2026, 3, 30), QTime(10, 0));
+  auto createAt = [&](int daysAgo, const QString& list) {
+    t.clock->setNow(today.addDays(-daysAgo));
+    CREATE_DB_CUTLIST_TABLE(*t, list, cutlistDatabasePath(*t));
+  };
+  createAt(29, "OLD");
+  createAt(28, "KEPT");
+  createAt(40, "RECUTS");
+  createAt(40, "MYCUTLIST");
+  createAt(40, "Final_List0");
+  t.clock->setNow(today);
+
+  REMOVE_OLD_DATABASE_TABLES(*t, "cutlist.mdb", 1);
+  Lists before(*t);
+  EXPECT_TRUE(before.db.tableExists("OLD"));
+  before.db.close();
+
+  REMOVE_OLD_DATABASE_TABLES(*t, "cutlist.mdb", 28);
+  Lists after(*t);
+  EXPECT_FALSE(after.db.tableExists("OLD"));
+  for (const char* kept : {"KEPT", "RECUTS", "MYCUTLIST", "Final_List0"})
+    EXPECT_TRUE(after.db.tableExists(kept)) << kept;
+  // The dates are the system's own record and no list.
+  EXPECT_TRUE(isReservedListName(kListDatesTable));
+}
