@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "cutlists/frm_filelist.h"
 #include "machine/hardware.h"
 #include "machine/homing.h"
 #include "machine/isa_board.h"
@@ -26,6 +27,7 @@ void Wire_Station(Station& st) {
   h.Home_DUAL_Axis = [](Station& s) { Home_DUAL_Axis(s); };
   h.Idle_Poll_Tick = [](Station& s) { Idle_Poll_Tick(s); };
   h.AXIS_OFF = [](Station& s) { AXIS_OFF(s); };
+  h.Import_Orders = [](Station& s, QWidget*) { MergeCutlist_Click(s); };
 
   h.READ_SCRIPT = [](Station& s, const QString& name, qint16 rail) { READ_SCRIPT(s, name, rail); };
   h.READ_HOME = [](Station& s, qint16 axis) { READ_HOME(s, axis); };

@@ -139,7 +139,9 @@ Frm_FILELIST::Frm_FILELIST(Station& st, QWidget* parent) : QWidget(parent), st_(
     start = QStringLiteral("a:\\");
   const auto mapped = st.settings.mapDrivePath(start);
   Text1_->setText(p.MERGE_TYPE == 5 ? QStringLiteral("*.spl") : p.MERGE_MASK);
-  setFolder(mapped.value_or(QDir(start).exists() ? start : st.files.root()));
+  // An unavailable drive or a missing folder opens the program folder instead.
+  const QString candidate = mapped.value_or(QString());
+  setFolder(!candidate.isEmpty() && QDir(candidate).exists() ? candidate : st.files.root());
 
   if (batchFolders()) {
     dirCaption_->setText(QStringLiteral("BATCHES"));
