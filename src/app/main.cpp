@@ -8,6 +8,7 @@
 
 #include "machine/io_map.h"
 #include "platform/cutopt/cutopt.h"
+#include "platform/dxf/dxf_view.h"
 #include "services/station.h"
 #include "shell/splash.h"
 #include "shell/startup.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     st.machine.IO_MAP.OUTPUT_COUNT = 8;  // whatever the map says
   };
 
+  Install_Dxf_Viewer(station);
   Wire_Station(station);
   hooks.Load_Main_Menu = Load_Main_Menu;
 

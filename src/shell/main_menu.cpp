@@ -17,6 +17,7 @@
 #include "services/basic.h"
 #include "services/clock.h"
 #include "services/codepage.h"
+#include "services/dialog_demo.h"
 #include "services/keypad.h"
 #include "services/label_helpers.h"
 #include "services/logs.h"
@@ -212,6 +213,9 @@ void Main_menu::buildMenus() {
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   connect(help->addAction(QStringLiteral("System Help")), &QAction::triggered, this,
           [this] { Show_Help(st_, 0); });
+  // Opens each operator dialog (message window, keypads, drawings) to try it out.
+  connect(help->addAction(QStringLiteral("Operator Dialogs")), &QAction::triggered, this,
+          [this] { Open_Dialog_Demo(st_, this); });
   connect(help->addAction(QStringLiteral("About")), &QAction::triggered, this,
           &Main_menu::mnuAbout_Click);
 }
