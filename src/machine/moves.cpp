@@ -113,10 +113,10 @@ Limit ShortMoveLimits(Station& st, float& p, qint16 a, const LimitTexts& texts) 
 // What an emergency stop seen before a move leads to.
 enum class Estop { None, Retry, Stopped };
 
-// The emergency-stop test before a move: an over-current trip is reset and the move
-// tried again (at most twice, then the service warning); otherwise the axis stops.
-Estop EstopBeforeMove(Station& st, qint16 a, int& tripResets) {
-  if (st.shell.machineRecord.Fabricate != 0 || !Estop_Confirmed(st)) return Estop::None;
+// An active emergency stop: an over-current trip is reset and the move tried again (at
+// most twice, then the service warning); otherwise the axis stops with the message that
+// names where the stop was seen.
+Estop StopOrRetryOnEstop(Station& st, qint16 a, int& tripResets, const QString& where) {
   if (st.machine.motion.CURRENT_TRIP == 1 && tripResets < 2) {
     AxisOff(st, a);
     RESET_CURRENT_SWITCH(st, a);
@@ -130,9 +130,15 @@ Estop EstopBeforeMove(Station& st, qint16 a, int& tripResets) {
            QStringLiteral("Please call QRT ") + Service_Telephone(st) + QStringLiteral("."),
            msgbox::OkOnly, QStringLiteral("WARNING"));
   else
-    MsgBox(st.dialogs(), QStringLiteral("EMERGENCY STOP PRESSED -07"));
+    MsgBox(st.dialogs(), QStringLiteral("EMERGENCY STOP PRESSED ") + where);
   st.machine.AXIS_HALT[size_t(a)] = 1;
   return Estop::Stopped;
+}
+
+// The emergency-stop test before a move.
+Estop EstopBeforeMove(Station& st, qint16 a, int& tripResets) {
+  if (st.shell.machineRecord.Fabricate != 0 || !Estop_Confirmed(st)) return Estop::None;
+  return StopOrRetryOnEstop(st, a, tripResets, QStringLiteral("-07"));
 }
 
 // The present position in inches as the moves take it: |MINDIM| + |count / STEPINCH|.
@@ -418,23 +424,9 @@ void MOVE_AXIS(Station& st, float& p, qint16 a, qint16 /*direction*/, qint32 mod
     }
 
     if (outcome == Watch::Estop) {
-      if (m.motion.CURRENT_TRIP == 1 && tripResets < 2) {
-        AxisOff(st, a);
-        RESET_CURRENT_SWITCH(st, a);
-        AxisOff(st, a);
-        ++tripResets;
-        restoreAccel();
-        continue;
-      }
-      AxisOff(st, a);
-      if (m.motion.CURRENT_TRIP == 1)
-        MsgBox(st.dialogs(),
-               QStringLiteral("Please call QRT ") + Service_Telephone(st) + QStringLiteral("."),
-               msgbox::OkOnly, QStringLiteral("WARNING"));
-      else
-        MsgBox(st.dialogs(), QStringLiteral("EMERGENCY STOP PRESSED -11"));
-      m.AXIS_HALT[i] = 1;
+      const Estop estop = StopOrRetryOnEstop(st, a, tripResets, QStringLiteral("-11"));
       restoreAccel();
+      if (estop == Estop::Retry) continue;
       return;
     }
     // In position: the motor stays on and holds.
