@@ -414,3 +414,19 @@ QString Format(double value, const QString& pattern) {
   }
   return formatSection(std::fabs(value), value < 0, sections[0]);
 }
+
+bool IsNumberVariant(const QVariant& value) {
+  switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return true;
+    default:
+      return false;
+  }
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <QtGlobal>
 #include <optional>
 
@@ -59,3 +60,7 @@ QString SingleText(float value);
 // "0" after the point keeps the point of a whole number: Format(10, "#.###") == "10.".
 // An empty pattern gives PlainForm.
 QString Format(double value, const QString& pattern);
+
+// True for a value that holds a number of any integer or floating type (not a Boolean,
+// not text that reads as a number).
+bool IsNumberVariant(const QVariant& value);

@@ -70,21 +70,9 @@ namespace {
 
 std::optional<double> numberOf(const QVariant& item) {
   if (item.isNull()) return std::nullopt;
-  switch (item.typeId()) {
-    case QMetaType::Bool:
-      return item.toBool() ? -1.0 : 0.0;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return item.toDouble();
-    default:
-      return StrictDouble(item.toString());
-  }
+  if (item.typeId() == QMetaType::Bool) return item.toBool() ? -1.0 : 0.0;
+  if (IsNumberVariant(item)) return item.toDouble();
+  return StrictDouble(item.toString());
 }
 
 }  // namespace

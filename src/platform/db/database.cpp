@@ -13,6 +13,7 @@
 #include <atomic>
 
 #include "platform/db/link_rewrite.h"
+#include "services/basic.h"
 
 namespace {
 
@@ -86,22 +87,8 @@ QString defaultSql(const ColumnDef& c) {
   if (v.typeId() == QMetaType::QDateTime) {
     return QStringLiteral(" DEFAULT '%1'").arg(toDbDateTime(v.toDateTime()));
   }
-  bool isNumber = false;
-  switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-      isNumber = true;
-      break;
-    default:
-      break;
-  }
-  if (isNumber) return QStringLiteral(" DEFAULT %1").arg(QString::number(v.toDouble(), 'g', 17));
+  if (IsNumberVariant(v))
+    return QStringLiteral(" DEFAULT %1").arg(QString::number(v.toDouble(), 'g', 17));
   QString s = v.toString();
   s.replace('\'', QStringLiteral("''"));
   return QStringLiteral(" DEFAULT '%1'").arg(s);
