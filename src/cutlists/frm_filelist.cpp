@@ -248,7 +248,7 @@ void MergeCutlist_Click(Station& st) {
     const auto text = readTextFile(st.files.path(QStringLiteral("merge.txt")));
     if (!text) return;
     QString line;
-    for (const QString& l : splitOrderLines(*text))
+    for (const QString& l : splitLines(*text))
       if (!l.trimmed().isEmpty()) {
         line = l;
         break;

@@ -162,7 +162,7 @@ MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection) {
                                QStringLiteral(" CANNOT BE READ.\n") + file.errorString());
       return out;
     }
-    QStringList lines = splitOrderLines(fromCp1252(file.readAll()));
+    QStringList lines = splitLines(fromCp1252(file.readAll()));
     if (code == 10 && !lines.isEmpty() &&
         lines.first().contains(QStringLiteral("ERROR"), Qt::CaseInsensitive)) {
       QString msg = QStringLiteral("NO BATCH AVAILABLE.");

@@ -12,15 +12,6 @@ QString mergeDelimiterText(const QString& setting) {
   return setting;
 }
 
-QStringList splitOrderLines(const QString& text) {
-  QString t = text;
-  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  t.replace(u'\r', u'\n');
-  QStringList lines = t.split(u'\n');
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
-}
-
 QString GEt_Next_Bin(const QString& label, qint16 binSlots, qint16 binRows, qint16 buildCode) {
   const QString first = QStringLiteral("CRT 1-A-0");
   QString l = label;
@@ -57,7 +48,7 @@ namespace {
 std::optional<QString> firstLine(const QString& path) {
   const auto text = readTextFile(path);
   if (!text) return std::nullopt;
-  const QStringList lines = splitOrderLines(*text);
+  const QStringList lines = splitLines(*text);
   return lines.isEmpty() ? QString() : lines.first();
 }
 

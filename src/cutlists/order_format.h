@@ -82,9 +82,6 @@ QString mergeDelimiterText(const QString& setting);
 // The format as the merge settings, machine record and marker files give it now.
 OrderFormat orderFormatFrom(Station& st);
 
-// The lines of an order file; a line break at the very end adds no empty line.
-QStringList splitOrderLines(const QString& text);
-
 // The next bin label after `label`: "CRT <rack> - <row letter>-<slot>" ("CRT " left out
 // on build code 10). "0" or empty stands for the place before the first bin.
 QString GEt_Next_Bin(const QString& label, qint16 binSlots, qint16 binRows, qint16 buildCode);

@@ -1,6 +1,7 @@
 #include "services/codepage.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <array>
 
@@ -69,4 +70,11 @@ bool writeTextFileAtomic(const QString& path, const QString& text) {
     return false;
   }
   return file.commit();
+}
+
+QStringList splitLines(const QString& text) {
+  static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
+  QStringList lines = text.split(breaks);
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
 }

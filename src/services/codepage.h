@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // Texts in the system's files (parameter files, order files, scripts, logs) are bytes of
@@ -21,6 +22,9 @@ QChar cp1252Char(int code);
 
 // The whole file decoded; nothing when it cannot be read.
 std::optional<QString> readTextFile(const QString& path);
+
+// The lines of a text, split at CR LF (or a lone LF or CR); no empty last line.
+QStringList splitLines(const QString& text);
 
 // Writes the whole file through a temporary file that replaces the original only when
 // everything was written; false on any failure (the original is then untouched).

@@ -3,17 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include "services/codepage.h"
 #include "services/station.h"
-
-QStringList splitLines(const QString& text) {
-  static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
-  QStringList lines = text.split(breaks);
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
-}
 
 QString textField(const QString& value, const QString& delimiter) {
   QString s = value;

@@ -3,10 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-class Station;
+#include "services/codepage.h"
 
-// The lines of a text file, split at CR LF (or a lone LF or CR); no empty last line.
-QStringList splitLines(const QString& text);
+class Station;
 
 // A text value as a field of a positional file: a delimiter inside it would shift every
 // later field, so it is removed.

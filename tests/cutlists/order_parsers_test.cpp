@@ -7,13 +7,14 @@
 #include "cutlists/order_delimited.h"
 #include "cutlists/order_fixed.h"
 #include "cutlists/order_format.h"
+#include "services/codepage.h"
 
 namespace {
 
 QStringList fixtureLines(const QString& name) {
   QFile file(fixturePath(QStringLiteral("orders/") + name));
   EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
-  return splitOrderLines(QString::fromLatin1(file.readAll()));
+  return splitLines(QString::fromLatin1(file.readAll()));
 }
 
 CUTLIST_RECORD row(QString name, QString finish, qint16 qty, float length, QString bin,
