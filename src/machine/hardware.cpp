@@ -124,3 +124,11 @@ void Start_Hardware(Station& st) {
       DlPortWritePortUchar(Ports(st), quint32(m.ISA_BASE_PORT[b] + 3), 0x99);
   }
 }
+
+bool Demo(const Station& st) {
+  return st.shell.DEMO != 0;
+}
+
+bool Serial(const Station& st) {
+  return st.shell.CONTROLLER_TYPE == 3;
+}

@@ -23,6 +23,11 @@ inline const QString kMachineDescription = QStringLiteral("machine.sim");
 // - the ISA byte images are made from the parameter values.
 void Start_Hardware(Station& st);
 
+// Demonstration mode: every hardware routine returns at once.
+bool Demo(const Station& st);
+// The axes and machine I/O are on the serial servo-module network (controller type 3).
+bool Serial(const Station& st);
+
 // The backends, or a null one when none was chosen.
 PortIo& Ports(Station& st);
 ServoNetwork& Network(Station& st);

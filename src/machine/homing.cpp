@@ -1,5 +1,7 @@
 #include "machine/homing.h"
 
+#include "machine/hardware.h"
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -17,9 +19,6 @@
 
 namespace {
 
-bool Demo(Station& st) {
-  return st.shell.DEMO != 0;
-}
 bool ValidAxis(int axis) {
   return axis >= 0 && axis < 4;
 }

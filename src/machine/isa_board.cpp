@@ -12,10 +12,6 @@
 
 namespace {
 
-bool Demo(Station& st) {
-  return st.shell.DEMO != 0;
-}
-
 bool ValidBoard(int board) {
   return board >= 0 && board < 4;
 }

@@ -16,12 +16,6 @@ namespace {
 
 const QString kDiags = QStringLiteral("DIAGS.DAT");
 
-bool Demo(Station& st) {
-  return st.shell.DEMO != 0;
-}
-bool Serial(Station& st) {
-  return st.shell.CONTROLLER_TYPE == 3;
-}
 bool Isa(Station& st) {
   return st.shell.CONTROLLER_TYPE == 0;
 }

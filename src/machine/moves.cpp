@@ -17,12 +17,6 @@
 
 namespace {
 
-bool Demo(Station& st) {
-  return st.shell.DEMO != 0;
-}
-bool Serial(Station& st) {
-  return st.shell.CONTROLLER_TYPE == 3;
-}
 bool Marker(Station& st, const char* name) {
   return st.files.exists(QString::fromLatin1(name));
 }

@@ -1,5 +1,7 @@
 #include "machine/serial_homing.h"
 
+#include "machine/hardware.h"
+
 #include <algorithm>
 
 #include "machine/homing.h"
@@ -12,9 +14,6 @@
 
 namespace {
 
-bool Demo(Station& st) {
-  return st.shell.DEMO != 0;
-}
 qint32 CInt(double v) {
   return RoundHalfEven(v);
 }

@@ -1,5 +1,7 @@
 #include "machine/serial_moves.h"
 
+#include "machine/hardware.h"
+
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
@@ -18,9 +20,6 @@
 
 namespace {
 
-bool Demo(Station& st) {
-  return st.shell.DEMO != 0;
-}
 bool Missing(Station& st, qint16 axis) {
   return axis < 0 || axis > 3 || (axis >= 1 && st.shell.machineRecord.Max_Axis == 1);
 }

@@ -13,10 +13,6 @@
 
 namespace {
 
-bool Demo(Station& st) {
-  return st.shell.DEMO != 0;
-}
-
 // The motion and stop routines leave axes beyond a one-axis machine alone.
 bool MissingAxis(Station& st, qint16 axis) {
   return axis < 0 || axis > 3 || (axis >= 1 && st.shell.machineRecord.Max_Axis == 1);
