@@ -132,3 +132,11 @@ bool Demo(const Station& st) {
 bool Serial(const Station& st) {
   return st.shell.CONTROLLER_TYPE == 3;
 }
+
+bool ValidAxis(int axis) {
+  return axis >= 0 && axis < 4;
+}
+
+bool MissingAxis(const Station& st, int axis) {
+  return !ValidAxis(axis) || (axis >= 1 && st.shell.machineRecord.Max_Axis == 1);
+}

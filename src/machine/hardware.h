@@ -28,6 +28,11 @@ bool Demo(const Station& st);
 // The axes and machine I/O are on the serial servo-module network (controller type 3).
 bool Serial(const Station& st);
 
+// Axes, rails and boards are numbered 0 to 3.
+bool ValidAxis(int axis);
+// An axis the serial routines leave alone: out of range, or beyond a one-axis machine.
+bool MissingAxis(const Station& st, int axis);
+
 // The backends, or a null one when none was chosen.
 PortIo& Ports(Station& st);
 ServoNetwork& Network(Station& st);

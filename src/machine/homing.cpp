@@ -19,9 +19,6 @@
 
 namespace {
 
-bool ValidAxis(int axis) {
-  return axis >= 0 && axis < 4;
-}
 void EndProgram() {
   QCoreApplication::exit(0);
 }

@@ -20,9 +20,6 @@ namespace {
 bool Marker(Station& st, const char* name) {
   return st.files.exists(QString::fromLatin1(name));
 }
-bool ValidAxis(int axis) {
-  return axis >= 0 && axis < 4;
-}
 
 qint32 Encoder(Station& st, qint16 axis) {
   return Read_ENCODER(st, axis).value_or(0);

@@ -20,9 +20,6 @@
 
 namespace {
 
-bool Missing(Station& st, qint16 axis) {
-  return axis < 0 || axis > 3 || (axis >= 1 && st.shell.machineRecord.Max_Axis == 1);
-}
 qint32 Position(Station& st, qint16 axis) {
   return Read_ENCODER(st, axis).value_or(0);
 }
@@ -524,12 +521,12 @@ qint32 Serial_Move_Accel(qint32 ownAccel, qint32 axisAccel, double travel) {
 }
 
 void NMC_AXIS_MOVE(Station& st, qint16 axis, float& position, qint32 mode) {
-  if (Missing(st, axis)) return;
+  if (MissingAxis(st, axis)) return;
   SerialMove(st, axis, position, mode).run();
 }
 
 void NMC_FAST_AXIS_MOVE(Station& st, qint16 axis, float& position) {
-  if (Missing(st, axis) || Demo(st)) return;
+  if (MissingAxis(st, axis) || Demo(st)) return;
   const Parameters& p = st.shell.params;
   const size_t i = size_t(axis);
   if (position < p.MINDIM[i]) {
@@ -572,7 +569,7 @@ void NMC_FAST_AXIS_MOVE(Station& st, qint16 axis, float& position) {
 }
 
 void NMC_CRUSH_MOVE(Station& st, qint16 axis, qint32& target) {
-  if (Missing(st, axis) || Demo(st) || Gated(st, axis)) return;
+  if (MissingAxis(st, axis) || Demo(st) || Gated(st, axis)) return;
   const Parameters& p = st.shell.params;
   const size_t i = size_t(axis);
   if (!(st.shell.machineRecord.DUAL != 0 && st.machine.motion.VERIFY_MOVE_FLAG != -1) &&

@@ -13,11 +13,6 @@
 
 namespace {
 
-// The motion and stop routines leave axes beyond a one-axis machine alone.
-bool MissingAxis(Station& st, qint16 axis) {
-  return axis < 0 || axis > 3 || (axis >= 1 && st.shell.machineRecord.Max_Axis == 1);
-}
-
 qint16 Int16(qint64 v) {
   return qint16(std::clamp<qint64>(v, -32768, 32767));
 }
