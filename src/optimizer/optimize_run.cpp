@@ -4,13 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
 #include "platform/cutopt/cutopt.h"
 #include "services/basic.h"
 #include "services/clock.h"
+#include "services/codepage.h"
 #include "services/dialogs.h"
 #include "services/logs.h"
 #include "services/station.h"
@@ -31,12 +31,9 @@ std::optional<QStringList> readLines(const QString& path) {
 }
 
 bool writeLines(const QString& path, const QStringList& lines) {
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
   QByteArray bytes;
   for (const QString& l : lines) bytes += l.toLatin1() + "\r\n";
-  f.write(bytes);
-  return f.commit();
+  return writeFileAtomic(path, bytes);
 }
 
 // The fields of a backslash-separated line, the empty text after the last one dropped.

@@ -61,15 +61,18 @@ std::optional<QString> readTextFile(const QString& path) {
   return fromCp1252(bytes);
 }
 
-bool writeTextFileAtomic(const QString& path, const QString& text) {
+bool writeFileAtomic(const QString& path, const QByteArray& bytes) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
-  const QByteArray bytes = toCp1252(text);
   if (file.write(bytes) != bytes.size()) {
     file.cancelWriting();
     return false;
   }
   return file.commit();
+}
+
+bool writeTextFileAtomic(const QString& path, const QString& text) {
+  return writeFileAtomic(path, toCp1252(text));
 }
 
 QStringList splitLines(const QString& text) {

@@ -26,6 +26,10 @@ std::optional<QString> readTextFile(const QString& path);
 // The lines of a text, split at CR LF (or a lone LF or CR); no empty last line.
 QStringList splitLines(const QString& text);
 
+// Writes the bytes through a temporary file that replaces the original only when all of
+// them were written; false on any failure (the original is then untouched).
+bool writeFileAtomic(const QString& path, const QByteArray& bytes);
+
 // Writes the whole file through a temporary file that replaces the original only when
 // everything was written; false on any failure (the original is then untouched).
 bool writeTextFileAtomic(const QString& path, const QString& text);

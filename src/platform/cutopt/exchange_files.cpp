@@ -1,8 +1,9 @@
 #include "platform/cutopt/exchange_files.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QStringList>
+
+#include "services/codepage.h"
 
 namespace cutopt {
 namespace {
@@ -22,16 +23,6 @@ QString yieldText(double y) {
   while (t.endsWith('0')) t.chop(1);
   if (t.endsWith('.')) t.chop(1);
   return t;
-}
-
-bool saveWhole(const QString& path, const QByteArray& bytes) {
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  if (f.write(bytes) != bytes.size()) {
-    f.cancelWriting();
-    return false;
-  }
-  return f.commit();
 }
 
 }  // namespace
@@ -106,8 +97,8 @@ bool writeResult(const QString& folder, const StockFile& f, const QVector<CutLin
   const QDir dir(folder);
   const QByteArray yld = outOfStock ? QByteArray() : yieldFileText(f, lines);
   const QByteArray cut = outOfStock ? QByteArray(kOutOfStockLine) + "\r\n" : cutFileText(f, lines);
-  if (!saveWhole(dir.filePath(kYieldFile), yld)) return false;
-  return saveWhole(dir.filePath(kCutFile), cut);
+  if (!writeFileAtomic(dir.filePath(kYieldFile), yld)) return false;
+  return writeFileAtomic(dir.filePath(kCutFile), cut);
 }
 
 }  // namespace cutopt
