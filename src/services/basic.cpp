@@ -337,6 +337,13 @@ std::optional<double> StrictDouble(const QString& text) {
   return value;
 }
 
+std::optional<double> MaskedNumber(const QString& text) {
+  const QString t = text.trimmed();
+  // A pattern without a "0" writes zero as the point alone.
+  if (t == u'.' || t == QStringLiteral("-.") || t == QStringLiteral("+.")) return 0.0;
+  return StrictDouble(t);
+}
+
 std::optional<float> StrictSingle(const QString& text) {
   const auto value = StrictDouble(text);
   if (!value || std::fabs(*value) > FLT_MAX) return std::nullopt;

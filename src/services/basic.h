@@ -23,6 +23,12 @@ std::optional<float> StrictSingle(const QString& text);
 std::optional<qint16> StrictInteger(const QString& text);
 std::optional<qint32> StrictLong(const QString& text);
 
+// A number that the system wrote into one of its files with a screen pattern (Format):
+// blanks around it are allowed, and a pattern's forms without a digit before or after
+// the point read as their values ("." and "-." are 0, ".5", "-.5", "144."). Anything else
+// must be one number, as for StrictDouble.
+std::optional<double> MaskedNumber(const QString& text);
+
 // Nearest whole number, halves to the even one (2.5 -> 2, 3.5 -> 4); saturates at the
 // ends of the 32-bit range, NaN gives 0.
 qint32 RoundHalfEven(double value);

@@ -77,6 +77,10 @@ TEST(OptimizeRun, MatchesStockLengths) {
   };
   const Case cases[] = {
       {"as offered", "144.", "1\\144\\1\\", "1\\144\\1\\"},
+      {"offered with blanks and without digits after the point", " 143.99 ", "1\\144.\\1\\",
+       "1\\143.99\\1\\"},
+      {"a zero length written as the point alone", ".\\ 9 \\ 1 \\.\\ 144.", "1\\144.\\1\\",
+       "1\\144.\\1\\"},
       {"near an entry", "143.99", "1\\144\\1\\", "1\\143.99\\1\\"},
       {"exactly 1/64 away keeps its own", "144", "1\\144.015625\\1\\", "1\\144.015625\\1\\"},
       {"whole texts compared", "144\\ 9 \\ 1 \\0\\43.99", "1\\44\\1\\", "1\\43.99\\1\\"},
@@ -124,6 +128,11 @@ TEST(OptimizeRun, RenumbersInStockOrder) {
   RENUMBER_OPT_STOCK(*t);
   EXPECT_EQ(t.read("lenfit.cut"),
             "3\r\n1\\50\\1\\\r\n1\\60\\1\\\r\n1\\50.0\\1\\\r\nEND OF RUN\\\r\n");
+  // Lengths as the "##.###" pattern writes them, read as values.
+  t.write("lenfit.stk", " 1 \\ 2 \\ 50. \\ 1 \\ 1 \\.\\.5\\ 1 \\ 1 \\.\\ 1 \\ 2 \\ .25 \\");
+  t.write("lenfit.cut", "2\r\n1\\0.5\\1\\\r\n1\\50\\1\\\r\nEND OF RUN\\\r\n");
+  RENUMBER_OPT_STOCK(*t);
+  EXPECT_EQ(t.read("lenfit.cut"), "2\r\n1\\50\\1\\\r\n1\\0.5\\1\\\r\nEND OF RUN\\\r\n");
   t.write("lenfit.cut", "0\r\nEND OF RUN\\\r\n");
   RENUMBER_OPT_STOCK(*t);
   EXPECT_EQ(t.read("lenfit.cut"), "0\r\nEND OF RUN\\\r\n");

@@ -34,6 +34,26 @@ TEST(Strict, ConvertsOnlyWholeNumbers) {
   }
 }
 
+// Whatever a file pattern writes reads back as the value it shows.
+TEST(MaskedNumber, ReadsWhatTheFilePatternsWrite) {
+  for (const char* pattern : {"##.###", "#.###", "###.00#", "###.0##", "###.#", "##.0", "#0"}) {
+    for (const double v : {0.0, 0.5, -0.5, 144.0, 12.3456, -12.75}) {
+      const QString text = Format(v, pattern);
+      const auto read = MaskedNumber(" " + text + " ");
+      ASSERT_TRUE(read.has_value()) << pattern << " " << text.toStdString();
+      EXPECT_DOUBLE_EQ(*read, Val(text)) << pattern << " " << text.toStdString();
+    }
+  }
+  struct Case {
+    const char* text;
+    std::optional<double> value;
+  };
+  const Case cases[] = {{".", 0},      {"-.", 0},        {".5", 0.5}, {"-.5", -0.5},
+                        {"144.", 144}, {" 12.5 ", 12.5}, {"", {}},    {"..", {}},
+                        {"1.2.3", {}}, {"x", {}},        {". 5", {}}, {"-", {}}};
+  for (const Case& c : cases) EXPECT_EQ(MaskedNumber(c.text), c.value) << c.text;
+}
+
 TEST(Strict, IntegersRoundHalvesToEvenAndCheckRange) {
   struct Case {
     const char* text;

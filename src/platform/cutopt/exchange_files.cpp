@@ -3,19 +3,17 @@
 #include <QDir>
 #include <QStringList>
 
+#include "services/basic.h"
 #include "services/codepage.h"
 
 namespace cutopt {
 namespace {
 
-// A field's number: blanks around it ignored, an empty field reads 0.
+// A field's number: the program writes lengths and kerfs with a screen pattern ("." for
+// zero, "144." for a whole length); an empty field reads 0.
 std::optional<double> fieldNumber(const QString& field) {
-  const QString t = field.trimmed();
-  if (t.isEmpty()) return 0.0;
-  bool ok = false;
-  const double v = t.toDouble(&ok);
-  if (!ok || !std::isfinite(v)) return std::nullopt;
-  return v;
+  if (field.trimmed().isEmpty()) return 0.0;
+  return MaskedNumber(field);
 }
 
 QString yieldText(double y) {

@@ -119,6 +119,12 @@ TEST(ExchangeFiles, WritesTheFilesByteForByte) {
       {"pieces longest first, yield with the kerf",
        " 5 \\ 1 \\100.\\ 9999 \\ 1 \\.125\\ 2 \\ 1 \\ 30 \\ 1 \\ 60 \\",
        "1\r\n1\\100.\\2\\1\\\r\nEND OF RUN\\\r\n", "0.9025\r\n"},
+      {"kerf plus offset 0, written by its pattern as the point alone",
+       " 2 \\ 1 \\100.\\ 9999 \\ 1 \\.\\ 1 \\ 2 \\ 50. \\",
+       "1\r\n1\\100.\\1\\1\\\r\nEND OF RUN\\\r\n", "1\r\n"},
+      {"a drop without usable length is passed over",
+       " 2 \\ 2 \\.\\ 1 \\ 1 \\.\\100.\\ 9 \\ 1 \\-.\\ 1 \\ 1 \\ 50 \\",
+       "1\r\n1\\100.\\1\\\r\nEND OF RUN\\\r\n", "0.5\r\n"},
       {"stock short", " 2 \\ 1 \\100\\ 1 \\ 1 \\0\\ 1 \\ 3 \\ 50 \\", "OUT OF STOCK\\\r\n", ""},
       {"piece longer than the stock", " 2 \\ 1 \\100\\ 9 \\ 1 \\.125\\ 1 \\ 1 \\ 99.9 \\",
        "OUT OF STOCK\\\r\n", ""},
@@ -189,6 +195,17 @@ TEST(ExchangeFiles, ReadsLineEndsAndBlanksAroundFields) {
   EXPECT_DOUBLE_EQ(f->stock[0].kerf, 0.125);
   EXPECT_DOUBLE_EQ(f->pieces[0].length, 20.5);
   EXPECT_DOUBLE_EQ(f->pieces[0].quantity, 3);
+
+  // Lengths and kerfs as the "##.###" pattern writes them.
+  for (const auto& [text, value] : std::vector<std::pair<QByteArray, double>>{
+           {".", 0}, {" . ", 0}, {".5", 0.5}, {"-.5", -0.5}, {"144.", 144}, {" 12.5 ", 12.5}}) {
+    const auto g = cutopt::parseStockFile(" 2 \\ 1 \\" + text + "\\ 1 \\ 1 \\" + text +
+                                          "\\ 1 \\ 1 \\" + text + "\\");
+    ASSERT_TRUE(g) << text.toStdString();
+    EXPECT_DOUBLE_EQ(g->stock[0].length, value) << text.toStdString();
+    EXPECT_DOUBLE_EQ(g->stock[0].kerf, value) << text.toStdString();
+    EXPECT_DOUBLE_EQ(g->pieces[0].length, value) << text.toStdString();
+  }
 }
 
 TEST(FieldHelpers, ExtractInsertSubtract) {
