@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlRecord>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -56,6 +57,26 @@ QString CutlistModel::orderByClause() const {
 
 namespace {
 
+// Cells are edited as text, so the row check sees what the operator typed: a number
+// editor would drop the blank and the slash of a fraction ("12 3/4" became 1234).
+class CutlistCellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                        const QModelIndex&) const override {
+    auto* editor = new QLineEdit(parent);
+    editor->setFrame(false);
+    return editor;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    static_cast<QLineEdit*>(editor)->setText(index.data(Qt::EditRole).toString());
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model,
+                    const QModelIndex& index) const override {
+    model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
+  }
+};
+
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption) {
   auto* b = new QPushButton(caption, parent);
   b->setObjectName(name);
@@ -90,6 +111,7 @@ frmCUTLIST::frmCUTLIST(Station& st, QWidget* parent) : QWidget(parent), st_(st) 
   grid_ = new QTableView(this);
   grid_->setObjectName(QStringLiteral("TDBGRIDS1"));
   grid_->viewport()->installEventFilter(this);
+  grid_->setItemDelegate(new CutlistCellDelegate(grid_));
   layout->addWidget(grid_, 1);
 
   ssfrmINPUT_ = new QFrame(this);

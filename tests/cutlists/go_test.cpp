@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemDelegate>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTableView>
+
 #include "common/test_station.h"
 #include "cutlists/cutlist_go.h"
 #include "cutlists/cutlist_grid.h"
 #include "cutlists/cutlist_store.h"
+#include "cutlists/frm_cutlist.h"
 #include "platform/db/database.h"
 
 namespace {
@@ -173,4 +179,42 @@ TEST(Grid, CopyLastRowAndReset) {
 
   ASSERT_TRUE(resetCutlist(*t, "L"));
   for (const auto& r : readCutlistRows(*t, "L")) EXPECT_EQ(r.QTY_CUT, 0);
+}
+
+// The grid's editing path, keys typed into a cell's editor: the row check gets the text
+// as typed and the cell is saved as it says.
+TEST(Grid, TypedCellsAreSavedAsTheRowCheckReadsThem) {
+  struct Case {
+    int column;
+    QString typed;
+    QVariant stored;
+  };
+  const std::vector<Case> cases{
+      {4, "12 3/4", 12.75}, {4, "36-1/2", 36.5}, {4, "0", 0.0}, {2, "3", 3}, {0, "sill", "SILL"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    TestStation t;
+    makeList(*t, "L", {row("A", 1, 0, "1")});
+    frmCUTLIST screen(*t);
+    screen.bindList("L");
+    const QModelIndex cell = screen.model()->index(0, screen.model()->modelColumn(c.column));
+    QAbstractItemDelegate* delegate = screen.grid()->itemDelegateForIndex(cell);
+    QWidget* editor = delegate->createEditor(screen.grid()->viewport(), {}, cell);
+    ASSERT_TRUE(editor);
+    delegate->setEditorData(editor, cell);
+    QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    QCoreApplication::sendEvent(editor, &selectAll);
+    for (const QChar ch : c.typed) {
+      QKeyEvent key(QEvent::KeyPress, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
+      QCoreApplication::sendEvent(editor, &key);
+    }
+    delegate->setModelData(editor, screen.model(), cell);
+    delete editor;
+    screen.releaseList();
+    Database db;
+    ASSERT_TRUE(db.open(cutlistDatabasePath(*t)));
+    const QString column = gridColumnField(c.column);
+    EXPECT_EQ(db.scalar("SELECT " + quoteIdentifier(column) + " FROM L").toString(),
+              c.stored.toString());
+  }
 }
