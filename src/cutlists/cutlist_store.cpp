@@ -92,24 +92,21 @@ bool makeTable(Station& st, Database& db, Creator creator, const QString& name, 
   return true;
 }
 
-// The name-clash dialogue shared by the list creator and the network creator.
-QString createAsking(Station& st, QString& name, const QString& path, Creator creator,
-                     bool neverAsk, bool notlist) {
+// The name-clash dialogue shared by the list creator and the network creator. It settles
+// the name (a different one, or replacing the list of that name) and writes nothing.
+std::optional<CutlistPlan> planAsking(Station& st, QString& name, const QString& path,
+                                      Creator creator, bool neverAsk) {
   const bool net = creator == Creator::Net;
   for (;;) {
     name = cleanListName(name);
-    Database db;
-    if (!openOrCreate(db, st, path)) return {};
-    if (!name.isEmpty() && !db.tableExists(name)) {
-      if (makeTable(st, db, creator, name, notlist)) return name;
-      if (db.lastError().number != dberr::TableExists) {
-        MsgBox(st.dialogs(), QStringLiteral("THE LIST ") + name +
-                                 QStringLiteral(" COULD NOT BE MADE.\n") +
-                                 db.lastError().description);
-        return {};
+    {
+      Database db;
+      if (!openOrCreate(db, st, path)) {
+        reportUnreadableDatabase(st, path, db.lastError());
+        return std::nullopt;
       }
+      if (!name.isEmpty() && !db.tableExists(name)) return CutlistPlan{name, false};
     }
-    db.close();
     const int answer =
         neverAsk ? msgbox::No
                  : MsgBox(st.dialogs(),
@@ -127,13 +124,31 @@ QString createAsking(Station& st, QString& name, const QString& path, Creator cr
       name = QStringLiteral("CUTLIST1");
       continue;
     }
-    // Replace the existing list: the screen lets go of it first.
-    if (!net && st.cutlists.releaseList) st.cutlists.releaseList(st);
-    if (!db.open(path, stationPathMapper(st))) return {};
-    dropList(db, name);
-    makeTable(st, db, creator, name, notlist);
-    return name;
+    return CutlistPlan{name, true};
   }
+}
+
+bool makePlanned(Station& st, Database& db, Creator creator, const CutlistPlan& plan,
+                 bool notlist) {
+  if (plan.replace) {
+    // The screen lets go of the list it replaces first.
+    if (creator != Creator::Net && st.cutlists.releaseList) st.cutlists.releaseList(st);
+    dropList(db, plan.name);
+  }
+  return makeTable(st, db, creator, plan.name, notlist);
+}
+
+QString createAsking(Station& st, QString& name, const QString& path, Creator creator,
+                     bool neverAsk, bool notlist) {
+  const auto plan = planAsking(st, name, path, creator, neverAsk);
+  if (!plan) return {};
+  Database db;
+  if (!db.open(path, stationPathMapper(st)) || !makePlanned(st, db, creator, *plan, notlist)) {
+    MsgBox(st.dialogs(), QStringLiteral("THE LIST ") + plan->name +
+                             QStringLiteral(" COULD NOT BE MADE.\n") + db.lastError().description);
+    return {};
+  }
+  return plan->name;
 }
 
 }  // namespace
@@ -144,6 +159,13 @@ QString cutlistDatabaseName(Station& st) {
 
 QString cutlistDatabasePath(Station& st) {
   return stationDatabasePath(st, cutlistDatabaseName(st));
+}
+
+bool openCutlistDatabase(Station& st, Database& db) {
+  const QString path = cutlistDatabasePath(st);
+  if (openOrCreate(db, st, path)) return true;
+  reportUnreadableDatabase(st, path, db.lastError());
+  return false;
 }
 
 bool isReservedListName(const QString& name) {
@@ -170,6 +192,16 @@ QString CREATE_CUTLIST_TABLE(Station& st, QString& New_Name) {
   const qint16 code = build(st);
   return createAsking(st, New_Name, cutlistDatabasePath(st), Creator::Cutlist,
                       code == 10 || code == 25, notchMode(st));
+}
+
+std::optional<CutlistPlan> planCutlistTable(Station& st, QString& New_Name) {
+  const qint16 code = build(st);
+  return planAsking(st, New_Name, cutlistDatabasePath(st), Creator::Cutlist,
+                    code == 10 || code == 25);
+}
+
+bool makeCutlistTable(Station& st, Database& db, const CutlistPlan& plan) {
+  return makePlanned(st, db, Creator::Cutlist, plan, notchMode(st));
 }
 
 QString CREATE_NET_CUTLIST_TABLE(Station& st, QString& New_Name) {

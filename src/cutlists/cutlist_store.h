@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 #include "cutlists/cutlist_record.h"
@@ -16,6 +17,10 @@ QString cutlistDatabaseName(Station& st);
 // The path of the station's list database (created empty when missing).
 QString cutlistDatabasePath(Station& st);
 
+// Opens the station's list database, made empty when it is missing. A file that is there
+// but cannot be opened is reported to the operator and logged, and left as it is.
+bool openCutlistDatabase(Station& st, Database& db);
+
 // Tables of fixed purpose that are not offered as lists.
 bool isReservedListName(const QString& name);
 
@@ -26,6 +31,16 @@ QString cleanListName(const QString& name);
 // The creators. Each returns the name the table was made under, or empty text when it
 // was not made.
 QString CREATE_CUTLIST_TABLE(Station& st, QString& New_Name);
+
+// CREATE_CUTLIST_TABLE in two steps, so that a list can be made and filled in one
+// transaction: the name settled with the operator (nothing is written), then the table
+// made in an open list database.
+struct CutlistPlan {
+  QString name;
+  bool replace = false;  // the list of that name goes first
+};
+std::optional<CutlistPlan> planCutlistTable(Station& st, QString& New_Name);
+bool makeCutlistTable(Station& st, Database& db, const CutlistPlan& plan);
 QString CREATE_DB_CUTLIST_TABLE(Station& st, const QString& tableName, const QString& databasePath);
 QString CREATE_ARCHIVE_CUTLIST_TABLE(Station& st, const QString& tableName);
 QString CREATE_NET_CUTLIST_TABLE(Station& st, QString& New_Name);

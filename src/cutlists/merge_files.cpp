@@ -9,6 +9,7 @@
 
 #include "cutlists/cutlist_store.h"
 #include "cutlists/order_delimited.h"
+#include "cutlists/order_fields.h"
 #include "cutlists/order_fixed.h"
 #include "cutlists/order_format.h"
 #include "platform/db/database.h"
@@ -41,10 +42,42 @@ MaterialGroups readMaterialGroups(Station& st) {
   return m;
 }
 
-struct ReadFile {
-  QString path;
-  QStringList lines;
-};
+// True when a parser reads the import format: the fixed-length and delimited ones are
+// built in, the others are registered by their number.
+bool formatHasParser(Station& st, int type) {
+  if (type == 0 || type == 1) return true;
+  const auto it = st.cutlists.orderFormats.find(type);
+  return it != st.cutlists.orderFormats.end() && it->second;
+}
+
+// The name the import-format screen gives a format.
+QString mergeFormatName(int type) {
+  static const std::map<int, QString> names{{0, QStringLiteral("FIXED LENGTH FIELDS")},
+                                            {1, QStringLiteral("DELIMITED FIELDS")},
+                                            {2, QStringLiteral("REMOTE FILES")},
+                                            {3, QStringLiteral("COUNTED CSV")},
+                                            {4, QStringLiteral("COLUMNS")},
+                                            {5, QStringLiteral("GLASS REPORT")},
+                                            {7, QStringLiteral("NOTCH FILES")},
+                                            {8, QStringLiteral("P RECORDS")},
+                                            {9, QStringLiteral("PREFIX CSV")},
+                                            {10, QStringLiteral("TAB")}};
+  const auto it = names.find(type);
+  return QString::number(type) +
+         (it == names.end() ? QString() : QStringLiteral(" (") + it->second + u')');
+}
+
+// A row that no parser may store: its line is reported like an unreadable field.
+QString impossibleRow(const OrderParse& p, int& row) {
+  for (size_t i = 0; i < p.rows.size(); ++i) {
+    const QString why = impossiblePiece(p.rows[i].QTY, p.rows[i].LENGTH);
+    if (!why.isEmpty()) {
+      row = int(i) + 1;
+      return why;
+    }
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -121,6 +154,18 @@ MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection) {
     return out;
   }
 
+  if (code == 3 && m.Fabricate != 0) params.MERGE_TYPE = 3;
+  if (code == 8) params.MERGE_TYPE = 8;
+  // A format that nothing reads must not make an empty list or cost the order files.
+  if (!formatHasParser(st, params.MERGE_TYPE)) {
+    MsgBox(st.dialogs(),
+           QStringLiteral("THE IMPORT FORMAT ") + mergeFormatName(params.MERGE_TYPE) +
+               QStringLiteral(" CANNOT BE READ BY THIS PROGRAM.\nNO LIST WAS MADE AND NO FILE "
+                              "WAS DELETED.\nCHOOSE ANOTHER FORMAT ON THE IMPORT FORMAT SCREEN."),
+           msgbox::Critical, QStringLiteral("Import Format"));
+    return out;
+  }
+
   // The files, read whole before anything is stored.
   QStringList paths;
   if (code == 10) {
@@ -133,9 +178,6 @@ MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection) {
   } else {
     for (const QString& n : names) paths << folder.filePath(n);
   }
-  if (code == 3 && m.Fabricate != 0) params.MERGE_TYPE = 3;
-  if (code == 8) params.MERGE_TYPE = 8;
-
   OrderFormat format = orderFormatFrom(st);
   const MaterialGroups material = (st.cutlists.materialGroup && st.cutlists.firstMaterialGroup)
                                       ? MaterialGroups{}
@@ -176,47 +218,45 @@ MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection) {
       result = MERGE_FIXED(lines, format);
     } else if (params.MERGE_TYPE == 1) {
       result = MERGE_DELIMITED(lines, format);
-    } else if (auto it = st.cutlists.orderFormats.find(params.MERGE_TYPE);
-               it != st.cutlists.orderFormats.end() && it->second) {
-      result = it->second(st, path, lines);
+    } else {
+      result = st.cutlists.orderFormats.at(params.MERGE_TYPE)(st, path, lines);
+    }
+    // The parsers refuse impossible pieces on their lines; this catches any that slip past.
+    int row = 0;
+    if (result.ok()) {
+      const QString why = impossibleRow(result, row);
+      if (!why.isEmpty()) result.error = QStringLiteral("ROW ") + QString::number(row) + u' ' + why;
     }
     if (!result.ok()) {
+      const QString where =
+          result.errorLine > 0
+              ? QStringLiteral("LINE ") + QString::number(result.errorLine) + QStringLiteral(": ")
+              : QString();
       MsgBox(st.dialogs(), QStringLiteral("THE ORDER FILE ") + path +
-                               QStringLiteral(" WAS NOT IMPORTED.\nLINE ") +
-                               QString::number(result.errorLine) + QStringLiteral(": ") +
-                               result.error + QStringLiteral("\nNO LIST WAS CHANGED."));
+                               QStringLiteral(" WAS NOT IMPORTED.\n") + where + result.error +
+                               QStringLiteral("\nNO LIST WAS CHANGED."));
       return out;
     }
     parsed.push_back(std::move(result));
   }
 
-  QString requested =
+  QString name =
       mergeListName(st, QFileInfo(paths.first()).fileName(), int(paths.size()), firstLine);
-  QString name = requested;
-  const QString made = CREATE_CUTLIST_TABLE(st, name);
-  if (made.isEmpty()) return out;
+  const auto plan = planCutlistTable(st, name);
+  if (!plan) return out;
+  const QString made = plan->name;
 
+  // The list is made and filled in one transaction: after a crash it is whole or absent.
   Database db;
-  if (!db.open(cutlistDatabasePath(st), stationPathMapper(st)) || !db.transaction()) {
-    MsgBox(st.dialogs(), QStringLiteral("THE LIST ") + made +
-                             QStringLiteral(" COULD NOT BE FILLED.\n") +
-                             db.lastError().description);
-    return out;
-  }
-  for (const auto& p : parsed) {
-    if (!appendCutlistRows(db, made, p.rows)) {
-      const QString why = db.lastError().description;
-      db.rollback();
-      MsgBox(st.dialogs(),
-             QStringLiteral("THE LIST ") + made + QStringLiteral(" COULD NOT BE FILLED.\n") + why);
-      return out;
-    }
-  }
-  if (!db.commit()) {
+  if (!openCutlistDatabase(st, db)) return out;
+  bool filled = db.transaction() && makeCutlistTable(st, db, *plan);
+  for (const auto& p : parsed) filled = filled && appendCutlistRows(db, made, p.rows);
+  if (!filled || !db.commit()) {
     const QString why = db.lastError().description;
     db.rollback();
-    MsgBox(st.dialogs(),
-           QStringLiteral("THE LIST ") + made + QStringLiteral(" COULD NOT BE FILLED.\n") + why);
+    MsgBox(st.dialogs(), QStringLiteral("THE LIST ") + made +
+                             QStringLiteral(" COULD NOT BE MADE.\n") + why +
+                             QStringLiteral("\nNO LIST WAS CHANGED AND NO FILE WAS DELETED."));
     return out;
   }
   db.close();

@@ -155,6 +155,8 @@ bool DelimitedParse::line(int lineNo, QString text) {
   if (!quantity) return fail(lineNo, bad(QStringLiteral("QUANTITY"), field(text, kQuantity)));
   const auto length = orderLength(field(text, kLength));
   if (!length) return fail(lineNo, bad(QStringLiteral("LENGTH"), field(text, kLength)));
+  if (const QString why = impossiblePiece(*quantity, roundLength(*length)); !why.isEmpty())
+    return fail(lineNo, why);
 
   // Copies: build code 10 makes one row of one piece per piece.
   int copies = 1;

@@ -66,3 +66,10 @@ std::optional<qint16> wholeNumber(double value) {
 double leadingValue(const QString& text) {
   return Val(text);
 }
+
+QString impossiblePiece(double quantity, double length) {
+  if (!(length > 0))
+    return QStringLiteral("THE LENGTH %1 IS NOT A LENGTH THAT CAN BE CUT.").arg(PlainForm(length));
+  if (quantity < 0) return QStringLiteral("THE QUANTITY %1 IS BELOW 0.").arg(PlainForm(quantity));
+  return {};
+}

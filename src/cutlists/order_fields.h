@@ -30,5 +30,9 @@ float roundLength(double value);
 std::optional<qint16> wholeNumber(double value);
 qint32 roundHalfEven(double value);
 
+// Why a piece cannot be cut: a length of 0 or below, or a quantity below 0. Empty text
+// for a piece that can be cut. Every order format refuses such a line.
+QString impossiblePiece(double quantity, double length);
+
 // The numeric value of the leading numeric part of a text (0 when there is none).
 double leadingValue(const QString& text);

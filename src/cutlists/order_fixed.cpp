@@ -168,6 +168,8 @@ OrderParse MERGE_FIXED(const QStringList& lines, const OrderFormat& f) {
 
     auto quantity = orderNumber(at(kQuantity));
     if (!quantity) return fail(lineNo, bad(QStringLiteral("QUANTITY"), at(kQuantity)));
+    if (const QString why = impossiblePiece(*quantity, row.LENGTH); !why.isEmpty())
+      return fail(lineNo, why);
     if (standard && f.matchLine && f.matchLine->toUpper().contains(row.NAME + QStringLiteral(",")))
       *quantity = roundHalfEven(*quantity / 2);
     const auto qty = wholeNumber(*quantity);

@@ -1,5 +1,6 @@
 #include "services/logs.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -75,6 +76,11 @@ void Write_Error_Log(Station& st, const QString& text) {
   const QString target = text.contains(QLatin1String("CRUSH")) ? QStringLiteral("CRUSH.log")
                                                                : QStringLiteral("error.log");
   writeSwitched(st, QStringLiteral("DEBUG.txt"), target, kArrow, text, false);
+}
+
+void Log_Fault(Station& st, const QString& text) {
+  Write_Error_Log(st, text);
+  qWarning().noquote() << text;
 }
 
 void DEBUG_MSG(Station& st, const QString& message) {

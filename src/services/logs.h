@@ -23,6 +23,9 @@ void Write_Status_Log(Station& st, const QString& text);
 void Write_Program_Log(Station& st, const QString& text);
 // DEBUG.txt switches CRUSH.log (texts containing "CRUSH") and error.log (append).
 void Write_Error_Log(Station& st, const QString& text);
+// A fault the operator has been told about: the error log (while DEBUG.txt switches it
+// on) and, always, standard error, so a station without its debug switch keeps a trace.
+void Log_Fault(Station& st, const QString& text);
 // debug.txt switches lines appended to debug.txt itself.
 void DEBUG_MSG(Station& st, const QString& message);
 // debug.txt switches BUTTON.LOG (append).

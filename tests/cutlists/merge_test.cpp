@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
+#include <random>
 
 #include "common/test_station.h"
 #include "cutlists/cutlist_store.h"
@@ -123,6 +129,136 @@ TEST(MergeFiles, DamagedFileLeavesEveryListAndFileAlone) {
   EXPECT_EQ(names(readCutlistRows(*t, "basicMULT")), QStringList({"KEPT/1"}));
   EXPECT_TRUE(QFile::exists(t.path("orders/basic.csv")));
   EXPECT_TRUE(QFile::exists(t.path("orders/bad_quantity.csv")));
+}
+
+// A station's format setting that no parser reads: no list is made or replaced and no
+// order file is deleted, whatever the name-clash answer would have been.
+TEST(MergeFiles, AFormatWithoutAParserIsRefusedBeforeAnythingChanges) {
+  TestStation t;
+  delimitedSettings(*t);
+  t->shell.params.MERGE_TYPE = 2;  // a fresh station's merge.ini
+  t->shell.params.DELETE_AFTER_MERGE = 1;
+  QString existing = "basic";
+  ASSERT_EQ(CREATE_CUTLIST_TABLE(*t, existing), "basic");
+  {
+    Database db;
+    ASSERT_TRUE(db.open(cutlistDatabasePath(*t)));
+    CUTLIST_RECORD kept;
+    kept.NAME = "KEPT";
+    ASSERT_TRUE(appendCutlistRows(db, "basic", {kept}));
+  }
+  t.dialogs->expect("THE IMPORT FORMAT 2 (REMOTE FILES) CANNOT BE READ", msgbox::Ok);
+  EXPECT_TRUE(MERGE_FILES(*t, orders(t, {"basic.csv"})).listName.isEmpty());
+  EXPECT_EQ(names(readCutlistRows(*t, "basic")), QStringList({"KEPT/1"}));
+  EXPECT_TRUE(QFile::exists(t.path("orders/basic.csv")));
+
+  // A parser registered for the number is taken at once.
+  t->cutlists.orderFormats[2] = [](Station&, const QString&, const QStringList&) {
+    OrderParse p;
+    CUTLIST_RECORD r;
+    r.NAME = "REMOTE";
+    r.LENGTH = 10;
+    p.rows.push_back(r);
+    return p;
+  };
+  t.dialogs->expect("The name already exists", msgbox::No);
+  EXPECT_EQ(MERGE_FILES(*t, orders(t, {"basic.csv"})).listName, "basic");
+  EXPECT_EQ(names(readCutlistRows(*t, "basic")), QStringList({"REMOTE/1"}));
+}
+
+// Lines that cannot be cut stop the import at their line, in both configurable formats.
+TEST(MergeFiles, ImpossiblePiecesStopTheImportAtTheirLine) {
+  struct Case {
+    QString line;  // PART,FINISH,LENGTH,QTY
+    QString want;
+  };
+  const std::vector<Case> cases{
+      {"SASH,WHITE,0,2", "LINE 2: THE LENGTH 0 IS NOT"},
+      {"SASH,WHITE,-12 1/2,2", "LINE 2: THE LENGTH -12.5 IS NOT"},
+      {"SASH,WHITE,0.0001,2", "LINE 2: THE LENGTH 0 IS NOT"},
+      {"SASH,WHITE,12,-1", "LINE 2: THE QUANTITY -1 IS BELOW 0"},
+      {"SASH", "LINE 2: THE LENGTH 0 IS NOT"},
+  };
+  for (const bool fixed : {false, true}) {
+    for (const Case& c : cases) {
+      TestStation t;
+      delimitedSettings(*t);
+      t->shell.params.MERGE_MACHINE_NO = "0";
+      QString second = c.line;
+      if (fixed) {
+        t->shell.params.MERGE_TYPE = 0;
+        t->shell.params.MERGE_FIELD = {1, 2, 3, 4, 0, 0, 0, 0, 0};
+        t->shell.params.MERGE_SIZE = {8, 8, 14, 4, 0, 0, 0, 0, 0};
+        const QStringList f = c.line.split(',');
+        second = f.value(0).leftJustified(8) + f.value(1).leftJustified(8) +
+                 f.value(2).leftJustified(14) + f.value(3);
+      }
+      t.write("orders/o.csv", (fixed ? "FRAME   WHITE   10            1\n" : "FRAME,WHITE,10,1\n") +
+                                  second.toUtf8() + "\n");
+      MergeSelection sel;
+      sel.folder = t.path("orders");
+      sel.listed << "o.csv";
+      sel.selected << 0;
+      t.dialogs->expect("o.csv WAS NOT IMPORTED.\n" + c.want, msgbox::Ok);
+      EXPECT_TRUE(MERGE_FILES(*t, sel).listName.isEmpty()) << c.line.toStdString();
+      EXPECT_TRUE(readCutlistRows(*t, "o").empty());
+    }
+  }
+}
+
+// A child process imports a large order file and is killed at a random moment while it
+// writes: the list is then either whole or absent, so a second import is not refused.
+TEST(MergeFiles, AKilledImportLeavesTheListWholeOrAbsent) {
+  constexpr int kRows = 12000;
+  QByteArray big;
+  for (int i = 0; i < kRows; ++i)
+    big += "PART" + QByteArray::number(i % 50) + ",WHITE," + QByteArray::number(10 + i % 90) +
+           ",1,A" + QByteArray::number(i) + ",1,B,R\n";
+  std::mt19937 random(15);
+  int killedMidWrite = 0;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    TestStation t;
+    delimitedSettings(*t);
+    t.write("orders/big.csv", big);
+    {
+      Database db;  // the station's list database is there before the import
+      ASSERT_TRUE(db.create(cutlistDatabasePath(*t)));
+    }
+    const QString journal = cutlistDatabasePath(*t) + "-journal";
+    MergeSelection sel;
+    sel.folder = t.path("orders");
+    sel.listed << "big.csv";
+    sel.selected << 0;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      MERGE_FILES(*t, sel);
+      _exit(0);
+    }
+    // Wait for the child's first write, then kill it a random moment later.
+    bool writing = false;
+    for (int i = 0; i < 200000 && !writing; ++i) {
+      writing = QFileInfo::exists(journal);
+      if (!writing) usleep(50);
+    }
+    usleep(std::uniform_int_distribution<int>(0, 40000)(random));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFSIGNALED(status) && writing) ++killedMidWrite;
+
+    const auto rows = readCutlistRows(*t, "big");
+    EXPECT_TRUE(rows.empty() || rows.size() == size_t(kRows)) << rows.size() << " rows";
+    Database db;
+    ASSERT_TRUE(db.open(cutlistDatabasePath(*t)));
+    if (rows.empty()) {
+      EXPECT_FALSE(db.tableExists("big")) << "an empty list was left behind";
+      db.close();
+      EXPECT_EQ(MERGE_FILES(*t, sel).listName, "big");
+      EXPECT_EQ(readCutlistRows(*t, "big").size(), size_t(kRows));
+    }
+  }
+  EXPECT_GT(killedMidWrite, 0);
 }
 
 TEST(MergeFiles, NothingSelected) {

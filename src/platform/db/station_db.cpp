@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "services/logs.h"
 #include "services/station.h"
 
 namespace {
@@ -47,4 +48,14 @@ bool openStationDatabase(Database& db, Station& st, const QString& name) {
     return db.open(name);  // reports the unavailable file
   }
   return db.open(path, stationPathMapper(st));
+}
+
+void reportUnreadableDatabase(Station& st, const QString& path, const DbError& error) {
+  const QString file = path.isEmpty() ? QStringLiteral("(no folder)") : path;
+  Log_Fault(st, QStringLiteral("DATABASE ") + file + QStringLiteral(" CANNOT BE READ: ") +
+                    error.description);
+  MsgBox(st.dialogs(),
+         QStringLiteral("THE DATABASE ") + file + QStringLiteral(" CANNOT BE READ.\n") +
+             error.description + QStringLiteral("\nTHE FILE WAS LEFT AS IT IS."),
+         msgbox::Critical);
 }

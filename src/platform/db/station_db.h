@@ -17,3 +17,7 @@ PathMapper stationPathMapper(Station& st);
 
 // Opens a database of the station by its name.
 bool openStationDatabase(Database& db, Station& st, const QString& name);
+
+// Tells the operator that a database of the station cannot be opened or read, naming the
+// file and why, and logs it (Log_Fault). The file itself is left as it is.
+void reportUnreadableDatabase(Station& st, const QString& path, const DbError& error);
