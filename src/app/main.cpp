@@ -6,13 +6,13 @@
 
 #include <array>
 
+#include "app/splash.h"
+#include "app/startup.h"
+#include "app/wiring.h"
 #include "machine/io_map.h"
 #include "platform/cutopt/cutopt.h"
 #include "platform/dxf/dxf_view.h"
 #include "services/station.h"
-#include "shell/splash.h"
-#include "shell/startup.h"
-#include "wiring.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

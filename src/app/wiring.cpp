@@ -1,7 +1,8 @@
-#include "wiring.h"
+#include "app/wiring.h"
 
 #include <QApplication>
 
+#include "app/main_menu.h"
 #include "cutlists/frm_filelist.h"
 #include "machine/hardware.h"
 #include "machine/homing.h"
@@ -14,7 +15,6 @@
 #include "scripts/runners.h"
 #include "services/label_helpers.h"
 #include "services/station.h"
-#include "shell/main_menu.h"
 
 void Wire_Station(Station& st) {
   ShellHooks& h = st.shell.hooks;

@@ -26,5 +26,14 @@ struct TestStation {
   QByteArray read(const QString& relative) const;
 };
 
+// Starts the station anew on the same program folder, as the next program start would.
+inline void restart(TestStation& t) {
+  auto clock = std::make_unique<ManualClock>();
+  auto dialogs = std::make_unique<ScriptedDialogs>();
+  t.clock = clock.get();
+  t.dialogs = dialogs.get();
+  t.station = std::make_unique<Station>(t.dir.path(), std::move(clock), std::move(dialogs));
+}
+
 // The path of a file under tests/fixtures.
 QString fixturePath(const QString& relative);

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <array>
 
-#include "shell/startup.h"
+#include "app/startup.h"
 
 class Station;
 

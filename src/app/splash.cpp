@@ -1,4 +1,4 @@
-#include "shell/splash.h"
+#include "app/splash.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QDir>
 
+#include "app/main_menu.h"
+#include "app/placeholders.h"
+#include "common/test_station.h"
 #include "platform/desktop/kiosk.h"
-#include "shell/main_menu.h"
-#include "shell/placeholders.h"
-#include "shell_test_support.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "app/exit_sequence.h"
+#include "common/test_station.h"
 #include "platform/db/database.h"
-#include "shell/exit_sequence.h"
-#include "shell_test_support.h"
 
 namespace {
 

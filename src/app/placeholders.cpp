@@ -1,4 +1,4 @@
-#include "shell/placeholders.h"
+#include "app/placeholders.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "shell/startup.h"
+#include "app/startup.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 #include <QMouseEvent>
 #include <QSysInfo>
 
+#include "app/splash.h"
 #include "common/test_station.h"
 #include "platform/db/database.h"
 #include "shell/kelvane.h"
 #include "shell/parameter_files.h"
 #include "shell/schema_tables.h"
-#include "shell/splash.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/exit_sequence.h"
+#include "app/exit_sequence.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "shell/main_menu.h"
+#include "app/main_menu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,6 +11,8 @@
 #include <QMenuBar>
 #include <QScreen>
 
+#include "app/exit_sequence.h"
+#include "app/placeholders.h"
 #include "platform/desktop/help.h"
 #include "platform/desktop/kiosk.h"
 #include "platform/desktop/network.h"
@@ -23,10 +25,8 @@
 #include "services/logs.h"
 #include "services/station.h"
 #include "services/window_helpers.h"
-#include "shell/exit_sequence.h"
 #include "shell/options_row.h"
 #include "shell/parameter_files.h"
-#include "shell/placeholders.h"
 
 bool Passkey_Accepted(Station& st, const QString& entry) {
   return Passkey_Matches(entry, st.shell.machineRecord.MyKey) ||
