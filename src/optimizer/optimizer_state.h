@@ -1,11 +1,18 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <QtGlobal>
 #include <array>
 #include <functional>
 
+#include "services/clock.h"
+
 class Station;
+
+// How the material screen ended the choice a caller waited for.
+enum class MaterialChoice { Chosen, Cancelled };
 
 // The state that this subsystem owns for the whole run; a part of the Station.
 struct OptimizerState {
@@ -14,6 +21,18 @@ struct OptimizerState {
   qint16 MATERIAL_AXIS = 0;
   qint16 MATERIAL_SELECT_PENDING = 0;
   qint16 OPTIMIZE_AFTER_SELECT = 0;
+  // Set when the material screen was closed without a choice.
+  bool MATERIAL_SELECT_CANCELLED = false;
+  // The material screen while it is loaded.
+  QPointer<QWidget> materialScreen;
+
+  // Waits, letting window events run, until the material screen ends the choice it holds
+  // open: Chosen after SELECT PART, Cancelled when the screen was closed any other way.
+  // Returns at once when no choice is open.
+  MaterialChoice waitForMaterialChoice(Clock& clock) const {
+    while (MATERIAL_SELECT_PENDING == -1) clock.idle(50);
+    return MATERIAL_SELECT_CANCELLED ? MaterialChoice::Cancelled : MaterialChoice::Chosen;
+  }
 
   // The parts of the per-axis material record that are not kept between runs (the others
   // live with the parameter values: CUR_PART_NAME, MAT_STOCK_SIZE, ...).

@@ -1,59 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "common/test_station.h"
 #include "optimizer/material.h"
-#include "platform/db/record_set.h"
-#include "platform/db/station_db.h"
-
-namespace {
-
-ColumnDef col(const char* name, ColumnType type, QVariant def = {}) {
-  return {name, type, 0, def};
-}
-
-// A MATERIAL.MDB with table EXTRUSION; `upgraded` adds the columns of the schema upgrade.
-void makeMaterialDb(TestStation& t, bool upgraded = true) {
-  Database db;
-  ASSERT_TRUE(db.create(t.path("MATERIAL.MDB")));
-  QList<ColumnDef> c{
-      col("PART_NAME", ColumnType::Text),         col("STOCK_SIZE", ColumnType::Single, 0),
-      col("QUANTITY", ColumnType::Integer, 0),    col("SAW_kerf", ColumnType::Single, 0.125),
-      col("OFFSET", ColumnType::Single, 0),       col("TOLERANCE", ColumnType::Single, 0.03),
-      col("TRIM", ColumnType::Single, 0),         col("MAX_MULTIPLES", ColumnType::Integer, 0),
-      col("REMARKS", ColumnType::Text),           col("GROUP", ColumnType::Integer, 1),
-      col("Stock_Weight", ColumnType::Integer, 0)};
-  if (upgraded)
-    c << col("OPTIMIZE", ColumnType::YesNo) << col("strTEMP", ColumnType::Text)
-      << col("INFO", ColumnType::Text) << col("DROP_ADJUST", ColumnType::Text);
-  ASSERT_TRUE(db.createTable("EXTRUSION", c));
-}
-
-void addPart(TestStation& t, const QString& name, const QVariantMap& values) {
-  Database db;
-  ASSERT_TRUE(openStationDatabase(db, *t.station, "MATERIAL.MDB"));
-  RecordSet rs;
-  ASSERT_TRUE(rs.openTable(db, "EXTRUSION"));
-  ASSERT_TRUE(rs.addNew());
-  rs.setValue("PART_NAME", name);
-  for (auto it = values.begin(); it != values.end(); ++it)
-    ASSERT_TRUE(rs.setValue(it.key(), it.value()));
-  ASSERT_TRUE(rs.update());
-}
-
-QVariant column(TestStation& t, const QString& part, const QString& name) {
-  Database db;
-  openStationDatabase(db, *t.station, "MATERIAL.MDB");
-  return db.scalar("SELECT " + quoteIdentifier(name) + " FROM EXTRUSION WHERE PART_NAME = ?",
-                   {part});
-}
-
-int rows(TestStation& t) {
-  Database db;
-  openStationDatabase(db, *t.station, "MATERIAL.MDB");
-  return db.scalar("SELECT COUNT(*) FROM EXTRUSION").toInt();
-}
-
-}  // namespace
+#include "optimizer/material_fixture.h"
 
 TEST(MaterialRecord, LoadsARowInInchesWhateverTheDisplayUnit) {
   TestStation t;

@@ -125,6 +125,15 @@ QString connectPath(const QString& connect) {
 
 }  // namespace
 
+QString likePrefix(const QString& prefix) {
+  QString s;
+  for (const QChar c : prefix) {
+    if (c == '%' || c == '_' || c == '\\') s += '\\';
+    s += c;
+  }
+  return s + '%';
+}
+
 QString quoteIdentifier(const QString& name) {
   QString s = name;
   s.replace('"', QStringLiteral("\"\""));

@@ -45,6 +45,10 @@ struct ColumnDef {
 // Quotes a table or column name for SQL text: "name" with inner quotes doubled.
 QString quoteIdentifier(const QString& name);
 
+// A LIKE pattern (for "LIKE ? ESCAPE '\'") that matches every text starting with
+// `prefix`, the prefix taken literally: its %, _ and \ match only themselves.
+QString likePrefix(const QString& prefix);
+
 // The stored forms of dates and Yes/No values.
 QString toDbDateTime(const QDateTime& value);  // "yyyy-MM-dd HH:mm:ss"
 QDateTime fromDbDateTime(const QVariant& value);

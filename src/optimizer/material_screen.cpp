@@ -1,0 +1,228 @@
+#include "optimizer/material_screen.h"
+
+#include "optimizer/material.h"
+#include "optimizer/optimize_command.h"
+#include "platform/db/record_set.h"
+#include "platform/db/station_db.h"
+#include "services/basic.h"
+#include "services/clock.h"
+#include "services/dialogs.h"
+#include "services/logs.h"
+#include "services/station.h"
+#include "shell/parameter_files.h"
+
+namespace {
+
+constexpr const char* kMaterialDb = "MATERIAL.MDB";
+// Every row of the grid, in the grid's order; the row id rides along under its own name.
+constexpr const char* kRowsInNameOrder =
+    "SELECT rowid AS material_row, * FROM EXTRUSION ORDER BY PART_NAME, rowid";
+
+int materialAxis(Station& st) {
+  return qBound(0, int(st.optimizer.MATERIAL_AXIS), 3);
+}
+float unitFactor(Station& st) {
+  const float f = st.shell.params.UNIT_FACTOR;
+  return f > 0 ? f : 1.0f;
+}
+
+bool openMaterial(Station& st, Database& db) {
+  if (openStationDatabase(db, st, kMaterialDb)) return true;
+  Write_Error_Log(st, "MATERIAL.MDB: " + db.lastError().description);
+  MsgBox(st.dialogs(), db.lastError().description, msgbox::Critical, "MATERIAL SELECTION");
+  return false;
+}
+
+// Adds a row with the given values; its row id, nothing (after a message) on failure.
+std::optional<qint64> insertRow(Station& st, Database& db, const QVariantMap& values) {
+  QStringList names, marks;
+  QVariantList bound;
+  for (auto it = values.begin(); it != values.end(); ++it) {
+    if (!db.hasColumn("EXTRUSION", it.key())) continue;
+    names << quoteIdentifier(it.key());
+    marks << "?";
+    bound << it.value();
+  }
+  if (!db.exec("INSERT INTO EXTRUSION (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")",
+               bound)) {
+    Write_Error_Log(st, "EXTRUSION: " + db.lastError().description);
+    MsgBox(st.dialogs(), db.lastError().description, msgbox::Critical, "MATERIAL SELECTION");
+    return std::nullopt;
+  }
+  return db.scalar("SELECT last_insert_rowid()").toLongLong();
+}
+
+// The row of `rowId` as a read-only set; empty when there is none.
+bool openRow(Database& db, RecordSet& rs, qint64 rowId) {
+  return rs.openSql(db, "SELECT * FROM EXTRUSION WHERE rowid = ?", {rowId}) && rs.count() > 0;
+}
+
+}  // namespace
+
+void Verify_Saw_KERFS(Station& st) {
+  Database db;
+  if (!openStationDatabase(db, st, kMaterialDb) ||
+      !db.exec("UPDATE EXTRUSION SET INFO = SAW_kerf WHERE INFO IS NULL"))
+    Write_Error_Log(st, "Verify_Saw_KERFS: " + db.lastError().description);
+}
+
+MaterialLookup Material_Lookup(Station& st) {
+  Parameters& p = st.shell.params;
+  const int ax = materialAxis(st);
+  const QString wanted = p.CUR_PART_NAME[ax].trimmed();
+  if (wanted.isEmpty()) return {};
+  Database db;
+  if (!openMaterial(st, db)) return {};
+  {
+    RecordSet rs;
+    if (rs.openSql(db, kRowsInNameOrder) && rs.count() > 0) {
+      rs.moveFirst();
+      const auto sameName = [&] {
+        return rs.value("PART_NAME").toString().trimmed().compare(wanted, Qt::CaseInsensitive) == 0;
+      };
+      // The first row is made current as it is; any other match is loaded.
+      if (sameName()) return {};
+      for (rs.moveNext(); !rs.isEOF(); rs.moveNext()) {
+        if (!sameName()) continue;
+        LoadMaterialRow(st, rs, MaterialLoader::Activate);
+        return {rs.value("material_row").toLongLong()};
+      }
+    }
+  }
+
+  MsgBox(st.dialogs(), "PART NOT FOUND, PLEASE ENTER MATERIAL PARAMETERS.");
+  const int current = qBound(0, int(st.machine.CURRENT_AXIS), 3);
+  const float uf = unitFactor(st);
+  const auto added = insertRow(st, db,
+                               {{"PART_NAME", wanted.toUpper()},
+                                {"TRIM", double(p.MAT_TRIM[current] * uf)},
+                                {"SAW_kerf", double(p.MAT_SAW_KERF[current] * uf)}});
+  if (!added) return {};
+  return {added, true};
+}
+
+void Select_Material(Station& st, qint64 rowId) {
+  Database db;
+  if (openMaterial(st, db)) {
+    RecordSet rs;
+    if (openRow(db, rs, rowId)) {
+      const QString name = rs.value("PART_NAME").toString().trimmed();
+      LoadMaterialRow(st, rs, MaterialLoader::SelectPart, name);
+      // The row's own switch says whether its lists are optimized.
+      const QVariant optimize = rs.value("OPTIMIZE");
+      if (st.shell.machineRecord.Program_Ver > 2 && optimize.isValid())
+        st.shell.params.OPTIMIZE = fromDbYesNo(optimize) ? -1 : 0;
+    }
+  }
+  Update_defaults(st);
+  if (db.isOpen() && !db.exec("UPDATE EXTRUSION SET QUANTITY = 9999"))
+    Write_Error_Log(st, "EXTRUSION: " + db.lastError().description);
+}
+
+void Finish_Material_Choice(Station& st) {
+  OptimizerState& o = st.optimizer;
+  o.MATERIAL_SELECT_CANCELLED = false;
+  o.MATERIAL_SELECT_PENDING = 0;
+  Delay(st.clock(), 0.1);
+  if (o.OPTIMIZE_AFTER_SELECT != 0) {
+    o.OPTIMIZE_AFTER_SELECT = 0;
+    Optimize_Rail(st, o.MATERIAL_AXIS);
+  }
+  st.shell.machineRecord.Offset_Correction = 0;
+}
+
+void Cancel_Material_Choice(Station& st) {
+  OptimizerState& o = st.optimizer;
+  if (o.MATERIAL_SELECT_PENDING != -1) return;
+  o.MATERIAL_SELECT_CANCELLED = true;
+  o.OPTIMIZE_AFTER_SELECT = 0;
+  o.MATERIAL_SELECT_PENDING = 0;
+}
+
+std::optional<qint64> Add_Material(Station& st) {
+  const Parameters& p = st.shell.params;
+  const float uf = unitFactor(st);
+  Database db;
+  if (!openMaterial(st, db)) return std::nullopt;
+  return insertRow(st, db,
+                   {{"PART_NAME", "PART"},
+                    {"STOCK_SIZE", double(p.MAT_STOCK_SIZE[0] * uf)},
+                    {"SAW_kerf", double(p.MAT_SAW_KERF[0] * uf)},
+                    {"TRIM", double(p.MAT_TRIM[0] * uf)}});
+}
+
+std::optional<qint64> Copy_Material(Station& st, qint64 rowId) {
+  if (MsgBox(st.dialogs(), "Do you want to copy this record?", msgbox::YesNo, "CONFIRM COPY") !=
+      msgbox::Yes)
+    return std::nullopt;
+  Database db;
+  if (!openMaterial(st, db)) return std::nullopt;
+  RecordSet rs;
+  if (!openRow(db, rs, rowId)) return std::nullopt;
+
+  // The row goes through the record of the axis, as every copy did; the axis keeps the
+  // material it had, since nothing was chosen for it.
+  const int ax = materialAxis(st);
+  const float uf = unitFactor(st);
+  const Parameters kept = st.shell.params;
+  LoadMaterialRow(st, rs, MaterialLoader::Copy);
+  const Parameters& r = st.shell.params;
+  QVariantMap copy{{"OFFSET", double(r.MAT_OFFSET[ax] * uf)},
+                   {"TOLERANCE", double(r.MAT_TOLERANCE[ax] * uf)},
+                   {"STOCK_SIZE", double(r.MAT_STOCK_SIZE[ax] * uf)},
+                   {"SAW_kerf", double(r.MAT_SAW_KERF[ax] * uf)},
+                   {"TRIM", double(r.MAT_TRIM[ax] * uf)},
+                   {"QUANTITY", r.MAT_QUANTITY[ax]},
+                   {"Stock_Weight", r.MAT_STOCK_WEIGHT[ax]},
+                   {"MAX_MULTIPLES", r.MAT_MAX_MULTIPLES[ax]},
+                   {"REMARKS", r.MAT_REMARKS[ax]}};
+  const QString proposed = r.CUR_PART_NAME[ax];
+  st.shell.params = kept;
+
+  const QString name = InputBox(st.dialogs(), "Enter the New Part Name.", "COPY PART", proposed);
+  if (name.trimmed().isEmpty()) return std::nullopt;
+  copy.insert("PART_NAME", name.trimmed().toUpper());
+  return insertRow(st, db, copy);
+}
+
+bool Delete_Material(Station& st, qint64 rowId) {
+  if (MsgBox(st.dialogs(), "Do you want to delete this record?", msgbox::YesNo,
+             "CONFIRM DELETION") != msgbox::Yes)
+    return false;
+  Database db;
+  if (!openMaterial(st, db)) return false;
+  if (!db.exec("DELETE FROM EXTRUSION WHERE rowid = ?", {rowId})) {
+    MsgBox(st.dialogs(), db.lastError().description, msgbox::Critical, "MATERIAL SELECTION");
+    return false;
+  }
+  return db.rowsAffected() > 0;
+}
+
+std::optional<qint64> Search_Material(Station& st) {
+  const QString typed = InputBox(st.dialogs(), "Please Enter the Part Name");
+  Database db;
+  if (!openMaterial(st, db)) return std::nullopt;
+  const QVariant found = db.scalar(
+      "SELECT rowid FROM EXTRUSION WHERE PART_NAME LIKE ? ESCAPE '\\' "
+      "ORDER BY PART_NAME, rowid LIMIT 1",
+      {likePrefix(typed)});
+  if (found.isNull()) return std::nullopt;
+  return found.toLongLong();
+}
+
+bool Global_Kerf_Change(Station& st) {
+  // Proposed in the unit the rows hold, so that accepting it keeps every kerf.
+  const float proposed = st.shell.params.MAT_SAW_KERF[0] * unitFactor(st);
+  const QString typed = InputBox(st.dialogs(), "ENTER THE KERF FOR ALL MATERIALS.",
+                                 "GLOBAL KERF CHANGE", SingleText(proposed))
+                            .trimmed();
+  const auto kerf = StrictDouble(typed);
+  if (!kerf) return false;
+  Database db;
+  if (!openMaterial(st, db)) return false;
+  if (!db.exec("UPDATE EXTRUSION SET SAW_kerf = ?, INFO = ?", {*kerf, typed})) {
+    MsgBox(st.dialogs(), db.lastError().description, msgbox::Critical, "MATERIAL SELECTION");
+    return false;
+  }
+  return true;
+}
