@@ -78,22 +78,27 @@ TableDef PatternListTable() {
 }
 
 TableDef ExtrusionTable() {
-  QList<ColumnDef> columns{Text("PART_NAME", 50),
-                           Col("STOCK_SIZE", ColumnType::Single, 0),
-                           Col("QUANTITY", ColumnType::Integer, 0),
-                           Col("SAW_kerf", ColumnType::Single, 0),
-                           Col("OFFSET", ColumnType::Single, 0),
-                           Col("TOLERANCE", ColumnType::Single, 0),
-                           Col("TRIM", ColumnType::Single, 0),
-                           Col("MAX_MULTIPLES", ColumnType::Integer, 0),
-                           Text("REMARKS", 255),
-                           Col("GROUP", ColumnType::Integer, 1),
-                           Col("Stock_Weight", ColumnType::Integer, 0)};
+  QList<ColumnDef> columns = ExtrusionBaseColumns();
   columns.append(ExtrusionUpgradeColumns());
   return {"EXTRUSION", columns, {}};
 }
 
 }  // namespace
+
+const QList<ColumnDef>& ExtrusionBaseColumns() {
+  static const QList<ColumnDef> columns{Text("PART_NAME", 50),
+                                        Col("STOCK_SIZE", ColumnType::Single, 0),
+                                        Col("QUANTITY", ColumnType::Integer, 0),
+                                        Col("SAW_kerf", ColumnType::Single, 0),
+                                        Col("OFFSET", ColumnType::Single, 0),
+                                        Col("TOLERANCE", ColumnType::Single, 0),
+                                        Col("TRIM", ColumnType::Single, 0),
+                                        Col("MAX_MULTIPLES", ColumnType::Integer, 0),
+                                        Text("REMARKS", 255),
+                                        Col("GROUP", ColumnType::Integer, 1),
+                                        Col("Stock_Weight", ColumnType::Integer, 0)};
+  return columns;
+}
 
 const QList<ColumnDef>& ExtrusionUpgradeColumns() {
   static const QList<ColumnDef> columns{Col("OPTIMIZE", ColumnType::YesNo),

@@ -23,6 +23,8 @@ struct DatabaseDef {
   bool createFile = true;  // false: made by its own creator, only completed here
 };
 
+// The columns of table EXTRUSION of MATERIAL.MDB as shipped.
+const QList<ColumnDef>& ExtrusionBaseColumns();
 // Columns added to table EXTRUSION of MATERIAL.MDB when missing, in this order.
 const QList<ColumnDef>& ExtrusionUpgradeColumns();
 

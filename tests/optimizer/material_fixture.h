@@ -9,25 +9,11 @@
 
 // A MATERIAL.MDB with table EXTRUSION and a few helpers to fill and read it.
 
-inline ColumnDef materialColumn(const char* name, ColumnType type, QVariant def = {}) {
-  return {name, type, 0, def};
-}
-
 // The table as shipped; `upgraded` adds the columns that the start-up adds.
 inline void makeMaterialDb(TestStation& t, bool upgraded = true) {
   Database db;
   ASSERT_TRUE(db.create(t.path("MATERIAL.MDB")));
-  QList<ColumnDef> c{materialColumn("PART_NAME", ColumnType::Text),
-                     materialColumn("STOCK_SIZE", ColumnType::Single, 0),
-                     materialColumn("QUANTITY", ColumnType::Integer, 0),
-                     materialColumn("SAW_kerf", ColumnType::Single, 0.125),
-                     materialColumn("OFFSET", ColumnType::Single, 0),
-                     materialColumn("TOLERANCE", ColumnType::Single, 0.03),
-                     materialColumn("TRIM", ColumnType::Single, 0),
-                     materialColumn("MAX_MULTIPLES", ColumnType::Integer, 0),
-                     materialColumn("REMARKS", ColumnType::Text),
-                     materialColumn("GROUP", ColumnType::Integer, 1),
-                     materialColumn("Stock_Weight", ColumnType::Integer, 0)};
+  QList<ColumnDef> c = ExtrusionBaseColumns();
   if (upgraded) c << ExtrusionUpgradeColumns();
   ASSERT_TRUE(db.createTable("EXTRUSION", c));
 }
