@@ -1,0 +1,82 @@
+#include "records/label_print.h"
+
+#include "services/basic.h"
+#include "services/codepage.h"
+#include "services/dialogs.h"
+#include "services/lengths.h"
+#include "services/logs.h"
+#include "services/station.h"
+#include "services/text.h"
+
+bool WriteToPrntr(Station& st, const QString& PrntStr, const QString& JobName,
+                  const QString& PrinterPort) {
+  const RawPrintJob job{labelQueue(st, PrinterPort), JobName, toCp1252(PrntStr)};
+  std::unique_ptr<RawPrintSink> fromSettings;
+  RawPrintSink* sink = st.records.labelSink.get();
+  if (!sink) {
+    fromSettings = stationPrintSink(st);
+    sink = fromSettings.get();
+  }
+  const QString refused = sink->send(job);
+  if (refused.isEmpty()) return true;
+  Write_Error_Log(st, "WriteToPrntr: " + job.queue + " " + JobName + ": " + refused);
+  MsgBox(st.dialogs(), "Cannot open printer " + job.queue);
+  return false;
+}
+
+bool LabelsOn(Station& st) {
+  return st.shell.params.PRINT_LABELS != 0;
+}
+
+namespace labels {
+
+QString Field(const QString& text, int n, const QString& delimiter) {
+  return EXTRACT(text, n, delimiter);
+}
+
+QString Element(const QString& list, int i) {
+  return EXTRACT(list, i, QStringLiteral("\\"));
+}
+
+int ElementCount(const QString& list) {
+  return int(list.count(QLatin1Char('\\')));
+}
+
+QString First(const QString& text, int k) {
+  return text.left(k);
+}
+
+QString Last(const QString& text, int k) {
+  return text.right(k);
+}
+
+QString LabelDate(Station& st) {
+  return st.clock().now().toString(QStringLiteral("MM/dd/yy"));
+}
+
+QString LabelTime(Station& st) {
+  return st.clock().now().toString(QStringLiteral("HH:mm"));
+}
+
+QString CompanyName(Station& st) {
+  return st.shell.params.MFG_NAME[0];
+}
+
+QString TagStamp(Station& st) {
+  return CompanyName(st) + "  " + LabelDate(st) + "  " + LabelTime(st);
+}
+
+QString LengthText(Station& st, const QString& length) {
+  const bool decimal = st.shell.machineRecord.Decimal_Flag != 0 || st.shell.params.METRIC != 0;
+  return FRAC(float(Val(length)), decimal).trimmed();
+}
+
+QString B10(const QString& bin) {
+  return Remove_BYTE(bin, QStringLiteral(" ")).left(10);
+}
+
+int RoundedCount(double value) {
+  return RoundHalfEven(value);
+}
+
+}  // namespace labels

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+class Station;
+
+// Sends one EPL2 text unchanged as one raw print job named `JobName`. The port word
+// "LPT1" (exactly) selects the first label printer's queue, every other word the second
+// (station settings, "VRO1" and "VRO2" by default). When the queue is missing or the
+// spooler refuses the job the operator sees "Cannot open printer <queue>", the error log
+// gets a line, and the result is false; true once the spooler has the job.
+bool WriteToPrntr(Station& st, const QString& PrntStr, const QString& JobName,
+                  const QString& PrinterPort);
+
+// Labels are on while PRINT_LABELS is non-zero (-1 from the options row, 1 from the
+// options screen).
+bool LabelsOn(Station& st);
+
+// Pieces that several layouts share.
+namespace labels {
+
+// Field n (from 1) of a text, read as EXTRACT reads it: a field exists only when a
+// delimiter follows it; a missing field is the whole text, trimmed.
+QString Field(const QString& text, int n, const QString& delimiter);
+// Element i (from 1) of a "\" list; a single value is its own element 1.
+QString Element(const QString& list, int i);
+// The number of elements of a "\" list (the "\" it holds).
+int ElementCount(const QString& list);
+
+// The first / last k characters.
+QString First(const QString& text, int k);
+QString Last(const QString& text, int k);
+
+// Date "MM/DD/YY" and 24-hour time "HH:MM" from the station's clock.
+QString LabelDate(Station& st);
+QString LabelTime(Station& st);
+// The company name (MFG_NAME element 0).
+QString CompanyName(Station& st);
+// Company name, two blanks, date, two blanks, time.
+QString TagStamp(Station& st);
+// A length in inches as text, shown as whole inches and 32nds (or decimal text with the
+// decimal display or metric units), trimmed.
+QString LengthText(Station& st, const QString& length);
+// The first 10 characters of a bin text after every blank is removed.
+QString B10(const QString& bin);
+// The numeric value of a text rounded to a whole number, halves to the even one.
+int RoundedCount(double value);
+
+}  // namespace labels
