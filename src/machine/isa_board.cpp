@@ -24,12 +24,10 @@ void WritePort(Station& st, qint32 port, qint32 value) {
   DlPortWritePortUchar(Ports(st), quint32(port), quint8(std::clamp(value, 0, 255)));
 }
 
-}  // namespace
-
-void Check_Busy_Bit(Station& st) {
-  if (Demo(st) || st.shell.CONTROLLER_TYPE != 0) return;
-  const int board = st.machine.CURRENT_AXIS;
-  if (!ValidBoard(board)) return;
+// Waits for the busy bit of a board's motion chip: 250 status reads, each repeated while
+// the chip is busy, at most 3000 reads in all.
+void WaitReady(Station& st, int board) {
+  if (Demo(st) || st.shell.CONTROLLER_TYPE != 0 || !ValidBoard(board)) return;
   const qint32 port = st.machine.ISA_STATUS_PORT[size_t(board)];
   int reads = 0;
   for (int pass = 0; pass < 250; ++pass) {
@@ -40,6 +38,12 @@ void Check_Busy_Bit(Station& st) {
       ++reads;
     }
   }
+}
+
+}  // namespace
+
+void Check_Busy_Bit(Station& st) {
+  WaitReady(st, st.machine.CURRENT_AXIS);
 }
 
 namespace isa_host {
@@ -62,15 +66,17 @@ void SetTarget(Station& st, int axis, qint32 count) {
   m.ISA_TARGET_0[size_t(axis)] = qint32(v & 0xFF);
 }
 
+// Every command and every data word waits for the chip it goes to: a wait on another
+// board's chip would let a busy chip lose the byte.
 void Command(Station& st, int board, quint8 command) {
   if (!ValidBoard(board)) return;
-  Check_Busy_Bit(st);
+  WaitReady(st, board);
   WritePort(st, st.machine.ISA_CMD_PORT[size_t(board)], command);
 }
 
 void Word(Station& st, int board, qint32 high, qint32 low) {
   if (!ValidBoard(board)) return;
-  Check_Busy_Bit(st);
+  WaitReady(st, board);
   const qint32 port = st.machine.ISA_DATA_PORT[size_t(board)];
   WritePort(st, port, high);
   WritePort(st, port, low);
@@ -87,7 +93,8 @@ qint32 ReadPosition(Station& st, int board) {
   const qint32 port = st.machine.ISA_DATA_PORT[size_t(board)];
   quint32 value = 0;
   for (int i = 0; i < 4; ++i) {
-    if (i == 2) Check_Busy_Bit(st);
+    // The chip holds each data word until it is ready: the high word too.
+    if (i % 2 == 0) WaitReady(st, board);
     st.machine.PORT_BYTE = ReadPort(st, port);
     value = (value << 8) | st.machine.PORT_BYTE;
   }

@@ -132,6 +132,22 @@ TEST_F(IsaBoard, PositionedProfileEndsOnTheExactTargetCount) {
   EXPECT_FALSE(CHECK_home(st));
 }
 
+// The busy simulated chips hold each data word until they are ready: a read gives the
+// exact count only when it waits before both words, on the board it reads.
+TEST_F(IsaBoard, PositionReadWaitsForTheChipBeforeEveryWord) {
+  startIsa(2);
+  for (int b : {0, 1}) {
+    isa_host::SetTarget(st, b, b == 0 ? 15000 : 4321);
+    isa_host::SendPositionedMove(st, b);
+  }
+  runFor(30000);
+  st.machine.CURRENT_AXIS = 0;
+  EXPECT_EQ(Read_ENCODER(st, 0), 15000);
+  EXPECT_EQ(Read_ENCODER(st, 1), 4321);
+  st.machine.CURRENT_AXIS = 1;
+  EXPECT_EQ(Read_ENCODER(st, 0), 15000);
+}
+
 TEST_F(IsaBoard, HomingRunsIntoTheHomeStopAndTheCounterResetsToZero) {
   startIsa();
   const qint64 start = boards().machine().distanceFromHome(0);

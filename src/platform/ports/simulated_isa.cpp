@@ -3,7 +3,9 @@
 #include <bit>
 
 namespace {
-constexpr int kBusyReads = 2;  // status reads for which the chip stays busy after a write
+// Status reads for which the chip stays busy after a command, after a data word written
+// and after a data word read; its next data word is not there before it is ready.
+constexpr int kBusyReads = 3;
 }
 
 SimulatedIsaBoards::SimulatedIsaBoards(Clock& clock, std::vector<PortWindow> windows)
@@ -48,13 +50,15 @@ quint8 SimulatedIsaBoards::readByte(quint32 port) {
       return quint8(machine_.inputBits(b) & 0xFF);
     case isa::Status:
       return status(b);
-    case isa::Data:
+    case isa::Data: {
+      // A busy chip has not put its data word on the port: the bus floats.
+      if (board.busyReads > 0 || board.stuckBusy) return 0xFF;
       if (board.readQueue.empty()) return 0;
-      {
-        const quint8 v = board.readQueue.front();
-        board.readQueue.pop_front();
-        return v;
-      }
+      const quint8 v = board.readQueue.front();
+      board.readQueue.pop_front();
+      if (board.readQueue.size() % 2 == 0) board.busyReads = kBusyReads;  // a word was read
+      return v;
+    }
     default:
       return 0xFF;
   }

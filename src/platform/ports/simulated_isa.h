@@ -30,7 +30,8 @@ inline constexpr quint8 PpiMode = 0x99;
 // the control word above, ports A and C inputs) and a motion chip that takes the host
 // protocol's commands and data words, runs trapezoidal profiles on the simulated
 // machine and stops the motor when the position error passes its stop limit (an end
-// stop or a jam).
+// stop or a jam). Like the real chip it is busy for a while after every command and data
+// word, and a data word read before the busy bit has cleared is not there.
 class SimulatedIsaBoards : public PortIo {
  public:
   // The chip runs one servo sample every 256 microseconds.

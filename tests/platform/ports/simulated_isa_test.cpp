@@ -30,7 +30,10 @@ struct Host {
   qint32 position() {
     command(isa::RDRP);
     quint32 v = 0;
-    for (int i = 0; i < 4; ++i) v = (v << 8) | io.readByte(base + isa::Data);
+    for (int i = 0; i < 4; ++i) {
+      if (i % 2 == 0) waitReady();
+      v = (v << 8) | io.readByte(base + isa::Data);
+    }
     return qint32(v);
   }
   quint8 status() { return io.readByte(base + isa::Status); }
@@ -156,6 +159,25 @@ TEST_F(SimBoard, BusyAfterEachWriteAndWhenStuck) {
   EXPECT_FALSE(host.status() & isa::StatusBusy);
   io.setStuckBusy(0, true);
   for (int i = 0; i < 100; ++i) ASSERT_TRUE(host.status() & isa::StatusBusy);
+}
+
+// The chip puts each data word on the port only when it is no longer busy: read early,
+// the port floats and the word stays for the read after the wait.
+TEST_F(SimBoard, DataWordsAreThereOnlyWhenTheChipIsReady) {
+  io.machine().setRail(0, 100000, true, 5000);
+  host.move(2000, 0x00000200, 0x0005FFFF, 0x12345);
+  runFor(20000);
+  host.command(isa::RDRP);
+  EXPECT_EQ(io.readByte(768 + isa::Data), 0xFF) << "busy after the command";
+  host.waitReady();
+  EXPECT_EQ(io.readByte(768 + isa::Data), 0x00);
+  EXPECT_EQ(io.readByte(768 + isa::Data), 0x01);
+  EXPECT_TRUE(host.status() & isa::StatusBusy) << "busy after a word";
+  EXPECT_EQ(io.readByte(768 + isa::Data), 0xFF);
+  host.waitReady();
+  EXPECT_EQ(io.readByte(768 + isa::Data), 0x23);
+  EXPECT_EQ(io.readByte(768 + isa::Data), 0x45);
+  EXPECT_EQ(host.position(), 0x12345);
 }
 
 TEST_F(SimBoard, IoChipLatchesOutputsOnlyAfterItsControlWord) {
