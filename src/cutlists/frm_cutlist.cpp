@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -10,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -219,11 +219,7 @@ frmCUTLIST::frmCUTLIST(Station& st, QWidget* parent) : QWidget(parent), st_(st) 
   });
 
   db_ = std::make_unique<Database>();
-  const QString path = cutlistDatabasePath(st);
-  if (QFileInfo::exists(path))
-    db_->open(path, stationPathMapper(st));
-  else
-    db_->create(path, stationPathMapper(st));
+  openCutlistDatabase(st, *db_);  // a damaged database is reported and left as it is
   rebind(QStringLiteral("FINAL_LIST"), nullptr);
 
   if (m.Mfg_Number == 10 && st.shell.DEMO == 0) {
@@ -253,7 +249,9 @@ void frmCUTLIST::rebind(const QString& table, const ListSource* source) {
     model_->setTable(table);
     model_->setFilter(source ? source->filter : QString());
     model_->setOrderBy(source ? source->orderBy : QString());
-    model_->select();
+    if (!model_->select()) {
+      reportUnreadableDatabase(st_, db_->path(), mapSqlError(model_->lastError()));
+    }
     while (model_->canFetchMore()) model_->fetchMore();
   }
   grid_->setModel(model_.get());

@@ -313,6 +313,36 @@ TEST(MergeFiles, BuildCode10RecordsBinsInTheOrderDatabase) {
   EXPECT_EQ(got, QStringList({"500.1||1 - A-1", "500.2||1 - A-1", "12345|7|1 - A-1"}));
 }
 
+// A list database that cannot be read is reported by the cut-list screen and the import,
+// naming the file, and logged; the file is never replaced by a new one.
+TEST(ImportScreen, ADamagedListDatabaseIsReportedAndKept) {
+  for (const char* damage : {"truncated", "random bytes"}) {
+    SCOPED_TRACE(damage);
+    TestStation t;
+    delimitedSettings(*t);
+    t.write("DEBUG.txt", "");  // the error log on
+    ASSERT_EQ(MERGE_FILES(*t, orders(t, {"basic.csv"})).listName, "basic");
+    const QString path = cutlistDatabasePath(*t);
+    QByteArray bytes = t.read("cutlist.mdb");
+    if (QByteArray(damage) == "truncated") {
+      bytes.truncate(bytes.size() / 3);
+    } else {
+      std::mt19937 random(7);
+      for (auto& b : bytes) b = char(random());
+    }
+    t.write("cutlist.mdb", bytes);
+
+    t.dialogs->expect("THE DATABASE " + path + " CANNOT BE READ", msgbox::Ok);
+    auto* screen = new frmCUTLIST(*t);
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    t.dialogs->expect("THE DATABASE " + path + " CANNOT BE READ", msgbox::Ok);
+    EXPECT_TRUE(MERGE_FILES(*t, orders(t, {"basic.csv"})).listName.isEmpty());
+    delete screen;
+    EXPECT_EQ(t.read("cutlist.mdb"), bytes) << "the damaged file was changed";
+    EXPECT_TRUE(t.read("error.log").contains(path.toLocal8Bit())) << t.read("error.log").data();
+  }
+}
+
 TEST(ImportScreen, SelectShowsTheNewListOnTheCutlistScreen) {
   TestStation t;
   delimitedSettings(*t);

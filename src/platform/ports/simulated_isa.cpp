@@ -6,7 +6,7 @@ namespace {
 // Status reads for which the chip stays busy after a command, after a data word written
 // and after a data word read; its next data word is not there before it is ready.
 constexpr int kBusyReads = 3;
-}
+}  // namespace
 
 SimulatedIsaBoards::SimulatedIsaBoards(Clock& clock, std::vector<PortWindow> windows)
     : clock_(clock) {
