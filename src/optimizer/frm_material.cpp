@@ -1,6 +1,7 @@
 #include "optimizer/frm_material.h"
 
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -30,6 +31,7 @@ QPushButton* touchButton(QWidget* parent, const QString& name, const QString& ca
   auto* b = new QPushButton(caption, parent);
   b->setObjectName(name);
   b->setMinimumHeight(64);
+  b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   b->setFont(touchFont(b->font(), 14));
   return b;
 }
@@ -62,51 +64,55 @@ frmMATERIAL::frmMATERIAL(Station& st, QWidget* parent) : QWidget(parent, Qt::Win
 
   if (st.shell.machineRecord.DUAL == 1) Verify_Saw_KERFS(st);
 
+  // The grid takes the screen's width; below it the current part with its die drawing
+  // and the buttons.
   auto* layout = new QVBoxLayout(this);
-  auto* panel = new QHBoxLayout;
-  layout->addLayout(panel, 1);
-
   grid_ = new QTableView(this);
   grid_->setObjectName("TDBGrid1");
   grid_->setFont(touchFont(grid_->font(), 12));
+  grid_->horizontalHeader()->setFont(touchFont(grid_->font(), 11));
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                          QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
   grid_->setItemDelegate(new UpperCaseDelegate(grid_));
   grid_->verticalHeader()->setDefaultSectionSize(36);
-  panel->addWidget(grid_, 3);
+  layout->addWidget(grid_, 1);
 
-  auto* side = new QVBoxLayout;
-  panel->addLayout(side, 1);
+  auto* bottom = new QHBoxLayout;
+  layout->addLayout(bottom);
+  auto* part = new QVBoxLayout;
+  bottom->addLayout(part, 1);
   txtPART_NAME_ = new QLineEdit(this);
   txtPART_NAME_->setObjectName("txtPART_NAME");
   txtPART_NAME_->setReadOnly(true);
   txtPART_NAME_->setAlignment(Qt::AlignCenter);
   txtPART_NAME_->setFont(touchFont(txtPART_NAME_->font(), 16));
-  side->addWidget(txtPART_NAME_);
+  part->addWidget(txtPART_NAME_);
   DXF1_ = Make_Drawing_Viewer(st, this);
   DXF1_->setObjectName("DXF1");
-  DXF1_->setMinimumSize(240, 240);
-  side->addWidget(DXF1_, 1);
+  DXF1_->setMinimumSize(280, 180);
+  part->addWidget(DXF1_, 1);
 
-  auto* buttons = new QHBoxLayout;
-  layout->addLayout(buttons);
+  // SELECT PART, the button that ends the screen, stands apart and twice as high.
+  auto* buttons = new QGridLayout;
+  bottom->addLayout(buttons, 2);
   const struct {
     const char* name;
     const char* caption;
     void (frmMATERIAL::*click)();
-  } actions[] = {{"SELECT", "SELECT PART", &frmMATERIAL::SELECT_Click},
-                 {"ADD", "ADD", &frmMATERIAL::ADD_Click},
-                 {"COPY", "COPY", &frmMATERIAL::COPY_Click},
-                 {"DELETE", "DELETE", &frmMATERIAL::DELETE_Click},
-                 {"SEARCH", "SEARCH", &frmMATERIAL::SEARCH_Click},
-                 {"cmdUP", "▲", &frmMATERIAL::Up_Click},
-                 {"cmdDOWN", "▼", &frmMATERIAL::Down_Click}};
+    int row, column, rowSpan;
+  } actions[] = {{"SELECT", "SELECT PART", &frmMATERIAL::SELECT_Click, 0, 0, 2},
+                 {"ADD", "ADD", &frmMATERIAL::ADD_Click, 0, 1, 1},
+                 {"COPY", "COPY", &frmMATERIAL::COPY_Click, 0, 2, 1},
+                 {"DELETE", "DELETE", &frmMATERIAL::DELETE_Click, 0, 3, 1},
+                 {"SEARCH", "SEARCH", &frmMATERIAL::SEARCH_Click, 1, 1, 1},
+                 {"cmdUP", "▲", &frmMATERIAL::Up_Click, 1, 2, 1},
+                 {"cmdDOWN", "▼", &frmMATERIAL::Down_Click, 1, 3, 1}};
   for (const auto& a : actions) {
     QPushButton* b = touchButton(this, a.name, a.caption);
     connect(b, &QPushButton::clicked, this, a.click);
-    buttons->addWidget(b);
+    buttons->addWidget(b, a.row, a.column, a.rowSpan, 1);
   }
 
   auto* kerf = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_K), this);
@@ -121,8 +127,10 @@ frmMATERIAL::frmMATERIAL(Station& st, QWidget* parent) : QWidget(parent, Qt::Win
           [this] { txtPART_NAME_->setText(currentPartName()); });
   connect(model_, &QAbstractItemModel::modelReset, this, [this] {
     const QList<MaterialGridColumn>& columns = model_->columns();
+    grid_->resizeColumnsToContents();
     for (int c = 0; c < columns.size(); ++c)
-      if (columns[c].widthTwips > 0) grid_->setColumnWidth(c, columns[c].widthTwips / 15);
+      if (columns[c].widthTwips / 15 > grid_->columnWidth(c))
+        grid_->setColumnWidth(c, columns[c].widthTwips / 15);
   });
   reload();
   st.optimizer.MATERIAL_SELECT_PENDING = -1;

@@ -103,7 +103,6 @@ TEST_F(MaterialScreenTest, TwoSawMachineFillsTheSecondKerfAndSelectSetsBothSaws)
   ASSERT_GE(info, 0);
   EXPECT_EQ(column(t, "SASH", "INFO").toDouble(), 0.25);
   EXPECT_EQ(column(t, "MULLION", "INFO").toString(), "0.25");
-  EXPECT_EQ(screen.grid()->columnWidth(info), 100);  // 1500 twips
 
   screen.setCurrentRow(0);  // FRAME
   click(screen, "SELECT");
