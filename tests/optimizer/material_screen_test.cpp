@@ -9,6 +9,8 @@
 #include <QTimer>
 
 #include "optimizer/frm_material.h"
+#include "optimizer/frm_material_select.h"
+#include "optimizer/frm_params.h"
 #include "optimizer/material.h"
 #include "optimizer/material_fixture.h"
 #include "optimizer/material_grid.h"
@@ -366,4 +368,60 @@ TEST_F(MaterialScreenTest, DieDrawingOfTheCurrentPartFromTheDiesFolderOnly) {
   EXPECT_EQ(screen.currentPartName(), "SASH");
   EXPECT_FALSE(screen.drawing()->drawingFile().isEmpty());
   screen.close();
+}
+
+TEST(MaterialPicker, PagesOf75PartsInNameOrder) {
+  TestStation t;
+  makeMaterialDb(t);
+  for (int i = 160; i >= 1; --i) addPart(t, QString("P%1").arg(i, 3, 10, QChar('0')), {});
+  Station& st = *t;
+  st.services.DIALOG_RESULT = "OLD";
+  frmMATERIAL_SELECT picker(st);
+  EXPECT_EQ(st.services.DIALOG_RESULT, "");
+  const auto shown = [&] {
+    QStringList names;
+    for (QPushButton* b : picker.partButtons())
+      if (!b->isHidden()) names << b->text();
+    return names;
+  };
+  struct Step {
+    void (frmMATERIAL_SELECT::*press)();
+    int page;
+    QString first, last;
+    int count;
+  };
+  const Step steps[] = {{&frmMATERIAL_SELECT::Up_Click, 0, "P001", "P075", 75},
+                        {&frmMATERIAL_SELECT::Down_Click, 1, "P076", "P150", 75},
+                        {&frmMATERIAL_SELECT::Down_Click, 2, "P151", "P160", 10},
+                        {&frmMATERIAL_SELECT::Down_Click, 2, "P151", "P160", 10},
+                        {&frmMATERIAL_SELECT::Up_Click, 1, "P076", "P150", 75}};
+  for (const Step& s : steps) {
+    (picker.*s.press)();
+    EXPECT_EQ(picker.page(), s.page);
+    const QStringList names = shown();
+    ASSERT_EQ(names.size(), s.count);
+    EXPECT_EQ(names.first(), s.first);
+    EXPECT_EQ(names.last(), s.last);
+  }
+  picker.partButtons()[3]->click();
+  EXPECT_EQ(st.services.DIALOG_RESULT, "P079");
+  EXPECT_EQ(picker.result(), QDialog::Accepted);
+}
+
+TEST(ParameterView, ShowsTheValuesOfEachAxis) {
+  TestStation t;
+  Station& st = *t;
+  st.shell.machineRecord.Max_Axis = 1;
+  Parameters& p = st.shell.params;
+  p.STEPINCH[0] = 1000;
+  p.CUR_PART_NAME[0] = "SASH";
+  p.MAT_SAW_KERF[0] = 0.125f;
+  p.CUR_PART_NAME[1] = "NOT SHOWN";
+  frmPARAMS view(st);
+  view.Timer1_Timer();
+  EXPECT_EQ(view.field(0, "Calibration")->text(), "1000");
+  EXPECT_EQ(view.field(0, "Part Name")->text(), "SASH");
+  EXPECT_EQ(view.field(0, "Saw Curf")->text(), "0.125");
+  EXPECT_TRUE(view.axisPanel(1)->isHidden());
+  EXPECT_EQ(view.field(1, "Part Name")->text(), "");
 }
