@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "optimizer/frm_material.h"
 #include "platform/db/record_set.h"
 #include "platform/db/station_db.h"
 #include "services/basic.h"
@@ -191,10 +192,8 @@ void LOAD_PART_MATERIAL2(Station& st, const QString& partName) {
     }
     o.MAT_STR_TEMP[0] = 0;
   }
-  if (!o.showMaterialScreen) return;
-  o.MATERIAL_SELECT_PENDING = -1;
-  o.showMaterialScreen(st);
-  while (o.MATERIAL_SELECT_PENDING == -1) st.clock().idle(50);
+  Show_Material_Screen(st);
+  o.waitForMaterialChoice(st.clock());
 }
 
 namespace {

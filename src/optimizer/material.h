@@ -30,7 +30,7 @@ void LoadMaterialRow(Station& st, RecordSet& row, MaterialLoader loader, const Q
 void LOAD_PART_MATERIAL(Station& st, const QString& partName);
 
 // As LOAD_PART_MATERIAL, with the window-list stock rule; a missing part gets a new row
-// and the material screen (not on build 25).
+// and the material screen (not on build 25), and the call returns when the screen ends.
 void LOAD_PART_MATERIAL2(Station& st, const QString& partName);
 
 // Asks for an offset correction and adds it to the part's OFFSET and to MAT_OFFSET of

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,10 @@ TestStation::TestStation() {
   clock = clockOwned.get();
   dialogs = dialogsOwned.get();
   station = std::make_unique<Station>(dir.path(), std::move(clockOwned), std::move(dialogsOwned));
+}
+
+TestStation::~TestStation() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void TestStation::write(const QString& relative, const QByteArray& bytes) const {

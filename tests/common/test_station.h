@@ -11,6 +11,8 @@
 // A fresh station on a temporary program folder, with virtual time and scripted dialogs.
 struct TestStation {
   TestStation();
+  // Windows closed during the test are deleted before the station goes.
+  ~TestStation();
 
   QTemporaryDir dir;
   ManualClock* clock = nullptr;        // owned by the station

@@ -29,6 +29,8 @@ struct MaterialScreenTest : ::testing::Test {
     addPart(t, "FRAME", {{"STOCK_SIZE", 240}, {"SAW_kerf", 0.125}, {"TRIM", 0.5}});
     addPart(t, "JAMB", {{"STOCK_SIZE", 216}, {"OFFSET", 0.0625}, {"strTEMP", "4"}});
   }
+  // The screen is a top-level window: it goes with the station.
+  void TearDown() override { delete st.optimizer.materialScreen.data(); }
 
   // Shows the screen for a part on an axis, as a caller does.
   frmMATERIAL& show(const QString& part, qint16 axis = 0) {

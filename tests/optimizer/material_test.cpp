@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
+#include "optimizer/frm_material.h"
 #include "optimizer/material.h"
 #include "optimizer/material_fixture.h"
 
@@ -102,15 +105,22 @@ TEST(MaterialRecord, MissingPartGetsARowAndTheMaterialScreen) {
   st.shell.params.MERGE_MASK = "*.ord";
   st.shell.params.MAT_STOCK_SIZE[0] = 216;
   st.optimizer.MATERIAL_AXIS = 1;
-  bool shown = false;
-  st.optimizer.showMaterialScreen = [&](Station& s) {
-    shown = true;
-    s.optimizer.MATERIAL_SELECT_PENDING = 0;
-  };
+  // The operator chooses the new row on the material screen while the call waits.
+  qint16 optimizeAfterSelect = 0;
+  QTimer::singleShot(0, [&st, &optimizeAfterSelect] {
+    auto* screen = qobject_cast<frmMATERIAL*>(st.optimizer.materialScreen.data());
+    if (!screen) {  // never shown: end the wait instead of hanging
+      ADD_FAILURE() << "no material screen";
+      st.optimizer.MATERIAL_SELECT_PENDING = 0;
+      return;
+    }
+    optimizeAfterSelect = st.optimizer.OPTIMIZE_AFTER_SELECT;
+    screen->SELECT_Click();
+  });
   t.dialogs->expect("PART NOT FOUND, PLEASE ENTER MATERIAL PARAMETERS.", msgbox::Ok);
   LOAD_PART_MATERIAL2(st, "MULLION");
-  EXPECT_TRUE(shown);
-  EXPECT_EQ(st.optimizer.OPTIMIZE_AFTER_SELECT, -1);
+  EXPECT_EQ(optimizeAfterSelect, -1);
+  EXPECT_EQ(st.optimizer.MATERIAL_SELECT_PENDING, 0);
   EXPECT_EQ(st.optimizer.MATERIAL_AXIS, 0);
   EXPECT_EQ(st.shell.params.CUR_PART_NAME[0], "MULLION");
   EXPECT_DOUBLE_EQ(column(t, "MULLION", "STOCK_SIZE").toDouble(), 216);
