@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 
+#include "optimizer/drop_rack_state.h"
 #include "services/clock.h"
 
 class Station;
@@ -42,6 +43,9 @@ struct OptimizerState {
 
   // Number of pieces of the rail being optimized; the plan reader divides by it.
   qint32 TOTAL_PIECES = 0;
+
+  // The drop racks' per-rail lists and status texts.
+  DropRackState drops;
 
   // The progress bar of the message window while the optimizer runs (1 to 99).
   int OPT_PROGRESS = 0;

@@ -107,6 +107,7 @@ QVariant defaultFromSql(const QVariant& stored) {
 }
 
 QString columnSql(const ColumnDef& c) {
+  if (c.rowKey) return quoteIdentifier(c.name) + QStringLiteral(" INTEGER PRIMARY KEY");
   return quoteIdentifier(c.name) + ' ' + typeSql(c) + defaultSql(c);
 }
 

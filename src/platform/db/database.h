@@ -40,6 +40,9 @@ struct ColumnDef {
   ColumnType type = ColumnType::Text;
   int size = 0;           // width of a Text column; 0 the default width (255)
   QVariant defaultValue;  // null: no default
+  // A key the engine fills with the next number when a row is added without one: it keeps
+  // the order in which rows were added and names each row for editing.
+  bool rowKey = false;
 };
 
 // Quotes a table or column name for SQL text: "name" with inner quotes doubled.

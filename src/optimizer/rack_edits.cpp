@@ -1,0 +1,177 @@
+#include "optimizer/rack_edits.h"
+
+#include "optimizer/drop_racks.h"
+#include "optimizer/drop_tags.h"
+#include "platform/db/station_db.h"
+#include "services/basic.h"
+#include "services/dialogs.h"
+#include "services/lengths.h"
+#include "services/logs.h"
+#include "services/station.h"
+#include "services/text.h"
+
+namespace {
+
+bool isColumn(const QString& column, const char* name) {
+  return column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+// A count typed into an input box: a whole number from 1 to the columns' limit, else nothing.
+std::optional<qint16> askCount(Station& st, const QString& prompt, const QString& proposed) {
+  const QString answer = InputBox(st.dialogs(), prompt, {}, proposed);
+  const qint32 n = RoundHalfEven(Val(answer));
+  if (n < 1 || n > 32767) return std::nullopt;
+  return qint16(n);
+}
+
+}  // namespace
+
+std::optional<QVariant> Check_Slot_Value(Station& st, const QString& column, const QString& text) {
+  if (isColumn(column, "NAME") || isColumn(column, "FINISH")) return QVariant(text.toUpper());
+  if (isColumn(column, "BIN_NUMBER") || isColumn(column, "SLOT"))
+    return QVariant(RoundHalfEven(Val(text)));
+  if (isColumn(column, "LENGTH")) {
+    const double v = Val(text);
+    if (v == 0) return QVariant(0.0);
+    const double stored =
+        st.shell.params.METRIC != 0 ? double(RoundHalfEven(v - 0.45)) : Round_Tenth(v - 0.004);
+    return QVariant(Val(Format(stored, QStringLiteral("###.#"))));
+  }
+  if (isColumn(column, "QTY")) {
+    const double v = Val(text);
+    if (v == 0) return QVariant(0);
+    QString typed = text;
+    const double whole = Val(Format(Val(GET_DECIMAL(typed)), QStringLiteral("###")));
+    if (v < 0 || whole > 32767) {
+      MsgBox(st.dialogs(), QStringLiteral("Invalid Quantity!"), msgbox::Critical,
+             QStringLiteral("ERROR"));
+      return std::nullopt;
+    }
+    return QVariant(qint32(whole));
+  }
+  return QVariant(text);
+}
+
+QString CREATE_RACK(Station& st) {
+  QString name = InputBox(st.dialogs(), QStringLiteral("Enter the Bin Name"));
+  name = Remove_Chars(name, QStringLiteral("_ -"));
+  if (name.isEmpty()) return {};
+  const auto bins = askCount(st, QStringLiteral("Enter the Number of Bins"), QStringLiteral("10"));
+  if (!bins) return {};
+  const auto perBin =
+      askCount(st, QStringLiteral("Enter the number of Parts per Bin"), QStringLiteral("2"));
+  if (!perBin) return {};
+  QList<NewSlot> slotRows;
+  for (qint16 bin = 1; bin <= *bins; ++bin)
+    for (qint16 slot = 1; slot <= *perBin; ++slot) slotRows.push_back({bin, slot});
+  return Create_Rack_With_Slots(st, name, slotRows, QStringLiteral("ALL"));
+}
+
+bool Clear_Slot(Station& st, const QString& rack, qint64 row) {
+  Database db;
+  if (!openDropBins(st, db) || !rackExists(db, rack)) return false;
+  return db.exec(QStringLiteral("UPDATE %1 SET NAME = '', LENGTH = 0, FINISH = '', QTY = 0 "
+                                "WHERE rowid = ?")
+                     .arg(quoteIdentifier(rack)),
+                 {row});
+}
+
+void Print_Slot_Tag(Station& st, const QString& rack, qint64 row) {
+  if (st.shell.params.PRINT_LABELS == 0) return;
+  Database db;
+  if (!openDropBins(st, db) || !rackExists(db, rack)) return;
+  auto q = db.select(QStringLiteral("SELECT NAME, SLOT, BIN_NUMBER, LENGTH, FINISH FROM %1 "
+                                    "WHERE rowid = ?")
+                         .arg(quoteIdentifier(rack)),
+                     {row});
+  if (!q || !q->next()) return;
+  const QString record = NULL_CHECK(q->value(0)) + QStringLiteral("~1~DROP - ") + rack + '~' +
+                         NULL_CHECK(q->value(1)) + '~' + NULL_CHECK(q->value(2)) + '~' +
+                         PlainForm(Round_Tenth(q->value(3).toDouble())) + '~' +
+                         NULL_CHECK(q->value(4));
+  q.reset();
+  Print_Drop_Tag(st, record, QStringLiteral("LPT1"), DropTagLayout::KX);
+}
+
+QStringList Available_Products(Station& st) {
+  QStringList products{QStringLiteral("STOCK"), QStringLiteral("ALL")};
+  Database db;
+  if (!openStationDatabase(db, st, QStringLiteral("MATERIAL.MDB"))) return products;
+  auto q = db.select(QStringLiteral("SELECT PART_NAME FROM EXTRUSION ORDER BY rowid"));
+  if (!q) return products;
+  while (q->next()) products << NULL_CHECK(q->value(0));
+  return products;
+}
+
+QStringList Selected_Products(const QString& products) {
+  QString text = products;
+  if (!text.endsWith(',')) text += ',';
+  QStringList entries = text.split(',');
+  entries.removeLast();  // the empty text after the last comma
+  for (QString& e : entries) e = e.trimmed();
+  return entries;
+}
+
+QString Accepted_Products_Text(const QStringList& selected) {
+  QString text;
+  for (const QString& entry : selected) {
+    if (entry == QLatin1String("ALL")) return entry;
+    text += entry + ',';
+  }
+  return text;
+}
+
+QString CHECK_FOR_DROPS_NOT_IN_LIST(Station& st, const QString& rack, const QString& products) {
+  Database db;
+  if (!openDropBins(st, db) || !rackExists(db, rack)) return products;
+  auto q =
+      db.select(QStringLiteral("SELECT NAME FROM %1 ORDER BY rowid").arg(quoteIdentifier(rack)));
+  if (!q) return products;
+  QString more;
+  while (q->next()) {
+    const QString name = NULL_CHECK(q->value(0)).trimmed();
+    if (name.isEmpty() || name == QLatin1String("_") || name == QLatin1String("-")) continue;
+    if (!Products_Hold(products, name) && !Products_Hold(more, name)) more += name + ',';
+  }
+  q.reset();
+  if (more.isEmpty()) return products;
+  const int answer = MsgBox(
+      st.dialogs(),
+      QStringLiteral("This rack contains additional parts, would you like to add them to the list"),
+      msgbox::YesNo);
+  return answer == msgbox::Yes ? products + more : products;
+}
+
+bool Products_Locked(Station& st, const QString& rack, const QString& products) {
+  if (!isStockProducts(products) && !isStockRackName(rack)) return false;
+  MsgBox(st.dialogs(), QStringLiteral("This DROPBIN has been set to store STOCK parts only, \r\n"
+                                      "It cannot be changed."));
+  return true;
+}
+
+SettingsWrite Write_Rack_Settings(Station& st, const QString& rack, const RackSettingsEdit& edit) {
+  Database db;
+  if (!openDropBins(st, db) || !rackExists(db, rack)) return SettingsWrite::NoRows;
+  const QString table = quoteIdentifier(rack);
+  if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt() == 0)
+    return SettingsWrite::NoRows;
+  const QVariantList values{edit.products, RoundHalfEven(Val(edit.preference)),
+                            RoundHalfEven(Val(edit.minSize)), RoundHalfEven(Val(edit.maxSize))};
+  const int differing =
+      db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NOT (Acceptable_Products IS ? AND "
+                               "Preference IS ? AND Min_Size IS ? AND Max_Size IS ? AND "
+                               "COALESCE(Delta_Height, 0) = 0)")
+                    .arg(table),
+                values)
+          .toInt();
+  if (differing == 0) return SettingsWrite::Unchanged;
+  if (!db.exec(QStringLiteral("UPDATE %1 SET Acceptable_Products = ?, Preference = ?, "
+                              "Min_Size = ?, Max_Size = ?, Delta_Height = 0")
+                   .arg(table),
+               values)) {
+    Write_Error_Log(
+        st, QStringLiteral("Write_Rack_Settings %1: %2").arg(rack, db.lastError().description));
+    return SettingsWrite::Unchanged;
+  }
+  return SettingsWrite::Written;
+}

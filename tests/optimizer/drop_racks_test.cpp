@@ -1,0 +1,361 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <tuple>
+
+#include "optimizer/drop_racks.h"
+#include "optimizer/drop_stock.h"
+#include "rack_fixture.h"
+#include "services/dialogs.h"
+
+namespace {
+
+using DropRacks = RackFixture;
+
+TEST_F(DropRacks, AStockRackIsMadeWithItsFortySlotsInOrder) {
+  QString name = "STOCK";
+  ASSERT_EQ(Create_DROPBIN(st, name), "STOCK");
+  const QStringList rows = contents("STOCK");
+  ASSERT_EQ(rows.size(), 40);
+  EXPECT_EQ(rows[0], "1/1   0 0 0");
+  EXPECT_EQ(rows[1], "1/2   0 0 0");
+  EXPECT_EQ(rows[39], "20/2   0 0 0");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM STOCK WHERE Acceptable_Products = 'STOCK' AND "
+                   "Min_Size = 12 AND Max_Size = 288")
+                .toInt(),
+            40);
+  // Another rack starts empty, with the column defaults of the station's material.
+  name = "R1";
+  ASSERT_EQ(Create_DROPBIN(st, name), "R1");
+  EXPECT_TRUE(contents("R1").isEmpty());
+  exec("INSERT INTO R1 (BIN_NUMBER) VALUES (1)");
+  EXPECT_EQ(contents("R1"), QStringList{"1/1 _ WHITE 1 0 0"});
+  EXPECT_EQ(scalar("SELECT Max_Size FROM R1").toDouble(), 144);
+}
+
+TEST_F(DropRacks, ATakenOrUnusableRackNameAsksForAnotherAndCancelEndsIt) {
+  makeRack("TAKEN", {});
+  struct Case {
+    QString name;
+    QString answer;  // to "Enter the list name"; null: not asked
+    QString made;
+  };
+  const std::vector<Case> cases{
+      {"TAKEN", "R2", "R2"},       {"taken", "R3", "R3"}, {"A'B", "", ""},
+      {"CUTLIST", "R4", "R4"},     {"MSysRacks", "", ""}, {"BIN_SUM", QString(), ""},
+      {"RACK 1", "RACK1", "RACK1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    if (!c.answer.isNull())
+      t.dialogs->expect("That name already exists or is Invalid", msgbox::Ok)
+          .expect("Enter the list name", c.answer.isEmpty() ? msgbox::Cancel : msgbox::Ok,
+                  c.answer);
+    QString name = c.name;
+    EXPECT_EQ(Create_DROPBIN(st, name), c.made);
+    EXPECT_TRUE(t.dialogs->allAnswered());
+  }
+  Database db;
+  ASSERT_TRUE(openDropBins(st, db));
+  EXPECT_EQ(List_Racks(db), (QStringList{"R2", "R3", "R4", "RACK1", "TAKEN"}));
+}
+
+TEST_F(DropRacks, RackListIsInNameOrderWithoutTablesOfFixedPurpose) {
+  for (const char* name : {"b2", "A1", "Sortlist", "FINAL_LIST0", "Default", "C3"})
+    makeRack(name, {});
+  Database db;
+  ASSERT_TRUE(openDropBins(st, db));
+  ASSERT_TRUE(db.createTable("MSysListDates", {{"NAME", ColumnType::Text, 0, {}}}));
+  EXPECT_EQ(List_Racks(db), (QStringList{"A1", "b2", "C3"}));
+}
+
+// The storing fixture: rail 0 files into SHORT (60 to 144) and then MAIN (12 to 144); MAIN's
+// second slot is empty though it still names a part.
+struct StoreDropRacks : Racks {
+  StoreDropRacks() {
+    makeRack("SHORT", {{1, 1}}, {"ALL", 1, 60, 144});
+    makeRack("MAIN", {{1, 1, "P1", "WHITE", 2, 50}, {1, 2, "P9", "WHITE", 0, 20}, {2, 1}});
+    makeRack("FULL", {{1, 1, "P1", "WHITE", 1, 50}});
+    st.shell.params.DROP_TRACKING = -1;
+    st.shell.params.PRINT_LABELS = 1;
+    st.shell.params.CUR_PART_NAME[0] = "P1";
+    rail(0).List2.fill({"SHORT", "MAIN"});
+  }
+};
+struct StoreDrop : ::testing::Test, StoreDropRacks {};
+
+TEST_F(StoreDrop, FilesTheDropInTheFirstEmptySlotOfTheFirstRackThatTakesItsLength) {
+  EXPECT_EQ(Store_DROP(st, "36.27", "1", "P1", "WHITE", 0, 0), -1);
+  EXPECT_EQ(contents("MAIN")[1], "1/2 P1 WHITE 1 36.2 0");
+  EXPECT_EQ(rail(0).DataDrop, "MAIN");
+  EXPECT_EQ(rail(0).List2.selected(), "MAIN");
+  EXPECT_EQ(st.optimizer.drops.StatusBar, "Place 36.2 in Drop in Rack MAIN --BIN 1 SLOT 2");
+
+  // The next drop takes the next empty slot; the stored length is found again whatever
+  // single-precision rounding did on the way.
+  EXPECT_EQ(Store_DROP(st, "40", "1", "P1", "WHITE", 0, 0), -1);
+  EXPECT_EQ(contents("MAIN")[2], "2/1 P1 WHITE 1 40 0");
+  rail(0).lst_BinName.fill({"MAIN"});
+  rail(0).lst_BinName.index = 0;
+  rail(0).lst_Qty.fill({"1"});
+  rail(0).lst_Qty.index = 0;
+  rail(0).lst_FINISH.fill({"WHITE"});
+  rail(0).lst_FINISH.index = 0;
+  Remove_Drop(st, 0, 36.2f);
+  EXPECT_EQ(contents("MAIN")[1], "1/2    0 0 0");
+}
+
+TEST_F(StoreDrop, OutcomesOfTheSettingsAndTheRacks) {
+  struct Case {
+    const char* what;
+    QString length = "36.27", quantity = "2";
+    int check = 0;
+    QStringList racks{"SHORT", "MAIN"};
+    qint16 group = 1, labels = 1, tracking = -1, build = 0, dual = 0, controller = 0;
+    qint16 result = -1;
+    QString slot = "1/2 P1 WHITE 2 36.2 0";  // MAIN's second slot afterwards
+    QString status, statusBar;
+    bool message = false;  // the placing message in the operator window
+  };
+  const QString placing = "Place 36.2 in Drop in Rack MAIN --BIN 1 SLOT 2";
+  const QString untouched = "1/2 P9 WHITE 0 20 0";
+  std::vector<Case> cases(12);
+  cases[0] = {.what = "only tags", .statusBar = placing};
+  cases[1] = {.what = "check only", .check = 1, .slot = untouched};
+  cases[2] = {.what = "too short for every rack",
+              .length = "10",
+              .result = 0,
+              .slot = untouched,
+              .status = " Discard Drop",
+              .statusBar = "...Discard Drop"};
+  cases[3] = {.what = "too short, checked",
+              .length = "10",
+              .check = 1,
+              .result = 0,
+              .slot = untouched,
+              .status = " Discard Drop",
+              .statusBar = "...Discard Drop"};
+  cases[4] = {.what = "last rack full",
+              .racks = {"SHORT", "FULL"},
+              .result = 0,
+              .slot = untouched,
+              .status = "BINS FULL -- DISCARD DROP"};
+  cases[5] = {.what = "last rack full, checked",
+              .check = 1,
+              .racks = {"SHORT", "FULL"},
+              .result = 0,
+              .slot = untouched};
+  cases[6] = {.what = "three per stroke",
+              .group = 3,
+              .slot = "1/2 P1 WHITE 1 36.2 0",
+              .statusBar = placing};
+  cases[7] = {.what = "tags and message", .labels = -1, .statusBar = placing, .message = true};
+  cases[8] = {.what = "no labels, unattended", .labels = 0, .controller = 99, .statusBar = placing};
+  cases[9] = {.what = "two rails", .labels = 0, .dual = 1, .status = placing};
+  cases[10] = {.what = "not tracking",
+               .tracking = 0,
+               .result = 0,
+               .slot = untouched,
+               .status = "Discard Drop"};
+  cases[11] = {.what = "build 9",
+               .build = 9,
+               .slot = "1/2 P1 WHITE 2 36 0",
+               .statusBar = "Place 36 in Drop in Rack MAIN --BIN 1 SLOT 2"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoreDropRacks f;  // a fresh station per case
+    Station& s = f.st;
+    f.rail(0).List2.fill(c.racks);
+    s.optimizer.GROUP[0] = c.group;
+    s.shell.params.PRINT_LABELS = c.labels;
+    s.shell.params.DROP_TRACKING = c.tracking;
+    s.shell.machineRecord.Mfg_Number = c.build;
+    s.shell.machineRecord.DUAL = c.dual;
+    s.shell.CONTROLLER_TYPE = c.controller;
+    if (c.message) f.t.dialogs->expect("Place 36.2 in Drop in Rack MAIN", msgbox::Ok);
+    EXPECT_EQ(Store_DROP(s, c.length, c.quantity, "P1", "WHITE", 0, c.check), c.result);
+    EXPECT_EQ(f.contents("MAIN")[1], c.slot);
+    EXPECT_EQ(f.rail(0).txtSTATUS, c.status);
+    EXPECT_EQ(s.optimizer.drops.StatusBar, c.statusBar);
+    EXPECT_TRUE(f.t.dialogs->allAnswered());
+  }
+}
+
+TEST_F(StoreDrop, AnEmptyQuantityOrNoStorageRackFilesNothing) {
+  EXPECT_EQ(Store_DROP(st, "36", "", "P1", "WHITE", 0, 0), 0);
+  EXPECT_EQ(rail(0).txtSTATUS, "");
+  rail(0).List2.clear();
+  EXPECT_EQ(Store_DROP(st, "36", "1", "P1", "WHITE", 0, 1), 0);
+  EXPECT_EQ(rail(0).txtSTATUS, "");
+  EXPECT_EQ(Store_DROP(st, "36", "1", "P1", "WHITE", 0, 0), 0);
+  EXPECT_EQ(rail(0).txtSTATUS, "Discard Drop");
+  EXPECT_EQ(contents("MAIN")[1], "1/2 P9 WHITE 0 20 0");
+}
+
+// Rail 0 takes the stock of a pattern from MAIN: four pieces cut two at a time.
+struct RemoveDrop : RackFixture {
+  RemoveDrop() {
+    makeRack("MAIN", {{1, 1, "P1", "WHITE", 1, 48.5, 1},
+                      {1, 2, "P1", "WHITE", 3, 48.5},
+                      {2, 1, "P1", "RED", 1, 48.5},
+                      {2, 2, "P1", "WHITE", 1, 60}});
+    st.shell.params.CUR_PART_NAME[0] = "P1";
+    st.optimizer.GROUP[0] = 2;
+    st.optimizer.drops.PLAN_FINISH = "WHITE";
+    DropRail& r = rail(0);
+    r.lst_BinName.fill({"MAIN"});
+    r.lstStartSize.fill({"48.5"});
+    r.lst_FINISH.fill({"WHITE"});
+    for (RailList* l : {&r.lst_BinName, &r.lstStartSize, &r.lst_FINISH}) l->index = 0;
+    setPieces("4");
+  }
+  void setPieces(const QString& qty) {
+    rail(0).lst_Qty.fill({qty});
+    rail(0).lst_Qty.index = 0;
+  }
+};
+
+TEST_F(RemoveDrop, TakesThePiecesSlotBySlotAndEmptiesASlotWithItsLastPiece) {
+  t.write("DROP.log", "");
+  Remove_Drop(st, 0, 48.5f);
+  EXPECT_EQ(contents("MAIN"), (QStringList{"1/1    0 0 0", "1/2 P1 WHITE 2 48.5 0",
+                                           "2/1 P1 RED 1 48.5 0", "2/2 P1 WHITE 1 60 0"}));
+  EXPECT_EQ(t.read("DROP.log"), "12/14/2026-9:00:00 AM-48.5,P1,WHITE,WHITE\r\n");
+  EXPECT_EQ(rail(0).DataDrop, "MAIN");
+
+  // More pieces than the slots hold: the taking stops with the last matching piece.
+  setPieces("10");
+  Remove_Drop(st, 0, 48.5f);
+  EXPECT_EQ(contents("MAIN")[1], "1/2    0 0 0");
+  EXPECT_FALSE(QFile::exists(t.path("DROP_DATA.log")));
+}
+
+TEST_F(RemoveDrop, ADropThatIsGoneLeavesTheRackAsItIsAndIsNoted) {
+  t.write("DROP.log", "");
+  setPieces("8");
+  Remove_Drop(st, 0, 48.5f);
+  const QStringList after = contents("MAIN");
+  Remove_Drop(st, 0, 48.5f);
+  EXPECT_EQ(contents("MAIN"), after);
+  EXPECT_EQ(t.read("DROP_DATA.log"),
+            "Drop_SIZE= 48.5  - 12/14/2026-9:00:00 AM\r\n"
+            "    LENGTH = 48.5 AND NAME = 'P1' AND FINISH = 'WHITE'\r\n");
+  // Without the switch file nothing is noted.
+  QFile::remove(t.path("DROP.log"));
+  QFile::remove(t.path("DROP_DATA.log"));
+  Remove_Drop(st, 0, 48.5f);
+  EXPECT_FALSE(QFile::exists(t.path("DROP_DATA.log")));
+}
+
+// Rail 0's drop-source racks: a drop rack and a stock rack, trim 0.5 in.
+struct FindDropRacks : Racks {
+  FindDropRacks() {
+    makeRack("DROPS", {{1, 1, "P1", "WHITE", 1, 48.5},
+                       {1, 2, "P1", "WHITE", 1, 60},
+                       {2, 1, "P1", "WHITE", 2, 60},
+                       {2, 2, "P2", "WHITE", 1, 60}});
+    makeRack("STOCK", {{1, 1, "P1", "WHITE", 30, 144}}, {"STOCK", 1, 12, 288});
+    st.shell.params.CUR_PART_NAME[0] = "P1";
+    st.shell.params.MAT_TRIM[0] = 0.5f;
+    st.shell.params.MAT_SAW_KERF[0] = 0.125f;
+    rail(0).List1.fill({"DROPS", "STOCK"});
+  }
+  // The location found for `length` and the length text it leaves.
+  QString find(const QString& length, QString* left = nullptr) {
+    QString text = length;
+    const QString location = Find_Drop_Location(st, text, 0, 1, "WHITE");
+    if (left) *left = text;
+    return location;
+  }
+};
+struct FindDrop : ::testing::Test, FindDropRacks {};
+
+TEST_F(FindDrop, ReservesTheFirstSlotWithPiecesNotYetPromised) {
+  QString left;
+  EXPECT_EQ(find("60", &left), "BIN 1 --  Slot 2");
+  EXPECT_EQ(left, "59.5");
+  EXPECT_EQ(rail(0).DataDrop, "DROPS");
+  EXPECT_EQ(find("60"), "BIN 2 --  Slot 1");
+  EXPECT_EQ(find("60"), "BIN 2 --  Slot 1");
+  // Every matching slot promised: the last one is promised again.
+  EXPECT_EQ(find("60"), "BIN 2 --  Slot 1");
+  EXPECT_EQ(contents("DROPS")[1], "1/2 P1 WHITE 1 60 1");
+  EXPECT_EQ(contents("DROPS")[2], "2/1 P1 WHITE 2 60 3");
+  EXPECT_EQ(find("48.5"), "BIN 1 --  Slot 1");
+  EXPECT_EQ(find("48.5"), "BIN 1 --  Slot 1");
+  EXPECT_EQ(contents("DROPS")[0], "1/1 P1 WHITE 1 48.5 2");
+}
+
+TEST_F(FindDrop, SearchesStockRacksWithTheTrimAndRetriesOnceTwoTrimsShorter) {
+  QString left;
+  EXPECT_EQ(find("143.5", &left), "BIN 1 --  Slot 1");  // 143.5 + trim
+  EXPECT_EQ(left, "143.5");
+  EXPECT_EQ(rail(0).DataDrop, "STOCK");
+  EXPECT_EQ(rail(0).List1.selected(), "STOCK");
+  EXPECT_EQ(find("49.5", &left), "BIN 1 --  Slot 1");  // found as 48.5 on the second search
+  EXPECT_EQ(left, "48");
+  EXPECT_EQ(find("70", &left), "UNKNOWN");
+  EXPECT_EQ(left, "69");
+  rail(0).List1.clear();
+  EXPECT_EQ(find("60", &left), "");
+  EXPECT_EQ(left, "60");
+}
+
+// What a rack row's usable length becomes in the stock text and what the slot search makes
+// of it again, on each kind of machine: a drop of 60 and a mill length of 144, trim 0.5.
+TEST_F(FindDrop, UsableLengthsRoundTripThroughTheStockTextAndTheSlotSearch) {
+  struct Case {
+    const char* machine;
+    qint16 pusher, dual;
+    float kerf;
+    int rail;
+    QString dropText, dropLocation, dropLeft;
+    QString stockText, stockLocation, stockLeft;
+  };
+  const std::vector<Case> cases{
+      {"plain", 0, 0, 0.125f, 0, "60.", "BIN 1 --  Slot 2", "59.5", "143.5", "BIN 1 --  Slot 1",
+       "143.5"},
+      // Wide kerf: drops are offered whole but searched two trims longer, so they are found
+      // only on the second search.
+      {"plain, wide kerf", 0, 0, 0.75f, 0, "60.", "BIN 1 --  Slot 2", "59.5", "143.",
+       "BIN 1 --  Slot 1", "143.5"},
+      {"pusher", 1, 0, 0.125f, 0, "49.375", "BIN 1 --  Slot 2", "59.5", "133.375",
+       "BIN 1 --  Slot 1", "143.5"},
+      // The stock text takes rail 0's minimum position, the slot search the rail's own.
+      {"pusher, rail 1", 1, 0, 0.125f, 1, "49.375", "UNKNOWN", "48.375", "133.375", "UNKNOWN",
+       "132.375"},
+      {"two rails", 0, 1, 0.125f, 0, "47.375", "BIN 1 --  Slot 2", "59.5", "131.375",
+       "BIN 1 --  Slot 1", "143.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.machine);
+    FindDropRacks f;
+    Parameters& p = f.st.shell.params;
+    f.st.shell.machineRecord.Pusher = c.pusher;
+    f.st.shell.machineRecord.DUAL = c.dual;
+    p.MINDIM = {10, 12, 0, 0};
+    for (int r = 0; r < 2; ++r) {
+      p.MAT_SAW_KERF[r] = c.kerf;
+      p.MAT_TRIM[r] = 0.5f;
+      p.CUR_PART_NAME[r] = "P1";
+    }
+    Database db;
+    ASSERT_TRUE(openDropBins(f.st, db));
+    ASSERT_TRUE(db.exec("DELETE FROM DROPS WHERE LENGTH <> 60 OR BIN_NUMBER <> 1"));
+    db.close();
+    int railIndex = c.rail;
+    const QStringList text =
+        Get_Available_Drops(f.st, "P1", "WHITE", railIndex, dropmode::AllRacks).split('\\');
+    ASSERT_EQ(text.value(0), "2");
+    EXPECT_EQ(text.value(1), c.dropText);
+    EXPECT_EQ(text.value(5), c.stockText);
+    for (auto [usable, location, left] : {std::tuple{c.dropText, c.dropLocation, c.dropLeft},
+                                          std::tuple{c.stockText, c.stockLocation, c.stockLeft}}) {
+      QString length = usable;
+      EXPECT_EQ(Find_Drop_Location(f.st, length, c.rail, 1, "WHITE"), location)
+          << usable.toStdString();
+      EXPECT_EQ(length, left);
+    }
+  }
+}
+
+}  // namespace
