@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include "optimizer/rack_edits.h"
+#include "optimizer/stock_upload.h"
+#include "rack_fixture.h"
+#include "services/dialogs.h"
+
+namespace {
+
+using RackEdits = RackFixture;
+
+TEST_F(RackEdits, EditedSlotValuesAreCheckedBeforeTheyAreSaved) {
+  struct Case {
+    const char* column;
+    QString typed;
+    bool metric;
+    QVariant saved;  // null: refused
+  };
+  const std::vector<Case> cases{
+      {"NAME", "p1", false, "P1"},
+      {"FINISH", "white", false, "WHITE"},
+      {"BIN_NUMBER", "3.0", false, 3},
+      {"SLOT", "2abc", false, 2},
+      {"LENGTH", "12.35", false, 12.3},
+      {"LENGTH", "12.36", false, 12.4},
+      {"LENGTH", "0", false, 0.0},
+      {"LENGTH", "1000.9", true, 1000.0},
+      {"LENGTH", "999.96", true, 1000.0},
+      {"QTY", "2 3/4", false, 3},
+      {"QTY", "0", false, 0},
+      {"QTY", "-1", false, {}},
+      {"QTY", "40000", false, {}},
+      {"Preference", "7", false, "7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.column) + " " + c.typed.toStdString());
+    st.shell.params.METRIC = c.metric ? -1 : 0;
+    if (c.saved.isNull()) t.dialogs->expect("Invalid Quantity!", msgbox::Ok);
+    const auto checked = Check_Slot_Value(st, c.column, c.typed);
+    ASSERT_EQ(checked.has_value(), !c.saved.isNull());
+    if (checked) EXPECT_EQ(checked->toString(), c.saved.toString());
+    EXPECT_TRUE(t.dialogs->allAnswered());
+  }
+}
+
+TEST_F(RackEdits, CreateRackMakesEveryBinAndSlotInOrderOrEndsOnCancel) {
+  t.dialogs->expect("Enter the Bin Name", msgbox::Ok, "RACK_1 A-B")
+      .expect("Enter the Number of Bins", msgbox::Ok, "10")
+      .expect("Enter the number of Parts per Bin", msgbox::Ok, "2");
+  EXPECT_EQ(CREATE_RACK(st), "RACK1AB");
+  const QStringList rows = contents("RACK1AB");
+  ASSERT_EQ(rows.size(), 20);
+  EXPECT_EQ(rows.mid(0, 3), (QStringList{"1/1   0 0 0", "1/2   0 0 0", "2/1   0 0 0"}));
+  EXPECT_EQ(rows[19], "10/2   0 0 0");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM RACK1AB WHERE Acceptable_Products = 'ALL' AND "
+                   "Preference = 1 AND Min_Size = 12 AND Max_Size = 144")
+                .toInt(),
+            20);
+  EXPECT_EQ(t.dialogs->seen()[1].defaultText, "10");
+  EXPECT_EQ(t.dialogs->seen()[2].defaultText, "2");
+
+  // Cancel, or a count of 0, at any question ends the command with nothing made.
+  t.dialogs->expect("Enter the Bin Name", msgbox::Cancel);
+  EXPECT_EQ(CREATE_RACK(st), "");
+  t.dialogs->expect("Enter the Bin Name", msgbox::Ok, "R2")
+      .expect("Enter the Number of Bins", msgbox::Ok, "0");
+  EXPECT_EQ(CREATE_RACK(st), "");
+  t.dialogs->expect("Enter the Bin Name", msgbox::Ok, "R2")
+      .expect("Enter the Number of Bins", msgbox::Ok, "3")
+      .expect("Enter the number of Parts per Bin", msgbox::Cancel);
+  EXPECT_EQ(CREATE_RACK(st), "");
+  Database db;
+  ASSERT_TRUE(openDropBins(st, db));
+  EXPECT_EQ(List_Racks(db), QStringList{"RACK1AB"});
+}
+
+TEST_F(RackEdits, AcceptedProductsAreWholeEntries) {
+  EXPECT_EQ(Accepted_Products_Text({"P100", "ALL", "P200"}), "ALL");
+  EXPECT_EQ(Accepted_Products_Text({"P100", "P200"}), "P100,P200,");
+  EXPECT_EQ(Selected_Products("P100, P200"), (QStringList{"P100", "P200"}));
+  EXPECT_EQ(Selected_Products("STOCK,"), QStringList{"STOCK"});
+
+  makeRack("R1", {{1, 1, "P100", "", 1, 40},
+                  {1, 2, "P300", "", 1, 40},
+                  {2, 1, "XP100", "", 1, 40},
+                  {2, 2, "_"},
+                  {3, 1, " "},
+                  {3, 2, "-"},
+                  {4, 1, "P300", "", 1, 50}});
+  t.dialogs->expect("This rack contains additional parts", msgbox::Yes);
+  EXPECT_EQ(CHECK_FOR_DROPS_NOT_IN_LIST(st, "R1", "P100,P200,"), "P100,P200,P300,XP100,");
+  t.dialogs->expect("This rack contains additional parts", msgbox::No);
+  EXPECT_EQ(CHECK_FOR_DROPS_NOT_IN_LIST(st, "R1", "P100,P200,"), "P100,P200,");
+  EXPECT_EQ(CHECK_FOR_DROPS_NOT_IN_LIST(st, "R1", "P100,P300,XP100,"), "P100,P300,XP100,");
+
+  t.dialogs->expect("set to store STOCK parts only", msgbox::Ok);
+  EXPECT_TRUE(Products_Locked(st, "MYSTOCK", "ALL"));
+  t.dialogs->expect("set to store STOCK parts only", msgbox::Ok);
+  EXPECT_TRUE(Products_Locked(st, "R1", "STOCK,"));
+  EXPECT_FALSE(Products_Locked(st, "R1", "STOCKADE,"));
+}
+
+TEST_F(RackEdits, SettingsGoIntoEverySlotAndClearReservations) {
+  makeRack("R1", {{1, 1, "P1", "", 1, 40, 2}, {1, 2}, {2, 1}});
+  const RackSettingsEdit edit{"P1,", "3", "24.4", "120"};
+  EXPECT_EQ(Write_Rack_Settings(st, "R1", edit), SettingsWrite::Written);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM R1 WHERE Acceptable_Products = 'P1,' AND Preference = 3 "
+                   "AND Min_Size = 24 AND Max_Size = 120 AND Delta_Height = 0")
+                .toInt(),
+            3);
+  exec("UPDATE R1 SET Delta_Height = 1 WHERE BIN_NUMBER = 2");
+  EXPECT_EQ(Write_Rack_Settings(st, "R1", edit), SettingsWrite::Written);
+  EXPECT_EQ(scalar("SELECT SUM(Delta_Height) FROM R1").toInt(), 0);
+  EXPECT_EQ(Write_Rack_Settings(st, "R1", edit), SettingsWrite::Unchanged);
+  makeRack("EMPTY", {});
+  EXPECT_EQ(Write_Rack_Settings(st, "EMPTY", edit), SettingsWrite::NoRows);
+}
+
+TEST_F(RackEdits, StockInventoryExportThenImportLeavesTheRackAsItWas) {
+  QString name = "STOCK";
+  ASSERT_EQ(Create_DROPBIN(st, name), "STOCK");
+  const QByteArray file = "1,P1,WHITE,144,30,\r\n2,P1,WHITE,143.25,5,\r\n3,P2,,192,1,";
+  t.write("UPLOAD.CSV", file);
+  ASSERT_TRUE(Import_Stock_Inventory(st));  // the last line counts without its CR LF
+  const QStringList imported = contents("STOCK");
+  EXPECT_EQ(imported,
+            (QStringList{"1/1 P1 WHITE 30 144 0", "2/1 P1 WHITE 5 143.25 0", "3/1 P2  1 192 0"}));
+
+  t.dialogs->expect("EXPORT COMPLETE", msgbox::Ok);
+  ASSERT_TRUE(Export_Stock_Inventory(st));
+  EXPECT_EQ(t.read("UPLOAD.CSV"), file + "\r\n");
+  const QByteArray exported = t.read("UPLOAD.CSV");
+  ASSERT_TRUE(Import_Stock_Inventory(st));
+  EXPECT_EQ(contents("STOCK"), imported);
+  Database db;
+  ASSERT_TRUE(openDropBins(st, db));
+  EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM STOCK WHERE Acceptable_Products = 'STOCK' AND "
+                      "Preference = 1 AND SLOT = 1")
+                .toInt(),
+            3);
+  db.close();
+  t.dialogs->expect("EXPORT COMPLETE", msgbox::Ok);
+  ASSERT_TRUE(Export_Stock_Inventory(st));
+  EXPECT_EQ(t.read("UPLOAD.CSV"), exported);
+}
+
+TEST_F(RackEdits, ABadLineStopsTheImportAndChangesNothing) {
+  makeRack("STOCK", {{1, 1, "P1", "WHITE", 30, 144}}, {"STOCK"});
+  const QStringList before = contents("STOCK");
+  const std::vector<std::pair<QByteArray, QString>> files{
+      {"1,P1,WHITE,144,3,\r\n2,P1,WHITE,12x,1,\r\n", "LINE 2 OF UPLOAD.CSV"},
+      {"1,P1,WHITE,144,3\r\n\r\n2,A,B,WHITE,12,1,\r\n", "LINE 3 OF UPLOAD.CSV"},
+      {"1,P1,WHITE,144,-3,\r\n", "LINE 1 OF UPLOAD.CSV"},
+      {"1.5,P1,WHITE,144,3,\r\n", "LINE 1 OF UPLOAD.CSV"}};
+  for (const auto& [file, message] : files) {
+    SCOPED_TRACE(message.toStdString());
+    t.write("UPLOAD.CSV", file);
+    t.dialogs->expect(message, msgbox::Ok);
+    EXPECT_FALSE(Import_Stock_Inventory(st));
+    EXPECT_EQ(contents("STOCK"), before);
+  }
+  QFile::remove(t.path("UPLOAD.CSV"));
+  t.dialogs->expect("UPLOAD.CSV WAS NOT FOUND", msgbox::Ok);
+  EXPECT_FALSE(Import_Stock_Inventory(st));
+  EXPECT_EQ(contents("STOCK"), before);
+}
+
+}  // namespace
