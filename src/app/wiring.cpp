@@ -10,6 +10,7 @@
 #include "machine/machine_io.h"
 #include "machine/serial_homing.h"
 #include "machine/serial_network.h"
+#include "optimizer/frm_dropbins.h"
 #include "scripts/error_picture.h"
 #include "scripts/interpreter.h"
 #include "scripts/runners.h"
@@ -28,6 +29,7 @@ void Wire_Station(Station& st) {
   h.Idle_Poll_Tick = [](Station& s) { Idle_Poll_Tick(s); };
   h.AXIS_OFF = [](Station& s) { AXIS_OFF(s); };
   h.Import_Orders = [](Station& s, QWidget*) { MergeCutlist_Click(s); };
+  st.cutlists.openDropBins = [](Station& s) { Open_DropBins(s); };
 
   h.READ_SCRIPT = [](Station& s, const QString& name, qint16 rail) { READ_SCRIPT(s, name, rail); };
   h.READ_HOME = [](Station& s, qint16 axis) { READ_HOME(s, axis); };

@@ -270,6 +270,8 @@ frmDROP::frmDROP(Station& st, QWidget* parent) : QWidget(parent), st_(st) {
   openDropBins(st, *db_);
   model_ = std::make_unique<DropRackModel>(st, this, db_->connection());
   grid_->setModel(model_.get());
+  connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this] { showCurrentRow(); });
   grid_->horizontalHeader()->setSectionsClickable(true);
   connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
     const QString field = model_->record().fieldName(section);

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTimer>
+
+#include "cutlists/frm_cutlist.h"
+#include "optimizer/frm_dropbins.h"
+#include "rack_fixture.h"
+#include "services/dialogs.h"
+
+namespace {
+
+// The drop-bin screen on rack R1 (three slots of part P1, one of P3) and the STOCK rack.
+struct DropBinScreen : RackFixture {
+  frmDROP* screen = nullptr;
+
+  DropBinScreen() {
+    makeRack("R1",
+             {{1, 1, "P1", "WHITE", 2, 60},
+              {1, 2, "P1", "WHITE", 1, 36.5},
+              {2, 1, "P3", "RED", 1, 48},
+              {2, 2}},
+             {"P1,", 2, 24, 144});
+    makeRack("STOCK", {{1, 1, "P1", "WHITE", 30, 144}}, {"STOCK"});
+    st.shell.CURRENT_SCREEN = 6;
+    screen = &Open_DropBins(st);
+    // The screen asks for its rack one second after it opens; the test asks now.
+    screen->findChild<QTimer*>("Timer1")->stop();
+    t.dialogs->expect("SELECT DROP BIN", msgbox::Ok, "R1");
+    screen->ChangeRack_Click();
+  }
+  ~DropBinScreen() override { delete screen; }
+
+  int column(const char* name) { return screen->model()->record().indexOf(name); }
+  QString cell(int row, const char* name) {
+    return screen->model()->index(row, column(name)).data().toString();
+  }
+  QStringList gridColumn(const char* name) {
+    QStringList out;
+    for (int r = 0; r < screen->model()->rowCount(); ++r) out << cell(r, name);
+    return out;
+  }
+};
+
+TEST_F(DropBinScreen, ShowsTheChosenRackWithItsSettings) {
+  EXPECT_EQ(screen->windowTitle(), "DROP BINS");
+  EXPECT_EQ(screen->rack(), "R1");
+  EXPECT_EQ(st.shell.CURRENT_SCREEN, 6);
+  EXPECT_EQ(screen->findChild<QLabel*>("TDBGrid1_Caption")->text(), "R1");
+  EXPECT_EQ(gridColumn("NAME"), (QStringList{"P1", "P1", "P3", ""}));
+  EXPECT_EQ(t.dialogs->seen()[0].defaultText, "R1\nSTOCK");
+  int shown = 0;
+  for (int c = 0; c < screen->model()->columnCount(); ++c)
+    if (!screen->grid()->isColumnHidden(c)) ++shown;
+  EXPECT_EQ(shown, 6);
+  EXPECT_EQ(screen->settingBox(0)->text(), "P1,");
+  EXPECT_EQ(screen->settingBox(1)->text(), "2");
+  EXPECT_FALSE(screen->settingBox(1)->isHidden());
+  EXPECT_TRUE(screen->settingBox(4)->isHidden());
+
+  // A stock rack hides the settings.
+  t.dialogs->expect("SELECT DROP BIN", msgbox::Ok, "STOCK");
+  screen->ChangeRack_Click();
+  EXPECT_TRUE(screen->settingBox(1)->isHidden());
+  // Cancel keeps the rack shown.
+  t.dialogs->expect("SELECT DROP BIN", msgbox::Cancel);
+  screen->ChangeRack_Click();
+  EXPECT_EQ(screen->rack(), "STOCK");
+}
+
+TEST_F(DropBinScreen, GridEditsPassTheSlotChecks) {
+  QAbstractItemModel* m = screen->model();
+  EXPECT_TRUE(m->setData(m->index(0, column("LENGTH")), "12.36"));
+  EXPECT_TRUE(m->setData(m->index(0, column("NAME")), "p2"));
+  t.dialogs->expect("Invalid Quantity!", msgbox::Ok);
+  EXPECT_FALSE(m->setData(m->index(0, column("QTY")), "-2"));
+  EXPECT_TRUE(m->setData(m->index(1, column("QTY")), "2 3/4"));
+  EXPECT_EQ(contents("R1").mid(0, 2),
+            (QStringList{"1/1 P2 WHITE 2 12.4 0", "1/2 P1 WHITE 3 36.5 0"}));
+}
+
+TEST_F(DropBinScreen, HeaderClicksSortUpThenDown) {
+  screen->Header_Click(3);
+  EXPECT_EQ(gridColumn("LENGTH"), (QStringList{"0", "36.5", "48", "60"}));
+  screen->Header_Click(3);
+  EXPECT_EQ(gridColumn("LENGTH"), (QStringList{"60", "48", "36.5", "0"}));
+  screen->Header_Click(0);
+  EXPECT_EQ(gridColumn("NAME"), (QStringList{"", "P1", "P1", "P3"}));
+}
+
+TEST_F(DropBinScreen, DelEmptiesTheSlotAndMovesOn) {
+  screen->grid()->selectRow(1);
+  screen->Del_Click();
+  EXPECT_EQ(contents("R1")[1], "1/2   0 0 0");
+  EXPECT_EQ(screen->grid()->currentIndex().row(), 2);
+  // At the last row the last row stays current.
+  screen->grid()->selectRow(3);
+  screen->Del_Click();
+  EXPECT_EQ(screen->grid()->currentIndex().row(), 3);
+}
+
+TEST_F(DropBinScreen, ChosenProductsGoIntoEverySlot) {
+  Database db;
+  ASSERT_TRUE(db.create(t.path("MATERIAL.MDB")));
+  ASSERT_TRUE(db.createTable("EXTRUSION", {{"PART_NAME", ColumnType::Text, 50, {}}}));
+  for (const char* part : {"P1", "P2", "P3"})
+    ASSERT_TRUE(db.exec("INSERT INTO EXTRUSION (PART_NAME) VALUES (?)", {part}));
+  db.close();
+
+  screen->Products_Click();
+  EXPECT_FALSE(screen->productPanel()->isHidden());
+  auto items = [](QListWidget* l) {
+    QStringList out;
+    for (int i = 0; i < l->count(); ++i) out << l->item(i)->text();
+    return out;
+  };
+  EXPECT_EQ(items(screen->availableList()), (QStringList{"STOCK", "ALL", "P1", "P2", "P3"}));
+  EXPECT_EQ(items(screen->selectedList()), QStringList{"P1"});
+  screen->availableList()->setCurrentRow(3);
+  screen->AddProduct_Click();
+  EXPECT_EQ(screen->availableList()->currentRow(), 3);
+  EXPECT_EQ(items(screen->selectedList()), (QStringList{"P1", "P2"}));
+  // P3 lies in the rack: the screen asks to add it.
+  t.dialogs->expect("This rack contains additional parts", msgbox::Yes);
+  screen->ProductsDone_Click();
+  EXPECT_TRUE(screen->productPanel()->isHidden());
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM R1 WHERE Acceptable_Products = 'P1,P2,P3,'").toInt(), 4);
+
+  // Nothing chosen is refused; a stock rack cannot change.
+  screen->Products_Click();
+  screen->selectedList()->clear();
+  t.dialogs->expect("You must select ONE acceptable part.", msgbox::Ok);
+  screen->ProductsDone_Click();
+  EXPECT_FALSE(screen->productPanel()->isHidden());
+  t.dialogs->expect("SELECT DROP BIN", msgbox::Ok, "STOCK");
+  screen->ChangeRack_Click();
+  t.dialogs->expect("set to store STOCK parts only", msgbox::Ok);
+  screen->Products_Click();
+}
+
+TEST_F(DropBinScreen, SettingBoxesWriteTheWholeRack) {
+  screen->settingBox(2)->setText("30");
+  screen->writeSettings();
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM R1 WHERE Min_Size = 30 AND Preference = 2 AND "
+                   "Acceptable_Products = 'P1,'")
+                .toInt(),
+            4);
+}
+
+TEST_F(DropBinScreen, CreateRackShowsTheNewRack) {
+  t.dialogs->expect("Enter the Bin Name", msgbox::Ok, "NEW")
+      .expect("Enter the Number of Bins", msgbox::Ok, "2")
+      .expect("Enter the number of Parts per Bin", msgbox::Ok, "1");
+  screen->CreateRack_Click();
+  EXPECT_EQ(screen->rack(), "NEW");
+  EXPECT_EQ(gridColumn("BIN_NUMBER"), (QStringList{"1", "2"}));
+}
+
+TEST_F(DropBinScreen, DoneReturnsToTheScreenThatOpenedIt) {
+  st.shell.CURRENT_SCREEN = 5;
+  frmCUTLIST& cutlist = cutlistScreen(st);
+  cutlist.setEnabled(false);
+  screen->NGO_Click();
+  EXPECT_TRUE(cutlist.isEnabled());
+  EXPECT_TRUE(cutlist.isVisible());
+  EXPECT_EQ(st.shell.CURRENT_SCREEN, 0);
+  EXPECT_TRUE(screen->isHidden());
+  delete &cutlist;
+}
+
+}  // namespace
