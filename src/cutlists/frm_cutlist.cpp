@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlRecord>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -21,6 +20,8 @@
 #include "platform/db/database.h"
 #include "platform/db/station_db.h"
 #include "services/station.h"
+#include "services/text_cell_delegate.h"
+#include "services/window_helpers.h"
 
 CutlistModel::CutlistModel(Station& st, QObject* parent, const QSqlDatabase& db)
     : QSqlTableModel(parent, db), st_(st) {
@@ -55,41 +56,6 @@ QString CutlistModel::orderByClause() const {
                             : QStringLiteral("ORDER BY ") + orderBy_;
 }
 
-namespace {
-
-// Cells are edited as text, so the row check sees what the operator typed: a number
-// editor would drop the blank and the slash of a fraction ("12 3/4" became 1234).
-class CutlistCellDelegate : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                        const QModelIndex&) const override {
-    auto* editor = new QLineEdit(parent);
-    editor->setFrame(false);
-    return editor;
-  }
-  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-    static_cast<QLineEdit*>(editor)->setText(index.data(Qt::EditRole).toString());
-  }
-  void setModelData(QWidget* editor, QAbstractItemModel* model,
-                    const QModelIndex& index) const override {
-    model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
-  }
-};
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  b->setMinimumHeight(48);
-  QFont f = b->font();
-  f.setBold(true);
-  f.setPointSize(12);
-  b->setFont(f);
-  return b;
-}
-
-}  // namespace
-
 frmCUTLIST::frmCUTLIST(Station& st, QWidget* parent) : QWidget(parent), st_(st) {
   setObjectName(QStringLiteral("frmCUTLIST"));
   setWindowTitle(QStringLiteral("CUTLIST"));
@@ -111,7 +77,7 @@ frmCUTLIST::frmCUTLIST(Station& st, QWidget* parent) : QWidget(parent), st_(st) 
   grid_ = new QTableView(this);
   grid_->setObjectName(QStringLiteral("TDBGRIDS1"));
   grid_->viewport()->installEventFilter(this);
-  grid_->setItemDelegate(new CutlistCellDelegate(grid_));
+  grid_->setItemDelegate(new TextCellDelegate(grid_));
   layout->addWidget(grid_, 1);
 
   ssfrmINPUT_ = new QFrame(this);
@@ -120,8 +86,8 @@ frmCUTLIST::frmCUTLIST(Station& st, QWidget* parent) : QWidget(parent), st_(st) 
   txtINPUT_ = new QLineEdit(ssfrmINPUT_);
   txtINPUT_->setObjectName(QStringLiteral("txtINPUT"));
   inputRow->addWidget(txtINPUT_);
-  auto* ok = button(ssfrmINPUT_, QStringLiteral("sscmdOK"), QStringLiteral("OK"));
-  auto* cancel = button(ssfrmINPUT_, QStringLiteral("sscmdCANCEL"), QStringLiteral("CANCEL"));
+  auto* ok = Touch_Button(ssfrmINPUT_, QStringLiteral("sscmdOK"), QStringLiteral("OK"));
+  auto* cancel = Touch_Button(ssfrmINPUT_, QStringLiteral("sscmdCANCEL"), QStringLiteral("CANCEL"));
   inputRow->addWidget(ok);
   inputRow->addWidget(cancel);
   connect(ok, &QPushButton::clicked, ssfrmINPUT_, &QFrame::hide);
@@ -134,22 +100,23 @@ frmCUTLIST::frmCUTLIST(Station& st, QWidget* parent) : QWidget(parent), st_(st) 
 
   auto* buttons = new QHBoxLayout;
   layout->addLayout(buttons);
-  auto* up = button(this, QStringLiteral("cmdUp"), QStringLiteral("▲"));
-  auto* down = button(this, QStringLiteral("cmdDown"), QStringLiteral("▼"));
-  auto* left = button(this, QStringLiteral("cmdLeft"), QStringLiteral("◀"));
-  auto* right = button(this, QStringLiteral("cmdRight"), QStringLiteral("▶"));
-  auto* insert = button(this, QStringLiteral("cmdInsert"), QStringLiteral("INSERT"));
+  auto* up = Touch_Button(this, QStringLiteral("cmdUp"), QStringLiteral("▲"));
+  auto* down = Touch_Button(this, QStringLiteral("cmdDown"), QStringLiteral("▼"));
+  auto* left = Touch_Button(this, QStringLiteral("cmdLeft"), QStringLiteral("◀"));
+  auto* right = Touch_Button(this, QStringLiteral("cmdRight"), QStringLiteral("▶"));
+  auto* insert = Touch_Button(this, QStringLiteral("cmdInsert"), QStringLiteral("INSERT"));
   insert->setProperty("tag", QStringLiteral("INSERT BUTTON"));
-  auto* del = button(this, QStringLiteral("cmdDelete"), QStringLiteral("DELETE"));
+  auto* del = Touch_Button(this, QStringLiteral("cmdDelete"), QStringLiteral("DELETE"));
   del->setProperty("tag", QStringLiteral("DELETE BUTTON"));
-  auto* load = button(this, QStringLiteral("cmdLoadList"), QStringLiteral("LOAD LIST"));
-  auto* newList = button(this, QStringLiteral("cmdNewList"), QStringLiteral("NEW LIST"));
-  auto* drops = button(this, QStringLiteral("cmdEditDrops"), QStringLiteral("EDIT DROPS"));
-  auto* close = button(this, QStringLiteral("cmdCancel"), QStringLiteral("CANCEL"));
-  auto* go = button(
+  auto* load = Touch_Button(this, QStringLiteral("cmdLoadList"), QStringLiteral("LOAD LIST"));
+  auto* newList = Touch_Button(this, QStringLiteral("cmdNewList"), QStringLiteral("NEW LIST"));
+  auto* drops = Touch_Button(this, QStringLiteral("cmdEditDrops"), QStringLiteral("EDIT DROPS"));
+  auto* close = Touch_Button(this, QStringLiteral("cmdCancel"), QStringLiteral("CANCEL"));
+  auto* go = Touch_Button(
       this, QStringLiteral("NGO"),
       m.Mfg_Number == 100 ? QStringLiteral("Batch Optimize") : QStringLiteral("START CUTTING"));
-  auto* window = button(this, QStringLiteral("sscmdENTER_WINDOW"), QStringLiteral("ENTER WINDOW"));
+  auto* window =
+      Touch_Button(this, QStringLiteral("sscmdENTER_WINDOW"), QStringLiteral("ENTER WINDOW"));
   for (auto* b : {up, down, left, right, insert, del, load, newList, drops, close, go, window})
     buttons->addWidget(b);
   check1_ = new QCheckBox(QStringLiteral("OPTIMIZE"), this);

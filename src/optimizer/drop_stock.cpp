@@ -28,6 +28,15 @@ std::optional<double> firstLineNumber(const QString& path) {
   return Val(QString::fromLatin1(f.readLine()));
 }
 
+// The rows of a part and finish in a rack, in stored order unless `orderBy` says otherwise.
+std::optional<QSqlQuery> partRows(Database& db, const QString& rack, const QString& part,
+                                  const QString& finish, const QString& orderBy = "rowid") {
+  return db.select(QStringLiteral("SELECT LENGTH, QTY, Acceptable_Products FROM %1 "
+                                  "WHERE NAME = ? AND FINISH = ? ORDER BY %2")
+                       .arg(quoteIdentifier(rack), orderBy),
+                   {part, finish});
+}
+
 // How the rows of one call become stock entries.
 struct EntryRules {
   int rail = 0;
@@ -65,10 +74,7 @@ bool addRackEntries(Station& st, Database& db, const QString& rack, const QStrin
   const float uf = unitFactor(st);
   const bool pd = pusherOrDual(st);
   const bool plainWideKerf = !pd && p.MAT_SAW_KERF[r] > 0.5f;
-  auto q = db.select(QStringLiteral("SELECT LENGTH, QTY, Acceptable_Products FROM %1 "
-                                    "WHERE NAME = ? AND FINISH = ? ORDER BY rowid")
-                         .arg(quoteIdentifier(rack)),
-                     {part, finish});
+  auto q = partRows(db, rack, part, finish);
   if (!q) return false;
   while (q->next()) {
     const double length = q->value(0).toDouble();
@@ -97,10 +103,7 @@ bool addRackEntries(Station& st, Database& db, const QString& rack, const QStrin
 // The stock length list of one stock rack: rows holding more than 25 pieces, shortest first.
 bool addStockLengths(Station& st, Database& db, const QString& rack, const QString& part,
                      const QString& finish, bool kxdSite, QString& out) {
-  auto q = db.select(QStringLiteral("SELECT LENGTH, QTY FROM %1 WHERE NAME = ? AND FINISH = ? "
-                                    "ORDER BY LENGTH ASC, rowid")
-                         .arg(quoteIdentifier(rack)),
-                     {part, finish});
+  auto q = partRows(db, rack, part, finish, QStringLiteral("LENGTH ASC, rowid"));
   if (!q) return false;
   while (q->next()) {
     if (!(q->value(1).toDouble() > 25)) continue;
@@ -225,16 +228,13 @@ QString GET_STOCK_SIZES(Station& st, const QString& part, const QString& finish,
   QString sizes;
   for (const QString& rack : r.List1.items) {
     if (!isStockRackName(rack)) continue;
-    auto q = db.select(QStringLiteral("SELECT LENGTH, Acceptable_Products FROM %1 "
-                                      "WHERE NAME = ? AND FINISH = ? ORDER BY rowid")
-                           .arg(quoteIdentifier(rack)),
-                       {part, finish});
+    auto q = partRows(db, rack, part, finish);
     if (!q) {
       failed(st, "GET_STOCK_SIZES", db);
       return {};
     }
     while (q->next())
-      if (isStockProducts(q->value(1).toString()))
+      if (isStockProducts(q->value(2).toString()))
         sizes += Format(q->value(0).toDouble(), QStringLiteral("##.0##")) + '\\';
   }
   return sizes;

@@ -26,6 +26,7 @@
 #include "services/clock.h"
 #include "services/dialogs.h"
 #include "services/station.h"
+#include "services/text_cell_delegate.h"
 #include "services/window_helpers.h"
 
 const std::array<const char*, 6> frmDROP::kGridColumns{"NAME",   "BIN_NUMBER", "SLOT",
@@ -35,17 +36,6 @@ namespace {
 
 // Grid widths in twips of the screen's design, at 15 twips to the pixel.
 constexpr std::array<int, 6> kColumnTwips{3350, 750, 750, 1000, 1700, 750};
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  b->setMinimumHeight(48);
-  QFont f = b->font();
-  f.setBold(true);
-  f.setPointSize(12);
-  b->setFont(f);
-  return b;
-}
 
 // The part drop-down of the grid's NAME column.
 class PartDropDown : public QStyledItemDelegate {
@@ -94,10 +84,10 @@ std::optional<QString> chooseRack(Station& st, QWidget* parent) {
     if (!racks.isEmpty()) list->setCurrentRow(0);
     layout->addWidget(list);
     auto* row = new QHBoxLayout;
-    auto* up = button(&dialog, QStringLiteral("cmdUp"), QStringLiteral("▲"));
-    auto* down = button(&dialog, QStringLiteral("cmdDown"), QStringLiteral("▼"));
-    auto* select = button(&dialog, QStringLiteral("cmdSelect"), QStringLiteral("SELECT"));
-    auto* cancel = button(&dialog, QStringLiteral("cmdCancel"), QStringLiteral("CANCEL"));
+    auto* up = Touch_Button(&dialog, QStringLiteral("cmdUp"), QStringLiteral("▲"));
+    auto* down = Touch_Button(&dialog, QStringLiteral("cmdDown"), QStringLiteral("▼"));
+    auto* select = Touch_Button(&dialog, QStringLiteral("cmdSelect"), QStringLiteral("SELECT"));
+    auto* cancel = Touch_Button(&dialog, QStringLiteral("cmdCancel"), QStringLiteral("CANCEL"));
     for (auto* b : {up, down, select, cancel}) row->addWidget(b);
     layout->addLayout(row);
     QObject::connect(up, &QPushButton::clicked, list, [list] {
@@ -156,6 +146,7 @@ frmDROP::frmDROP(Station& st, QWidget* parent) : QWidget(parent), st_(st) {
   layout->addLayout(middle, 1);
   grid_ = new QTableView(this);
   grid_->setObjectName(QStringLiteral("TDBGrid1"));
+  grid_->setItemDelegate(new TextCellDelegate(grid_));
   grid_->setItemDelegateForColumn(0, new PartDropDown(Available_Products(st).mid(2), grid_));
   middle->addWidget(grid_, 1);
 
@@ -193,10 +184,10 @@ frmDROP::frmDROP(Station& st, QWidget* parent) : QWidget(parent), st_(st) {
   panel->addWidget(List2_, 2, 1);
   for (auto [list, column] : {std::pair{List1_, 0}, std::pair{List2_, 1}}) {
     auto* arrows = new QHBoxLayout;
-    auto* up =
-        button(productPanel_, list->objectName() + QStringLiteral("_Up"), QStringLiteral("▲"));
-    auto* down =
-        button(productPanel_, list->objectName() + QStringLiteral("_Down"), QStringLiteral("▼"));
+    auto* up = Touch_Button(productPanel_, list->objectName() + QStringLiteral("_Up"),
+                            QStringLiteral("▲"));
+    auto* down = Touch_Button(productPanel_, list->objectName() + QStringLiteral("_Down"),
+                              QStringLiteral("▼"));
     arrows->addWidget(up);
     arrows->addWidget(down);
     panel->addLayout(arrows, 3, column);
@@ -208,10 +199,10 @@ frmDROP::frmDROP(Station& st, QWidget* parent) : QWidget(parent), st_(st) {
         list->setCurrentRow(list->currentRow() + 1);
     });
   }
-  auto* add = button(productPanel_, QStringLiteral("cmdAdd"), QStringLiteral("ADD"));
-  auto* remove = button(productPanel_, QStringLiteral("cmdRemove"), QStringLiteral("REMOVE"));
+  auto* add = Touch_Button(productPanel_, QStringLiteral("cmdAdd"), QStringLiteral("ADD"));
+  auto* remove = Touch_Button(productPanel_, QStringLiteral("cmdRemove"), QStringLiteral("REMOVE"));
   auto* panelDone =
-      button(productPanel_, QStringLiteral("cmdProductsDone"), QStringLiteral("DONE"));
+      Touch_Button(productPanel_, QStringLiteral("cmdProductsDone"), QStringLiteral("DONE"));
   panel->addWidget(add, 4, 0);
   panel->addWidget(remove, 4, 1);
   panel->addWidget(panelDone, 5, 0, 1, 2);
@@ -229,21 +220,21 @@ frmDROP::frmDROP(Station& st, QWidget* parent) : QWidget(parent), st_(st) {
 
   auto* buttons = new QHBoxLayout;
   layout->addLayout(buttons);
-  auto* up = button(this, QStringLiteral("cmdUp"), QStringLiteral("▲"));
-  auto* down = button(this, QStringLiteral("cmdDown"), QStringLiteral("▼"));
-  auto* ins = button(this, QStringLiteral("cmdINS"), QStringLiteral("INS"));
+  auto* up = Touch_Button(this, QStringLiteral("cmdUp"), QStringLiteral("▲"));
+  auto* down = Touch_Button(this, QStringLiteral("cmdDown"), QStringLiteral("▼"));
+  auto* ins = Touch_Button(this, QStringLiteral("cmdINS"), QStringLiteral("INS"));
   ins->hide();
-  auto* del = button(this, QStringLiteral("cmdDEL"), QStringLiteral("DEL"));
-  auto* tag = button(this, QStringLiteral("cmdPrintTag"), QStringLiteral("PRINT TAG"));
+  auto* del = Touch_Button(this, QStringLiteral("cmdDEL"), QStringLiteral("DEL"));
+  auto* tag = Touch_Button(this, QStringLiteral("cmdPrintTag"), QStringLiteral("PRINT TAG"));
   auto* products =
-      button(this, QStringLiteral("cmdProducts"), QStringLiteral("Acceptable Products"));
+      Touch_Button(this, QStringLiteral("cmdProducts"), QStringLiteral("Acceptable Products"));
   auto* exportButton =
-      button(this, QStringLiteral("cmdExport"), QStringLiteral("Export Stock Inventory"));
+      Touch_Button(this, QStringLiteral("cmdExport"), QStringLiteral("Export Stock Inventory"));
   auto* importButton =
-      button(this, QStringLiteral("cmdImport"), QStringLiteral("Import Stock Inventory"));
-  auto* change = button(this, QStringLiteral("cmdChangeRack"), QStringLiteral("CHANGE RACK"));
-  auto* create = button(this, QStringLiteral("cmdCreateRack"), QStringLiteral("CREATE RACK"));
-  auto* done = button(this, QStringLiteral("NGO"), QStringLiteral("DONE"));
+      Touch_Button(this, QStringLiteral("cmdImport"), QStringLiteral("Import Stock Inventory"));
+  auto* change = Touch_Button(this, QStringLiteral("cmdChangeRack"), QStringLiteral("CHANGE RACK"));
+  auto* create = Touch_Button(this, QStringLiteral("cmdCreateRack"), QStringLiteral("CREATE RACK"));
+  auto* done = Touch_Button(this, QStringLiteral("NGO"), QStringLiteral("DONE"));
   for (auto* b :
        {up, down, ins, del, tag, products, exportButton, importButton, change, create, done})
     buttons->addWidget(b);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QPainter>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QWidget>
 #include <cmath>
@@ -189,4 +190,15 @@ bool load_list_box_two(QTreeWidget* list, const QString& path) {
     list->addTopLevelItem(new QTreeWidgetItem(
         QStringList{values[i], i + 1 < values.size() ? values[i + 1] : QString()}));
   return true;
+}
+
+QPushButton* Touch_Button(QWidget* parent, const QString& name, const QString& caption) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(name);
+  b->setMinimumHeight(48);
+  QFont f = b->font();
+  f.setBold(true);
+  f.setPointSize(12);
+  b->setFont(f);
+  return b;
 }

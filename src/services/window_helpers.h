@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 
+class QPushButton;
 class QTreeWidget;
 class QWidget;
 class Station;
@@ -29,6 +30,10 @@ QImage GradientImage(const QSize& size, const QColor& start, const QString& dire
 // controls stay on top. Repeated calls start again from the original colour. False when
 // there is no widget or it has no area to paint.
 bool Paint_Gradient(QWidget* object, const QString& direction);
+
+// A command button of the touch screens: bold 12-point caption, at least 48 pixels high,
+// the control's name as its object name.
+QPushButton* Touch_Button(QWidget* parent, const QString& name, const QString& caption);
 
 // Puts a window into the layer of windows that stay in front of all others, without
 // moving or resizing it. A missing window shows "SET WINDOW ERROR--" and the reason.

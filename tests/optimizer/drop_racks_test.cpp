@@ -330,9 +330,7 @@ TEST_F(FindDrop, UsableLengthsRoundTripThroughTheStockTextAndTheSlotSearch) {
     SCOPED_TRACE(c.machine);
     FindDropRacks f;
     Parameters& p = f.st.shell.params;
-    f.st.shell.machineRecord.Pusher = c.pusher;
-    f.st.shell.machineRecord.DUAL = c.dual;
-    p.MINDIM = {10, 12, 0, 0};
+    f.setMachine(c.pusher, c.dual);
     for (int r = 0; r < 2; ++r) {
       p.MAT_SAW_KERF[r] = c.kerf;
       p.MAT_TRIM[r] = 0.5f;

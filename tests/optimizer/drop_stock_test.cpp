@@ -74,9 +74,7 @@ TEST_F(DropStock, MachineKindUnitsAndSiteChangeTheEntries) {
     SCOPED_TRACE(c.what);
     StockRacks f;
     Parameters& p = f.st.shell.params;
-    f.st.shell.machineRecord.Pusher = c.pusher;
-    f.st.shell.machineRecord.DUAL = c.dual;
-    p.MINDIM = {10, 12, 0, 0};
+    f.setMachine(c.pusher, c.dual);
     p.MAT_STOCK_SIZE[0] = 200;
     if (c.kxd) p.MERGE_MASK = "*.kxd";
     if (c.adjust) {

@@ -77,6 +77,13 @@ struct Racks {
     return db.scalar(sql, values);
   }
 
+  // A pusher or two-rail machine (or neither) whose rails start 10 and 12 in. from the saw.
+  void setMachine(qint16 pusher, qint16 dual) {
+    st.shell.machineRecord.Pusher = pusher;
+    st.shell.machineRecord.DUAL = dual;
+    st.shell.params.MINDIM = {10, 12, 0, 0};
+  }
+
   DropRail& rail(int r) { return st.optimizer.drops.rail[r]; }
 };
 
