@@ -62,13 +62,7 @@ frmCUTLIST::frmCUTLIST(Station& st, QWidget* parent) : QWidget(parent), st_(st) 
   const auto& m = st.shell.machineRecord;
 
   auto* layout = new QVBoxLayout(this);
-  gridCaption_ = new QLabel(this);
-  gridCaption_->setObjectName(QStringLiteral("TDBGRIDS1_Caption"));
-  gridCaption_->setAlignment(Qt::AlignCenter);
-  QFont big = gridCaption_->font();
-  big.setPointSize(14);
-  big.setBold(true);
-  gridCaption_->setFont(big);
+  gridCaption_ = Grid_Caption(this, QStringLiteral("TDBGRIDS1_Caption"));
   layout->addWidget(gridCaption_);
   panelCaption_ = new QLabel(this);
   panelCaption_->setAlignment(Qt::AlignCenter);

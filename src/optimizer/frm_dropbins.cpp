@@ -133,13 +133,7 @@ frmDROP::frmDROP(Station& st, QWidget* parent) : QWidget(parent), st_(st) {
   setWindowTitle(QStringLiteral("DROP BINS"));
 
   auto* layout = new QVBoxLayout(this);
-  gridCaption_ = new QLabel(this);
-  gridCaption_->setObjectName(QStringLiteral("TDBGrid1_Caption"));
-  gridCaption_->setAlignment(Qt::AlignCenter);
-  QFont big = gridCaption_->font();
-  big.setPointSize(14);
-  big.setBold(true);
-  gridCaption_->setFont(big);
+  gridCaption_ = Grid_Caption(this, QStringLiteral("TDBGrid1_Caption"));
   layout->addWidget(gridCaption_);
 
   auto* middle = new QHBoxLayout;

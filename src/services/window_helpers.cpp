@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -201,4 +202,15 @@ QPushButton* Touch_Button(QWidget* parent, const QString& name, const QString& c
   f.setPointSize(12);
   b->setFont(f);
   return b;
+}
+
+QLabel* Grid_Caption(QWidget* parent, const QString& name) {
+  auto* caption = new QLabel(parent);
+  caption->setObjectName(name);
+  caption->setAlignment(Qt::AlignCenter);
+  QFont big = caption->font();
+  big.setPointSize(14);
+  big.setBold(true);
+  caption->setFont(big);
+  return caption;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 
+class QLabel;
 class QPushButton;
 class QTreeWidget;
 class QWidget;
@@ -34,6 +35,9 @@ bool Paint_Gradient(QWidget* object, const QString& direction);
 // A command button of the touch screens: bold 12-point caption, at least 48 pixels high,
 // the control's name as its object name.
 QPushButton* Touch_Button(QWidget* parent, const QString& name, const QString& caption);
+
+// The caption above a screen's grid: bold 14-point, centred.
+QLabel* Grid_Caption(QWidget* parent, const QString& name);
 
 // Puts a window into the layer of windows that stay in front of all others, without
 // moving or resizing it. A missing window shows "SET WINDOW ERROR--" and the reason.
