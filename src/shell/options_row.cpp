@@ -93,13 +93,14 @@ bool takeRow(Station& st) {
   return true;
 }
 
-// Makes the row usable again after a failed read. A database that does not open is
-// replaced by OPTIONS.mak (or, without it, made anew), the damaged file kept beside it;
-// a database that opens gets table OPTIONS made anew.
+// Makes the row usable again after a failed read. A database that does not open, or
+// opens but cannot be read whole, is replaced by OPTIONS.mak (or, without it, made anew),
+// the damaged file kept beside it; a sound database gets table OPTIONS made anew.
 void repairRow(Station& st) {
   const QString path = st.files.path(kDatabase);
   Database db;
-  if (QFileInfo(path).isFile() && !openStationDatabase(db, st, kDatabase)) {
+  if (QFileInfo(path).isFile() && !(openStationDatabase(db, st, kDatabase) && db.quickCheck())) {
+    db.close();
     const QString kept = path + QStringLiteral(".bad");
     QFile::remove(kept);
     if (!QFile::rename(path, kept)) return;

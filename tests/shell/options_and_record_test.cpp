@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+
 #include <QFile>
+#include <functional>
 
 #include "platform/db/database.h"
 #include "services/codepage.h"
@@ -74,25 +76,40 @@ TEST(OptionsRow, MissingRowIsReportedOnceAndMadeAgain) {
   Load_Defaults(*t);
 }
 
+// However the file is damaged, it is kept as OPTIONS.mdb.bad and the copy takes its place:
+// also when its first page still opens and only the pages of the row cannot be read.
 TEST(OptionsRow, DamagedDatabaseIsRestoredFromItsCopy) {
-  TestStation t;
-  firstStart(t);
-  ASSERT_TRUE(QFile::copy(t.path("OPTIONS.mdb"), t.path("OPTIONS.mak")));
-  {
-    Database mak;
-    ASSERT_TRUE(mak.open(t.path("OPTIONS.mak")));
-    ASSERT_TRUE(mak.createTable("CUTTER", {{"NAME", ColumnType::Text, 50, {}}}));
+  const std::vector<std::pair<const char*, std::function<QByteArray(QByteArray)>>> damages{
+      {"not a database", [](QByteArray) { return QByteArray(2048, 'z'); }},
+      {"truncated", [](QByteArray b) { return b.left(b.size() / 3); }},
+      {"pages after the first overwritten",
+       [](QByteArray b) {
+         for (qsizetype i = 4096; i < b.size(); ++i) b[i] = char(i * 7);
+         return b;
+       }},
+  };
+  for (const auto& [what, damage] : damages) {
+    SCOPED_TRACE(what);
+    TestStation t;
+    firstStart(t);
+    ASSERT_TRUE(QFile::copy(t.path("OPTIONS.mdb"), t.path("OPTIONS.mak")));
+    {
+      Database mak;
+      ASSERT_TRUE(mak.open(t.path("OPTIONS.mak")));
+      ASSERT_TRUE(mak.createTable("CUTTER", {{"NAME", ColumnType::Text, 50, {}}}));
+    }
+    const QByteArray damaged = damage(t.read("OPTIONS.mdb"));
+    t.write("OPTIONS.mdb", damaged);
+    restart(t);
+    Load_Kelvane(*t);
+    t.dialogs->expect("OPTIONS DATABASE ERROR", msgbox::Ok);
+    Load_Defaults(*t);
+    EXPECT_EQ(t.read("OPTIONS.mdb.bad"), damaged);
+    Database db;
+    ASSERT_TRUE(db.open(t.path("OPTIONS.mdb")));
+    EXPECT_TRUE(db.tableExists("CUTTER"));
+    EXPECT_FALSE(db.scalar("SELECT count(*) FROM OPTIONS").isNull());
   }
-  t.write("OPTIONS.mdb", QByteArray(2048, 'z'));
-  restart(t);
-  Load_Kelvane(*t);
-  t.dialogs->expect("OPTIONS DATABASE ERROR", msgbox::Ok);
-  Load_Defaults(*t);
-  EXPECT_EQ(t.read("OPTIONS.mdb.bad"), QByteArray(2048, 'z'));
-  Database db;
-  ASSERT_TRUE(db.open(t.path("OPTIONS.mdb")));
-  EXPECT_TRUE(db.tableExists("CUTTER"));
-  EXPECT_FALSE(db.scalar("SELECT count(*) FROM OPTIONS").isNull());
 }
 
 TEST(MachineRecord, FieldsRoundAndKeepTheirBytes) {

@@ -275,6 +275,17 @@ void Database::close() {
   path_.clear();
 }
 
+bool Database::quickCheck() {
+  error_.clear();
+  if (!isOpen()) return fail({dberr::Generic, QStringLiteral("Database not open.")});
+  QSqlQuery q(connection());
+  if (!q.exec(QStringLiteral("PRAGMA quick_check"))) return failSql(q.lastError());
+  const QString verdict = q.next() ? q.value(0).toString() : QString();
+  if (verdict == QStringLiteral("ok")) return true;
+  return fail({dberr::UnrecognizedFormat,
+               QStringLiteral("The database '%1' is damaged: %2").arg(path_, verdict)});
+}
+
 void Database::setBusyTimeout(int ms) {
   if (!isOpen()) return;
   QSqlQuery q(connection());

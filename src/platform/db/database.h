@@ -84,6 +84,10 @@ class Database {
   const DbError& lastError() const { return error_; }
   QSqlDatabase connection() const;
 
+  // Reads every page of the open database: false (3343) when any of it is damaged, so a
+  // file whose first page still opens is not taken for a sound one.
+  bool quickCheck();
+
   // How long a statement waits for another connection's lock before it fails.
   void setBusyTimeout(int ms);
 
