@@ -229,8 +229,9 @@ void loadVro2(Station& st) {
   QString path = st.files.iniPath(QStringLiteral("vro2.ini"));
   if (!QFileInfo(path).isFile()) {
     MsgBox(st.dialogs(), QStringLiteral("Unable to LOAD INITIIALIZE DATA"));
-    // Created complete from the values held, so the next start reads four whole lines.
-    writeParameterFile(st, st.files.path(QStringLiteral("vro2.ini")), vro2Text(st), true);
+    // Created complete from the values held, so the next start reads four whole lines; in
+    // the ini folder (made when missing), where the station's parameter files belong.
+    writeParameterFile(st, st.files.path(QStringLiteral("ini/vro2.ini")), vro2Text(st), true);
     return;
   }
   const auto text = readTextFile(path);
@@ -245,8 +246,9 @@ void loadVro2(Station& st) {
 void loadTimers(Station& st) {
   QString path = st.files.iniPath(QStringLiteral("timer.ini"));
   if (!QFileInfo(path).isFile()) {
-    path = st.files.path(QStringLiteral("timer.ini"));
-    writeParameterFile(st, path, QStringLiteral(" \r\n"), false);
+    // Created complete from the values held, beside vro2.ini in the ini folder.
+    path = st.files.path(QStringLiteral("ini/timer.ini"));
+    writeParameterFile(st, path, timerText(st), false);
   }
   const auto text = readTextFile(path);
   if (!text) return;

@@ -20,8 +20,11 @@ TEST(ParameterFiles, FirstStartOnAnEmptyFolderCreatesTheDefaultFiles) {
   t.dialogs->expect("Unable to LOAD INITIIALIZE DATA", msgbox::Ok);
   Load_Kelvane(*t);
 
-  EXPECT_EQ(t.read("vro2.ini"), kDefaultVro2Line.repeated(4));
-  EXPECT_EQ(t.read("timer.ini"), " \r\n");
+  // Without an ini folder, vro2.ini and timer.ini are made there, complete.
+  EXPECT_EQ(t.read("ini/vro2.ini"), kDefaultVro2Line.repeated(4));
+  EXPECT_EQ(t.read("ini/timer.ini"), QByteArray(",0,0,0,").repeated(10).replace("0", " 0 "));
+  EXPECT_FALSE(QFile::exists(t.path("vro2.ini")));
+  EXPECT_FALSE(QFile::exists(t.path("timer.ini")));
   EXPECT_EQ(t.read("NOTCHER.ini"), crlf("2.375,4.735,9.532,0.354,576.696,576.445,0.72,\n"
                                         "3,4,5, \n3,4,5, \n3,4,5, \n"));
   EXPECT_EQ(t.read("ini/merge.ini"), "2~*.wnd~2~3~4~5~1~0~0~6~;~8~2~8~6~0~0~6~5~ 0 ~ 0 ~\r\n");
@@ -31,7 +34,7 @@ TEST(ParameterFiles, FirstStartOnAnEmptyFolderCreatesTheDefaultFiles) {
   EXPECT_EQ(t.clock->elapsedMs(), 1000);  // the pause after writing NOTCHER.ini
 
   // Files that hold a passkey are for the owner only.
-  for (const char* f : {"kelvane.fle", "vro2.ini", "OPTIONS.mdb"}) {
+  for (const char* f : {"kelvane.fle", "ini/vro2.ini", "OPTIONS.mdb"}) {
     EXPECT_EQ(QFile::permissions(t.path(f)) & (QFile::ReadOther | QFile::ReadGroup), 0) << f;
   }
 
@@ -92,8 +95,8 @@ TEST(ParameterFiles, SaveThenLoadGivesTheSameValuesAndText) {
   p.MERGE_SIZE[8] = 3;
   st.shell.CONTROLLER_TYPE = 3;
   ASSERT_TRUE(Update_defaults(st));
-  const QStringList files = {"vro2.ini",      "timer.ini",  "NOTCHER.ini",
-                             "ini/merge.ini", "LIMITS.ini", "FAB.ini"};
+  const QStringList files = {"ini/vro2.ini",  "ini/timer.ini", "NOTCHER.ini",
+                             "ini/merge.ini", "LIMITS.ini",    "FAB.ini"};
   QList<QByteArray> saved;
   for (const auto& f : files) saved << t.read(f);
 
@@ -215,7 +218,8 @@ TEST(ParameterFiles, WritersKeepFieldsInPlace) {
   p.FAB_DELIM.clear();
   p.RECORD_DELIM.clear();
   ASSERT_TRUE(Update_defaults(*t));
-  const QStringList lines = QString::fromLatin1(t.read("vro2.ini")).split("\r\n");
+  const QStringList lines = QString::fromLatin1(t.read("ini/vro2.ini")).split("\r\n");
+  ASSERT_GE(lines.size(), 2);
   EXPECT_TRUE(lines[0].startsWith("SMITH JONES & CO,"));
   EXPECT_EQ(EXTRACT(lines[1], 41, ","), "AB");
   EXPECT_EQ(EXTRACT(lines[1], 18, ","), "1");  // any non-zero PRINT_LABELS is stored as 1
