@@ -2,7 +2,10 @@
 // the executable).
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QScreen>
 #include <QTextStream>
+#include <QTimer>
 
 #include <array>
 
@@ -30,6 +33,30 @@ int main(int argc, char** argv) {
   }
   Station station(folder);
   SingleInstance instance(folder);
+  // A later start on this station brings this program to the front, with a notice that
+  // closes itself (a modal box would hold up a running machine cycle).
+  instance.onRung = [folder] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible()) continue;
+      w->raise();
+      w->activateWindow();
+    }
+    auto* notice = new QLabel(QStringLiteral("THE PROGRAM IS ALREADY RUNNING ON THIS STATION:\n") +
+                              QDir::toNativeSeparators(folder) +
+                              QStringLiteral("\nA SECOND START WAS REFUSED."));
+    notice->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->setAlignment(Qt::AlignCenter);
+    notice->setMargin(30);
+    notice->setStyleSheet(QStringLiteral(
+        "QLabel { background: #ffffc0; border: 3px solid black; font: bold 16pt; }"));
+    notice->adjustSize();
+    if (const QScreen* screen = QApplication::primaryScreen())
+      notice->move(screen->geometry().center() - notice->rect().center());
+    notice->show();
+    notice->raise();
+    QTimer::singleShot(8000, notice, &QWidget::close);
+  };
 
   // Work of the higher layers that the start calls; an empty hook is skipped and the
   // main menu is a placeholder until it is built.
@@ -48,8 +75,8 @@ int main(int argc, char** argv) {
   Startup startup(station, hooks);
   switch (startup.Form_Load(instance)) {
     case StartupEnd::SecondInstance:
-      return 0;
     case StartupEnd::MissingDatabase:
+    case StartupEnd::FolderNotWritable:
       return 1;
     case StartupEnd::Continue:
       break;

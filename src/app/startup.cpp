@@ -1,9 +1,14 @@
 #include "app/startup.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTemporaryFile>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -49,6 +54,21 @@ bool RestoreMissingDatabases(Station& st) {
   return true;
 }
 
+// The local socket of the program that runs on a station folder.
+QString BellName(const QString& folder) {
+  const QByteArray canonical = QFileInfo(folder).absoluteFilePath().toUtf8();
+  return "cutline-" +
+         QString::fromLatin1(
+             QCryptographicHash::hash(canonical, QCryptographicHash::Sha1).toHex().left(16));
+}
+
+// True when files can be made in the folder (tried, so that read-only mounts and access
+// lists count as well as the permission bits).
+bool FolderWritable(const QString& folder) {
+  QTemporaryFile probe(QDir(folder).filePath("cutline-XXXXXX.tmp"));
+  return probe.open();
+}
+
 QString ProgramVersion() {
   const QString v = QCoreApplication::applicationVersion();
   return v.isEmpty() ? QStringLiteral("VERSION") : v;
@@ -57,15 +77,35 @@ QString ProgramVersion() {
 }  // namespace
 
 SingleInstance::SingleInstance(const QString& stationFolder)
-    : lock_(QDir(stationFolder).filePath("cutline.lock")) {
+    : folder_(stationFolder), lock_(QDir(stationFolder).filePath("cutline.lock")) {
   // The lock is held for the whole run: only a dead owner makes it stale, never its age.
   lock_.setStaleLockTime(0);
 }
 
+SingleInstance::~SingleInstance() = default;
+
 bool SingleInstance::acquire() {
   if (lock_.isLocked()) return true;
-  if (lock_.tryLock(0)) return true;
-  return lock_.error() != QLockFile::LockFailedError;
+  if (!lock_.tryLock(0)) return lock_.error() != QLockFile::LockFailedError;
+  // The lock is ours, so a socket of the folder's name is a crashed program's.
+  const QString name = BellName(folder_);
+  QLocalServer::removeServer(name);
+  bell_ = std::make_unique<QLocalServer>();
+  bell_->setSocketOptions(QLocalServer::UserAccessOption);
+  QObject::connect(bell_.get(), &QLocalServer::newConnection, [this] {
+    while (QLocalSocket* caller = bell_->nextPendingConnection()) caller->deleteLater();
+    if (onRung) onRung();
+  });
+  bell_->listen(name);
+  return true;
+}
+
+bool SingleInstance::ringRunning() {
+  QLocalSocket bell;
+  bell.connectToServer(BellName(folder_));
+  const bool heard = bell.waitForConnected(1000);
+  bell.disconnectFromServer();
+  return heard;
 }
 
 void Write_Start_Line(Station& st) {
@@ -86,7 +126,26 @@ std::optional<QSize> CheckImageSize(const QString& sImageFileName) {
 
 StartupEnd Startup_Load(Station& st, SingleInstance& instance, const StartupHooks& hooks,
                         StartupView* view) {
-  if (!instance.acquire()) return StartupEnd::SecondInstance;
+  const QString folder = QDir::toNativeSeparators(st.files.root());
+  if (!FolderWritable(st.files.root())) {
+    Log_Fault(st, "THE STATION FOLDER " + folder + " CANNOT BE WRITTEN");
+    MsgBox(st.dialogs(),
+           "THE STATION FOLDER " + folder +
+               " CANNOT BE WRITTEN.\nTHE PROGRAM KEEPS ITS DATABASES AND SETTINGS THERE AND "
+               "ENDS NOW.",
+           msgbox::OkOnly | msgbox::Critical);
+    return StartupEnd::FolderNotWritable;
+  }
+  if (!instance.acquire()) {
+    Log_Fault(st, "THE PROGRAM IS ALREADY RUNNING ON THE STATION " + folder);
+    // The running program comes to the front and tells the operator (its windows may
+    // cover every other program's); one that cannot be reached is named from here.
+    if (!instance.ringRunning()) {
+      MsgBox(st.dialogs(), "THE PROGRAM IS ALREADY RUNNING ON THIS STATION:\n" + folder,
+             msgbox::OkOnly | msgbox::Exclamation);
+    }
+    return StartupEnd::SecondInstance;
+  }
   st.shell.NOTCHER_BUILD = -1;
   Write_Start_Line(st);
   if (hooks.C_SETUP_BUF) hooks.C_SETUP_BUF(st);

@@ -4,8 +4,10 @@
 #include <QSize>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QLocalServer;
 class QWidget;
 class Station;
 
@@ -25,16 +27,25 @@ struct StartupHooks {
 };
 
 // One running program per station folder: a lock file in the folder, released when the
-// program ends (or found stale when it crashed).
+// program ends (or found stale when it crashed). The running program listens on a local
+// socket named after the folder, so that a later start can ask it to come to the front.
 class SingleInstance {
  public:
   explicit SingleInstance(const QString& stationFolder);
-  // True when this program is the only one running on the folder. A folder where no lock
-  // can be made at all (read-only) does not stop the start.
+  ~SingleInstance();
+  // True when this program is the only one running on the folder; it then listens for
+  // later starts. A folder where no lock can be made at all does not stop the start.
   bool acquire();
+  // Asks the program that runs on the folder to come to the front; false when none hears.
+  bool ringRunning();
+  // Called in the running program when a later start rings: it comes to the front and
+  // tells the operator that the start was refused.
+  std::function<void()> onRung;
 
  private:
+  QString folder_;
   QLockFile lock_;
+  std::unique_ptr<QLocalServer> bell_;
 };
 
 // What the start-up screen shows while the sequence runs; tests pass none.
@@ -51,9 +62,10 @@ class StartupView {
 };
 
 enum class StartupEnd {
-  Continue,        // the main menu follows
-  SecondInstance,  // another instance runs on this folder: end silently
-  MissingDatabase  // a database and its template copy are both missing: end
+  Continue,           // the main menu follows
+  SecondInstance,     // another instance runs on this folder: the operator is told, end
+  MissingDatabase,    // a database and its template copy are both missing: end
+  FolderNotWritable,  // nothing can be written in the station folder: the operator is told, end
 };
 
 // The start-up screen's load, steps in order. Returns how the program goes on.

@@ -4,9 +4,14 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QLockFile>
 #include <QMouseEvent>
 #include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include "app/splash.h"
 #include "common/test_station.h"
@@ -156,18 +161,54 @@ TEST(Startup, MissingDatabaseIsRestoredFromItsCopyOrEndsTheProgram) {
   }
 }
 
-TEST(Startup, SecondInstanceEndsAtOnce) {
+// A second start on the station ends before it touches anything: the running program is
+// rung to the front (it tells the operator), or, when it cannot be reached, this start
+// names the station itself.
+TEST(Startup, SecondInstanceRingsTheRunningOneOrSaysSo) {
   TestStation t;
   SingleInstance first(t.dir.path());
+  int rung = 0;
+  first.onRung = [&] { ++rung; };
   ASSERT_TRUE(first.acquire());
   int hooksRun = 0;
   StartupHooks hooks;
   hooks.C_SETUP_BUF = [&](Station&) { ++hooksRun; };
   SingleInstance second(t.dir.path());
   EXPECT_EQ(Startup_Load(*t, second, hooks), StartupEnd::SecondInstance);
+  for (int i = 0; i < 100 && rung == 0; ++i)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(rung, 1);
   EXPECT_EQ(hooksRun, 0);
   EXPECT_FALSE(t->files.exists("START_STOP.log"));
   EXPECT_FALSE(t->files.exists("kelvane.fle"));
+
+  // A station whose lock is held by a program that does not answer.
+  TestStation other;
+  QLockFile held(other.path("cutline.lock"));
+  ASSERT_TRUE(held.tryLock(0));
+  SingleInstance late(other.dir.path());
+  other.dialogs->expect("THE PROGRAM IS ALREADY RUNNING ON THIS STATION:\n" +
+                            QDir::toNativeSeparators(other.dir.path()),
+                        msgbox::Ok);
+  EXPECT_EQ(Startup_Load(*other, late, hooks), StartupEnd::SecondInstance);
+}
+
+// A station folder that cannot be written gives one message that names it, and the start
+// ends before it tries to make anything.
+TEST(Startup, ReadOnlyStationFolderIsNamedOnceAndTheStartEnds) {
+  QTemporaryDir dir;
+  QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+  QString folder = dir.path();
+  if (QTemporaryFile(folder + "/probe-XXXXXX").open()) folder = "/proc/self/fdinfo";  // root
+  auto dialogs = std::make_unique<ScriptedDialogs>();
+  ScriptedDialogs& seen = *dialogs;
+  Station st(folder, std::make_unique<ManualClock>(), std::move(dialogs));
+  seen.expect("THE STATION FOLDER " + QDir::toNativeSeparators(folder) + " CANNOT BE WRITTEN",
+              msgbox::Ok);
+  SingleInstance instance(folder);
+  EXPECT_EQ(Startup_Load(st, instance, {}), StartupEnd::FolderNotWritable);
+  EXPECT_EQ(seen.seen().size(), 1u);
+  QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST(Startup, LockOfACrashedProgramDoesNotBlockTheNextStart) {
