@@ -8,13 +8,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "optimizer/material_grid.h"
 #include "optimizer/material_screen.h"
 #include "services/station.h"
+#include "services/text_cell_delegate.h"
 #include "services/vromsg_drawing.h"
 #include "services/window_helpers.h"
 
@@ -27,30 +27,19 @@ QFont touchFont(const QFont& base, int points) {
   return f;
 }
 
-QPushButton* touchButton(QWidget* parent, const QString& name, const QString& caption) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  b->setMinimumHeight(64);
-  b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-  b->setFont(touchFont(b->font(), 14));
-  return b;
-}
-
 // Cell editors show every typed character in upper case, as the screen stores it.
-class UpperCaseDelegate : public QStyledItemDelegate {
+class UpperCaseDelegate : public TextCellDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  using TextCellDelegate::TextCellDelegate;
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override {
-    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-      QObject::connect(line, &QLineEdit::textEdited, line, [line](const QString& text) {
-        const int cursor = line->cursorPosition();
-        line->setText(text.toUpper());
-        line->setCursorPosition(cursor);
-      });
-    }
-    return editor;
+    auto* line = static_cast<QLineEdit*>(TextCellDelegate::createEditor(parent, option, index));
+    QObject::connect(line, &QLineEdit::textEdited, line, [line](const QString& text) {
+      const int cursor = line->cursorPosition();
+      line->setText(text.toUpper());
+      line->setCursorPosition(cursor);
+    });
+    return line;
   }
 };
 
@@ -110,7 +99,9 @@ frmMATERIAL::frmMATERIAL(Station& st, QWidget* parent) : QWidget(parent, Qt::Win
                  {"cmdUP", "▲", &frmMATERIAL::Up_Click, 1, 2, 1},
                  {"cmdDOWN", "▼", &frmMATERIAL::Down_Click, 1, 3, 1}};
   for (const auto& a : actions) {
-    QPushButton* b = touchButton(this, a.name, a.caption);
+    QPushButton* b = Touch_Button(this, a.name, a.caption);
+    b->setMinimumHeight(64);
+    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     connect(b, &QPushButton::clicked, this, a.click);
     buttons->addWidget(b, a.row, a.column, a.rowSpan, 1);
   }
