@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "cutlists/order_format.h"
 #include "services/basic.h"
 #include "services/lengths.h"
 
@@ -72,4 +73,40 @@ QString impossiblePiece(double quantity, double length) {
     return QStringLiteral("THE LENGTH %1 IS NOT A LENGTH THAT CAN BE CUT.").arg(PlainForm(length));
   if (quantity < 0) return QStringLiteral("THE QUANTITY %1 IS BELOW 0.").arg(PlainForm(quantity));
   return {};
+}
+
+bool readNumber(OrderParse& out, int place, const QString& what, const QString& text,
+                double& value) {
+  const auto v = orderNumber(text);
+  if (!v) {
+    out.fail(place, QStringLiteral("THE %1 \"%2\" IS NOT A NUMBER.").arg(what, trimBlanks(text)),
+             out.errorUnit);
+    return false;
+  }
+  value = *v;
+  return true;
+}
+
+bool readWhole(OrderParse& out, int place, const QString& what, double value, qint16& result) {
+  const auto v = wholeNumber(value);
+  if (!v) {
+    out.fail(place, QStringLiteral("THE %1 IS TOO LARGE.").arg(what), out.errorUnit);
+    return false;
+  }
+  result = *v;
+  return true;
+}
+
+bool addRow(OrderParse& out, int place, const CUTLIST_RECORD& row) {
+  if (const QString why = impossiblePiece(row.QTY, row.LENGTH); !why.isEmpty()) {
+    out.fail(place, why, out.errorUnit);
+    return false;
+  }
+  if (out.rows.size() >= kMaxOrderRows) {
+    out.fail(place, QStringLiteral("THE FILE GIVES MORE THAN %1 ROWS.").arg(kMaxOrderRows),
+             out.errorUnit);
+    return false;
+  }
+  out.rows.push_back(row);
+  return true;
 }

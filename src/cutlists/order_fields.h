@@ -36,3 +36,17 @@ QString impossiblePiece(double quantity, double length);
 
 // The numeric value of the leading numeric part of a text (0 when there is none).
 double leadingValue(const QString& text);
+
+struct OrderParse;
+struct CUTLIST_RECORD;
+
+// Readers for the parsers of fixed layouts: each fails the parse, naming the line (or
+// record) and what was wrong, and returns false when the text cannot be used.
+// A number field (`what` names it in the message: "LENGTH", "QUANTITY", ...).
+bool readNumber(OrderParse& out, int place, const QString& what, const QString& text,
+                double& value);
+// A whole number for a 16-bit column.
+bool readWhole(OrderParse& out, int place, const QString& what, double value, qint16& result);
+// Appends a row; false (and the parse failed) for a piece that cannot be cut, or beyond
+// the rows one file may give.
+bool addRow(OrderParse& out, int place, const CUTLIST_RECORD& row);

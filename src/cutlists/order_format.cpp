@@ -69,10 +69,14 @@ OrderFormat orderFormatFrom(Station& st) {
   f.machineNo = p.MERGE_MACHINE_NO.isEmpty() ? QStringLiteral("0") : p.MERGE_MACHINE_NO;
   f.binSlots = p.BIN_SLOTS;
   f.binRows = p.BIN_ROWS;
+  f.unitFactor = p.UNIT_FACTOR > 0 ? p.UNIT_FACTOR : 1.0f;
+  f.metric = p.METRIC != 0;
+  f.cutback = p.CUTBACK;
   f.assignBin = st.files.exists(QStringLiteral("ini\\assign_bin.ini"));
   f.kpl = st.files.exists(QStringLiteral("KPL.txt"));
   f.holwend = st.files.exists(QStringLiteral("HOLWEND.TXT"));
   f.skipLine = st.files.exists(QStringLiteral("SKIP_LINE.txt"));
+  f.noP = st.files.exists(QStringLiteral("NO_P.txt"));
   if (st.files.exists(QStringLiteral("match.txt")))
     f.matchLine = firstLine(st.files.path(QStringLiteral("match.txt"))).value_or(QString());
   if (st.files.exists(QStringLiteral("ini\\BATCH_SIZE.ini")))
@@ -80,4 +84,13 @@ OrderFormat orderFormatFrom(Station& st) {
         firstLine(st.files.path(QStringLiteral("ini\\BATCH_SIZE.ini"))).value_or(QString());
   if (f.buildCode == 10) f.stationMachineNo = Get_Machine_No(st);
   return f;
+}
+
+void OrderParse::fail(int place, const QString& why, const QString& unit) {
+  rows.clear();
+  binLocations.clear();
+  notices.clear();
+  errorLine = place;
+  errorUnit = unit;
+  error = why;
 }

@@ -40,12 +40,16 @@ struct OrderFormat {
   QString machineNo = QStringLiteral("0");  // MERGE_MACHINE_NO
   qint16 binSlots = 0;
   qint16 binRows = 0;
+  float unitFactor = 1;  // UNIT_FACTOR: 25.4 when lengths are shown in millimetres
+  bool metric = false;   // METRIC
+  float cutback = 0;     // CUTBACK: inches taken off each muntin of a notch file
 
   // Marker files.
   bool assignBin = false;                // ini\assign_bin.ini
   bool kpl = false;                      // KPL.txt
   bool holwend = false;                  // HOLWEND.TXT
   bool skipLine = false;                 // SKIP_LINE.txt
+  bool noP = false;                      // NO_P.txt
   std::optional<QString> matchLine;      // first line of match.txt
   std::optional<QString> batchSizeLine;  // first line of ini\BATCH_SIZE.ini
 
@@ -70,11 +74,21 @@ struct BinLocationUpdate {
 struct OrderParse {
   std::vector<CUTLIST_RECORD> rows;
   std::vector<BinLocationUpdate> binLocations;
-  bool updateBinLocation = false;  // run the order database's "UpdateBinLocation" afterwards
-  int errorLine = 0;               // from 1; 0 when the file was read
-  QString error;                   // what was wrong on that line
+  bool updateBinLocation = false;    // run the order database's "UpdateBinLocation" afterwards
+  bool otherMachine = false;         // a remote file for another machine: left as it is
+  std::optional<float> stockLength;  // the stock length of rail 1 that a remote file sets
+  QStringList notices;               // told to the operator once the list is stored
+  int errorLine = 0;                 // from 1; 0 when the file was read
+  QString errorUnit = QStringLiteral("LINE");  // what errorLine counts: lines or records
+  QString error;                               // what was wrong there
   bool ok() const { return error.isEmpty(); }
+  // Gives up on the file: no rows, and the place and reason for the operator.
+  void fail(int place, const QString& why, const QString& unit = QStringLiteral("LINE"));
 };
+
+// More rows than one order file can sensibly give: a file that would give them is taken
+// for a damaged one (a repeat count or quantity that lies), rather than filling the memory.
+inline constexpr size_t kMaxOrderRows = 200000;
 
 // The merge delimiter as a character: a setting above 200 names a character code.
 QString mergeDelimiterText(const QString& setting);

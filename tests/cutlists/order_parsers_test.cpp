@@ -7,6 +7,7 @@
 #include "cutlists/order_delimited.h"
 #include "cutlists/order_fixed.h"
 #include "cutlists/order_format.h"
+#include "order_rows.h"
 #include "services/codepage.h"
 
 namespace {
@@ -15,44 +16,6 @@ QStringList fixtureLines(const QString& name) {
   QFile file(fixturePath(QStringLiteral("orders/") + name));
   EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
   return splitLines(QString::fromLatin1(file.readAll()));
-}
-
-CUTLIST_RECORD row(QString name, QString finish, qint16 qty, float length, QString bin,
-                   QString order, qint16 machine, QString remarks, QString batch = "0") {
-  CUTLIST_RECORD r;
-  r.NAME = name;
-  r.FINISH = finish;
-  r.QTY = qty;
-  r.LENGTH = length;
-  r.BIN_INFO = bin;
-  r.ORDER = order;
-  r.MACHINE = machine;
-  r.REMARKS = remarks;
-  r.BATCH = batch;
-  return r;
-}
-
-std::string describe(const CUTLIST_RECORD& r) {
-  return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|%10|%11|%12|%13")
-      .arg(r.NAME, r.FINISH)
-      .arg(r.QTY)
-      .arg(double(r.LENGTH))
-      .arg(r.BIN_INFO, r.ORDER)
-      .arg(r.MACHINE)
-      .arg(r.REMARKS)
-      .arg(r.PATTERN)
-      .arg(double(r.PATTERN_LENGTH))
-      .arg(r.QTY_CUT)
-      .arg(r.BATCH)
-      .arg(r.Sort_Order)
-      .toStdString();
-}
-
-void expectRows(const OrderParse& got, const std::vector<CUTLIST_RECORD>& want) {
-  ASSERT_TRUE(got.ok()) << "line " << got.errorLine << ": " << got.error.toStdString();
-  ASSERT_EQ(got.rows.size(), want.size());
-  for (size_t i = 0; i < want.size(); ++i)
-    EXPECT_EQ(describe(got.rows[i]), describe(want[i])) << "row " << i + 1;
 }
 
 // Name 1, finish 2, length 3, quantity 4, order 5, machine 6, bin 7, remarks 8, batch 0.
