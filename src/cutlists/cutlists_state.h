@@ -48,10 +48,6 @@ struct CutlistsState {
   PartSelectionFill partSelection;
 
   // Import.
-  // Parsers of the other order formats by MERGE_TYPE (remote, site layouts, notch files);
-  // the delimited (1) and fixed-length (0) formats are built in.
-  std::map<int, std::function<OrderParse(Station&, const QString& path, const QStringList& lines)>>
-      orderFormats;
   bool AUTO_MERGE = false;  // merge without the operator (build code 10)
   QString BATCH_FOLDER;     // the batch folder chosen with "Select Batch"
 
@@ -68,11 +64,6 @@ struct CutlistsState {
   // CUR_PART_NAME of rail 0, and setting it (the row check fills an empty name with it).
   std::function<QString(Station&)> currentPartName;
   std::function<void(Station&, const QString&)> setCurrentPartName;
-  // A named function of an external order database ("CreateBatchID", "ORDER",
-  // "UpdateBinLocation"); an empty database path means Corlath.mdb.
-  std::function<bool(Station&, const QString& function, const QString& database,
-                     const QString& argument)>
-      callAccessFunction;
   // The cut-list screen, once made (cutlistScreen()).
   QPointer<QWidget> cutlistScreen;
   // The cut-list screen lets go of the list it shows (before that list is replaced).

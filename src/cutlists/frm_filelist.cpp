@@ -189,6 +189,7 @@ void Frm_FILELIST::Select_Click() {
     sel.listed << File1_->item(i)->text();
     if (File1_->item(i)->isSelected()) sel.selected << i;
   }
+  sel.cutback = Text2_->text();
   frmCUTLIST& screen = cutlistScreen(st_);
   screen.setEnabled(true);
   hide();
@@ -237,14 +238,16 @@ void MergeCutlist_Click(Station& st) {
     if (type == 2) {
       const QString order = InputBox(st.dialogs(), QStringLiteral("ENTER ORDER NUMBER"));
       Delay(st.clock(), 0.02);
-      if (Val(order) != 0)
-        CALL_ACCESS_FUNCTION(st, QStringLiteral("ORDER"),
-                             st.files.path(QStringLiteral("MERGE.MDB")), order);
+      if (Val(order) != 0 &&
+          !CALL_ACCESS_FUNCTION(st, QStringLiteral("ORDER"),
+                                st.files.path(QStringLiteral("MERGE.MDB")), order))
+        return;
       if (st.cutlists.openListManager) st.cutlists.openListManager(st);
       return;
     }
-    CALL_ACCESS_FUNCTION(st, QStringLiteral("CreateBatchID"), {},
-                         QString::number(Get_Machine_No(st)));
+    if (!CALL_ACCESS_FUNCTION(st, QStringLiteral("CreateBatchID"), {},
+                              QString::number(Get_Machine_No(st))))
+      return;
     const auto text = readTextFile(st.files.path(QStringLiteral("merge.txt")));
     if (!text) return;
     QString line;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <algorithm>
 #include <map>
 
 #include "cutlists/cutlist_store.h"
@@ -12,11 +13,16 @@
 #include "cutlists/order_fields.h"
 #include "cutlists/order_fixed.h"
 #include "cutlists/order_format.h"
+#include "cutlists/order_notch.h"
+#include "cutlists/order_remote.h"
+#include "cutlists/order_sites.h"
 #include "platform/db/database.h"
 #include "platform/db/station_db.h"
+#include "services/basic.h"
 #include "services/codepage.h"
 #include "services/station.h"
 #include "services/vromsg.h"
+#include "shell/parameter_files.h"
 
 namespace {
 
@@ -42,12 +48,51 @@ MaterialGroups readMaterialGroups(Station& st) {
   return m;
 }
 
-// True when a parser reads the import format: the fixed-length and delimited ones are
-// built in, the others are registered by their number.
-bool formatHasParser(Station& st, int type) {
-  if (type == 0 || type == 1) return true;
-  const auto it = st.cutlists.orderFormats.find(type);
-  return it != st.cutlists.orderFormats.end() && it->second;
+// The import formats this program reads (6 is not used).
+bool formatHasParser(int type) {
+  return type >= 0 && type <= 10 && type != 6;
+}
+
+// The ".PAR" companion of a build-4 order file: its path less the last four characters,
+// then ".PAR" (any letter case). Nothing when it is missing.
+std::optional<QByteArray> companionOf(const QString& path) {
+  const QFileInfo wanted(path.left(path.size() - 4) + QStringLiteral(".PAR"));
+  const QStringList found = wanted.dir().entryList({wanted.fileName()}, QDir::Files);
+  if (found.isEmpty()) return std::nullopt;
+  QFile f(wanted.dir().filePath(found.first()));
+  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+  return f.readAll();
+}
+
+// One order file in the format of MERGE_TYPE.
+OrderParse parseOrderFile(int type, const QByteArray& bytes, const QStringList& lines,
+                          const QString& path, const OrderFormat& f, NotchRun& notches) {
+  switch (type) {
+    case 0:
+      return MERGE_FIXED(lines, f);
+    case 1:
+      return MERGE_DELIMITED(lines, f);
+    case 2:
+      return MERGE_REMOTE(bytes, path, f, f.buildCode == 4 ? companionOf(path) : std::nullopt);
+    case 3:
+      return MERGE_COUNTED_CSV(lines, f);
+    case 4:
+      return MERGE_COLUMNS(lines, f);
+    case 5:
+      return MERGE_GLASS_REPORT(lines, f);
+    case 7:
+      return f.mask.compare(QStringLiteral("*.gkv"), Qt::CaseInsensitive) == 0
+                 ? MERGE_GKV(bytes, f, notches)
+                 : MERGE_NOTCH_CSV(lines, f, notches);
+    case 8:
+      return MERGE_P_RECORDS(lines, f);
+    case 9:
+      return MERGE_PREFIX_CSV(lines, f);
+    case 10:
+      return MERGE_TAB(lines, f);
+    default:
+      return {};
+  }
 }
 
 // The name the import-format screen gives a format.
@@ -81,11 +126,12 @@ QString impossibleRow(const OrderParse& p, int& row) {
 
 }  // namespace
 
-QString mergeListName(Station& st, const QString& fileName, int fileCount,
-                      const QString& firstLine) {
+QString mergeListName(Station& st, const QString& fileName, int fileCount, const QString& firstLine,
+                      const std::optional<QString>& remoteName) {
   const auto& m = st.shell.machineRecord;
   QString name = fileName.section(u'.', 0, 0);
   if (fileCount > 1 && m.Mfg_Number != 2) name += QStringLiteral("MULT");
+  if (remoteName) name = *remoteName;
   if (m.Mfg_Number == 10) {
     name = m.Machine_TYPE == 2 ? QStringLiteral("NEWORDER") : QStringLiteral("MERGE");
   } else if (m.Mfg_Number == 25) {
@@ -98,32 +144,6 @@ QString mergeListName(Station& st, const QString& fileName, int fileCount,
   }
   for (const QChar c : QStringLiteral(" *-\\/()[]{}&@:;")) name.remove(c);
   return name;
-}
-
-bool Update_Bin_Location(Station& st, const QString& pORDER, const QString& Location) {
-  Database db;
-  if (!openStationDatabase(db, st, QStringLiteral("Corlath.mdb"))) return false;
-  const QString order = pORDER.section(u'-', 0, 0);
-  const QString window = pORDER.section(u'.', 0, 0).section(u'-', 1, 1);
-  return db.exec(
-      QStringLiteral("INSERT INTO tblBinLocation (\"Order\", WINDOW, Bin) VALUES (?, ?, ?)"),
-      {order, window, Location});
-}
-
-qint16 Get_DNL_Batch_Size(Station& st) {
-  Database db;
-  if (!openStationDatabase(db, st, QStringLiteral("Corlath.mdb"))) return 0;
-  return qint16(db.scalar(QStringLiteral("SELECT nextid FROM tblAutoNum WHERE SelectID = 17 "
-                                         "ORDER BY rowid LIMIT 1"))
-                    .toInt());
-}
-
-bool CALL_ACCESS_FUNCTION(Station& st, const QString& funcNAME, const QString& databasePath,
-                          const QString& argument) {
-  if (!st.cutlists.callAccessFunction) return false;
-  const QString db =
-      databasePath.isEmpty() ? st.files.path(QStringLiteral("Corlath.mdb")) : databasePath;
-  return st.cutlists.callAccessFunction(st, funcNAME, db, argument);
 }
 
 MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection) {
@@ -157,7 +177,7 @@ MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection) {
   if (code == 3 && m.Fabricate != 0) params.MERGE_TYPE = 3;
   if (code == 8) params.MERGE_TYPE = 8;
   // A format that nothing reads must not make an empty list or cost the order files.
-  if (!formatHasParser(st, params.MERGE_TYPE)) {
+  if (!formatHasParser(params.MERGE_TYPE)) {
     MsgBox(st.dialogs(),
            QStringLiteral("THE IMPORT FORMAT ") + mergeFormatName(params.MERGE_TYPE) +
                QStringLiteral(" CANNOT BE READ BY THIS PROGRAM.\nNO LIST WAS MADE AND NO FILE "
@@ -193,9 +213,14 @@ MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection) {
     return material.first;
   };
   format.dnlBatchSize = [&] { return Get_DNL_Batch_Size(st); };
+  // Notch files: the bins run on over all files, and the cut back is the import screen's.
+  NotchRun notches;
+  notches.cutback = selection.cutback ? float(Val(*selection.cutback)) : params.CUTBACK;
+  format.cutback = notches.cutback;
 
   std::vector<OrderParse> parsed;
   QString firstLine;
+  QByteArray firstBytes;
   for (int i = 0; i < paths.size(); ++i) {
     const QString& path = paths.at(i);
     QFile file(path);
@@ -204,7 +229,9 @@ MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection) {
                                QStringLiteral(" CANNOT BE READ.\n") + file.errorString());
       return out;
     }
-    QStringList lines = splitLines(fromCp1252(file.readAll()));
+    const QByteArray bytes = file.readAll();
+    if (i == 0) firstBytes = bytes;
+    QStringList lines = splitLines(fromCp1252(bytes));
     if (code == 10 && !lines.isEmpty() &&
         lines.first().contains(QStringLiteral("ERROR"), Qt::CaseInsensitive)) {
       QString msg = QStringLiteral("NO BATCH AVAILABLE.");
@@ -213,14 +240,7 @@ MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection) {
     }
     if (i == 0 && code == 13 && !lines.isEmpty()) firstLine = lines.takeFirst();
 
-    OrderParse result;
-    if (params.MERGE_TYPE == 0) {
-      result = MERGE_FIXED(lines, format);
-    } else if (params.MERGE_TYPE == 1) {
-      result = MERGE_DELIMITED(lines, format);
-    } else {
-      result = st.cutlists.orderFormats.at(params.MERGE_TYPE)(st, path, lines);
-    }
+    OrderParse result = parseOrderFile(params.MERGE_TYPE, bytes, lines, path, format, notches);
     // The parsers refuse impossible pieces on their lines; this catches any that slip past.
     int row = 0;
     if (result.ok()) {
@@ -230,7 +250,7 @@ MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection) {
     if (!result.ok()) {
       const QString where =
           result.errorLine > 0
-              ? QStringLiteral("LINE ") + QString::number(result.errorLine) + QStringLiteral(": ")
+              ? result.errorUnit + u' ' + QString::number(result.errorLine) + QStringLiteral(": ")
               : QString();
       MsgBox(st.dialogs(), QStringLiteral("THE ORDER FILE ") + path +
                                QStringLiteral(" WAS NOT IMPORTED.\n") + where + result.error +
@@ -240,8 +260,25 @@ MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection) {
     parsed.push_back(std::move(result));
   }
 
-  QString name =
-      mergeListName(st, QFileInfo(paths.first()).fileName(), int(paths.size()), firstLine);
+  // Remote files for another machine are left where they are; when no file was for this
+  // one, there is nothing to make a list of.
+  if (std::all_of(parsed.begin(), parsed.end(),
+                  [](const OrderParse& p) { return p.otherMachine; })) {
+    MsgBox(st.dialogs(), QStringLiteral("NO ORDER FILE CHOSEN IS FOR MACHINE ") +
+                             params.MERGE_MACHINE_NO + QStringLiteral(".\nNO LIST WAS MADE."));
+    return out;
+  }
+  // The order database hears of the bins after the list is stored; it must be there first.
+  const bool tellOrderDatabase = std::any_of(
+      parsed.begin(), parsed.end(), [](const OrderParse& p) { return p.updateBinLocation; });
+  if (tellOrderDatabase && !orderDatabaseAvailable(st, QStringLiteral("UpdateBinLocation")))
+    return out;
+
+  const QString firstName = QFileInfo(paths.first()).fileName();
+  std::optional<QString> remoteName;
+  if (code == 4 || wnd || firstName.contains(QStringLiteral("REMOT"), Qt::CaseInsensitive))
+    remoteName = remoteListName(firstBytes, format);
+  QString name = mergeListName(st, firstName, int(paths.size()), firstLine, remoteName);
   const auto plan = planCutlistTable(st, name);
   if (!plan) return out;
   const QString made = plan->name;
@@ -266,8 +303,19 @@ MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection) {
     for (const auto& b : p.binLocations) Update_Bin_Location(st, b.order, b.bin);
     if (p.updateBinLocation) CALL_ACCESS_FUNCTION(st, QStringLiteral("UpdateBinLocation"), {}, {});
   }
-  if (params.DELETE_AFTER_MERGE != 0)
-    for (const QString& path : paths) QFile::remove(path);
+  for (size_t i = 0; i < parsed.size(); ++i) {
+    const OrderParse& p = parsed[i];
+    if (params.DELETE_AFTER_MERGE != 0 && !p.otherMachine) QFile::remove(paths.at(int(i)));
+    // A remote file sets the stock length of the first rail.
+    if (p.stockLength) params.MAT_STOCK_SIZE[0] = *p.stockLength;
+  }
+  if (params.MERGE_TYPE == 7) {
+    params.CUTBACK = notches.cutback;
+    Update_defaults(st);
+  }
+  for (size_t i = 0; i < parsed.size(); ++i)
+    for (const QString& notice : parsed[i].notices)
+      MsgBox(st.dialogs(), notice + QStringLiteral("\n(") + paths.at(int(i)) + u')');
 
   if (code == 10 && st.shell.DEMO == 0) st.cutlists.AUTO_MERGE = false;
   // Nothing sets an operator level, so it is below 3 and GO follows.

@@ -50,7 +50,9 @@ QString GET_DECIMAL(QString& text) {
 QString FRAC(float value, bool decimalDisplay) {
   if (decimalDisplay) return Format(value, QStringLiteral("###0.0##"));
   const float u = static_cast<float>(double(value) + 0.0015);
-  if (!(u >= 0.03f)) return QStringLiteral("0.0");  // compared in single precision
+  // Compared in single precision; a value that is no number, or too large to be a
+  // length, has no inches to show either.
+  if (!(u >= 0.03f) || !std::isfinite(u)) return QStringLiteral("0.0");
   const double whole = std::floor(double(u));
   int n = static_cast<int>(std::floor((double(u) - whole) * 32));
   if (n > 31) n = 31;

@@ -14,6 +14,7 @@
 #include "cutlists/frm_cutlist.h"
 #include "cutlists/frm_filelist.h"
 #include "cutlists/merge_files.h"
+#include "merge_fixtures.h"
 #include "platform/db/database.h"
 
 namespace {
@@ -28,20 +29,6 @@ void delimitedSettings(Station& st) {
   p.BIN_SLOTS = 0;
 }
 
-// Copies order fixtures into the station's orders folder.
-MergeSelection orders(TestStation& t, const QStringList& fixtures) {
-  MergeSelection s;
-  s.folder = t.path("orders");
-  for (const QString& f : fixtures) {
-    QFile in(fixturePath("orders/" + f));
-    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
-    t.write("orders/" + f, in.readAll());
-    s.selected << int(s.listed.size());
-    s.listed << f;
-  }
-  return s;
-}
-
 void material(TestStation& t, const std::vector<std::pair<QString, int>>& groups) {
   Database db;
   ASSERT_TRUE(db.create(t.path("MATERIAL.MDB")));
@@ -50,12 +37,6 @@ void material(TestStation& t, const std::vector<std::pair<QString, int>>& groups
   for (const auto& [part, group] : groups)
     ASSERT_TRUE(
         db.exec("INSERT INTO EXTRUSION (PART_NAME, \"GROUP\") VALUES (?, ?)", {part, group}));
-}
-
-QStringList names(const std::vector<CUTLIST_RECORD>& rows) {
-  QStringList out;
-  for (const auto& r : rows) out << r.NAME + "/" + QString::number(r.QTY);
-  return out;
 }
 
 }  // namespace
@@ -136,7 +117,7 @@ TEST(MergeFiles, DamagedFileLeavesEveryListAndFileAlone) {
 TEST(MergeFiles, AFormatWithoutAParserIsRefusedBeforeAnythingChanges) {
   TestStation t;
   delimitedSettings(*t);
-  t->shell.params.MERGE_TYPE = 2;  // a fresh station's merge.ini
+  t->shell.params.MERGE_TYPE = 6;  // the number no format has
   t->shell.params.DELETE_AFTER_MERGE = 1;
   QString existing = "basic";
   ASSERT_EQ(CREATE_CUTLIST_TABLE(*t, existing), "basic");
@@ -147,23 +128,21 @@ TEST(MergeFiles, AFormatWithoutAParserIsRefusedBeforeAnythingChanges) {
     kept.NAME = "KEPT";
     ASSERT_TRUE(appendCutlistRows(db, "basic", {kept}));
   }
-  t.dialogs->expect("THE IMPORT FORMAT 2 (REMOTE FILES) CANNOT BE READ", msgbox::Ok);
+  t.dialogs->expect("THE IMPORT FORMAT 6 CANNOT BE READ", msgbox::Ok);
   EXPECT_TRUE(MERGE_FILES(*t, orders(t, {"basic.csv"})).listName.isEmpty());
   EXPECT_EQ(names(readCutlistRows(*t, "basic")), QStringList({"KEPT/1"}));
   EXPECT_TRUE(QFile::exists(t.path("orders/basic.csv")));
 
-  // A parser registered for the number is taken at once.
-  t->cutlists.orderFormats[2] = [](Station&, const QString&, const QStringList&) {
-    OrderParse p;
-    CUTLIST_RECORD r;
-    r.NAME = "REMOTE";
-    r.LENGTH = 10;
-    p.rows.push_back(r);
-    return p;
-  };
+  // Every other format has its parser: the list is replaced when the operator says so.
+  t->shell.params.MERGE_TYPE = 9;
+  t.write("orders/basic.csv", "WH123SASH,O1,B2,36.5\n");
+  MergeSelection sel;
+  sel.folder = t.path("orders");
+  sel.listed << "basic.csv";
+  sel.selected << 0;
   t.dialogs->expect("The name already exists", msgbox::No);
-  EXPECT_EQ(MERGE_FILES(*t, orders(t, {"basic.csv"})).listName, "basic");
-  EXPECT_EQ(names(readCutlistRows(*t, "basic")), QStringList({"REMOTE/1"}));
+  EXPECT_EQ(MERGE_FILES(*t, sel).listName, "basic");
+  EXPECT_EQ(names(readCutlistRows(*t, "basic")), QStringList({"SASH/1"}));
 }
 
 // Lines that cannot be cut stop the import at their line, in both configurable formats.
@@ -290,17 +269,18 @@ TEST(MergeFiles, BuildCode10RecordsBinsInTheOrderDatabase) {
                                                   {"WINDOW", ColumnType::Text, 50, {}},
                                                   {"Bin", ColumnType::Text, 50, {}}}));
   }
-  QStringList called;
-  t->cutlists.callAccessFunction = [&](Station&, const QString& f, const QString&, const QString&) {
-    called << f;
-    return true;
-  };
   MergeSelection sel;
   sel.folder = t.path(".");
   sel.listed << "merge.txt";
+  // Without the order database nothing is stored.
+  t.dialogs->expect("\"UpdateBinLocation\" DID NOT RUN", msgbox::Ok);
+  EXPECT_EQ(MERGE_FILES(*t, sel).listName, "");
+  EXPECT_TRUE(readCutlistRows(*t, "MERGE").empty());
+
+  const QString calls = orderDatabaseCommand(t);
   EXPECT_EQ(MERGE_FILES(*t, sel).listName, "MERGE");
   EXPECT_EQ(readCutlistRows(*t, "MERGE").size(), 3u);
-  EXPECT_EQ(called, QStringList({"UpdateBinLocation"}));
+  EXPECT_EQ(t.read(calls), t.path("Corlath.mdb").toUtf8() + " UpdateBinLocation\n");
 
   ASSERT_TRUE(Update_Bin_Location(*t, "12345-7.2", "1 - A-1"));
   Database db;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "services/codepage.h"
 #include "services/lengths.h"
 
@@ -37,6 +39,9 @@ TEST(Frac, WholeInchesAnd32nds) {
       {0.0297f, " 0"},     {0.03f, " 1/32"},      {0.5f, " 1/2"},         {100.0f, " 100"},
       {12.75f, " 12 3/4"}, {12.7485f, " 12 3/4"}, {12.748f, " 12 23/32"}, {12.9985f, " 13"},
       {13.0f, " 13"},      {0.25f, " 1/4"},       {7.96875f, " 7 31/32"},
+      // An order file's finish of many digits overflows to infinity.
+      {std::numeric_limits<float>::infinity(), "0.0"},
+      {std::numeric_limits<float>::quiet_NaN(), "0.0"},
   };
   for (const auto& [value, expected] : cases) EXPECT_EQ(FRAC(value, false), expected) << value;
 }
