@@ -97,7 +97,7 @@ class Line {
     QString stock = QStringLiteral("STOCK");
     Create_DROPBIN(*st_, stock);
     Database db;
-    openDropBins(*st_, db);
+    openDropBinsDatabase(*st_, db);
     for (int i = 0; i < kParts.size(); ++i)
       db.exec(QStringLiteral("UPDATE STOCK SET NAME = ?, FINISH = ?, QTY = 30000, LENGTH = ? "
                              "WHERE BIN_NUMBER = ? AND SLOT = 1"),
@@ -113,10 +113,11 @@ class Line {
   // Filled drop slots and all drop slots.
   std::pair<int, int> fill() {
     Database db;
-    openDropBins(*st_, db);
+    openDropBinsDatabase(*st_, db);
     int filled = 0, total = 0;
     for (const QString& rack : {QStringLiteral("SHORTS"), QStringLiteral("LONGS")}) {
-      filled += db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE QTY > 0").arg(rack)).toInt();
+      filled +=
+          db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE QTY > 0").arg(rack)).toInt();
       total += db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(rack)).toInt();
     }
     return {filled, total};
@@ -151,8 +152,8 @@ class Line {
       int rail = 0;
       stock = Get_Available_Drops(st, part, kFinish, rail, dropmode::AllRacks);
     } else {
-      stock = QStringLiteral("1\\") + Format(kMill - kTrim, "##.###") + QStringLiteral("\\9999\\99\\") +
-              Format(kKerf, "##.###") + '\\';
+      stock = QStringLiteral("1\\") + Format(kMill - kTrim, "##.###") +
+              QStringLiteral("\\9999\\99\\") + Format(kKerf, "##.###") + '\\';
     }
     QString file = QStringLiteral("1\\") + stock + QString::number(entries.size()) + '\\';
     for (const auto& [length, qty] : entries)
@@ -271,7 +272,8 @@ int main(int argc, char** argv) {
       "slots (%.0f %%)%s\n",
       weekWith.pieces, a, b, b > 0 ? 100.0 * (b - a) / b : 0.0, weekWith.dropSticks,
       weekWith.stored, weekWith.discarded, filled, total, total ? 100.0 * filled / total : 0.0,
-      weekWith.unknown ? qPrintable(QStringLiteral("; %1 sticks found in no slot").arg(weekWith.unknown))
-                       : "");
+      weekWith.unknown
+          ? qPrintable(QStringLiteral("; %1 sticks found in no slot").arg(weekWith.unknown))
+          : "");
   return weekWith.unknown ? 1 : 0;
 }

@@ -83,7 +83,7 @@ QString createAsking(Station& st, QString& name,
                      const std::function<bool(Database&, const QString&)>& rows) {
   for (;;) {
     Database db;
-    if (!openDropBins(st, db)) return {};
+    if (!openDropBinsDatabase(st, db)) return {};
     if (isSafeRackName(name) && !db.tableExists(name)) {
       if (makeRack(st, db, name, rows)) return name;
       Write_Error_Log(
@@ -168,7 +168,7 @@ QStringList List_Racks(Database& db) {
   return racks;  // tables() lists by name, without regard to case
 }
 
-bool openDropBins(Station& st, Database& db) {
+bool openDropBinsDatabase(Station& st, Database& db) {
   const QString path = stationDatabasePath(st, kDropBinsDatabase);
   if (path.isEmpty()) return false;
   if (QFileInfo::exists(path)) return db.open(path, stationPathMapper(st));
@@ -223,7 +223,7 @@ QString Create_DROPBIN(Station& st, QString& name) {
 
 QString Create_Bin_Table(Station& st, const QString& name) {
   Database db;
-  if (!openDropBins(st, db) || !db.createTable(name, DROPBIN_RECORD(st))) return {};
+  if (!openDropBinsDatabase(st, db) || !db.createTable(name, DROPBIN_RECORD(st))) return {};
   return name;
 }
 
@@ -276,7 +276,7 @@ qint16 Store_DROP(Station& st, const QString& length, const QString& quantity, c
     return qint16(0);
   };
   Database db;
-  if (!openDropBins(st, db)) return failed(db.lastError());
+  if (!openDropBinsDatabase(st, db)) return failed(db.lastError());
 
   enum class Miss { Size, Full } last = Miss::Size;
   for (int i = 0; i < r.List2.items.size(); ++i) {
@@ -362,7 +362,7 @@ void Remove_Drop(Station& st, int rail, float length) {
   r.DataDrop = rack;
   bool found = false;
   Database db;
-  if (openDropBins(st, db) && rackExists(db, rack)) {
+  if (openDropBinsDatabase(st, db) && rackExists(db, rack)) {
     const QString table = quoteIdentifier(rack);
     const qint16 group = qMax<qint16>(1, st.optimizer.GROUP[rail]);
     const qint32 wanted = RoundHalfEven(Val(r.lst_Qty.selected()) / group);
@@ -437,7 +437,7 @@ QString Find_Drop_Location(Station& st, QString& length, int rail, int count,
 
   if (r.List1.items.isEmpty()) return {};
   Database db;
-  if (!openDropBins(st, db)) return {};
+  if (!openDropBinsDatabase(st, db)) return {};
   const QString part = p.CUR_PART_NAME[rail];
 
   for (int pass = 0; pass < 2; ++pass) {

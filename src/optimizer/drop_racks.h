@@ -36,7 +36,7 @@ bool isRackName(const QString& name);
 // The racks of an open dropbins.mdb in table-list order: name order, without regard to case.
 QStringList List_Racks(Database& db);
 // Opens the station's dropbins.mdb, creating an empty one when it is missing.
-bool openDropBins(Station& st, Database& db);
+bool openDropBinsDatabase(Station& st, Database& db);
 // True when the rack exists in the list of racks; the one test before a rack name goes into
 // SQL text (always through quoteIdentifier).
 bool rackExists(Database& db, const QString& rack);

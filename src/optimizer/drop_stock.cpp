@@ -137,7 +137,7 @@ float Stock_Text_Machine_Allowance(Station& st, int rail) {
 
 void Sort_DropBins(Station& st, int) {
   Database db;
-  if (!openDropBins(st, db)) return;
+  if (!openDropBinsDatabase(st, db)) return;
   const QStringList racks = List_Racks(db);
   for (int rail = 0; rail <= 1; ++rail) {
     DropRail& r = st.optimizer.drops.rail[rail];
@@ -179,7 +179,7 @@ QString Get_Available_Drops(Station& st, const QString& part, const QString& fin
   }
   rail = qBound(0, rail, 1);
   Database db;
-  if (!openDropBins(st, db)) return {};
+  if (!openDropBinsDatabase(st, db)) return {};
   DropRail& r = st.optimizer.drops.rail[rail];
   r.List1.fill(List_Racks(db));
   const EntryRules rules = entryRules(st, rail, Stock_Text_Machine_Allowance(st, rail));
@@ -203,7 +203,7 @@ QString Get_Available_Drops(Station& st, const QString& part, const QString& fin
 QString Get_Drops_For(Station& st, const QString& part, const QString& finish, int& rail) {
   rail = 0;
   Database db;
-  if (!openDropBins(st, db)) return {};
+  if (!openDropBinsDatabase(st, db)) return {};
   DropRail& r = st.optimizer.drops.rail[0];
   r.List1.fill(List_Racks(db));
   const EntryRules rules = entryRules(st, 0, 0);
@@ -222,7 +222,7 @@ QString Get_Drops_For(Station& st, const QString& part, const QString& finish, i
 QString GET_STOCK_SIZES(Station& st, const QString& part, const QString& finish, int) {
   st.optimizer.MATERIAL_AXIS = 1;
   Database db;
-  if (!openDropBins(st, db)) return {};
+  if (!openDropBinsDatabase(st, db)) return {};
   DropRail& r = st.optimizer.drops.rail[0];
   r.List1.fill(List_Racks(db));
   QString sizes;
@@ -244,7 +244,7 @@ float Get_MinDropSize(Station& st, const QString&, int rail) {
   rail = qBound(0, rail, 1);
   float smallest = st.shell.params.MAT_STOCK_SIZE[rail];
   Database db;
-  if (!openDropBins(st, db)) return smallest;
+  if (!openDropBinsDatabase(st, db)) return smallest;
   // Racks hold display units; the optimizer works in inches.
   const float uf = unitFactor(st);
   for (const QString& rack : st.optimizer.drops.rail[rail].List2.items) {
@@ -256,7 +256,7 @@ float Get_MinDropSize(Station& st, const QString&, int rail) {
 
 QString GET_STOCK_BIN_TABLES(Station& st) {
   Database db;
-  if (!openDropBins(st, db)) return {};
+  if (!openDropBinsDatabase(st, db)) return {};
   QString list;
   for (const QString& rack : List_Racks(db)) {
     const auto s = Read_Rack_Settings(db, rack);

@@ -67,7 +67,7 @@ class PartDropDown : public QStyledItemDelegate {
 std::optional<QString> chooseRack(Station& st, QWidget* parent) {
   Database db;
   QStringList racks;
-  if (openDropBins(st, db)) racks = List_Racks(db);
+  if (openDropBinsDatabase(st, db)) racks = List_Racks(db);
   db.close();
   DialogRequest request{QStringLiteral("Load_Cutlist"), QStringLiteral("SELECT DROP BIN"),
                         QStringLiteral("SELECT LIST"), msgbox::OkCancel, racks.join('\n')};
@@ -252,7 +252,7 @@ frmDROP::frmDROP(Station& st, QWidget* parent) : QWidget(parent), st_(st) {
   connect(done, &QPushButton::clicked, this, [this] { NGO_Click(); });
 
   db_ = std::make_unique<Database>();
-  openDropBins(st, *db_);
+  openDropBinsDatabase(st, *db_);
   model_ = std::make_unique<DropRackModel>(st, this, db_->connection());
   grid_->setModel(model_.get());
   connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

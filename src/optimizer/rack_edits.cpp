@@ -69,7 +69,7 @@ QString CREATE_RACK(Station& st) {
 
 bool Clear_Slot(Station& st, const QString& rack, qint64 row) {
   Database db;
-  if (!openDropBins(st, db) || !rackExists(db, rack)) return false;
+  if (!openDropBinsDatabase(st, db) || !rackExists(db, rack)) return false;
   return db.exec(QStringLiteral("UPDATE %1 SET NAME = '', LENGTH = 0, FINISH = '', QTY = 0 "
                                 "WHERE rowid = ?")
                      .arg(quoteIdentifier(rack)),
@@ -79,7 +79,7 @@ bool Clear_Slot(Station& st, const QString& rack, qint64 row) {
 void Print_Slot_Tag(Station& st, const QString& rack, qint64 row) {
   if (st.shell.params.PRINT_LABELS == 0) return;
   Database db;
-  if (!openDropBins(st, db) || !rackExists(db, rack)) return;
+  if (!openDropBinsDatabase(st, db) || !rackExists(db, rack)) return;
   auto q = db.select(QStringLiteral("SELECT NAME, SLOT, BIN_NUMBER, LENGTH, FINISH FROM %1 "
                                     "WHERE rowid = ?")
                          .arg(quoteIdentifier(rack)),
@@ -123,7 +123,7 @@ QString Accepted_Products_Text(const QStringList& selected) {
 
 QString CHECK_FOR_DROPS_NOT_IN_LIST(Station& st, const QString& rack, const QString& products) {
   Database db;
-  if (!openDropBins(st, db) || !rackExists(db, rack)) return products;
+  if (!openDropBinsDatabase(st, db) || !rackExists(db, rack)) return products;
   auto q =
       db.select(QStringLiteral("SELECT NAME FROM %1 ORDER BY rowid").arg(quoteIdentifier(rack)));
   if (!q) return products;
@@ -151,7 +151,7 @@ bool Products_Locked(Station& st, const QString& rack, const QString& products) 
 
 SettingsWrite Write_Rack_Settings(Station& st, const QString& rack, const RackSettingsEdit& edit) {
   Database db;
-  if (!openDropBins(st, db) || !rackExists(db, rack)) return SettingsWrite::NoRows;
+  if (!openDropBinsDatabase(st, db) || !rackExists(db, rack)) return SettingsWrite::NoRows;
   const QString table = quoteIdentifier(rack);
   if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt() == 0)
     return SettingsWrite::NoRows;

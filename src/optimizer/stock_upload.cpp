@@ -67,7 +67,7 @@ QString fieldText(const QVariant& v, bool single) {
 
 bool Export_Stock_Inventory(Station& st) {
   Database db;
-  if (!openDropBins(st, db) || !rackExists(db, kStockRack)) return noStockRack(st);
+  if (!openDropBinsDatabase(st, db) || !rackExists(db, kStockRack)) return noStockRack(st);
   auto q = db.select(QStringLiteral("SELECT BIN_NUMBER, NAME, FINISH, LENGTH, QTY FROM %1 "
                                     "ORDER BY rowid")
                          .arg(quoteIdentifier(kStockRack)));
@@ -109,7 +109,7 @@ bool Import_Stock_Inventory(Station& st) {
   }
 
   Database db;
-  if (!openDropBins(st, db) || !rackExists(db, kStockRack)) return noStockRack(st);
+  if (!openDropBinsDatabase(st, db) || !rackExists(db, kStockRack)) return noStockRack(st);
   const QString table = quoteIdentifier(kStockRack);
   bool ok = db.transaction() && db.exec(QStringLiteral("DELETE FROM %1").arg(table));
   for (size_t i = 0; ok && i < lines.size(); ++i) {

@@ -55,7 +55,7 @@ TEST_F(DropRacks, ATakenOrUnusableRackNameAsksForAnotherAndCancelEndsIt) {
     EXPECT_TRUE(t.dialogs->allAnswered());
   }
   Database db;
-  ASSERT_TRUE(openDropBins(st, db));
+  ASSERT_TRUE(openDropBinsDatabase(st, db));
   EXPECT_EQ(List_Racks(db), (QStringList{"R2", "R3", "R4", "RACK1", "TAKEN"}));
 }
 
@@ -63,7 +63,7 @@ TEST_F(DropRacks, RackListIsInNameOrderWithoutTablesOfFixedPurpose) {
   for (const char* name : {"b2", "A1", "Sortlist", "FINAL_LIST0", "Default", "C3"})
     makeRack(name, {});
   Database db;
-  ASSERT_TRUE(openDropBins(st, db));
+  ASSERT_TRUE(openDropBinsDatabase(st, db));
   ASSERT_TRUE(db.createTable("MSysListDates", {{"NAME", ColumnType::Text, 0, {}}}));
   EXPECT_EQ(List_Racks(db), (QStringList{"A1", "b2", "C3"}));
 }
@@ -337,7 +337,7 @@ TEST_F(FindDrop, UsableLengthsRoundTripThroughTheStockTextAndTheSlotSearch) {
       p.CUR_PART_NAME[r] = "P1";
     }
     Database db;
-    ASSERT_TRUE(openDropBins(f.st, db));
+    ASSERT_TRUE(openDropBinsDatabase(f.st, db));
     ASSERT_TRUE(db.exec("DELETE FROM DROPS WHERE LENGTH <> 60 OR BIN_NUMBER <> 1"));
     db.close();
     int railIndex = c.rail;

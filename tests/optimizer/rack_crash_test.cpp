@@ -73,7 +73,7 @@ TEST_F(RackCrash, AKilledWriterLeavesTheRacksWholeOrUnchanged) {
     exec("DROP TABLE IF EXISTS BIG");
     runAndKill("create", std::uniform_int_distribution<int>(0, 150)(random));
     Database db;
-    ASSERT_TRUE(openDropBins(st, db));
+    ASSERT_TRUE(openDropBinsDatabase(st, db));
     if (db.tableExists("BIG")) EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM BIG").toInt(), kBigRack);
   }
 }

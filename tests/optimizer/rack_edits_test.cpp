@@ -70,7 +70,7 @@ TEST_F(RackEdits, CreateRackMakesEveryBinAndSlotInOrderOrEndsOnCancel) {
       .expect("Enter the number of Parts per Bin", msgbox::Cancel);
   EXPECT_EQ(CREATE_RACK(st), "");
   Database db;
-  ASSERT_TRUE(openDropBins(st, db));
+  ASSERT_TRUE(openDropBinsDatabase(st, db));
   EXPECT_EQ(List_Racks(db), QStringList{"RACK1AB"});
 }
 
@@ -133,7 +133,7 @@ TEST_F(RackEdits, StockInventoryExportThenImportLeavesTheRackAsItWas) {
   ASSERT_TRUE(Import_Stock_Inventory(st));
   EXPECT_EQ(contents("STOCK"), imported);
   Database db;
-  ASSERT_TRUE(openDropBins(st, db));
+  ASSERT_TRUE(openDropBinsDatabase(st, db));
   EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM STOCK WHERE Acceptable_Products = 'STOCK' AND "
                       "Preference = 1 AND SLOT = 1")
                 .toInt(),

@@ -40,7 +40,7 @@ struct Racks {
   void makeRack(const QString& rack, const std::vector<SlotRow>& rows, const RackSpec& spec = {}) {
     ASSERT_EQ(Create_Bin_Table(st, rack), rack);
     Database db;
-    ASSERT_TRUE(openDropBins(st, db));
+    ASSERT_TRUE(openDropBinsDatabase(st, db));
     for (const SlotRow& r : rows)
       ASSERT_TRUE(db.exec("INSERT INTO " + quoteIdentifier(rack) +
                               " (BIN_NUMBER, SLOT, NAME, FINISH, QTY, LENGTH, Delta_Height, "
@@ -53,7 +53,7 @@ struct Racks {
   // The rack's slots in stored order, one text per slot: "bin/slot name finish qty length delta".
   QStringList contents(const QString& rack) {
     Database db;
-    openDropBins(st, db);
+    openDropBinsDatabase(st, db);
     QStringList out;
     auto q = db.select("SELECT BIN_NUMBER, SLOT, NAME, FINISH, QTY, LENGTH, Delta_Height FROM " +
                        quoteIdentifier(rack) + " ORDER BY rowid");
@@ -67,13 +67,13 @@ struct Racks {
 
   void exec(const QString& sql, const QVariantList& values = {}) {
     Database db;
-    ASSERT_TRUE(openDropBins(st, db));
+    ASSERT_TRUE(openDropBinsDatabase(st, db));
     ASSERT_TRUE(db.exec(sql, values)) << db.lastError().description.toStdString();
   }
 
   QVariant scalar(const QString& sql, const QVariantList& values = {}) {
     Database db;
-    openDropBins(st, db);
+    openDropBinsDatabase(st, db);
     return db.scalar(sql, values);
   }
 
