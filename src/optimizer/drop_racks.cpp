@@ -411,6 +411,19 @@ void Remove_Drop(Station& st, int rail, float length) {
                      part + QStringLiteral("' AND FINISH = '") + finish + '\''});
 }
 
+void Refile_Measured_Stock(Station& st, float measured, const QString& part, int axis) {
+  const Parameters& p = st.shell.params;
+  axis = qBound(0, axis, 3);
+  const DropRail& r = st.optimizer.drops.rail[0];
+  const float start = float(Val(r.lstStartSize.items.value(0)));
+  Remove_Drop(st, 0, start);
+  const QString quantity = r.lst_Qty.items.value(0);
+  const QString finish = r.lst_FINISH.items.value(0);
+  const float rest = start - measured - p.MAT_TRIM[axis] - p.MAT_SAW_KERF[axis];
+  for (float length : {measured, rest})
+    Store_DROP(st, SingleText(length), quantity, part, finish, axis, 0);
+}
+
 float Slot_Search_Allowance(Station& st, int rail) {
   const auto& m = st.shell.machineRecord;
   const Parameters& p = st.shell.params;

@@ -93,6 +93,12 @@ qint16 Store_DROP(Station& st, const QString& length, const QString& quantity, c
 // drop log.
 void Remove_Drop(Station& st, int rail, float length);
 
+// After a measured-length correction: rail 0's stock (the first length of its pull list) leaves
+// its slot, and two drops take its place: the measured length, and what is left of the stock
+// after it, the trim and the kerf of axis `axis`. Filed for `part` with the quantity and
+// finish of rail 0's first pattern row.
+void Refile_Measured_Stock(Station& st, float measured, const QString& part, int axis);
+
 // Finds and reserves the slot that holds a pattern's stock of `length` (inches, as the
 // optimizer wrote it) among the rail's drop-source racks. Returns "BIN b --  Slot s", or
 // "UNKNOWN", or "" when the rail has no racks; `length` becomes the slot's length less the trim.

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "optimizer/drop_racks.h"
 #include "optimizer/frm_material.h"
 #include "platform/db/record_set.h"
 #include "platform/db/station_db.h"
@@ -253,11 +254,7 @@ qint16 Adjust_OFFSET(Station& st, const QString& PT_NAME, const QString& Expecte
     }
   }
   if (measured > expected) return 0;
-  if (st.optimizer.refileMeasuredStock) {
-    const Parameters& p = st.shell.params;
-    st.optimizer.refileMeasuredStock(st, float(measured), -(p.MAT_TRIM[ax] + p.MAT_SAW_KERF[ax]),
-                                     PT_NAME, ax);
-  }
+  Refile_Measured_Stock(st, float(measured), PT_NAME, ax);
   return -1;
 }
 

@@ -59,8 +59,4 @@ struct OptimizerState {
   std::function<void(Station&)> closeProgress;         // the progress window closes
   // The first line of the production screen's rail-1 remarks list (window lists).
   std::function<QString(Station&)> firstRail1Remark;
-  // Re-files rail 0's stock piece after a measured-length correction: the drop of the
-  // start length leaves its rack, drops of `measured` and `rest` are stored for `part`.
-  std::function<void(Station&, float measured, float rest, const QString& part, int rail)>
-      refileMeasuredStock;
 };

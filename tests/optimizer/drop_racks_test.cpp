@@ -246,6 +246,23 @@ TEST_F(RemoveDrop, ADropThatIsGoneLeavesTheRackAsItIsAndIsNoted) {
   EXPECT_FALSE(QFile::exists(t.path("DROP_DATA.log")));
 }
 
+TEST_F(RemoveDrop, AMeasuredCorrectionRefilesTheStockAsTwoDrops) {
+  Parameters& p = st.shell.params;
+  p.MAT_TRIM[0] = 0.5f;
+  p.MAT_SAW_KERF[0] = 0.125f;
+  p.DROP_TRACKING = -1;
+  p.PRINT_LABELS = 1;
+  st.optimizer.GROUP[0] = 1;
+  setPieces("1");
+  rail(0).lstStartSize.fill({"60"});
+  makeRack("SPARE", {{1, 1}, {1, 2}});
+  rail(0).List2.fill({"SPARE"});
+  Refile_Measured_Stock(st, 40, "P1", 0);
+  EXPECT_EQ(contents("MAIN")[3], "2/2    0 0 0");
+  // 60 - 40 - trim - kerf leaves 19.375, filed as 19.3.
+  EXPECT_EQ(contents("SPARE"), (QStringList{"1/1 P1 WHITE 1 40 0", "1/2 P1 WHITE 1 19.3 0"}));
+}
+
 // Rail 0's drop-source racks: a drop rack and a stock rack, trim 0.5 in.
 struct FindDropRacks : Racks {
   FindDropRacks() {

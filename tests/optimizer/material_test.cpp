@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <QTimer>
 
 #include "optimizer/frm_material.h"
@@ -152,14 +154,10 @@ TEST(MaterialRecord, OffsetCorrections) {
   EXPECT_FLOAT_EQ(st.shell.params.MAT_OFFSET[0], 0.75f);
 
   // Measured longer than expected: the offset moves, the racks are not touched.
-  bool refiled = false;
-  st.optimizer.refileMeasuredStock = [&](Station&, float, float, const QString&, int) {
-    refiled = true;
-  };
   t.dialogs->expect("ENTER MEASURED LENGTH.", msgbox::Ok, "100.5");
   EXPECT_EQ(Adjust_OFFSET(st, "FRAME", "99.75", 0), 0);
   EXPECT_FLOAT_EQ(st.shell.params.MAT_OFFSET[0], 0.0f);
-  EXPECT_FALSE(refiled);
+  EXPECT_FALSE(QFile::exists(t.path("dropbins.mdb")));
 }
 
 TEST(MaterialRecord, Lookups) {
