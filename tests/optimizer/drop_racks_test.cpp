@@ -115,11 +115,12 @@ TEST_F(StoreDrop, OutcomesOfTheSettingsAndTheRacks) {
     QString slot = "1/2 P1 WHITE 2 36.2 0";  // MAIN's second slot afterwards
     QString status, statusBar;
     bool message = false;  // the placing message in the operator window
+    size_t tags = 0;
   };
   const QString placing = "Place 36.2 in Drop in Rack MAIN --BIN 1 SLOT 2";
   const QString untouched = "1/2 P9 WHITE 0 20 0";
   std::vector<Case> cases(12);
-  cases[0] = {.what = "only tags", .statusBar = placing};
+  cases[0] = {.what = "only tags", .statusBar = placing, .tags = 1};
   cases[1] = {.what = "check only", .check = 1, .slot = untouched};
   cases[2] = {.what = "too short for every rack",
               .length = "10",
@@ -147,8 +148,10 @@ TEST_F(StoreDrop, OutcomesOfTheSettingsAndTheRacks) {
   cases[6] = {.what = "three per stroke",
               .group = 3,
               .slot = "1/2 P1 WHITE 1 36.2 0",
-              .statusBar = placing};
-  cases[7] = {.what = "tags and message", .labels = -1, .statusBar = placing, .message = true};
+              .statusBar = placing,
+              .tags = 3};
+  cases[7] = {
+      .what = "tags and message", .labels = -1, .statusBar = placing, .message = true, .tags = 1};
   cases[8] = {.what = "no labels, unattended", .labels = 0, .controller = 99, .statusBar = placing};
   cases[9] = {.what = "two rails", .labels = 0, .dual = 1, .status = placing};
   cases[10] = {.what = "not tracking",
@@ -159,7 +162,8 @@ TEST_F(StoreDrop, OutcomesOfTheSettingsAndTheRacks) {
   cases[11] = {.what = "build 9",
                .build = 9,
                .slot = "1/2 P1 WHITE 2 36 0",
-               .statusBar = "Place 36 in Drop in Rack MAIN --BIN 1 SLOT 2"};
+               .statusBar = "Place 36 in Drop in Rack MAIN --BIN 1 SLOT 2",
+               .tags = 1};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     StoreDropRacks f;  // a fresh station per case
@@ -177,7 +181,23 @@ TEST_F(StoreDrop, OutcomesOfTheSettingsAndTheRacks) {
     EXPECT_EQ(f.rail(0).txtSTATUS, c.status);
     EXPECT_EQ(s.optimizer.drops.StatusBar, c.statusBar);
     EXPECT_TRUE(f.t.dialogs->allAnswered());
+    ASSERT_EQ(f.labels->jobs.size(), c.tags);
+    for (const RawPrintJob& job : f.labels->jobs) {
+      EXPECT_EQ(job.queue, "VRO1");
+      EXPECT_TRUE(job.bytes.contains("DROP - MAIN")) << job.bytes.toStdString();
+      EXPECT_TRUE(job.bytes.contains("BIN:1  SLOT:2")) << job.bytes.toStdString();
+    }
   }
+}
+
+TEST_F(StoreDrop, ASecondRailOfATwoRailMachineTagsOnTheSecondPrinter) {
+  st.shell.machineRecord.DUAL = 1;
+  st.shell.params.CUR_PART_NAME[1] = "P1";
+  rail(1).List2.fill({"MAIN"});
+  EXPECT_EQ(Store_DROP(st, "50", "1", "P1", "WHITE", 1, 0), -1);
+  ASSERT_EQ(labels->jobs.size(), 1u);
+  EXPECT_EQ(labels->jobs[0].queue, "VRO2");
+  EXPECT_EQ(rail(1).DataDrop, "MAIN");
 }
 
 TEST_F(StoreDrop, AnEmptyQuantityOrNoStorageRackFilesNothing) {

@@ -105,6 +105,18 @@ TEST_F(DropBinScreen, DelEmptiesTheSlotAndMovesOn) {
   EXPECT_EQ(screen->grid()->currentIndex().row(), 3);
 }
 
+TEST_F(DropBinScreen, PrintTagPrintsTheSlotsDropTagWhenLabelsAreOn) {
+  screen->grid()->selectRow(1);
+  screen->PrintTag_Click();
+  EXPECT_TRUE(labels->jobs.empty());
+  st.shell.params.PRINT_LABELS = -1;
+  screen->PrintTag_Click();
+  ASSERT_EQ(labels->jobs.size(), 1u);
+  EXPECT_EQ(labels->jobs[0].queue, "VRO1");
+  for (const char* field : {"DROP - R1", "BIN:1  SLOT:2", "WHITE"})
+    EXPECT_TRUE(labels->jobs[0].bytes.contains(field)) << field;
+}
+
 TEST_F(DropBinScreen, ChosenProductsGoIntoEverySlot) {
   Database db;
   ASSERT_TRUE(db.create(t.path("MATERIAL.MDB")));

@@ -9,6 +9,7 @@
 
 #include "common/test_station.h"
 #include "optimizer/drop_racks.h"
+#include "platform/printer/raw_print.h"
 #include "qt_print.h"
 
 // Racks made for a test: each slot with its part, finish, pieces and length, and the rack's
@@ -33,8 +34,13 @@ struct Racks {
   TestStation t;
   Station& st = *t.station;
 
+  CapturingPrintSink* labels = nullptr;  // every label job, owned by the station
+
   Racks() {
     for (int a = 0; a < 4; ++a) st.shell.params.MAT_STOCK_SIZE[a] = 144;
+    auto sink = std::make_unique<CapturingPrintSink>();
+    labels = sink.get();
+    st.records.labelSink = std::move(sink);
   }
 
   void makeRack(const QString& rack, const std::vector<SlotRow>& rows, const RackSpec& spec = {}) {
