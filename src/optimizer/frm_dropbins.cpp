@@ -141,7 +141,7 @@ frmDROP::frmDROP(Station& st, QWidget* parent) : QWidget(parent), st_(st) {
   grid_ = new QTableView(this);
   grid_->setObjectName(QStringLiteral("TDBGrid1"));
   grid_->setItemDelegate(new TextCellDelegate(grid_));
-  grid_->setItemDelegateForColumn(0, new PartDropDown(Available_Products(st).mid(2), grid_));
+  partDropDown_ = new PartDropDown(Available_Products(st).mid(2), grid_);
   middle->addWidget(grid_, 1);
 
   auto* settings = new QGridLayout;
@@ -291,19 +291,22 @@ void frmDROP::bindRack(const QString& rack) {
   model_->setOrder({});
   model_->setTable(quoteIdentifier(rack));
   model_->select();
+  // The grid shows its six columns in its own order, the others not at all.
   const QSqlRecord rec = model_->record();
-  for (int c = 0; c < rec.count(); ++c) {
-    int g = -1;
-    for (int i = 0; i < 6; ++i)
-      if (rec.fieldName(c).compare(QLatin1String(kGridColumns[i]), Qt::CaseInsensitive) == 0) g = i;
-    grid_->setColumnHidden(c, g < 0);
-    if (g >= 0) grid_->setColumnWidth(c, kColumnTwips[g] / 15);
+  for (int c = 0; c < rec.count(); ++c) grid_->setColumnHidden(c, true);
+  QHeaderView* header = grid_->horizontalHeader();
+  for (int g = 0; g < 6; ++g) {
+    const int c = rec.indexOf(QLatin1String(kGridColumns[size_t(g)]));
+    if (c < 0) continue;
+    grid_->setColumnHidden(c, false);
+    grid_->setColumnWidth(c, kColumnTwips[size_t(g)] / 15);
+    header->moveSection(header->visualIndex(c), g);
   }
   model_->setHeaderData(rec.indexOf(QStringLiteral("BIN_NUMBER")), Qt::Horizontal,
                         QStringLiteral("BIN "));
-  connect(
-      grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-      [this] { showCurrentRow(); }, Qt::UniqueConnection);
+  if (nameColumn_ >= 0) grid_->setItemDelegateForColumn(nameColumn_, nullptr);
+  nameColumn_ = rec.indexOf(QStringLiteral("NAME"));
+  if (nameColumn_ >= 0) grid_->setItemDelegateForColumn(nameColumn_, partDropDown_);
   if (model_->rowCount() > 0) grid_->selectRow(0);
   showCurrentRow();
   const auto settings = Read_Rack_Settings(*db_, rack);

@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QStyledItemDelegate;
 class QTableView;
 class QTimer;
 
@@ -91,6 +92,8 @@ class frmDROP : public QWidget {
   std::unique_ptr<DropRackModel> model_;
   QLabel* gridCaption_ = nullptr;
   QTableView* grid_ = nullptr;
+  QStyledItemDelegate* partDropDown_ = nullptr;  // the NAME column's part list
+  int nameColumn_ = -1;
   std::array<QLineEdit*, 5> Text1_{};
   std::array<QLabel*, 5> labels_{};
   QFrame* productPanel_ = nullptr;

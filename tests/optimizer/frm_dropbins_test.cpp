@@ -55,10 +55,12 @@ TEST_F(DropBinScreen, ShowsTheChosenRackWithItsSettings) {
   EXPECT_EQ(screen->findChild<QLabel*>("TDBGrid1_Caption")->text(), "R1");
   EXPECT_EQ(gridColumn("NAME"), (QStringList{"P1", "P1", "P3", ""}));
   EXPECT_EQ(t.dialogs->seen()[0].defaultText, "R1\nSTOCK");
-  int shown = 0;
-  for (int c = 0; c < screen->model()->columnCount(); ++c)
-    if (!screen->grid()->isColumnHidden(c)) ++shown;
-  EXPECT_EQ(shown, 6);
+  QStringList shown;
+  const QHeaderView* header = screen->grid()->horizontalHeader();
+  for (int v = 0; v < header->count(); ++v)
+    if (!header->isSectionHidden(header->logicalIndex(v)))
+      shown << screen->model()->headerData(header->logicalIndex(v), Qt::Horizontal).toString();
+  EXPECT_EQ(shown, (QStringList{"NAME", "BIN ", "SLOT", "LENGTH", "FINISH", "QTY"}));
   EXPECT_EQ(screen->settingBox(0)->text(), "P1,");
   EXPECT_EQ(screen->settingBox(1)->text(), "2");
   EXPECT_FALSE(screen->settingBox(1)->isHidden());
