@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <memory>
 
 #include "platform/printer/raw_print.h"
@@ -9,4 +10,10 @@ struct RecordsState {
   // Where label jobs go; null: chosen from the station's settings at each job (CUPS, or
   // a folder of files). Tests install a capturing sink here.
   std::unique_ptr<RawPrintSink> labelSink;
+
+  // The operator signed in at the saw, stamped into the records and the manual-cut logs of
+  // build 25. Nothing signs an operator in yet, so they stay empty.
+  QString CUTTER_ID;
+  QString CUTTER_NAME;
+  QString CUTTER_NAME2;
 };

@@ -15,29 +15,6 @@ TableDef FromLayout(const LogTableLayout& layout) {
   return {layout.name, layout.columns, {}};
 }
 
-// The row of every production-record table: OPTIMIZATION and one table per part and finish.
-QList<ColumnDef> ReportColumns(const QDate& today) {
-  return {Text("JOB_NAME", 50, "JOB"),
-          Text("NAME", 50, "PART"),
-          Text("FINISH", 25, "WHITE"),
-          Col("QTY", ColumnType::Integer, 1),
-          Col("LENGTH", ColumnType::Single, 0),
-          Text("BIN_INFO", 250, "NONE"),
-          Text("Yield", 10),
-          Text("DROP", 10),
-          Text("ORDER", 250, "NONE"),
-          Col("PATTERN", ColumnType::Integer, 1),
-          Text("REMARKS", 250, "_"),
-          Col("PATTERN_LENGTH", ColumnType::Single, 0),
-          Col("BATCH", ColumnType::Integer, 0),
-          Col("xDATE", ColumnType::DateTime, toDbDateTime(QDateTime(today, QTime(0, 0)))),
-          Col("xTIME", ColumnType::DateTime),
-          Text("USER_ID", 25),
-          Text("USER_NAME", 50),
-          Text("Machine_No", 25),
-          Text("strTEMP", 50)};
-}
-
 // A cut-list table of cutlist.mdb.
 QList<ColumnDef> CutlistColumns() {
   return {Text("NAME", 50, "PART"),
@@ -98,6 +75,28 @@ const QList<ColumnDef>& ExtrusionBaseColumns() {
                                         Col("GROUP", ColumnType::Integer, 1),
                                         Col("Stock_Weight", ColumnType::Integer, 0)};
   return columns;
+}
+
+QList<ColumnDef> ReportTableColumns(const QDate& today) {
+  return {Text("JOB_NAME", 50, "JOB"),
+          Text("NAME", 50, "PART"),
+          Text("FINISH", 25, "WHITE"),
+          Col("QTY", ColumnType::Integer, 1),
+          Col("LENGTH", ColumnType::Single, 0),
+          Text("BIN_INFO", 250, "NONE"),
+          Text("Yield", 10),
+          Text("DROP", 10),
+          Text("ORDER", 250, "NONE"),
+          Col("PATTERN", ColumnType::Integer, 1),
+          Text("REMARKS", 250, "_"),
+          Col("PATTERN_LENGTH", ColumnType::Single, 0),
+          Col("BATCH", ColumnType::Integer, 0),
+          Col("xDATE", ColumnType::DateTime, toDbDateTime(QDateTime(today, QTime(0, 0)))),
+          Col("xTIME", ColumnType::DateTime),
+          Text("USER_ID", 25),
+          Text("USER_NAME", 50),
+          Text("Machine_No", 25),
+          Text("strTEMP", 50)};
 }
 
 const QList<ColumnDef>& ExtrusionUpgradeColumns() {
@@ -181,7 +180,7 @@ QList<DatabaseDef> InstallationDatabases(const QDate& today) {
         FromLayout(PerformanceLogLayout())},
        "OPTIONS.mak",
        false},
-      {"VRO_REPORT.MDB", {{"OPTIMIZATION", ReportColumns(today), {}}, cost}, "VRO_REPORT.mak"},
+      {"VRO_REPORT.MDB", {{"OPTIMIZATION", ReportTableColumns(today), {}}, cost}, "VRO_REPORT.mak"},
       {"VRORPT.MDB", {CounterTable("CURRENT", today), CounterTable("TOTAL", today)}, "VRORPT.mak"},
       {"MATERIAL.MDB", {ExtrusionTable()}, {}},
       {"cutlist.mdb", {{"FINAL_LIST", CutlistColumns(), {}}}, {}},

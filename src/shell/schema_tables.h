@@ -25,6 +25,12 @@ struct DatabaseDef {
 
 // The columns of table EXTRUSION of MATERIAL.MDB as shipped.
 const QList<ColumnDef>& ExtrusionBaseColumns();
+
+// The 19 columns of every production-record table (OPTIMIZATION, one table per part and
+// finish, their server and archive copies), in table order with their defaults; xDATE
+// defaults to the day the table is made.
+QList<ColumnDef> ReportTableColumns(const QDate& today);
+
 // Columns added to table EXTRUSION of MATERIAL.MDB when missing, in this order.
 const QList<ColumnDef>& ExtrusionUpgradeColumns();
 

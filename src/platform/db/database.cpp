@@ -141,8 +141,17 @@ QString quoteIdentifier(const QString& name) {
   return '"' + s + '"';
 }
 
+QString qualifiedTable(const QString& schema, const QString& table) {
+  return schema.isEmpty() ? quoteIdentifier(table)
+                          : quoteIdentifier(schema) + '.' + quoteIdentifier(table);
+}
+
 QString toDbDateTime(const QDateTime& value) {
   return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString toDbTime(const QTime& value) {
+  return toDbDateTime(QDateTime(QDate(1899, 12, 30), value));
 }
 
 QDateTime fromDbDateTime(const QVariant& value) {
@@ -271,6 +280,8 @@ void Database::close() {
     ::close(lockFd_);
     lockFd_ = -1;
   }
+  for (const auto& a : attached_) ::close(a.second);
+  attached_.clear();
   links_.clear();
   path_.clear();
 }
@@ -292,20 +303,23 @@ void Database::setBusyTimeout(int ms) {
   q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(ms));
 }
 
-QString Database::objectType(const QString& name) {
-  for (const auto& l : links_) {
-    if (l.name.compare(name, Qt::CaseInsensitive) == 0) return QStringLiteral("link");
+QString Database::objectType(const QString& name, const QString& schema) {
+  if (schema.isEmpty()) {
+    for (const auto& l : links_) {
+      if (l.name.compare(name, Qt::CaseInsensitive) == 0) return QStringLiteral("link");
+    }
   }
-  const QVariant t = scalar(
-      QStringLiteral("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE AND type IN "
-                     "('table','view')"),
-      {name});
+  const QVariant t =
+      scalar(QStringLiteral("SELECT type FROM %1 WHERE name = ? COLLATE NOCASE AND type IN "
+                            "('table','view')")
+                 .arg(qualifiedTable(schema, QStringLiteral("sqlite_master"))),
+             {name});
   return t.toString();
 }
 
-bool Database::tableExists(const QString& name) {
+bool Database::tableExists(const QString& name, const QString& schema) {
   if (!isOpen()) return false;
-  return !objectType(name).isEmpty();
+  return !objectType(name, schema).isEmpty();
 }
 
 QStringList Database::tables() {
@@ -335,15 +349,17 @@ QStringList Database::queries() {
   return out;
 }
 
-bool Database::createTable(const QString& name, const QList<ColumnDef>& columns) {
+bool Database::createTable(const QString& name, const QList<ColumnDef>& columns,
+                           const QString& schema) {
   error_.clear();
   if (!isOpen()) return fail({dberr::Generic, QStringLiteral("Database not open.")});
-  if (!objectType(name).isEmpty()) {
+  if (!objectType(name, schema).isEmpty()) {
     return fail({dberr::TableExists, QStringLiteral("Table '%1' already exists.").arg(name)});
   }
   QStringList cols;
   for (const auto& c : columns) cols << columnSql(c);
-  return exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(name), cols.join(", ")));
+  return exec(
+      QStringLiteral("CREATE TABLE %1 (%2)").arg(qualifiedTable(schema, name), cols.join(", ")));
 }
 
 bool Database::dropTable(const QString& name) {
@@ -361,18 +377,19 @@ bool Database::dropTable(const QString& name) {
   return exec(QStringLiteral("DROP TABLE %1").arg(quoteIdentifier(name)));
 }
 
-QList<ColumnDef> Database::columns(const QString& table) {
+QList<ColumnDef> Database::columns(const QString& table, const QString& attachedSchema) {
   QList<ColumnDef> out;
-  QString schema = QStringLiteral("main");
+  QString schema = attachedSchema.isEmpty() ? QStringLiteral("main") : attachedSchema;
   QString source = table;
-  for (const auto& l : links_) {
+  for (const auto& l : attachedSchema.isEmpty() ? links_ : QList<LinkInfo>()) {
     if (l.name.compare(table, Qt::CaseInsensitive) == 0) {
       if (l.alias.isEmpty()) return out;
       schema = l.alias;
       source = l.source;
     }
   }
-  auto q = select(QStringLiteral("PRAGMA %1.table_info(%2)").arg(schema, quoteIdentifier(source)));
+  auto q = select(QStringLiteral("PRAGMA %1.table_info(%2)")
+                      .arg(quoteIdentifier(schema), quoteIdentifier(source)));
   if (!q) return out;
   while (q->next()) {
     ColumnDef c = typeFromSql(q->value(1).toString(), q->value(2).toString());
@@ -382,28 +399,28 @@ QList<ColumnDef> Database::columns(const QString& table) {
   return out;
 }
 
-int Database::columnCount(const QString& table) {
-  return columns(table).size();
+int Database::columnCount(const QString& table, const QString& schema) {
+  return columns(table, schema).size();
 }
 
-bool Database::hasColumn(const QString& table, const QString& column) {
-  for (const auto& c : columns(table)) {
+bool Database::hasColumn(const QString& table, const QString& column, const QString& schema) {
+  for (const auto& c : columns(table, schema)) {
     if (c.name.compare(column, Qt::CaseInsensitive) == 0) return true;
   }
   return false;
 }
 
-bool Database::addColumn(const QString& table, const ColumnDef& column) {
+bool Database::addColumn(const QString& table, const ColumnDef& column, const QString& schema) {
   error_.clear();
-  if (objectType(table) != "table") {
+  if (objectType(table, schema) != "table") {
     return fail({dberr::InputMissing, QStringLiteral("Table '%1' not found.").arg(table)});
   }
-  if (hasColumn(table, column.name)) {
+  if (hasColumn(table, column.name, schema)) {
     return fail(
         {dberr::ObjectExists, QStringLiteral("Field '%1' already exists.").arg(column.name)});
   }
   return exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
-                  .arg(quoteIdentifier(table), columnSql(column)));
+                  .arg(qualifiedTable(schema, table), columnSql(column)));
 }
 
 bool Database::alterColumn(const QString& table, const ColumnDef& column) {
@@ -592,6 +609,53 @@ QString Database::linkConnect(const QString& name) {
     if (l.name.compare(name, Qt::CaseInsensitive) == 0) return l.connect;
   }
   return {};
+}
+
+// --- attached databases ---
+
+bool Database::attach(const QString& path, const QString& schema) {
+  error_.clear();
+  if (!isOpen()) return fail({dberr::Generic, QStringLiteral("Database not open.")});
+  for (const auto& a : attached_) {
+    if (a.first.compare(schema, Qt::CaseInsensitive) == 0) {
+      return fail({dberr::ObjectExists, QStringLiteral("Object '%1' already exists.").arg(schema)});
+    }
+  }
+  if (!QFileInfo(path).isFile()) {
+    return fail({dberr::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path)});
+  }
+  // The same shared lock as open(): compaction never replaces an attached file.
+  DbError lockError;
+  const int fd = lockDatabaseFile(path, false, lockError);
+  if (fd < 0) return fail(lockError);
+  if (!exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(quoteIdentifier(schema)), {path})) {
+    ::close(fd);
+    return false;
+  }
+  attached_.append({schema, fd});
+  // The engine reads the file only when it is first used: read it now, so that a damaged
+  // file fails here and not in the middle of a booking.
+  if (!select(QStringLiteral("SELECT count(*) FROM %1")
+                  .arg(qualifiedTable(schema, QStringLiteral("sqlite_master"))))) {
+    DbError e = error_;
+    if (e.number == dberr::Generic) e.number = dberr::UnrecognizedFormat;
+    detach(schema);
+    return fail(e);
+  }
+  return true;
+}
+
+bool Database::detach(const QString& schema) {
+  error_.clear();
+  for (int i = 0; i < attached_.size(); ++i) {
+    if (attached_[i].first.compare(schema, Qt::CaseInsensitive) != 0) continue;
+    const bool ok = exec(QStringLiteral("DETACH DATABASE %1").arg(quoteIdentifier(schema)));
+    if (!ok) return false;
+    ::close(attached_[i].second);
+    attached_.removeAt(i);
+    return true;
+  }
+  return fail({dberr::ItemNotFound, QStringLiteral("Item not found in this collection.")});
 }
 
 // --- stored queries ---

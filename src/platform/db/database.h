@@ -47,6 +47,9 @@ struct ColumnDef {
 
 // Quotes a table or column name for SQL text: "name" with inner quotes doubled.
 QString quoteIdentifier(const QString& name);
+// A table of an attached database in SQL text: "schema"."name"; just "name" without a
+// schema.
+QString qualifiedTable(const QString& schema, const QString& table);
 
 // A LIKE pattern (for "LIKE ? ESCAPE '\'") that matches every text starting with
 // `prefix`, the prefix taken literally: its %, _ and \ match only themselves.
@@ -54,6 +57,8 @@ QString likePrefix(const QString& prefix);
 
 // The stored forms of dates and Yes/No values.
 QString toDbDateTime(const QDateTime& value);  // "yyyy-MM-dd HH:mm:ss"
+// A time of day alone, kept as the engine kept one: on the day zero, 1899-12-30.
+QString toDbTime(const QTime& value);
 QDateTime fromDbDateTime(const QVariant& value);
 inline int toDbYesNo(bool on) {
   return on ? -1 : 0;
@@ -92,16 +97,21 @@ class Database {
   void setBusyTimeout(int ms);
 
   // --- tables ---
-  bool tableExists(const QString& name);  // a table, a linked table or a stored query
-  QStringList tables();                   // user tables (no links, no queries), by name
+  // A `schema` names an attached database (attach()); empty means this database itself.
+  // A table, a linked table or a stored query.
+  bool tableExists(const QString& name, const QString& schema = {});
+  QStringList tables();  // user tables (no links, no queries), by name
   QStringList linkedTables();
   QStringList queries();
-  bool createTable(const QString& name, const QList<ColumnDef>& columns);  // 3010 when present
-  bool dropTable(const QString& name);             // a table or a linked table; 3078 when missing
-  QList<ColumnDef> columns(const QString& table);  // empty when the table is missing
-  int columnCount(const QString& table);
-  bool hasColumn(const QString& table, const QString& column);
-  bool addColumn(const QString& table, const ColumnDef& column);
+  // 3010 when present.
+  bool createTable(const QString& name, const QList<ColumnDef>& columns,
+                   const QString& schema = {});
+  bool dropTable(const QString& name);  // a table or a linked table; 3078 when missing
+  // Empty when the table is missing.
+  QList<ColumnDef> columns(const QString& table, const QString& schema = {});
+  int columnCount(const QString& table, const QString& schema = {});
+  bool hasColumn(const QString& table, const QString& column, const QString& schema = {});
+  bool addColumn(const QString& table, const ColumnDef& column, const QString& schema = {});
   // Gives an existing column a new type and width, keeping its values; adds it when the
   // table has none of that name.
   bool alterColumn(const QString& table, const ColumnDef& column);
@@ -112,6 +122,13 @@ class Database {
   bool setLinkConnect(const QString& name, const QString& connect);
   bool refreshLink(const QString& name);
   QString linkConnect(const QString& name);
+
+  // --- attached databases: another file reached in this connection's statements under a
+  // schema name (qualifiedTable), so that one transaction covers both files wholly ---
+  // Not inside a transaction. 3024 when there is no file, 3343 when it is not a database or
+  // is damaged, 3012 when the schema name is taken.
+  bool attach(const QString& path, const QString& schema);
+  bool detach(const QString& schema);
 
   // --- stored queries ---
   bool createQuery(const QString& name, const QString& sql);  // 3012 when the name is taken
@@ -139,7 +156,7 @@ class Database {
   bool attachLink(const QString& name, const QString& connect, const QString& source);
   void detachLink(const QString& name);
   bool ensureLinkTable();
-  QString objectType(const QString& name);  // "table", "view", "link" or empty
+  QString objectType(const QString& name, const QString& schema = {});  // "table", "view", "link"
   QString prepareSql(const QString& sql) const;
 
   struct LinkInfo {
@@ -155,6 +172,7 @@ class Database {
   DbError error_;
   int rowsAffected_ = 0;
   int lockFd_ = -1;
+  QList<QPair<QString, int>> attached_;  // schema name and its file's shared lock
   int attachCounter_ = 0;
 };
 

@@ -171,6 +171,52 @@ TEST_F(DbFixture, LinkedTablesReadAndWriteTheOtherFileAndSurviveReopening) {
   EXPECT_EQ(db.lastError().number, dberr::InputMissing);
 }
 
+TEST_F(DbFixture, AttachedDatabasesShareOneTransactionAndKeepTheirLocks) {
+  makeOrders("list.mdb", {{"A", 1}});
+  makeOrders("other.mdb", {});
+  Database db;
+  ASSERT_TRUE(db.open(file("list.mdb")));
+  ASSERT_TRUE(db.attach(file("other.mdb"), "o"));
+  EXPECT_FALSE(db.attach(file("other.mdb"), "O"));
+  EXPECT_EQ(db.lastError().number, dberr::ObjectExists);
+
+  // Tables of the attached file, by schema.
+  EXPECT_TRUE(db.tableExists("ORDER1", "o"));
+  EXPECT_FALSE(db.tableExists("NEW", "o"));
+  ASSERT_TRUE(db.createTable("NEW", {{"N", ColumnType::Long, 0, {}}}, "o"));
+  EXPECT_FALSE(db.tableExists("NEW"));
+  ASSERT_TRUE(db.addColumn("NEW", {"T", ColumnType::Text, 10, "x"}, "o"));
+  EXPECT_EQ(db.columnCount("NEW", "o"), 2);
+  EXPECT_EQ(qualifiedTable("o", "NEW"), "\"o\".\"NEW\"");
+
+  // One transaction over both files: rolled back or committed together.
+  for (bool commit : {false, true}) {
+    ASSERT_TRUE(db.transaction());
+    ASSERT_TRUE(db.exec("UPDATE ORDER1 SET QTY = QTY + 1"));
+    ASSERT_TRUE(db.exec("INSERT INTO " + qualifiedTable("o", "ORDER1") + " (NAME) VALUES ('B')"));
+    ASSERT_TRUE(commit ? db.commit() : db.rollback());
+  }
+  EXPECT_EQ(db.scalar("SELECT QTY FROM ORDER1").toInt(), 2);
+  EXPECT_EQ(db.scalar("SELECT count(*) FROM o.ORDER1").toInt(), 1);
+
+  // Compaction leaves an attached file alone, until it is detached.
+  EXPECT_EQ(compactDatabase(file("other.mdb")).number, dberr::OpenedExclusively);
+  ASSERT_TRUE(db.detach("o"));
+  EXPECT_FALSE(db.tableExists("ORDER1", "o"));
+  EXPECT_FALSE(compactDatabase(file("other.mdb")));
+
+  // Missing and damaged files fail when attached, not later.
+  EXPECT_FALSE(db.attach(file("missing.mdb"), "m"));
+  EXPECT_EQ(db.lastError().number, dberr::FileNotFound);
+  QFile junk(file("junk.mdb"));
+  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+  junk.write(QByteArray(4096, 'x'));
+  junk.close();
+  EXPECT_FALSE(db.attach(file("junk.mdb"), "j"));
+  EXPECT_EQ(db.lastError().number, dberr::UnrecognizedFormat);
+  EXPECT_TRUE(db.attach(file("other.mdb"), "j"));  // the name is free again
+}
+
 TEST_F(DbFixture, StoredQueries) {
   makeOrders("t.mdb", {{"FRAME", 2}, {"SASH", 0}});
   Database db;

@@ -1,0 +1,180 @@
+#include "records/archive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <cmath>
+
+#include "platform/db/database.h"
+#include "platform/db/station_db.h"
+#include "platform/desktop/file_copy.h"
+#include "platform/desktop/local_paths.h"
+#include "records/booking_result.h"
+#include "records/report_table.h"
+#include "services/codepage.h"
+#include "services/logs.h"
+#include "services/station.h"
+#include "services/text.h"
+#include "services/vromsg.h"
+#include "shell/database_tables.h"
+
+namespace {
+
+const QString kArchiveSchema = QStringLiteral("cl_archive");
+
+// The user tables of a database as the table list gives them.
+QStringList Table_List(Station& st, const QString& database) {
+  const QString list = GET_ADO_DATABASE_TABLES(st, database);
+  if (list.isEmpty()) return {};
+  const QString mark = cp1252Char(250);
+  const int count = EXTRACT(list, 1, mark).toInt();
+  QStringList names;
+  for (int k = 2; k <= count + 1; ++k) names << EXTRACT(list, k, mark);
+  return names;
+}
+
+bool Never_Archived(const QString& table) {
+  const QString upper = table.toUpper();
+  return upper == "COST" || upper == "SUMMARY" || upper == "ARCHIVELINK";
+}
+
+// Copies the old rows of one table into its archive table and deletes them, together.
+void Archive_Table(Station& st, Database& db, const QString& table, const QVariantList& range) {
+  const QDate today = st.clock().now().date();
+  const QString archived = table.toUpper().replace('-', '_');
+  if (const DbError e = Ensure_Report_Table(db, kArchiveSchema, archived, today)) {
+    Write_Error_Log(st, "ARCHIVE " + table + " -- " + Error_Text(e));
+    return;
+  }
+  const QList<ColumnDef> columns = db.columns(archived, kArchiveSchema);
+  if (!Same_Report_Columns(db.columns(table), columns)) {
+    Write_Error_Log(st, "ARCHIVE " + table + " skipped -- its columns differ from " + archived);
+    return;
+  }
+  QStringList names;
+  for (const ColumnDef& c : columns) names << quoteIdentifier(c.name);
+  const QString old = QStringLiteral(" WHERE xDATE <= ? AND xDATE < ?");
+  const bool moved = db.transaction() &&
+                     db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
+                                     .arg(qualifiedTable(kArchiveSchema, archived),
+                                          names.join(", "), quoteIdentifier(table)) +
+                                 old,
+                             range) &&
+                     db.exec("DELETE FROM " + quoteIdentifier(table) + old, range) && db.commit();
+  if (!moved) {
+    const DbError e = db.lastError();
+    db.rollback();
+    Write_Error_Log(st, "ARCHIVE " + table + " -- nothing moved -- " + Error_Text(e));
+  }
+}
+
+}  // namespace
+
+QString CREATE_ARCHIVE_DATABASE(Station& st, const QString& ArchiveDB) {
+  const auto path = st.files.childPath(QStringLiteral("ARCHIVE"), ArchiveDB + ".mdb");
+  if (!path) return {};
+  QDir().mkpath(QFileInfo(*path).absolutePath());
+  if (QFileInfo(*path).isFile()) return ArchiveDB;
+  Database db;
+  if (!db.create(*path)) {
+    Write_Error_Log(st,
+                    "CREATE_ARCHIVE_DATABASE " + ArchiveDB + " -- " + Error_Text(db.lastError()));
+    return {};
+  }
+  return ArchiveDB;
+}
+
+void Archive_Report_Rows(Station& st, const QString& Dbase, qint16 NumDays,
+                         const std::function<void(const QString&, int)>& progress) {
+  const QStringList tables = Table_List(st, Dbase);
+  Database db;
+  if (!openStationDatabase(db, st, Dbase)) {
+    Write_Error_Log(st, "ARCHIVE " + Dbase + " -- " + Error_Text(db.lastError()));
+    return;
+  }
+  const QDate today = st.clock().now().date();
+  // On or before the cut-off day at midnight, and never a row of today or later.
+  const QVariantList range{toDbDateTime(QDateTime(today.addDays(-NumDays), QTime(0, 0))),
+                           toDbDateTime(QDateTime(today, QTime(0, 0)))};
+  const QString name = "ARCHIVE" + today.toString(QStringLiteral("MMyy"));
+  if (!st.files.exists("ARCHIVE\\" + name + ".mdb") && CREATE_ARCHIVE_DATABASE(st, name).isEmpty())
+    return;
+  if (!db.attach(st.files.path("ARCHIVE\\" + name + ".mdb"), kArchiveSchema)) {
+    Write_Error_Log(st, "ARCHIVE " + name + " -- " + Error_Text(db.lastError()));
+    return;
+  }
+  const int n = tables.size();
+  for (int k = 1; k <= n; ++k) {
+    const QString& table = tables[k - 1];
+    if (Never_Archived(table)) continue;
+    if (progress) progress("ARCHIVE.." + table, int(std::lround((k + 1) * 100.0 / (n + 2))));
+    Archive_Table(st, db, table, range);
+  }
+  db.detach(kArchiveSchema);
+}
+
+void Remove_Old_REPORT_Data(Station& st, const QString& Dbase, qint16 NumDays) {
+  // Widths of the original window in twips, at 15 twips to the pixel.
+  constexpr int kWindow = 10000 / 15, kPanel = 9000 / 15, kBar = 8000 / 15;
+  frmOPTMSG& window = OPTMSG(st);
+  window.SSPanel1->setText(QStringLiteral("ARCHIVING DATA..."));
+  window.Label1->setText({});
+  window.resize(kWindow, window.height());
+  window.SSPanel1->setGeometry((kWindow - kPanel) / 2, window.SSPanel1->y(), kPanel,
+                               window.SSPanel1->height());
+  window.ProgressBar->setGeometry((kWindow - kBar) / 2, window.ProgressBar->y(), kBar,
+                                  window.ProgressBar->height());
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    window.move(screen->geometry().center() - window.rect().center());
+  window.show();
+  Delay(st.clock(), 0.05);
+  Archive_Report_Rows(st, Dbase, NumDays, [&](const QString& caption, int value) {
+    if (!OPTMSG_Loaded(st)) return;
+    OPTMSG(st).SSPanel1->setText(caption);
+    Delay(st.clock(), 0.01);
+    OPTMSG(st).ProgressBar->setValue(value);
+  });
+  OPTMSG_Unload(st);
+}
+
+void RESTORE_DATABASE(Station& st, const QString& FIlePath, const QString& fileName) {
+  const QString folder = LocalPath(st, FIlePath);
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
+  if (fileName.isEmpty()) {
+    APIFileCopy(st, FIlePath + "\\*.mdb", st.files.root(), QStringLiteral("BACKUP"));
+    return;
+  }
+  if (!StationFolder::isPlainFileName(fileName) ||
+      !QFileInfo(StationFolder::resolveIn(folder, fileName)).isFile()) {
+    Write_Error_Log(st, "RESTORE_DATABASE -- no " + fileName + " in " + FIlePath);
+    return;
+  }
+  // The copy comes in beside the local file and replaces it only when it is complete.
+  const QString target = st.files.path(fileName);
+  const QString incoming = target + ".restoring";
+  QFile::remove(incoming);
+  if (!APIFileCopy(st, FIlePath + "\\" + fileName, incoming, "Restoring " + fileName)) return;
+  QString aside;
+  if (QFileInfo::exists(target)) {
+    const QString stamp = target + "." + st.clock().now().toString("yyyyMMdd-HHmmss");
+    aside = stamp + ".damaged";
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+      aside = stamp + "-" + QString::number(n) + ".damaged";
+    if (!QFile::rename(target, aside)) {
+      QFile::remove(incoming);
+      Write_Error_Log(st, "RESTORE_DATABASE -- " + fileName + " could not be moved aside");
+      return;
+    }
+    Write_Error_Log(st,
+                    "RESTORE_DATABASE -- " + fileName + " kept as " + QFileInfo(aside).fileName());
+  }
+  if (!QFile::rename(incoming, target)) {
+    if (!aside.isEmpty()) QFile::rename(aside, target);
+    QFile::remove(incoming);
+    Write_Error_Log(st, "RESTORE_DATABASE -- " + fileName + " could not be replaced");
+  }
+}
