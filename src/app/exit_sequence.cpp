@@ -8,6 +8,7 @@
 #include "platform/db/database.h"
 #include "platform/desktop/kiosk.h"
 #include "platform/desktop/power.h"
+#include "records/archive.h"
 #include "services/clock.h"
 #include "services/codepage.h"
 #include "services/logs.h"
@@ -61,8 +62,8 @@ void Compact_Databases(Station& st, const std::function<void(int)>& progress) {
   compactOne(st, {"pattern.mdb", "NEWPAT.MDB"});
   report(50);
   if (weekly) {
-    if (st.shell.machineRecord.Mfg_Number == 25 && st.shell.hooks.Remove_Old_REPORT_Data)
-      st.shell.hooks.Remove_Old_REPORT_Data(st, st.files.path("VRO_REPORT.MDB"), 30);
+    if (st.shell.machineRecord.Mfg_Number == 25)
+      Remove_Old_REPORT_Data(st, st.files.path("VRO_REPORT.MDB"), 30);
     write("START--VRO_REPORT.MDB");
     compactOne(st, {"VRO_REPORT.MDB", "RPT.MDB"});
   }

@@ -11,7 +11,6 @@
 #include "machine/serial_homing.h"
 #include "machine/serial_network.h"
 #include "optimizer/frm_dropbins.h"
-#include "records/archive.h"
 #include "scripts/error_picture.h"
 #include "scripts/interpreter.h"
 #include "scripts/runners.h"
@@ -34,9 +33,6 @@ void Wire_Station(Station& st) {
 
   h.READ_SCRIPT = [](Station& s, const QString& name, qint16 rail) { READ_SCRIPT(s, name, rail); };
   h.READ_HOME = [](Station& s, qint16 axis) { READ_HOME(s, axis); };
-  h.Remove_Old_REPORT_Data = [](Station& s, const QString& reportPath, qint16 days) {
-    Remove_Old_REPORT_Data(s, reportPath, days);
-  };
   Install_Error_Picture(st);
   if (!st.machine.motion.updateCurrentScreen)
     st.machine.motion.updateCurrentScreen = [](Station& s) { UPDATE_CURRENT_SCREEN(s); };

@@ -41,8 +41,6 @@ struct ShellHooks {
   // Scripts: a named machine script on a rail, and the homing script of an axis.
   std::function<void(Station&, const QString& name, qint16 rail)> READ_SCRIPT;
   AxisAction READ_HOME;
-  // Records: moves report rows older than `days` into the monthly archive.
-  std::function<void(Station&, const QString& reportPath, qint16 days)> Remove_Old_REPORT_Data;
 
   // Screens opened from the main menu.
   Screen Manual_Position;

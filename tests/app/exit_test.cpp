@@ -55,9 +55,6 @@ struct ExitRun {
                    .arg(s.machine.AXIS_HALT[3]);
     };
     st.shell.hooks.NMC_SHUTDOWN = [this](Station&) { calls << "NMC_SHUTDOWN"; };
-    st.shell.hooks.Remove_Old_REPORT_Data = [this](Station&, const QString& path, qint16 days) {
-      calls << QString("archive %1 %2").arg(QFileInfo(path).fileName()).arg(days);
-    };
     control.MENU_CHECK = [this] {
       asked = true;
       return passkey;
@@ -119,7 +116,8 @@ TEST(ExitSequence, WednesdayArchivesAndCompactsTheReportDatabase) {
   const QStringList log = logLines(t, "compact.log");
   ASSERT_EQ(log.size(), 5);
   EXPECT_TRUE(log[2].endsWith("START--VRO_REPORT.MDB"));
-  EXPECT_TRUE(run.calls.contains("archive VRO_REPORT.MDB 30"));
+  // The month's archive is made; ITEMS is no report table and keeps its rows.
+  EXPECT_TRUE(QFile::exists(t.path("ARCHIVE/ARCHIVE1226.mdb")));
   EXPECT_EQ(rowCount(t, "VRO_REPORT.MDB"), 4);
   EXPECT_LT(QFileInfo(t.path("VRO_REPORT.MDB")).size(), before);
 }
