@@ -28,7 +28,9 @@ class Station;
 //   });
 //
 // A failure rolls everything back; Run_Booking then repairs what it can and runs the
-// writes once more. The engine's journal makes the commit atomic across the attached files,
+// writes once more. What still fails is logged with its rows and returned; a caller whose
+// own write must not wait for the records (a failed record never holds the machine) then
+// books its own part alone. The engine's journal makes the commit atomic across the attached files,
 // also when the process dies half way: the next open rolls an unfinished one back.
 
 // The records' databases attached to a caller's connection for the length of one booking.

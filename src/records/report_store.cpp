@@ -139,8 +139,6 @@ BookingResult Write_Report_Rows(Database& db, const QString& schema, const QStri
   }
   for (const ReportRow& row : rows) {
     const BookingStage stage = stageOf(row.table);
-    if (const DbError e = Ensure_Report_Table(db, schema, row.table, today))
-      return BookingResult::Failed(stage, e, row.text());
     QStringList names, marks;
     for (const QString& column : row.columns) {
       names << quoteIdentifier(column);
