@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QScreen>
 
 #include "app/exit_sequence.h"
@@ -24,6 +25,7 @@
 #include "services/label_helpers.h"
 #include "services/logs.h"
 #include "services/station.h"
+#include "services/vromsg.h"
 #include "services/window_helpers.h"
 #include "shell/options_row.h"
 #include "shell/parameter_files.h"
@@ -50,6 +52,15 @@ bool Network_Path_Valid(Station& st, const QString& answer) {
 }
 
 namespace {
+
+// The message window, shown without holding anything up, with a homing caption.
+void HomingNotice(Station& st, const QString& caption) {
+  frmOPTMSG& w = OPTMSG(st);
+  w.SSPanel1->setText(caption);
+  w.ProgressBar->hide();
+  w.show();
+  QCoreApplication::processEvents();
+}
 
 KeypadRequest passkeyRequest(qint16 code) {
   KeypadRequest request;
@@ -345,17 +356,7 @@ void Main_menu::Timer2_Timer() {
   }
 
   // A start-up script that homed the machine has done the homing step.
-  if (m.MACHINE_HOMED == 0) {
-    home_Click();
-    const qint16 fab = sh.machineRecord.Fabricate;
-    if (fab != 1 && fab != 3 && sh.params.STEPINCH[0] > 700) {
-      if (sh.machineRecord.DUAL == 1 && sh.machineRecord.Max_Axis > 1) {
-        if (hooks.Home_DUAL_Axis) hooks.Home_DUAL_Axis(st_);
-      } else if (hooks.Home_Axis) {
-        hooks.Home_Axis(st_, 0);
-      }
-    }
-  }
+  if (m.MACHINE_HOMED == 0) home_Click();
   startHomingDone_ = true;
   inStartup_ = false;
   Timer1->start();
@@ -369,13 +370,30 @@ void Main_menu::Timer1_Timer() {
 }
 
 void Main_menu::home_Click() {
-  const ShellHooks& hooks = st_.shell.hooks;
+  ShellState& sh = st_.shell;
+  const ShellHooks& hooks = sh.hooks;
   if (hooks.Read_Inputs) hooks.Read_Inputs(st_);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   Timer1->stop();
   st_.machine.CURRENT_AXIS = 0;
+  // The operator sees that the homing runs and how it ended.
+  HomingNotice(st_, QStringLiteral("HOMING MACHINE"));
   if (hooks.READ_HOME) hooks.READ_HOME(st_, 0);
   st_.machine.MACHINE_HOMED = -1;
+  // The homing script serves notcher builds; the others home their axes, as the button
+  // says (a build whose encoder gives 700 counts an inch or fewer has no home switch).
+  const qint16 fab = sh.machineRecord.Fabricate;
+  if (fab != 1 && fab != 3 && sh.params.STEPINCH[0] > 700) {
+    if (sh.machineRecord.DUAL == 1 && sh.machineRecord.Max_Axis > 1) {
+      if (hooks.Home_DUAL_Axis) hooks.Home_DUAL_Axis(st_);
+    } else if (hooks.Home_Axis) {
+      hooks.Home_Axis(st_, 0);
+    }
+  }
+  HomingNotice(st_, st_.machine.MACHINE_HOMED != 0 ? QStringLiteral("MACHINE HOMED")
+                                                   : QStringLiteral("MACHINE NOT HOMED"));
+  Delay(st_.clock(), 1.5);
+  OPTMSG_Unload(st_);
   panel->hide();
   Delay(st_.clock(), 0.05);
   panel->show();

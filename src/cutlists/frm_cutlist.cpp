@@ -3,12 +3,14 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QTableView>
@@ -59,6 +61,10 @@ QString CutlistModel::orderByClause() const {
 frmCUTLIST::frmCUTLIST(Station& st, QWidget* parent) : QWidget(parent), st_(st) {
   setObjectName(QStringLiteral("frmCUTLIST"));
   setWindowTitle(QStringLiteral("CUTLIST"));
+  // A full-screen touch screen, as the main menu: sized to the screen first, since without
+  // a window manager the maximised state alone keeps the window at its own size.
+  if (const QScreen* s = QGuiApplication::primaryScreen()) setGeometry(s->availableGeometry());
+  setWindowState(Qt::WindowMaximized);
   const auto& m = st.shell.machineRecord;
 
   auto* layout = new QVBoxLayout(this);
@@ -72,6 +78,7 @@ frmCUTLIST::frmCUTLIST(Station& st, QWidget* parent) : QWidget(parent), st_(st) 
   grid_->setObjectName(QStringLiteral("TDBGRIDS1"));
   grid_->viewport()->installEventFilter(this);
   grid_->setItemDelegate(new TextCellDelegate(grid_));
+  grid_->horizontalHeader()->setStretchLastSection(true);
   layout->addWidget(grid_, 1);
 
   ssfrmINPUT_ = new QFrame(this);
@@ -274,7 +281,11 @@ void frmCUTLIST::SET_GRID_WIDTHS() {
     if (c < 0) continue;
     const QString text =
         model_->rowCount() > 0 ? model_->index(row, c).data().toString() : QString();
-    grid_->setColumnWidth(c, gridColumnWidth(g, text) / 15);  // twips to pixels
+    // The widths the grid asks for (twips to pixels), widened where the font needs more
+    // room for a cell or its heading, so every column shows whole.
+    const int content = qMax(static_cast<QAbstractItemView*>(grid_)->sizeHintForColumn(c),
+                             grid_->horizontalHeader()->sectionSizeHint(c));
+    grid_->setColumnWidth(c, qMax(gridColumnWidth(g, text) / 15, content));
   }
 }
 

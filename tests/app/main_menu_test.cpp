@@ -7,6 +7,7 @@
 #include "app/placeholders.h"
 #include "common/test_station.h"
 #include "platform/desktop/kiosk.h"
+#include "services/vromsg.h"
 
 namespace {
 
@@ -169,6 +170,26 @@ TEST_F(MainMenu, StartupTimerRunsTheScriptOnceAndHomesByTheMachineKind) {
     EXPECT_EQ(st.machine.AXIS_HALT[0], c.script ? 1 : 0);
     QFile::remove(t.path("CUEPLAN/STARTUP.SCR"));
   }
+}
+
+// HOME MACHINE homes the axes of a saw build as the start does, and the operator sees the
+// message window while it runs and how it ended.
+TEST_F(MainMenu, HomeMachineShowsTheHomingAndItsEnd) {
+  Station& st = *t;
+  st.shell.params.STEPINCH[0] = 1000;
+  QString seenDuring;
+  st.shell.hooks.Home_Axis = [&](Station& s, qint16 axis) {
+    calls << QString("Home_Axis %1").arg(axis);
+    if (OPTMSG_Loaded(s) && OPTMSG(s).isVisible()) seenDuring = OPTMSG(s).SSPanel1->text();
+  };
+  menu->show();
+  st.machine.MACHINE_HOMED = 0;
+  const qint64 before = t.clock->elapsedMs();
+  menu->home_Click();
+  EXPECT_EQ(calls, QStringList({"Read_Inputs", "READ_HOME 0", "Home_Axis 0"}));
+  EXPECT_EQ(seenDuring, "HOMING MACHINE");
+  EXPECT_GE(t.clock->elapsedMs() - before, 1500) << "the end is shown for a moment";
+  EXPECT_FALSE(OPTMSG_Loaded(st)) << "and then the window goes";
 }
 
 TEST_F(MainMenu, EmergencyStopAtStartRetriesOrFallsBackToDemo) {

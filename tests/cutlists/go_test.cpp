@@ -2,7 +2,9 @@
 
 #include <QAbstractItemDelegate>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QTableView>
 
 #include "common/test_station.h"
@@ -216,5 +218,27 @@ TEST(Grid, TypedCellsAreSavedAsTheRowCheckReadsThem) {
     const QString column = gridColumnField(c.column);
     EXPECT_EQ(db.scalar("SELECT " + quoteIdentifier(column) + " FROM L").toString(),
               c.stored.toString());
+  }
+}
+
+// The cut-list screen fills the screen, as the main menu does, and every column shows its
+// cells whole, also an order number longer than the grid's own width for it.
+TEST(Grid, TheScreenFillsTheScreenAndShowsItsColumnsWhole) {
+  TestStation t;
+  CUTLIST_RECORD r = row("FRAME-200-WIDE", 2, 0, "1", "CRT 12 - C-14");
+  r.ORDER = "ORDER-100045-A7-WINDOW";
+  r.REMARKS = "LEFT SASH WITH GRID";
+  makeList(*t, "L", {r});
+  frmCUTLIST screen(*t);
+  screen.bindList("L");
+  screen.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(screen.frameGeometry(), QGuiApplication::primaryScreen()->availableGeometry());
+  QTableView* grid = screen.grid();
+  for (int g = 0; g < kGridColumns; ++g) {
+    const int c = screen.model()->modelColumn(g);
+    ASSERT_GE(c, 0);
+    EXPECT_GE(grid->columnWidth(c), static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c))
+        << gridColumnField(g).toStdString();
   }
 }
