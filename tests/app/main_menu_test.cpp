@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QRegularExpression>
 
 #include "app/main_menu.h"
 #include "app/placeholders.h"
+#include "app/startup.h"
 #include "common/test_station.h"
 #include "platform/desktop/kiosk.h"
 #include "services/vromsg.h"
@@ -384,3 +387,27 @@ TEST(StationName, OneRuleForTheWholeSystem) {
 }
 
 }  // namespace
+
+// The README names the demo station's passkey; a station made from demo/ accepts it at its
+// locks, so a new user can leave the program and reach the settings.
+TEST(DemoStation, ThePasskeyTheReadmeNamesOpensTheLocks) {
+  const QDir source(QDir(fixturePath("")).filePath("../.."));
+  QFile readme(source.filePath("README.md"));
+  ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+  const auto named = QRegularExpression("demo\\s+station's\\s+passkey\\s+is\\s+(\\d+)")
+                         .match(QString::fromUtf8(readme.readAll()));
+  ASSERT_TRUE(named.hasMatch()) << "the README does not name the demo station's passkey";
+
+  TestStation t;
+  QDirIterator files(source.filePath("demo"), QDir::Files, QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    const QString file = files.next();
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    t.write(QDir(source.filePath("demo")).relativeFilePath(file), in.readAll());
+  }
+  SingleInstance instance(t.dir.path());
+  ASSERT_EQ(Startup_Load(*t, instance, {}), StartupEnd::Continue);
+  EXPECT_TRUE(Passkey_Accepted(*t, named.captured(1)));
+  EXPECT_FALSE(Passkey_Accepted(*t, named.captured(1) + "1"));
+}
