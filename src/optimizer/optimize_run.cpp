@@ -43,6 +43,14 @@ QStringList fieldsOf(const QString& line) {
   return f;
 }
 
+// A count written in an exchange file, held to what the file can hold: a count that lies
+// (or is no number) must not run a loop past the file's end.
+int countOf(const QString& text, qsizetype most) {
+  const double value = Val(text);
+  if (!(value > 0)) return 0;
+  return int(std::min<double>(std::floor(value), double(most)));
+}
+
 void advance(Station& st, int step) {
   int& v = st.optimizer.OPT_PROGRESS;
   v = v >= 99 ? 1 : v + step;
@@ -136,11 +144,11 @@ void MATCH_OPT_STOCK(Station& st) {
   const auto cut = readLines(st.files.path("lenfit.cut"));
   if (!stk || !cut || cut->isEmpty()) return;
   QStringList f = fieldsOf(stk->join(QString()));
-  const int S = int(Val(f.value(1)));
+  const int S = countOf(f.value(1), f.size() / 4 + 1);
   QStringList listed;
   for (int k = 1; k <= S; ++k) listed << Format(Val(f.value(4 * k - 2).trimmed()), "###.0##");
   QStringList lines = *cut;
-  const int n = int(Val(lines[0]));
+  const int n = countOf(lines[0], lines.size());
   for (int i = 1; i <= n && i < lines.size(); ++i) {
     const QStringList pf = fieldsOf(lines[i]);
     const double length = Val(pf.value(1));
@@ -194,12 +202,12 @@ void RENUMBER_OPT_STOCK(Station& st) {
   const auto cut = readLines(st.files.path("lenfit.cut"));
   const auto stk = readLines(st.files.path("lenfit.stk"));
   if (!cut || !stk || cut->isEmpty()) return;
-  const int n = int(Val((*cut)[0]));
+  const int n = countOf((*cut)[0], cut->size());
   if (n <= 0 || cut->size() < n + 2) return;
   const QStringList patterns = cut->mid(1, n);
   const QString endLine = (*cut)[n + 1];
   const QStringList f = fieldsOf(stk->join(QString()));
-  const int S = int(Val(f.value(1)));
+  const int S = countOf(f.value(1), f.size() / 4 + 1);
   std::vector<bool> taken(size_t(n), false);
   QStringList ordered;
   for (int k = 1; k <= S; ++k) {

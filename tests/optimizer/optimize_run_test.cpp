@@ -137,3 +137,15 @@ TEST(OptimizeRun, RenumbersInStockOrder) {
   RENUMBER_OPT_STOCK(*t);
   EXPECT_EQ(t.read("lenfit.cut"), "0\r\nEND OF RUN\\\r\n");
 }
+
+// Counts in the exchange files that claim more than the files hold (found by fuzzing):
+// the readers stay inside the files instead of running two thousand million times.
+TEST(OptimizeRun, CountsThatLieStayInsideTheFiles) {
+  TestStation t;
+  t.write("lenfit.stk", " 2 \\ 2000000000 \\ 144 \\ 9 \\ 1 \\0\\ 1 \\ 1 \\ 10 \\");
+  t.write("lenfit.cut", "1e66\r\n1\\143.99\\1\\\r\nEND OF RUN\\\r\n");
+  MATCH_OPT_STOCK(*t);
+  EXPECT_EQ(t.read("lenfit.cut"), "1e66\r\n1\\144.0\\1\\\r\nEND OF RUN\\\r\n");
+  RENUMBER_OPT_STOCK(*t);
+  EXPECT_EQ(t.read("lenfit.cut"), "1e66\r\n1\\144.0\\1\\\r\nEND OF RUN\\\r\n");
+}
