@@ -4,6 +4,7 @@
 
 #include "app/main_menu.h"
 #include "cutlists/frm_filelist.h"
+#include "cutlists/frm_merge_format.h"
 #include "machine/hardware.h"
 #include "machine/homing.h"
 #include "machine/isa_board.h"
@@ -29,6 +30,7 @@ void Wire_Station(Station& st) {
   h.Idle_Poll_Tick = [](Station& s) { Idle_Poll_Tick(s); };
   h.AXIS_OFF = [](Station& s) { AXIS_OFF(s); };
   h.Import_Orders = [](Station& s, QWidget*) { MergeCutlist_Click(s); };
+  h.Frm_Merge_Format = [](Station& s, QWidget* menu) { Open_Merge_Format(s, menu); };
   st.cutlists.openDropBins = [](Station& s) { Open_DropBins(s); };
 
   h.READ_SCRIPT = [](Station& s, const QString& name, qint16 rail) { READ_SCRIPT(s, name, rail); };

@@ -69,10 +69,9 @@ struct CutlistsState {
   // The cut-list screen lets go of the list it shows (before that list is replaced).
   std::function<void(Station&)> releaseList;
   // Screens of other Parts that the cut-list screen opens.
-  std::function<void(Station&)> openListManager;   // LOAD LIST
-  std::function<void(Station&)> openDropBins;      // EDIT DROPS
-  std::function<void(Station&)> showProduction;    // CANCEL
-  std::function<void(Station&)> openMuntinWindow;  // ENTER WINDOW
+  std::function<void(Station&)> openListManager;  // LOAD LIST
+  std::function<void(Station&)> openDropBins;     // EDIT DROPS
+  std::function<void(Station&)> showProduction;   // CANCEL
   // A pattern file handed to the pattern import (BELTROVA.TXT stations).
   std::function<void(Station&, const QString& path)> mergePatternFile;
   // The archive copy of a list before an automatic merge (build code 10).

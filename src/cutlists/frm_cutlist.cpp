@@ -19,6 +19,7 @@
 
 #include "cutlists/cutlist_grid.h"
 #include "cutlists/cutlist_store.h"
+#include "cutlists/frm_window.h"
 #include "platform/db/database.h"
 #include "platform/db/station_db.h"
 #include "services/station.h"
@@ -166,9 +167,7 @@ frmCUTLIST::frmCUTLIST(Station& st, QWidget* parent) : QWidget(parent), st_(st) 
     hide();
   });
   connect(go, &QPushButton::clicked, this, [this] { NGO_Click(); });
-  connect(window, &QPushButton::clicked, this, [this] {
-    if (st_.cutlists.openMuntinWindow) st_.cutlists.openMuntinWindow(st_);
-  });
+  connect(window, &QPushButton::clicked, this, [this] { Open_Window_Screen(st_); });
 
   if (m.Mfg_Number == 2) {
     insert->hide();
@@ -254,6 +253,7 @@ void frmCUTLIST::NGO_Click() {
   if (scanPending()) return;
   if (caption().isEmpty()) gridCaption_->setText(txtINPUT_->text());
   const QString list = caption();
+  if (st_.shell.machineRecord.Fabricate == 1) Unload_Window_Screen();
   releaseList();  // GO reads the list through its own connection
   const auto source = NGO(st_, list);
   if (source)

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include "cutlists/cutlist_store.h"
 #include "cutlists/order_delimited.h"
@@ -64,37 +65,6 @@ std::optional<QByteArray> companionOf(const QString& path) {
   return f.readAll();
 }
 
-// One order file in the format of MERGE_TYPE.
-OrderParse parseOrderFile(int type, const QByteArray& bytes, const QStringList& lines,
-                          const QString& path, const OrderFormat& f, NotchRun& notches) {
-  switch (type) {
-    case 0:
-      return MERGE_FIXED(lines, f);
-    case 1:
-      return MERGE_DELIMITED(lines, f);
-    case 2:
-      return MERGE_REMOTE(bytes, path, f, f.buildCode == 4 ? companionOf(path) : std::nullopt);
-    case 3:
-      return MERGE_COUNTED_CSV(lines, f);
-    case 4:
-      return MERGE_COLUMNS(lines, f);
-    case 5:
-      return MERGE_GLASS_REPORT(lines, f);
-    case 7:
-      return f.mask.compare(QStringLiteral("*.gkv"), Qt::CaseInsensitive) == 0
-                 ? MERGE_GKV(bytes, f, notches)
-                 : MERGE_NOTCH_CSV(lines, f, notches);
-    case 8:
-      return MERGE_P_RECORDS(lines, f);
-    case 9:
-      return MERGE_PREFIX_CSV(lines, f);
-    case 10:
-      return MERGE_TAB(lines, f);
-    default:
-      return {};
-  }
-}
-
 // The name the import-format screen gives a format.
 QString mergeFormatName(int type) {
   static const std::map<int, QString> names{{0, QStringLiteral("FIXED LENGTH FIELDS")},
@@ -125,6 +95,56 @@ QString impossibleRow(const OrderParse& p, int& row) {
 }
 
 }  // namespace
+
+OrderParse parseOrderFile(int type, const QByteArray& bytes, const QStringList& lines,
+                          const QString& path, const OrderFormat& f, NotchRun& notches) {
+  switch (type) {
+    case 0:
+      return MERGE_FIXED(lines, f);
+    case 1:
+      return MERGE_DELIMITED(lines, f);
+    case 2:
+      return MERGE_REMOTE(bytes, path, f, f.buildCode == 4 ? companionOf(path) : std::nullopt);
+    case 3:
+      return MERGE_COUNTED_CSV(lines, f);
+    case 4:
+      return MERGE_COLUMNS(lines, f);
+    case 5:
+      return MERGE_GLASS_REPORT(lines, f);
+    case 7:
+      return f.mask.compare(QStringLiteral("*.gkv"), Qt::CaseInsensitive) == 0
+                 ? MERGE_GKV(bytes, f, notches)
+                 : MERGE_NOTCH_CSV(lines, f, notches);
+    case 8:
+      return MERGE_P_RECORDS(lines, f);
+    case 9:
+      return MERGE_PREFIX_CSV(lines, f);
+    case 10:
+      return MERGE_TAB(lines, f);
+    default:
+      return {};
+  }
+}
+
+OrderFormat importFormat(Station& st, const Parameters& p) {
+  OrderFormat format = orderFormatFrom(st, p);
+  // The material master is read once for the import.
+  auto material = std::make_shared<const MaterialGroups>(
+      st.cutlists.materialGroup && st.cutlists.firstMaterialGroup ? MaterialGroups{}
+                                                                  : readMaterialGroups(st));
+  format.partGroup = [&st, material](const QString& part) -> std::optional<double> {
+    if (st.cutlists.materialGroup) return st.cutlists.materialGroup(st, part);
+    auto it = material->byPart.find(part.trimmed().toUpper());
+    if (it == material->byPart.end()) return std::nullopt;
+    return it->second;
+  };
+  format.firstGroup = [&st, material]() -> std::optional<double> {
+    if (st.cutlists.firstMaterialGroup) return st.cutlists.firstMaterialGroup(st);
+    return material->first;
+  };
+  format.dnlBatchSize = [&st] { return Get_DNL_Batch_Size(st); };
+  return format;
+}
 
 QString mergeListName(Station& st, const QString& fileName, int fileCount, const QString& firstLine,
                       const std::optional<QString>& remoteName) {
@@ -198,21 +218,7 @@ MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection) {
   } else {
     for (const QString& n : names) paths << folder.filePath(n);
   }
-  OrderFormat format = orderFormatFrom(st);
-  const MaterialGroups material = (st.cutlists.materialGroup && st.cutlists.firstMaterialGroup)
-                                      ? MaterialGroups{}
-                                      : readMaterialGroups(st);
-  format.partGroup = [&](const QString& part) -> std::optional<double> {
-    if (st.cutlists.materialGroup) return st.cutlists.materialGroup(st, part);
-    auto it = material.byPart.find(part.trimmed().toUpper());
-    if (it == material.byPart.end()) return std::nullopt;
-    return it->second;
-  };
-  format.firstGroup = [&]() -> std::optional<double> {
-    if (st.cutlists.firstMaterialGroup) return st.cutlists.firstMaterialGroup(st);
-    return material.first;
-  };
-  format.dnlBatchSize = [&] { return Get_DNL_Batch_Size(st); };
+  OrderFormat format = importFormat(st, params);
   // Notch files: the bins run on over all files, and the cut back is the import screen's.
   NotchRun notches;
   notches.cutback = selection.cutback ? float(Val(*selection.cutback)) : params.CUTBACK;

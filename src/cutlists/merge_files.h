@@ -6,6 +6,10 @@
 #include <optional>
 
 #include "cutlists/order_database.h"
+#include "cutlists/order_format.h"
+
+struct NotchRun;
+struct Parameters;
 
 class Station;
 
@@ -35,3 +39,12 @@ QString mergeListName(Station& st, const QString& fileName, int fileCount, const
 // cannot be read, or a line that cannot be understood, is reported with the file and line,
 // and then no list is created or replaced and no file is deleted.
 MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection);
+
+// The import format of merge settings `p`, with the material master's groups and the
+// order database's batch size for the parsers that need them.
+OrderFormat importFormat(Station& st, const Parameters& p);
+
+// One order file in format `type` (MERGE_TYPE): its bytes, the same as text lines, and
+// its path (which some formats read). Notch files run their bins on in `notches`.
+OrderParse parseOrderFile(int type, const QByteArray& bytes, const QStringList& lines,
+                          const QString& path, const OrderFormat& f, NotchRun& notches);

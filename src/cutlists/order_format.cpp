@@ -55,7 +55,10 @@ std::optional<QString> firstLine(const QString& path) {
 }  // namespace
 
 OrderFormat orderFormatFrom(Station& st) {
-  const auto& p = st.shell.params;
+  return orderFormatFrom(st, st.shell.params);
+}
+
+OrderFormat orderFormatFrom(Station& st, const Parameters& p) {
   const auto& m = st.shell.machineRecord;
   OrderFormat f;
   f.buildCode = m.Mfg_Number;

@@ -11,6 +11,7 @@
 #include "cutlists/cutlist_record.h"
 
 class Station;
+struct Parameters;
 
 // The columns of an order file, in the order of the merge settings' field and width
 // lists.
@@ -95,6 +96,8 @@ QString mergeDelimiterText(const QString& setting);
 
 // The format as the merge settings, machine record and marker files give it now.
 OrderFormat orderFormatFrom(Station& st);
+// The same with other merge settings (the import-format screen's, before they are saved).
+OrderFormat orderFormatFrom(Station& st, const Parameters& p);
 
 // The next bin label after `label`: "CRT <rack> - <row letter>-<slot>" ("CRT " left out
 // on build code 10). "0" or empty stands for the place before the first bin.

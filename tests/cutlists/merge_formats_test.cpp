@@ -135,7 +135,7 @@ TEST(MergeFormats, NotchBinsRunOnOverTheFilesAndTheCutBackIsTheImportScreens) {
   EXPECT_EQ(rows[4].LENGTH, 19.0f);       // 20 less the cut back typed on the import screen
   EXPECT_EQ(t->shell.params.CUTBACK, 1.0f);
   EXPECT_EQ(t->shell.params.MERGE_MACHINE_NO, "1");  // not changed for good
-  Station again(t.path("."));
+  Station again(t.path("."), nullptr, std::make_unique<ScriptedDialogs>());
   Load_Defaults(again);  // the cut back was saved
   EXPECT_EQ(again.shell.params.CUTBACK, 1.0f);
 }

@@ -1,0 +1,280 @@
+#include "cutlists/frm_window.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTableView>
+
+#include "cutlists/cutlist_store.h"
+#include "cutlists/frm_cutlist.h"
+#include "cutlists/order_fields.h"
+#include "platform/db/database.h"
+#include "services/basic.h"
+#include "services/clock.h"
+#include "services/dialogs.h"
+#include "services/lengths.h"
+#include "services/station.h"
+#include "shell/parameter_files.h"
+
+namespace {
+
+// The boxes whose fractions are read as decimals when they are left, and the grid
+// settings three of them keep.
+const QStringList kSizeBoxes{"txtWidth",     "txtHeight",    "txtWoffset", "txtHoffset",
+                             "txtGridWidth", "txtBarDeduct", "txtCutback"};
+
+QPointer<frmWINDOW>& windowScreen() {
+  static QPointer<frmWINDOW> screen;
+  return screen;
+}
+
+}  // namespace
+
+QLineEdit* frmWINDOW::addBox(QWidget* panel, const QString& name, const QString& caption,
+                             const QString& tip) {
+  auto* grid = static_cast<QGridLayout*>(panel->layout());
+  const int row = grid->rowCount();
+  auto* label = new QLabel(caption, panel);
+  label->setObjectName(QStringLiteral("lbl") + name.mid(3));
+  auto* box = new QLineEdit(panel);
+  box->setObjectName(name);
+  box->setToolTip(tip);
+  grid->addWidget(label, row, 0);
+  grid->addWidget(box, row, 1);
+  boxes_[name] = box;
+  connect(box, &QLineEdit::editingFinished, this, [this, name] { leaveBox(name); });
+  return box;
+}
+
+frmWINDOW::frmWINDOW(Station& st, QWidget* parent) : QWidget(parent), st_(st) {
+  setObjectName(QStringLiteral("frmWINDOW"));
+  setWindowTitle(QStringLiteral("ENTER WINDOW"));
+  setProperty("tag", QStringLiteral("ENTER WINDOW SCREEN"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setAutoFillBackground(true);
+  setBackground(false);
+  const auto& p = st.shell.params;
+  const auto& m = st.shell.machineRecord;
+
+  auto* layout = new QHBoxLayout(this);
+  auto* windowPanel = new QGroupBox(QStringLiteral("WINDOW"), this);
+  windowPanel->setLayout(new QGridLayout);
+  auto* gridPanel = new QGroupBox(QStringLiteral("GRID"), this);
+  gridPanel->setLayout(new QGridLayout);
+  layout->addWidget(windowPanel);
+  layout->addWidget(gridPanel);
+
+  addBox(windowPanel, "txtOrder", "ORDER", {});
+  addBox(windowPanel, "txtPartName", "PART", "Muntin Material Name");
+  addBox(windowPanel, "txtFinish", "FINISH", "Color");
+  addBox(windowPanel, "txtBin", "BIN", "Storage Location to place Parts");
+  addBox(windowPanel, "txtQty", "QUANTITY", "Window Quantity");
+  addBox(windowPanel, "txtWidth", "WIDTH", "Glazing Width");
+  addBox(windowPanel, "txtHeight", "HEIGHT", "Glazing Height");
+  addBox(gridPanel, "txtHorzLites", "# LITES WIDE", "Number of Horizontal Openings");
+  addBox(gridPanel, "txtVertLites", "# LITES HIGH", "Number of Vertical Openings");
+  addBox(gridPanel, "txtCutback", "CUT BACK", "Spacer Allowance");
+  addBox(gridPanel, "txtGridWidth", "GRID WIDTH", "Overall visible width of muntin");
+  addBox(gridPanel, "txtBarDeduct", "GRID DEDUCT", {});
+  addBox(gridPanel, "txtWoffset", "WIDTH OFFSET", {});
+  addBox(gridPanel, "txtHoffset", "HEIGHT OFFSET", {});
+  for (const char* lites : {"txtHorzLites", "txtVertLites"}) {
+    QLineEdit* b = box(lites);
+    connect(b, &QLineEdit::textEdited, this, [b](const QString& t) {
+      if (Val(t) < 1) b->setText(QStringLiteral("1"));
+    });
+  }
+
+  stylePanel_ = new QFrame(this);
+  auto* styleLayout = new QVBoxLayout(stylePanel_);
+  optEqualLength_ = new QRadioButton(QStringLiteral("EQUAL LENGTH"), stylePanel_);
+  optEqualLength_->setObjectName(QStringLiteral("optEqualLength"));
+  optEqualLite_ = new QRadioButton(QStringLiteral(" EQUAL LITE"), stylePanel_);
+  optEqualLite_->setObjectName(QStringLiteral("optEqualLite"));
+  styleLayout->addWidget(optEqualLength_);
+  styleLayout->addWidget(optEqualLite_);
+  connect(optEqualLength_, &QRadioButton::toggled, this,
+          [this](bool on) { st_.shell.params.EQUAL_LENGTH = on ? -1 : 0; });
+  layout->addWidget(stylePanel_);
+
+  auto* buttons = new QVBoxLayout;
+  auto button = [&](const QString& name, const QString& caption) {
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(name);
+    b->setMinimumHeight(48);
+    buttons->addWidget(b);
+    return b;
+  };
+  connect(button("cmdCancel", "CANCEL"), &QPushButton::clicked, this, [this] { Cancel_Click(); });
+  connect(button("cmdAdd", "ADD TO LIST"), &QPushButton::clicked, this,
+          [this] { AddToList_Click(); });
+  connect(button("cmdDone", "DONE"), &QPushButton::clicked, this, [this] { Done_Click(); });
+  layout->addLayout(buttons);
+
+  // The style, and the defaults of a window.
+  const bool fishMouth = p.FISH_MOUTH != 0;
+  stylePanel_->setVisible(fishMouth);
+  optEqualLength_->setChecked(p.EQUAL_LENGTH != 0);
+  optEqualLite_->setChecked(p.EQUAL_LENGTH == 0);
+  box("txtBarDeduct")->setEnabled(fishMouth);
+  findChild<QLabel*>("lblBarDeduct")->setVisible(fishMouth);
+  auto format = [&](double x) { return Format(x, p.LENGTH_FORMAT); };
+  box("txtPartName")->setText(p.CUR_PART_NAME[qBound<int>(0, st.machine.CURRENT_AXIS, 3)]);
+  box("txtFinish")->setText(QStringLiteral("WHITE"));
+  box("txtBin")->setText(QStringLiteral("NONE"));
+  box("txtQty")->setText(QStringLiteral("1"));
+  box("txtWidth")->setText(format(36));
+  box("txtHeight")->setText(format(48));
+  box("txtHorzLites")->setText(QStringLiteral("3"));
+  box("txtVertLites")->setText(QStringLiteral("4"));
+  box("txtCutback")->setText(format(p.CUTBACK * p.UNIT_FACTOR));
+  box("txtBarDeduct")->setText(format(p.GRID_DEDUCT * p.UNIT_FACTOR));
+  box("txtGridWidth")->setText(format(p.GRID_WIDTH * p.UNIT_FACTOR));
+  box("txtWoffset")->setText(format(0));
+  box("txtHoffset")->setText(format(0));
+
+  // The list shown names the order; its current row gives the window.
+  frmCUTLIST& list = cutlistScreen(st);
+  QString order = list.caption();
+  if (m.Mfg_Number == 7)
+    order = order.size() < 15 ? QStringLiteral("REMAKE ORDER") : order.trimmed().left(15);
+  box("txtOrder")->setText(order);
+  const QModelIndex current = list.grid()->currentIndex();
+  if (list.model() && list.model()->rowCount() > 0) {
+    const int row = current.isValid() ? current.row() : 0;
+    auto value = [&](const char* column) {
+      return list.model()->data(list.model()->index(row, list.model()->fieldIndex(column)));
+    };
+    box("txtOrder")->setText(value("ORDER").toString());
+    box("txtPartName")->setText(value("NAME").toString());
+    box("txtFinish")->setText(value("FINISH").toString());
+    box("txtWidth")->setText(format(value("LENGTH").toDouble()));
+    box("txtHeight")->setText(format(value("LENGTH").toDouble()));
+    box("txtQty")->setText(value("QTY").toString());
+    box("txtBin")->setText(value("BIN_INFO").toString());
+  }
+}
+
+void frmWINDOW::setBackground(bool adding) {
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, adding ? QColor(128, 128, 255) : QColor(0, 0, 128));
+  setPalette(pal);
+}
+
+MuntinWindow frmWINDOW::window() const {
+  auto value = [&](const char* name) { return Val(box(name)->text()); };
+  MuntinWindow w;
+  w.order = box("txtOrder")->text();
+  w.part = box("txtPartName")->text();
+  w.finish = box("txtFinish")->text();
+  w.bin = box("txtBin")->text();
+  w.quantity = RoundHalfEven(value("txtQty"));
+  w.width = value("txtWidth");
+  w.height = value("txtHeight");
+  w.widthOffset = value("txtWoffset");
+  w.heightOffset = value("txtHoffset");
+  w.litesWide = RoundHalfEven(value("txtHorzLites"));
+  w.litesHigh = RoundHalfEven(value("txtVertLites"));
+  w.gridWidth = value("txtGridWidth");
+  w.gridDeduct = value("txtBarDeduct");
+  // The notch style cuts back what the box says; the fish mouth what is stored.
+  w.cutback = st_.shell.params.FISH_MOUTH != 0 ? st_.shell.params.CUTBACK : value("txtCutback");
+  return w;
+}
+
+MuntinStyle frmWINDOW::style() const {
+  return {st_.shell.params.FISH_MOUTH != 0, optEqualLength_->isChecked()};
+}
+
+void frmWINDOW::leaveBox(const QString& name) {
+  if (!kSizeBoxes.contains(name)) return;
+  QLineEdit* b = box(name);
+  QString text = b->text();
+  if (text.contains(u'/')) b->setText(GET_DECIMAL(text));
+  auto& p = st_.shell.params;
+  float* setting = name == "txtGridWidth"   ? &p.GRID_WIDTH
+                   : name == "txtBarDeduct" ? &p.GRID_DEDUCT
+                   : name == "txtCutback"   ? &p.CUTBACK
+                                            : nullptr;
+  const float value = float(Val(b->text()));
+  if (setting && *setting != value) {
+    *setting = value;
+    Update_defaults(st_);
+  }
+}
+
+bool frmWINDOW::AddToList_Click() {
+  for (const QString& name : kSizeBoxes) leaveBox(name);
+  const MuntinStyle s = style();
+  if (const auto refusal = checkMuntinWindow(window(), s)) {
+    MsgBox(st_.dialogs(), refusal->message);
+    box(refusal->control)->setFocus();
+    return false;
+  }
+  setBackground(true);
+  if (st_.shell.machineRecord.Mfg_Number == 7 && box("txtOrder")->text().size() < 15) {
+    box("txtOrder")->setText(QStringLiteral("REMAKE ORDER"));
+    box("txtFinish")->setText(box("txtOrder")->text().left(6));
+  }
+  if (!s.fishMouth) {
+    st_.shell.params.CUTBACK = float(Val(box("txtCutback")->text()));
+  }
+  const std::vector<CUTLIST_RECORD> rows = muntinRows(window(), s, st_.shell.params.LENGTH_FORMAT);
+  bool added = false;
+  // A bar that cannot be cut keeps the whole window out of the list.
+  for (const CUTLIST_RECORD& r : rows) {
+    if (const QString why = impossiblePiece(r.QTY, r.LENGTH); !why.isEmpty()) {
+      MsgBox(st_.dialogs(), QStringLiteral("THE WINDOW WAS NOT ADDED.\n") + why);
+      setBackground(false);
+      return false;
+    }
+  }
+  frmCUTLIST& list = cutlistScreen(st_);
+  const QString table = list.caption();
+  Database db;
+  if (!table.isEmpty() && openCutlistDatabase(st_, db) && db.transaction()) {
+    added = appendCutlistRows(db, table, rows) && db.commit();
+    if (!added) db.rollback();
+  }
+  if (!added) {
+    MsgBox(st_.dialogs(), QStringLiteral("THE WINDOW COULD NOT BE ADDED TO THE LIST ") + table +
+                              QStringLiteral(".\n") + db.lastError().description);
+  } else {
+    list.bindList(table);
+    list.grid()->selectRow(list.model()->rowCount() - 1);
+  }
+  box("txtWidth")->setFocus();
+  QApplication::beep();
+  Delay(st_.clock(), 1);
+  setBackground(false);
+  return added;
+}
+
+void frmWINDOW::Done_Click() {
+  cutlistScreen(st_).show();
+  hide();
+}
+
+void frmWINDOW::Cancel_Click() {
+  close();
+}
+
+void Unload_Window_Screen() {
+  delete windowScreen();
+}
+
+void Open_Window_Screen(Station& st) {
+  // Every opening loads the screen afresh.
+  Unload_Window_Screen();
+  windowScreen() = new frmWINDOW(st);
+  windowScreen()->show();
+  windowScreen()->box("txtWidth")->setFocus();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "cutlists/cutlist_record.h"
+
+// The window muntin-grid calculator: one window's glazing size and lite layout become the
+// muntin bars (and, in fish-mouth style, the short pieces between them) that the notcher
+// cuts, each with its notch positions in the remarks: "\" after each distance, the first
+// from the bar's end to the first crossing's centre, each further one from crossing to
+// crossing.
+
+struct MuntinWindow {
+  QString order, part, finish, bin;
+  int quantity = 0;
+  double width = 0, height = 0;              // glazing size
+  double widthOffset = 0, heightOffset = 0;  // taken off the bars too
+  int litesWide = 0, litesHigh = 0;          // openings across and down
+  double gridWidth = 0;                      // visible width of a muntin
+  double gridDeduct = 0;                     // fish mouth: what a crossing takes off a piece
+  double cutback = 0;                        // spacer allowance
+};
+
+struct MuntinStyle {
+  bool fishMouth = false;   // FISH_MOUTH: horizontal bars cut into a piece per lite
+  bool equalLength = true;  // EQUAL_LENGTH (fish mouth): equal pieces, else equal lites
+};
+
+// What ADD TO LIST refuses, and the box that gets the focus.
+struct MuntinRefusal {
+  QString message;
+  QString control;
+};
+std::optional<MuntinRefusal> checkMuntinWindow(const MuntinWindow& w, const MuntinStyle& style);
+
+// The rows of one window, in the order they are added; lengths and distances rounded by
+// the display mask (LENGTH_FORMAT).
+std::vector<CUTLIST_RECORD> muntinRows(const MuntinWindow& w, const MuntinStyle& style,
+                                       const QString& lengthFormat);

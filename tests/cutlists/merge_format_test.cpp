@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "common/test_station.h"
+#include "cutlists/cutlist_store.h"
+#include "cutlists/frm_merge_format.h"
+#include "merge_fixtures.h"
+#include "platform/db/database.h"
+#include "shell/parameter_files.h"
+
+namespace {
+
+template <typename T>
+T* control(QWidget* screen, const QString& name) {
+  T* c = screen->findChild<T*>(name);
+  EXPECT_TRUE(c) << name.toStdString();
+  return c;
+}
+
+QComboBox* combo(QWidget* s, const QString& name) {
+  return control<QComboBox>(s, name);
+}
+QLineEdit* text(QWidget* s, const QString& name) {
+  return control<QLineEdit>(s, name);
+}
+
+}  // namespace
+
+TEST(MergeFormatScreen, FormatBoxShowsTheBoxesItsFormatUses) {
+  TestStation t;
+  t->shell.params.MERGE_TYPE = 7;
+  t->shell.params.MERGE_MASK = "*.csv";
+  auto* screen = new Frm_Merge_Format(*t);
+  // A format of no list entry shows its number, the delimiter and no widths.
+  EXPECT_EQ(combo(screen, "Combo2")->currentText(), "7");
+  EXPECT_FALSE(combo(screen, "Combo1")->isHidden());
+  EXPECT_TRUE(text(screen, "Text3(0)")->isHidden());
+
+  combo(screen, "Combo2")->setCurrentText("Fixed Length Fields");
+  EXPECT_FALSE(text(screen, "Text3(0)")->isHidden());
+  EXPECT_TRUE(combo(screen, "Combo1")->isHidden());
+  // Remote files, chosen or typed, take the mask "*.wnd" and need neither.
+  for (const QString& remote : {QString("REMOTE FILES"), QString("remote files")}) {
+    combo(screen, "Combo5")->setCurrentText("*.csv");
+    combo(screen, "Combo2")->setCurrentText(remote);
+    EXPECT_EQ(combo(screen, "Combo5")->currentText(), "*.wnd");
+    EXPECT_TRUE(text(screen, "Text3(0)")->isHidden());
+    EXPECT_TRUE(control<QLabel>(screen, "lblSize")->isHidden());
+    EXPECT_TRUE(combo(screen, "Combo1")->isHidden());
+  }
+  combo(screen, "Combo2")->setCurrentText("7");
+  ASSERT_TRUE(screen->NGO_Click());
+  EXPECT_EQ(t->shell.params.MERGE_TYPE, 7);
+  EXPECT_EQ(t->shell.params.MERGE_DELIMITER, "");  // another format clears the delimiter
+}
+
+TEST(MergeFormatScreen, BinsAndDeletionAsTheBoxesSay) {
+  TestStation t;
+  auto& p = t->shell.params;
+  p.DELETE_AFTER_MERGE = 2;
+  p.BIN_SLOTS = 0;
+  p.BIN_ROWS = 0;
+  auto* screen = new Frm_Merge_Format(*t);
+  auto* deleteFiles = control<QCheckBox>(screen, "Check1");
+  auto* assign = control<QCheckBox>(screen, "chkBIN_NO");
+  EXPECT_FALSE(deleteFiles->isChecked());
+  EXPECT_FALSE(assign->isChecked());
+  EXPECT_FALSE(text(screen, "txtROW")->isEnabled());
+
+  assign->click();
+  EXPECT_EQ(text(screen, "txtROW")->text(), "1");  // a count of 0 becomes 1
+  EXPECT_TRUE(text(screen, "txtROW")->isEnabled());
+  EXPECT_FALSE(combo(screen, "Combo6(6)")->isEnabled());  // the file's bins are not read
+  text(screen, "txtBIN_QTY")->setText("4");
+  text(screen, "Text3(2)")->setText("-3");
+  text(screen, "Text3(2)")->textEdited("-3");
+  EXPECT_EQ(text(screen, "Text3(2)")->text(), "0");
+  ASSERT_TRUE(screen->NGO_Click());
+  EXPECT_EQ(p.DELETE_AFTER_MERGE, 0);
+  EXPECT_EQ(p.BIN_SLOTS, 4);
+  EXPECT_EQ(p.BIN_ROWS, 1);
+  EXPECT_EQ(p.MERGE_SIZE[2], 0);
+
+  // Saved: a fresh start reads them back.
+  Station again(t.path("."), nullptr, std::make_unique<ScriptedDialogs>());
+  Load_Defaults(again);
+  EXPECT_EQ(again.shell.params.BIN_SLOTS, 4);
+
+  screen = new Frm_Merge_Format(*t);
+  control<QCheckBox>(screen, "chkBIN_NO")->click();  // untick
+  ASSERT_TRUE(screen->NGO_Click());
+  EXPECT_EQ(p.BIN_SLOTS, 0);
+  EXPECT_EQ(p.BIN_ROWS, 0);
+}
+
+// A box without a whole number stops DONE there and changes no setting.
+TEST(MergeFormatScreen, DoneRefusesABoxWithoutAWholeNumber) {
+  TestStation t;
+  const auto before = t->shell.params.MERGE_FIELD;
+  auto* screen = new Frm_Merge_Format(*t);
+  text(screen, "Text4")->setText("5");
+  combo(screen, "Combo6(3)")->setCurrentText("x");
+  t.dialogs->expect("QUANTITY FIELD: \"x\" IS NOT A WHOLE NUMBER.", msgbox::Ok);
+  EXPECT_FALSE(screen->NGO_Click());
+  EXPECT_EQ(t->shell.params.MERGE_FIELD, before);
+  EXPECT_NE(t->shell.params.MERGE_MACHINE_NO, "5");
+  EXPECT_FALSE(QFile::exists(t.path("ini/merge.ini")));
+  screen->Cancel_Click();
+}
+
+// TEST MERGE shows what the screen's settings read from a sample file, without importing.
+TEST(MergeFormatScreen, TestMergeReadsASampleFile) {
+  TestStation t;
+  t->shell.params.DELETE_AFTER_MERGE = 1;
+  auto* screen = new Frm_Merge_Format(*t);
+  combo(screen, "Combo2")->setCurrentText("Delimited Fields");
+  combo(screen, "Combo1")->setCurrentText("251");
+  const QStringList fields{"1", "2", "3", "4", "5", "6", "7", "8", "0"};
+  for (int c = 0; c < 9; ++c)
+    combo(screen, QString("Combo6(%1)").arg(c))->setCurrentText(fields[c]);
+  text(screen, "Text4")->setText("1");
+  t.write(
+      "orders/sample.txt",
+      QString("sash|white|36 1/2|4|A100|1|B3|LEFT").replace('|', QChar(251)).toLatin1() + "\r\n");
+  t.dialogs->expect("TEST MERGE", msgbox::Ok, t.path("orders/sample.txt"));
+  screen->TestMerge_Click();
+  QStringList shown;
+  for (int c = 0; c < 9; ++c) shown << text(screen, QString("Text1(%1)").arg(c))->text();
+  EXPECT_EQ(shown, QStringList({"SASH", "WHITE", "36.50", "4", "A100", "1", "B3", "LEFT", "0"}));
+  EXPECT_TRUE(text(screen, "Text2")->text().startsWith("sash"));
+  EXPECT_TRUE(QFile::exists(t.path("orders/sample.txt")));
+  EXPECT_EQ(t->shell.params.MERGE_TYPE, 2);  // nothing saved
+
+  // A remote file under the screen's other settings; a line it cannot read is named.
+  combo(screen, "Combo2")->setCurrentText("REMOTE FILES");
+  orders(t, {"remote.wnd"});
+  t.dialogs->expect("TEST MERGE", msgbox::Ok, t.path("orders/remote.wnd"));
+  screen->TestMerge_Click();
+  EXPECT_EQ(text(screen, "Text1(0)")->text(), "SASH-3");
+  EXPECT_EQ(text(screen, "Text1(2)")->text(), "36.50");
+
+  combo(screen, "Combo2")->setCurrentText("Delimited Fields");
+  t.write("orders/bad.txt", "sash,white,ten,4,A1,1\r\n");
+  combo(screen, "Combo1")->setCurrentText(",");
+  t.dialogs->expect("TEST MERGE", msgbox::Ok, t.path("orders/bad.txt"))
+      .expect("LINE 1: THE LENGTH \"ten\" IS NOT A NUMBER.", msgbox::Ok);
+  screen->TestMerge_Click();
+
+  t.dialogs->expect("TEST MERGE", msgbox::Cancel, "").expect("Please Select a File.", msgbox::Ok);
+  screen->TestMerge_Click();
+  EXPECT_EQ(t.dialogs->seen().back().title, "No File Seleted!");
+  EXPECT_TRUE(readCutlistRows(*t, "sample").empty());  // nothing was imported
+  screen->Cancel_Click();
+}

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include "common/test_station.h"
+#include "cutlists/cutlist_store.h"
+#include "cutlists/frm_cutlist.h"
+#include "cutlists/frm_window.h"
+#include "cutlists/muntin_grid.h"
+
+namespace {
+
+// Inch mode, cut back 7/8, grid width 0.72, deduct 0.354; 36 by 48, 3 lites wide, 4 high.
+MuntinWindow window36x48(int quantity = 2) {
+  MuntinWindow w;
+  w.order = "ORDER-1";
+  w.part = "MUNTIN";
+  w.finish = "WHITE";
+  w.bin = " B1 ";
+  w.quantity = quantity;
+  w.width = 36;
+  w.height = 48;
+  w.litesWide = 3;
+  w.litesHigh = 4;
+  w.gridWidth = 0.72;
+  w.gridDeduct = 0.354;
+  w.cutback = 0.875;
+  return w;
+}
+
+// LENGTH/QTY/REMARKS of each row.
+QStringList bars(const std::vector<CUTLIST_RECORD>& rows) {
+  QStringList out;
+  for (const auto& r : rows)
+    out << QString::number(double(r.LENGTH)) + "/" + QString::number(r.QTY) + "/" + r.REMARKS;
+  return out;
+}
+
+const QString kInch = "###0.0##";
+
+}  // namespace
+
+TEST(MuntinGrid, NotchStyleBarsRunTheFullSize) {
+  const auto rows = muntinRows(window36x48(), {}, kInch);
+  const QString h = "35.125/2/\\11.588\\11.948\\";
+  const QString v = "47.125/2/\\11.601\\11.961\\11.961\\";
+  EXPECT_EQ(bars(rows), QStringList({h, h, h, v, v}));
+  EXPECT_EQ(rows[0].BIN_INFO, "B1");
+  EXPECT_EQ(rows[0].MACHINE, 1);
+
+  MuntinWindow w = window36x48();
+  w.litesWide = 2;
+  w.litesHigh = 1;
+  w.heightOffset = 1;
+  EXPECT_EQ(bars(muntinRows(w, {}, kInch)), QStringList({"46.125/2/\\\\"}));
+}
+
+TEST(MuntinGrid, FishMouthCutsPiecesBetweenTheVerticalBars) {
+  const MuntinStyle equalLength{true, true};
+  const auto rows = muntinRows(window36x48(5), equalLength, kInch);
+  QStringList want(9, "11.472/1/\\");
+  want << "47.125/5/\\11.781\\11.781\\11.781\\"
+       << "47.125/5/\\11.781\\11.781\\11.781\\";
+  EXPECT_EQ(bars(rows), want);
+
+  // Equal lites: the outer pieces reach half a crossing less into the bar.
+  const MuntinStyle equalLite{true, false};
+  const QString outer = "11.411/1/\\", inner = "11.594/1/\\";
+  const QString vertical = "47.125/2/\\11.601\\11.961\\11.961\\";
+  EXPECT_EQ(bars(muntinRows(window36x48(), equalLite, kInch)),
+            QStringList({outer, outer, outer, inner, inner, inner, outer, outer, outer, vertical,
+                         vertical}));
+}
+
+TEST(MuntinGrid, ChecksInTheirOrder) {
+  struct Case {
+    std::function<void(MuntinWindow&)> set;
+    MuntinStyle style;
+    QString message, control;
+  };
+  const std::vector<Case> cases{
+      {[](MuntinWindow& w) { w.width = 0; }, {}, "PLEASE ENTER WIDTH", "txtWidth"},
+      {[](MuntinWindow& w) { w.height = -1; }, {}, "PLEASE ENTER HEIGHT", "txtHeight"},
+      {[](MuntinWindow& w) { w.litesHigh = 0; },
+       {},
+       "PLEASE ENTER THE NUMBER OF VERTICAL LITES",
+       "txtVertLites"},
+      {[](MuntinWindow& w) { w.litesWide = 0; },
+       {},
+       "PLEASE ENTER THE NUMBER OF HORIZONTAL LITES",
+       "txtHorzLites"},
+      {[](MuntinWindow& w) { w.litesWide = w.litesHigh = 1; },
+       {},
+       "BOTH HORIZONTAL AND VERTICAL LITES CANNOT BE ONE",
+       "txtHorzLites"},
+      {[](MuntinWindow& w) { w.gridDeduct = 0; },
+       {true, true},
+       "PLEASE ENTER THE MUNTIN DEDUCTION",
+       "txtBarDeduct"},
+      {[](MuntinWindow& w) { w.gridWidth = 0; },
+       {true, false},
+       "PLEASE ENTER THE MUNTIN WIDTH",
+       "txtGridWidth"},
+  };
+  for (const Case& c : cases) {
+    MuntinWindow w = window36x48();
+    c.set(w);
+    const auto refusal = checkMuntinWindow(w, c.style);
+    ASSERT_TRUE(refusal) << c.message.toStdString();
+    EXPECT_EQ(refusal->message, c.message);
+    EXPECT_EQ(refusal->control, c.control);
+  }
+  // The deduction and the width matter only where the style uses them.
+  MuntinWindow w = window36x48();
+  w.gridDeduct = 0;
+  w.gridWidth = 0;
+  EXPECT_FALSE(checkMuntinWindow(w, {}));
+  EXPECT_FALSE(checkMuntinWindow(window36x48(), {true, true}));
+}
+
+// The screen adds a window's rows to the list that the cut-list screen shows.
+TEST(MuntinGrid, WindowScreenAddsToTheShownList) {
+  TestStation t;
+  t->shell.machineRecord.Mfg_Number = 7;
+  t->shell.params.CUTBACK = 0.875f;
+  QString name = "GRIDS";
+  ASSERT_EQ(CREATE_CUTLIST_TABLE(*t, name), "GRIDS");
+  frmCUTLIST& list = cutlistScreen(*t);
+  list.bindList("GRIDS");
+
+  Open_Window_Screen(*t);
+  frmWINDOW* screen = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* s = qobject_cast<frmWINDOW*>(w)) screen = s;
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(screen->box("txtOrder")->text(), "REMAKE ORDER");  // build 7: a short list name
+  screen->box("txtOrder")->setText("SHORT");
+  screen->box("txtWidth")->setText("35 1/2");
+  screen->leaveBox("txtWidth");
+  EXPECT_EQ(screen->box("txtWidth")->text(), "35.5");
+  ASSERT_TRUE(screen->AddToList_Click());
+  const auto rows = readCutlistRows(*t, "GRIDS");
+  ASSERT_EQ(rows.size(), 5u);  // three lites wide and four high by default
+  EXPECT_EQ(rows[0].ORDER, "REMAKE ORDER");
+  EXPECT_EQ(rows[0].FINISH, "REMAKE");
+  EXPECT_EQ(rows[0].LENGTH, 34.625f);
+  EXPECT_EQ(list.model()->rowCount(), 5);
+
+  // A window too small for its cut back adds nothing.
+  screen->box("txtWidth")->setText("0.5");
+  t.dialogs->expect("THE WINDOW WAS NOT ADDED.\nTHE LENGTH", msgbox::Ok);
+  EXPECT_FALSE(screen->AddToList_Click());
+  EXPECT_EQ(readCutlistRows(*t, "GRIDS").size(), 5u);
+  Unload_Window_Screen();
+  delete &list;
+}
