@@ -13,6 +13,7 @@
 #include "services/basic.h"
 #include "services/dialogs.h"
 #include "services/station.h"
+#include "services/window_helpers.h"
 #include "shell/parameter_files.h"
 
 namespace {
@@ -110,9 +111,7 @@ Frm_Merge_Format::Frm_Merge_Format(Station& st, QWidget* parent) : QDialog(paren
 
   auto* buttons = new QHBoxLayout;
   auto button = [&](const QString& name, const QString& caption) {
-    auto* b = new QPushButton(caption, this);
-    b->setObjectName(name);
-    b->setMinimumHeight(48);
+    QPushButton* b = Touch_Button(this, name, caption);
     buttons->addWidget(b);
     return b;
   };

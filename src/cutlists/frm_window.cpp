@@ -22,6 +22,7 @@
 #include "services/dialogs.h"
 #include "services/lengths.h"
 #include "services/station.h"
+#include "services/window_helpers.h"
 #include "shell/parameter_files.h"
 
 namespace {
@@ -107,9 +108,7 @@ frmWINDOW::frmWINDOW(Station& st, QWidget* parent) : QWidget(parent), st_(st) {
 
   auto* buttons = new QVBoxLayout;
   auto button = [&](const QString& name, const QString& caption) {
-    auto* b = new QPushButton(caption, this);
-    b->setObjectName(name);
-    b->setMinimumHeight(48);
+    QPushButton* b = Touch_Button(this, name, caption);
     buttons->addWidget(b);
     return b;
   };

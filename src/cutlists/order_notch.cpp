@@ -36,6 +36,15 @@ std::vector<double> customPositions(const QString& line) {
   return positions;
 }
 
+// The row of one kind of bar of a window.
+bool addBars(OrderParse& out, int place, CUTLIST_RECORD bars, double length, double quantity,
+             const QString& notches) {
+  bars.LENGTH = float(length);
+  bars.REMARKS = notches;
+  return readWhole(out, place, QStringLiteral("QUANTITY"), quantity, bars.QTY) &&
+         addRow(out, place, bars);
+}
+
 CUTLIST_RECORD notchRow() {
   CUTLIST_RECORD row;
   row.MACHINE = 0;
@@ -147,22 +156,11 @@ OrderParse MERGE_NOTCH_CSV(const QStringList& lines, const OrderFormat& f, Notch
     row.ORDER = order + u'-';
     row.BIN_INFO = QString::number(run.rack) + u'-' + run.slot() + u'-' +
                    QString::number(RoundHalfEven(Val(order.mid(3, 3))));
-    if (down != 0) {
-      CUTLIST_RECORD bars = row;
-      bars.LENGTH = float(width - f.cutback);
-      bars.REMARKS = horizontal;
-      if (!readWhole(out, lineNo, QStringLiteral("QUANTITY"), down * windows, bars.QTY) ||
-          !addRow(out, lineNo, bars))
-        return out;
-    }
-    if (across != 0) {
-      CUTLIST_RECORD bars = row;
-      bars.LENGTH = float(height - f.cutback);
-      bars.REMARKS = vertical;
-      if (!readWhole(out, lineNo, QStringLiteral("QUANTITY"), across * windows, bars.QTY) ||
-          !addRow(out, lineNo, bars))
-        return out;
-    }
+    // The horizontal bars are crossed by the vertical ones, and the other way round.
+    if (down != 0 && !addBars(out, lineNo, row, width - f.cutback, down * windows, horizontal))
+      return out;
+    if (across != 0 && !addBars(out, lineNo, row, height - f.cutback, across * windows, vertical))
+      return out;
   }
   return out;
 }
@@ -260,20 +258,17 @@ OrderParse MERGE_GKV(const QByteArray& bytes, const OrderFormat& f, NotchRun& ru
     row.ORDER = trimBlanks(rec.text(464, 20));
     row.BIN_INFO = bin;
     if (down != 0) {
-      CUTLIST_RECORD bars = row;
-      bars.NAME = name;
-      bars.LENGTH = float(width - run.cutback);
-      bars.QTY = qint16(down);
-      bars.REMARKS = notchList(across, width, extraWidth, run.cutback);
-      if (!addRow(out, recordNo, bars)) return out;
+      row.NAME = name;
+      if (!addBars(out, recordNo, row, width - run.cutback, down,
+                   notchList(across, width, extraWidth, run.cutback)))
+        return out;
     }
     if (across != 0) {
-      CUTLIST_RECORD bars = row;
-      if (f.field[kPartName] != 0) bars.NAME = name + u'-' + PlainForm(kMuntinWidth);
-      bars.LENGTH = float(height - run.cutback);
-      bars.QTY = qint16(across);
-      bars.REMARKS = notchList(down, height, extraHeight, run.cutback);
-      if (!addRow(out, recordNo, bars)) return out;
+      row.NAME =
+          f.field[kPartName] != 0 ? name + u'-' + PlainForm(kMuntinWidth) : CUTLIST_RECORD().NAME;
+      if (!addBars(out, recordNo, row, height - run.cutback, across,
+                   notchList(down, height, extraHeight, run.cutback)))
+        return out;
     }
   }
   return out;
