@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "cutlists/frm_cutlist.h"
 #include "cutlists/merge_files.h"
@@ -19,6 +20,7 @@
 #include "services/clock.h"
 #include "services/codepage.h"
 #include "services/station.h"
+#include "shell/parameter_files.h"
 #include "shell/schema.h"
 
 namespace {
@@ -103,10 +105,17 @@ Frm_FILELIST::Frm_FILELIST(Station& st, QWidget* parent) : QWidget(parent), st_(
     Text3_->setText(QString::number(p.BIN_ROWS));
     Text4_->setText(QString::number(p.BIN_SLOTS));
   }
+  // A changed count of rows or columns is kept and saved at once.
+  auto storeCount = [this](qint16& setting, const QString& text) {
+    const qint16 value = qint16(std::clamp(RoundHalfEven(Val(text)), 0, 32767));
+    if (value == setting) return;
+    setting = value;
+    Update_defaults(st_);
+  };
   connect(Text3_, &QLineEdit::textEdited, this,
-          [this](const QString& t) { st_.shell.params.BIN_ROWS = qint16(Val(t)); });
+          [this, storeCount](const QString& t) { storeCount(st_.shell.params.BIN_ROWS, t); });
   connect(Text4_, &QLineEdit::textEdited, this,
-          [this](const QString& t) { st_.shell.params.BIN_SLOTS = qint16(Val(t)); });
+          [this, storeCount](const QString& t) { storeCount(st_.shell.params.BIN_SLOTS, t); });
 
   connect(Drive1_, &QComboBox::currentIndexChanged, this,
           [this](int i) { setFolder(Drive1_->itemData(i).toString()); });

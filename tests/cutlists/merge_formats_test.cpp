@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 
 #include "common/test_station.h"
@@ -161,4 +162,23 @@ TEST(MergeFormats, ImportScreenShowsTheRemoteList) {
   EXPECT_EQ(screen.model()->rowCount(), 5);
   EXPECT_EQ(t->cutlists.BATCH_FOLDER, "B1");
   delete &screen;
+}
+
+// The import screen's notch panel keeps a changed row or column count at once.
+TEST(MergeFormats, NotchPanelSavesItsCounts) {
+  TestStation t;
+  formatSettings(t, formatCases()[6]);
+  t->shell.machineRecord.Fabricate = 1;
+  auto* files = new Frm_FILELIST(*t);
+  auto* rows = files->findChild<QLineEdit*>("Text3");
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(rows->text(), "10");  // none set: 10 rows
+  rows->setText("5");
+  emit rows->textEdited("5");
+  EXPECT_EQ(t->shell.params.BIN_ROWS, 5);
+  Station again(t.path("."), nullptr, std::make_unique<ScriptedDialogs>());
+  Load_Defaults(again);
+  EXPECT_EQ(again.shell.params.BIN_ROWS, 5);
+  EXPECT_EQ(again.shell.params.BIN_SLOTS, 3);
+  files->close();
 }
