@@ -185,10 +185,10 @@ frmDROP::frmDROP(Station& st, QWidget* parent) : QWidget(parent), st_(st) {
     arrows->addWidget(up);
     arrows->addWidget(down);
     panel->addLayout(arrows, 3, column);
-    connect(up, &QPushButton::clicked, list, [list] {
+    connect(up, &QPushButton::clicked, list, [list = list] {
       if (list->currentRow() > 0) list->setCurrentRow(list->currentRow() - 1);
     });
-    connect(down, &QPushButton::clicked, list, [list] {
+    connect(down, &QPushButton::clicked, list, [list = list] {
       if (list->currentRow() >= 0 && list->currentRow() + 1 < list->count())
         list->setCurrentRow(list->currentRow() + 1);
     });
