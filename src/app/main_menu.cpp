@@ -13,7 +13,6 @@
 #include <QScreen>
 
 #include "app/exit_sequence.h"
-#include "app/placeholders.h"
 #include "platform/desktop/help.h"
 #include "platform/desktop/kiosk.h"
 #include "platform/desktop/network.h"
@@ -24,6 +23,8 @@
 #include "services/keypad.h"
 #include "services/label_helpers.h"
 #include "services/logs.h"
+#include "services/screen_names.h"
+#include "services/screens.h"
 #include "services/station.h"
 #include "services/vromsg.h"
 #include "services/window_helpers.h"
@@ -169,23 +170,16 @@ Main_menu::~Main_menu() {
 
 void Main_menu::buildMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-  const auto hookItem = [this](QMenu* menu, const QString& caption,
-                               ShellHooks::Screen ShellHooks::*hook, const QString& screen) {
+  const auto screenItem = [this](QMenu* menu, const QString& caption, const QString& screen) {
     QAction* item = menu->addAction(caption);
-    connect(item, &QAction::triggered, this,
-            [this, hook, screen] { openScreen(st_.shell.hooks.*hook, screen); });
+    connect(item, &QAction::triggered, this, [this, screen] { Open_Screen(st_, screen, this); });
     return item;
   };
-  hookItem(file, QStringLiteral("BACKUP System Parameters"), &ShellHooks::Backup_Parameters,
-           QStringLiteral("BACKUP System Parameters"));
-  hookItem(file, QStringLiteral("RESTORE System Parameters"), &ShellHooks::Restore_Parameters,
-           QStringLiteral("RESTORE System Parameters"));
-  hookItem(file, QStringLiteral("BACKUP Database"), &ShellHooks::Backup_Database,
-           QStringLiteral("BACKUP Database"));
-  hookItem(file, QStringLiteral("RESTORE Database"), &ShellHooks::Restore_Database,
-           QStringLiteral("RESTORE Database"));
-  hookItem(file, QStringLiteral("MAKE &EMERGENCY DISK"), &ShellHooks::Emergency_Disk,
-           QStringLiteral("MAKE EMERGENCY DISK"));
+  screenItem(file, QStringLiteral("BACKUP System Parameters"), screen::kBackupParameters);
+  screenItem(file, QStringLiteral("RESTORE System Parameters"), screen::kRestoreParameters);
+  screenItem(file, QStringLiteral("BACKUP Database"), screen::kBackupDatabase);
+  screenItem(file, QStringLiteral("RESTORE Database"), screen::kRestoreDatabase);
+  screenItem(file, QStringLiteral("MAKE &EMERGENCY DISK"), screen::kEmergencyDisk);
   connect(file->addAction(QStringLiteral("E&XIT")), &QAction::triggered, this,
           &Main_menu::mnuExit_Click);
 
@@ -207,18 +201,14 @@ void Main_menu::buildMenus() {
   mnuOPTIMIZE = toggle(QStringLiteral("&OPTIMIZE"), p.OPTIMIZE, -1);
   mnuPrintLabels = toggle(QStringLiteral("&Print Labels"), p.PRINT_LABELS, 1);
   mnuTrackDrops = toggle(QStringLiteral("&Track Drops"), p.DROP_TRACKING, -1);
-  mnuSerial = settings->addAction(QStringLiteral("&SERIAL PARAMETERS"));
+  mnuSerial = screenItem(settings, QStringLiteral("&SERIAL PARAMETERS"), screen::kSerialParameters);
   mnuSerial->setVisible(false);
   mnuSerial->setEnabled(false);
-  connect(mnuSerial, &QAction::triggered, this, [this] {
-    openScreen(st_.shell.hooks.Serial_Settings, QStringLiteral("SERIAL PARAMETERS"));
-  });
   mnuReporting = toggle(QStringLiteral("Enable Reporting"), p.ENABLE_REPORTING, -1);
   mnuTrimFlag = toggle(QStringLiteral("Trim Flag"), p.TRIM_FLAG, 1);
   connect(settings->addAction(QStringLiteral("&OPTIONS")), &QAction::triggered, this,
           &Main_menu::mnuOptions_Click);
-  mnuLabelSetup = hookItem(settings, QStringLiteral("Label Setup"), &ShellHooks::frmLABEL_DESIGN,
-                           QStringLiteral("Label Setup"));
+  mnuLabelSetup = screenItem(settings, QStringLiteral("Label Setup"), screen::kLabelSetup);
   mnuLabelSetup->setVisible(false);
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -413,20 +403,12 @@ void Main_menu::haltAll() {
   for (qint16& halt : st_.machine.AXIS_HALT) halt = 1;
 }
 
-void Main_menu::openScreen(const std::function<void(Station&, QWidget*)>& hook, const QString& name,
-                           const std::function<void()>& onPlaceholderClose) {
-  if (hook)
-    hook(st_, this);
-  else
-    Show_Placeholder(st_, this, name, {}, onPlaceholderClose);
-}
-
 void Main_menu::MANUAL_POSITION_Click() {
   if (!buttonMayAct()) return;
   haltAll();
   Timer1->stop();
   Timer2->stop();
-  openScreen(st_.shell.hooks.Manual_Position, QStringLiteral("MANUAL POSITION"));
+  Open_Screen(st_, screen::kManualPosition, this);
   st_.shell.CURRENT_SCREEN = 1;
 }
 
@@ -436,17 +418,7 @@ void Main_menu::OPTIMIZER_Click() {
   if (st_.files.exists(QStringLiteral("BELTROVA.txt"))) return;
   st_.shell.CURRENT_SCREEN = 3;
   Timer1->stop();
-  const MACHINE_RECORD& r = st_.shell.machineRecord;
-  const bool cutlistMenu = !(r.Machine_TYPE == 2 && r.Mfg_Number == 10);
-  if (st_.shell.hooks.frmOPTIMIZE) {
-    st_.shell.hooks.frmOPTIMIZE(st_, this, cutlistMenu);
-    return;
-  }
-  std::vector<PlaceholderButton> buttons;
-  buttons.push_back({QStringLiteral("IMPORT"), [this] {
-                       openScreen(st_.shell.hooks.Import_Orders, QStringLiteral("IMPORT"));
-                     }});
-  Show_Placeholder(st_, this, QStringLiteral("OPTIMIZER"), buttons);
+  Open_Screen(st_, screen::kProduction, this);
 }
 
 void Main_menu::MACHINE_SETUP_Click() {
@@ -463,7 +435,7 @@ void Main_menu::REPORTS_Click() {
   if (!buttonMayAct()) return;
   haltAll();
   if (st_.shell.machineRecord.Mfg_Number == 25) {
-    openScreen(st_.shell.hooks.frmVRORPT, QStringLiteral("REPORTS"));
+    Open_Screen(st_, screen::kReports, this);
     return;
   }
   MsgBox(st_.dialogs(), QStringLiteral("PLEASE ENTER PASSKEY"), msgbox::OkOnly,
@@ -503,7 +475,7 @@ void Main_menu::txtPKEY3_Change() {
            QStringLiteral("PASSKEY FAILED"));
   } else {
     Timer1->stop();
-    openScreen(st_.shell.hooks.Machine_Setup, QStringLiteral("MACHINE SETUP"));
+    Open_Screen(st_, screen::kMachineSetup, this);
     st_.shell.CURRENT_SCREEN = 6;
   }
   txtPKEY3->setText(QStringLiteral("0"));
@@ -516,7 +488,7 @@ void Main_menu::txtPKEY4_Change() {
     MsgBox(st_.dialogs(), QStringLiteral("REPORTS are Locked!"), msgbox::OkOnly,
            QStringLiteral("PASSKEY FAILED"));
   } else {
-    openScreen(st_.shell.hooks.frmVRORPT, QStringLiteral("REPORTS"));
+    Open_Screen(st_, screen::kReports, this);
   }
   txtPKEY4->setText(QStringLiteral("0"));
 }
@@ -557,13 +529,14 @@ void Main_menu::mnuMergeFormat_Click() {
   const bool accepted = MENU_CHECK();
   if (!accepted && st_.shell.machineRecord.Mfg_Number != 25) return;
   setEnabled(false);
-  openScreen(st_.shell.hooks.Frm_Merge_Format, QStringLiteral("Merge File Format"),
-             [this] { setEnabled(true); });
+  // The import-format screen (or its placeholder) enables the main menu again when it
+  // closes.
+  Open_Screen(st_, screen::kMergeFormat, this);
 }
 
 void Main_menu::mnuOptions_Click() {
   if (st_.shell.machineRecord.Mfg_Number != 25 && !MENU_CHECK()) return;
-  openScreen(st_.shell.hooks.Options_Screen, QStringLiteral("OPTIONS"));
+  Open_Screen(st_, screen::kOptions, this);
 }
 
 void Main_menu::mnuAbout_Click() {

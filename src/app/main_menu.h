@@ -111,8 +111,6 @@ class Main_menu : public QMainWindow {
   void toggleDemo();
   void changeControllerType();
   void toggleSetting(qint16& value, qint16 on, QAction* item);
-  void openScreen(const std::function<void(Station&, QWidget*)>& hook, const QString& name,
-                  const std::function<void()>& onPlaceholderClose = {});
 
   Station& st_;
   bool startHomingDone_ = false;

@@ -15,8 +15,30 @@
 #include "scripts/error_picture.h"
 #include "scripts/interpreter.h"
 #include "scripts/runners.h"
+#include "scripts/serial_settings.h"
 #include "services/label_helpers.h"
+#include "services/screen_names.h"
+#include "services/screens.h"
 #include "services/station.h"
+
+void Register_Screens(Station& st) {
+  ScreenRegistry& screens = st.screens;
+  screens.add(screen::kImport, [](Station& s, QWidget*) { MergeCutlist_Click(s); });
+  screens.add(screen::kDropBins, [](Station& s, QWidget*) { Open_DropBins(s); });
+  screens.add(screen::kMergeFormat,
+              [](Station& s, QWidget* opener) { Open_Merge_Format(s, opener); });
+  screens.add(screen::kSerialParameters, [](Station& s, QWidget* opener) {
+    auto* dialog = new frmSERIAL(s, opener);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
+  });
+  // Until the production screen is built, its placeholder offers its import button.
+  screens.add(screen::kProduction, [](Station& s, QWidget* opener) {
+    Show_Placeholder(s, opener, screen::kProduction,
+                     {{QStringLiteral("IMPORT"), [&s] { Open_Screen(s, screen::kImport); }}});
+  });
+}
 
 void Wire_Station(Station& st) {
   ShellHooks& h = st.shell.hooks;
@@ -29,15 +51,14 @@ void Wire_Station(Station& st) {
   h.Home_DUAL_Axis = [](Station& s) { Home_DUAL_Axis(s); };
   h.Idle_Poll_Tick = [](Station& s) { Idle_Poll_Tick(s); };
   h.AXIS_OFF = [](Station& s) { AXIS_OFF(s); };
-  h.Import_Orders = [](Station& s, QWidget*) { MergeCutlist_Click(s); };
-  h.Frm_Merge_Format = [](Station& s, QWidget* menu) { Open_Merge_Format(s, menu); };
-  st.cutlists.openDropBins = [](Station& s) { Open_DropBins(s); };
 
   h.READ_SCRIPT = [](Station& s, const QString& name, qint16 rail) { READ_SCRIPT(s, name, rail); };
   h.READ_HOME = [](Station& s, qint16 axis) { READ_HOME(s, axis); };
   Install_Error_Picture(st);
   if (!st.machine.motion.updateCurrentScreen)
     st.machine.motion.updateCurrentScreen = [](Station& s) { UPDATE_CURRENT_SCREEN(s); };
+
+  Register_Screens(st);
 
   if (!st.machine.serialMoveEnd)
     st.machine.serialMoveEnd = [](Station& s, qint16 axis) { NMC_MOVE_END(s, axis); };

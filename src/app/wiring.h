@@ -8,5 +8,8 @@ class Station;
 // that nothing lower can fill.
 void Wire_Station(Station& st);
 
+// Registers every screen that is built with the screen registry.
+void Register_Screens(Station& st);
+
 // Makes, loads and shows the main menu; it replaces the start-up screen.
 QWidget* Load_Main_Menu(Station& st);

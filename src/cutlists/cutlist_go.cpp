@@ -5,6 +5,7 @@
 #include "cutlists/cutlist_store.h"
 #include "platform/db/database.h"
 #include "platform/db/station_db.h"
+#include "services/screen_names.h"
 #include "services/station.h"
 
 std::vector<CutlistGroup> groupRows(const std::vector<GoRow>& rows, bool recuts) {
@@ -113,8 +114,8 @@ std::optional<ListSource> NGO(Station& st, const QString& caption) {
 
   if (fill.lstRUN_NAME.isEmpty()) {
     MsgBox(st.dialogs(), QStringLiteral("LIST COMPLETED!"));
-  } else if (c.showPartSelection) {
-    c.showPartSelection(st);
+  } else {
+    Open_Screen(st, screen::kPartSelection);
   }
   return source;
 }

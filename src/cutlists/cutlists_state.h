@@ -44,18 +44,17 @@ struct CutlistsState {
 
   // The part selection asks its stock-length questions again after every GO.
   bool DUAL_LIMITS_ASKED = false;
-  // The last GO's entries for the part selection.
+  // The last GO's entries for the part selection, which GO then opens.
   PartSelectionFill partSelection;
 
   // Import.
   bool AUTO_MERGE = false;  // merge without the operator (build code 10)
   QString BATCH_FOLDER;     // the batch folder chosen with "Select Batch"
+  QString PATTERN_FILE;     // the pattern file the pattern screen takes in (BELTROVA.TXT)
 
   // Hooks into subsystems built above this one; each stays empty until its owner fills
   // it in, and the callers here cope with an empty hook.
   //
-  // The part selection: show it with `partSelection`.
-  std::function<void(Station&)> showPartSelection;
   // The material master: GROUP of a part, nothing when the part is unknown; and GROUP of
   // the first material row, nothing when there is none. Without a hook the import reads
   // EXTRUSION of MATERIAL.MDB itself.
@@ -68,12 +67,6 @@ struct CutlistsState {
   QPointer<QWidget> cutlistScreen;
   // The cut-list screen lets go of the list it shows (before that list is replaced).
   std::function<void(Station&)> releaseList;
-  // Screens of other Parts that the cut-list screen opens.
-  std::function<void(Station&)> openListManager;  // LOAD LIST
-  std::function<void(Station&)> openDropBins;     // EDIT DROPS
-  std::function<void(Station&)> showProduction;   // CANCEL
-  // A pattern file handed to the pattern import (BELTROVA.TXT stations).
-  std::function<void(Station&, const QString& path)> mergePatternFile;
   // The archive copy of a list before an automatic merge (build code 10).
   std::function<void(Station&, const QString& list)> archiveCutlist;
 };

@@ -22,6 +22,7 @@
 #include "cutlists/frm_window.h"
 #include "platform/db/database.h"
 #include "platform/db/station_db.h"
+#include "services/screen_names.h"
 #include "services/station.h"
 #include "services/text_cell_delegate.h"
 #include "services/window_helpers.h"
@@ -153,17 +154,18 @@ frmCUTLIST::frmCUTLIST(Station& st, QWidget* parent) : QWidget(parent), st_(st) 
     model_->select();
   });
   connect(load, &QPushButton::clicked, this, [this] {
-    if (!scanPending() && st_.cutlists.openListManager) st_.cutlists.openListManager(st_);
+    if (!scanPending()) Open_Screen(st_, screen::kListManager, this);
   });
   connect(newList, &QPushButton::clicked, this, [this] { NewList_Click(); });
   connect(drops, &QPushButton::clicked, this, [this] {
-    if (scanPending() || !st_.cutlists.openDropBins) return;
+    if (scanPending()) return;
+    // The drop-bin screen enables this screen again when it closes.
     setEnabled(false);
-    st_.cutlists.openDropBins(st_);
+    Open_Screen(st_, screen::kDropBins, this);
   });
   connect(close, &QPushButton::clicked, this, [this] {
     if (scanPending()) return;
-    if (st_.cutlists.showProduction) st_.cutlists.showProduction(st_);
+    Open_Screen(st_, screen::kProduction);
     hide();
   });
   connect(go, &QPushButton::clicked, this, [this] { NGO_Click(); });

@@ -19,6 +19,7 @@
 #include "services/basic.h"
 #include "services/clock.h"
 #include "services/codepage.h"
+#include "services/screen_names.h"
 #include "services/station.h"
 #include "shell/parameter_files.h"
 #include "shell/schema.h"
@@ -228,7 +229,7 @@ void Frm_FILELIST::SelectAll_Click() {
 void Frm_FILELIST::Cancel_Click() {
   if (!st_.files.exists(QStringLiteral("BELTROVA.TXT"))) {
     cutlistScreen(st_).hide();
-    if (st_.cutlists.showProduction) st_.cutlists.showProduction(st_);
+    Open_Screen(st_, screen::kProduction);
   }
   close();
 }
@@ -241,7 +242,7 @@ void MergeCutlist_Click(Station& st) {
     if (regular && st.cutlists.AUTO_MERGE && st.cutlists.archiveCutlist)
       st.cutlists.archiveCutlist(st, QStringLiteral("MERGE"));
     if (!((regular && st.cutlists.AUTO_MERGE) || type == 2)) {
-      if (st.cutlists.openListManager) st.cutlists.openListManager(st);
+      Open_Screen(st, screen::kListManager);
       return;
     }
     if (type == 2) {
@@ -251,7 +252,7 @@ void MergeCutlist_Click(Station& st) {
           !CALL_ACCESS_FUNCTION(st, QStringLiteral("ORDER"),
                                 st.files.path(QStringLiteral("MERGE.MDB")), order))
         return;
-      if (st.cutlists.openListManager) st.cutlists.openListManager(st);
+      Open_Screen(st, screen::kListManager);
       return;
     }
     if (!CALL_ACCESS_FUNCTION(st, QStringLiteral("CreateBatchID"), {},

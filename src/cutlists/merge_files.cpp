@@ -21,6 +21,7 @@
 #include "platform/db/station_db.h"
 #include "services/basic.h"
 #include "services/codepage.h"
+#include "services/screen_names.h"
 #include "services/station.h"
 #include "services/vromsg.h"
 #include "shell/parameter_files.h"
@@ -188,9 +189,11 @@ MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection) {
   const QDir folder(selection.folder);
 
   if (st.files.exists(QStringLiteral("BELTROVA.TXT"))) {
-    if (st.cutlists.mergePatternFile && !selection.selected.isEmpty())
-      st.cutlists.mergePatternFile(
-          st, folder.filePath(selection.listed.value(selection.selected.last())));
+    // The pattern screen takes the file in (MERGE_PATTERN_FILE) and shows its patterns.
+    if (!selection.selected.isEmpty()) {
+      st.cutlists.PATTERN_FILE = folder.filePath(selection.listed.value(selection.selected.last()));
+      Open_Screen(st, screen::kPattern);
+    }
     return out;
   }
 

@@ -52,6 +52,9 @@ struct MotionState {
   qint16 HOMING_FLAG = 0;       // a homing script runs
   qint16 CUEPLAN_MODE = 0;      // the script workbench is open
   qint16 MOTION_TESTING = 0;    // serial moves log and show their approach
+  // The status line of the last serial move under motion testing, which the motion
+  // diagnostics screen shows.
+  QString MOTION_DIAGNOSTICS_STATUS;
 
   // The two-leg approach of the serial positioned move (the options' DECEL row).
   qint16 USE_Decel = 0;
@@ -66,8 +69,6 @@ struct MotionState {
   std::function<void(Station&)> updateCurrentScreen;
   // Shows a rail's position text in the production screen's position box.
   std::function<void(Station&, int rail, const QString&)> showRailPosition;
-  // Shows the motion diagnostics screen modally with a status line (motion testing).
-  std::function<void(Station&, const QString&)> showMotionDiagnostics;
   // Tells the calibration screen, on every turn of an input wait, that its eyes are
   // still blocked (set while the screen's message box is up).
   std::function<void(Station&)> calibrationWaitNotice;

@@ -13,6 +13,7 @@
 #include "services/basic.h"
 #include "services/codepage.h"
 #include "services/logs.h"
+#include "services/screen_names.h"
 #include "services/station.h"
 #include "services/text.h"
 #include "services/vromsg.h"
@@ -496,12 +497,12 @@ void SerialMove::run() {
     log += Num(std::abs(qint64(samples_.ago(int(k))))) + QStringLiteral("\r\n");
   writeTextFileAtomic(st_.files.path(QStringLiteral("Position.Log")), log);
   const qint32 last = samples_.ago(0);
-  if (m.motion.showMotionDiagnostics)
-    m.motion.showMotionDiagnostics(
-        st_, QStringLiteral("Pos = ") + SingleText(position_) + QStringLiteral(" , Target BIT = ") +
-                 Num(std::abs(qint64(target_))) + QStringLiteral(" , Actual Bit = ") +
-                 Num(std::abs(qint64(last))) + QStringLiteral(" , Dist Away = ") +
-                 Format(inches(Diff(target_, last)), QStringLiteral("#0.0##")));
+  m.motion.MOTION_DIAGNOSTICS_STATUS =
+      QStringLiteral("Pos = ") + SingleText(position_) + QStringLiteral(" , Target BIT = ") +
+      Num(std::abs(qint64(target_))) + QStringLiteral(" , Actual Bit = ") +
+      Num(std::abs(qint64(last))) + QStringLiteral(" , Dist Away = ") +
+      Format(inches(Diff(target_, last)), QStringLiteral("#0.0##"));
+  Open_Screen(st_, screen::kMotionDiagnostics);
 }
 
 }  // namespace

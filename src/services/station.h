@@ -12,6 +12,8 @@
 #include "scripts/scripts_state.h"
 #include "services/clock.h"
 #include "services/dialogs.h"
+#include "services/front_screen.h"
+#include "services/screens.h"
 #include "services/services_state.h"
 #include "services/station_folder.h"
 #include "services/station_settings.h"
@@ -21,6 +23,11 @@
 // subsystem owns for the whole run. The program makes one; each test makes a fresh one
 // on a temporary folder. Routines that read or change state take it as their first
 // argument.
+//
+// Lower code reaches higher code through two seams only: the screen in front
+// (`front()`, for what it must be told) and the screen registry (`screens`, to open a
+// screen by name). Data a lower subsystem needs from a higher one is state its owner
+// keeps here.
 class Station {
  public:
   explicit Station(const QString& folder, std::unique_ptr<Clock> clock = nullptr,
@@ -31,6 +38,11 @@ class Station {
 
   Clock& clock() { return *clock_; }
   DialogSeam& dialogs() { return *dialogs_; }
+  // The screen in front; a null screen when none registered.
+  FrontScreen& front() { return frontScreens.current(); }
+
+  FrontScreens frontScreens;
+  ScreenRegistry screens;
 
   ShellState shell;
   ServicesState services;

@@ -19,13 +19,10 @@ class QWidget;
 class Station;
 
 // Work of the higher subsystems that the main menu and the exit call. The program fills
-// them at start; an empty machine or script hook is skipped, and an empty screen hook
-// opens a placeholder window that names the screen.
+// them at start; an empty hook is skipped.
 struct ShellHooks {
   using Action = std::function<void(Station&)>;
   using AxisAction = std::function<void(Station&, qint16 axis)>;
-  // Opens a screen of a later subsystem; `mainMenu` is the opener.
-  using Screen = std::function<void(Station&, QWidget* mainMenu)>;
 
   // Machine: the port map and hardware (ISA controller or serial network), the serial
   // network's check and shutdown, inputs, emergency stop, homing, the idle poll.
@@ -41,22 +38,6 @@ struct ShellHooks {
   // Scripts: a named machine script on a rail, and the homing script of an axis.
   std::function<void(Station&, const QString& name, qint16 rail)> READ_SCRIPT;
   AxisAction READ_HOME;
-
-  // Screens opened from the main menu.
-  Screen Manual_Position;
-  // The production screen; `cutlistMenu` asks it to open its cut-list menu when a plan
-  // is loaded.
-  std::function<void(Station&, QWidget* mainMenu, bool cutlistMenu)> frmOPTIMIZE;
-  Screen Machine_Setup;
-  Screen frmVRORPT;
-  // Must enable the main menu again when it closes.
-  Screen Frm_Merge_Format;
-  Screen Options_Screen;
-  Screen frmLABEL_DESIGN;
-  Screen Serial_Settings;
-  Screen Backup_Parameters, Restore_Parameters, Backup_Database, Restore_Database, Emergency_Disk;
-  // The import of order files, offered by the production placeholder.
-  Screen Import_Orders;
 };
 
 // The state that this subsystem owns for the whole run; a part of the Station.

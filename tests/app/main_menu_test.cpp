@@ -6,10 +6,10 @@
 #include <QRegularExpression>
 
 #include "app/main_menu.h"
-#include "app/placeholders.h"
 #include "app/startup.h"
 #include "common/test_station.h"
 #include "platform/desktop/kiosk.h"
+#include "services/screens.h"
 #include "services/vromsg.h"
 
 namespace {
@@ -269,7 +269,7 @@ TEST_F(MainMenu, BusyMenuAndScannedCodesBlockTheButtons) {
   EXPECT_TRUE(placeholders().isEmpty());
   EXPECT_TRUE(st.shell.BARCODE_BUFFER.isEmpty());
 
-  // The production placeholder offers the import.
+  // Without a scanned code the button opens the production screen (its placeholder).
   menu->OPTIMIZER_Click();
   EXPECT_EQ(placeholders(), QStringList{Placeholder_Caption("OPTIMIZER")});
   EXPECT_EQ(st.shell.CURRENT_SCREEN, 3);

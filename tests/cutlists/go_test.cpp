@@ -13,6 +13,7 @@
 #include "cutlists/cutlist_store.h"
 #include "cutlists/frm_cutlist.h"
 #include "platform/db/database.h"
+#include "services/screen_names.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST(Go, GroupsTheOpenRowsAndShowsThePartSelection) {
       *t, "JOB",
       {row("A", 4, 1, "2"), row("B", 2, 2, "1"), row("A", 3, 0, "2"), row("C", 5, 0, "1", " ")});
   int shown = 0;
-  t->cutlists.showPartSelection = [&](Station&) { ++shown; };
+  t->screens.add(screen::kPartSelection, [&](Station&, QWidget*) { ++shown; });
   const auto source = NGO(*t, "JOB");
   ASSERT_TRUE(source);
   EXPECT_EQ(shown, 1);

@@ -4,9 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QPushButton>
 #include <random>
 
 #include "common/test_station.h"
@@ -16,6 +18,7 @@
 #include "cutlists/merge_files.h"
 #include "merge_fixtures.h"
 #include "platform/db/database.h"
+#include "services/screen_names.h"
 
 namespace {
 
@@ -336,9 +339,45 @@ TEST(ImportScreen, SelectShowsTheNewListOnTheCutlistScreen) {
   EXPECT_EQ(screen.model()->rowCount(), 4);
 
   int shown = 0;
-  t->cutlists.showPartSelection = [&](Station&) { ++shown; };
+  t->screens.add(screen::kPartSelection, [&](Station&, QWidget*) { ++shown; });
   screen.NGO_Click();
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(t->cutlists.JOB_NAME, "basic");
+  delete &screen;
+}
+
+// Buttons whose screens are still to come open their placeholders, one per screen; EDIT
+// DROPS gets its screen back when the placeholder closes.
+TEST(CutlistScreen, ButtonsOfScreensToComeOpenTheirPlaceholders) {
+  TestStation t;
+  delimitedSettings(*t);
+  orders(t, {"basic.csv"});
+  t->settings.setDriveFolder(u'A', t.path("orders"));
+  (new Frm_FILELIST(*t))->Select_Click();
+  frmCUTLIST& screen = cutlistScreen(*t);
+  const auto open = [] {
+    QStringList titles;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "placeholder" && w->isVisible()) titles << w->windowTitle();
+    return titles;
+  };
+  const struct {
+    const char* button;
+    QString screen;
+  } cases[] = {
+      {"NGO", screen::kPartSelection},
+      {"cmdLoadList", screen::kListManager},
+      {"cmdEditDrops", screen::kDropBins},
+      {"cmdCancel", screen::kProduction},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    screen.show();
+    for (int twice = 0; twice < 2; ++twice) screen.findChild<QPushButton*>(c.button)->click();
+    EXPECT_EQ(open(), QStringList{Placeholder_Caption(c.screen)});
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "placeholder") w->close();
+    EXPECT_TRUE(screen.isEnabled());
+  }
   delete &screen;
 }

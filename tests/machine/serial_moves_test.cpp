@@ -5,6 +5,7 @@
 #include "machine/motion_fixture.h"
 #include "machine/moves.h"
 #include "machine/serial_moves.h"
+#include "services/screen_names.h"
 #include "services/text.h"
 
 namespace {
@@ -177,7 +178,8 @@ TEST_F(SerialMoves, LowResolutionAxisCapsItsGainsAndSavesThem) {
 TEST_F(SerialMoves, MotionTestingWritesTheApproachAndShowsIt) {
   st.machine.motion.MOTION_TESTING = -1;
   QString shown;
-  st.machine.motion.showMotionDiagnostics = [&](Station&, const QString& text) { shown = text; };
+  st.screens.add(screen::kMotionDiagnostics,
+                 [&](Station& s, QWidget*) { shown = s.machine.motion.MOTION_DIAGNOSTICS_STATUS; });
   float target = 40.0f;
   MOVE_AXIS(st, target, 0, 1, 0);
   const QStringList lines =

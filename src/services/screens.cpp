@@ -1,8 +1,11 @@
-#include "app/placeholders.h"
+#include "services/screens.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -10,38 +13,68 @@
 
 namespace {
 
+const char* const kScreenProperty = "screenName";
+
 class PlaceholderWindow : public QWidget {
  public:
-  PlaceholderWindow(QWidget* opener, std::function<void()> onClose)
-      : QWidget(opener, Qt::Window | Qt::WindowStaysOnTopHint), onClose_(std::move(onClose)) {
+  explicit PlaceholderWindow(QWidget* opener)
+      : QWidget(opener, Qt::Window | Qt::WindowStaysOnTopHint), opener_(opener) {
     setAttribute(Qt::WA_DeleteOnClose);
   }
 
  protected:
   void closeEvent(QCloseEvent* event) override {
-    if (onClose_) {
-      auto done = std::move(onClose_);
-      onClose_ = {};
-      done();
-    }
+    setProperty(kScreenProperty, QVariant());  // the next opening makes a new one
+    if (opener_) opener_->setEnabled(true);
     event->accept();
   }
 
  private:
-  std::function<void()> onClose_;
+  QPointer<QWidget> opener_;
 };
 
+QWidget* OpenPlaceholder(const QString& screenName) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->property(kScreenProperty).toString() == screenName) return w;
+  return nullptr;
+}
+
+// In front now, and again once the click or menu that opened it has finished (a window
+// system may raise the opener when its event ends).
+void BringToFront(QWidget* window) {
+  window->show();
+  window->raise();
+  window->activateWindow();
+  QTimer::singleShot(0, window, [window] {
+    window->raise();
+    window->activateWindow();
+  });
+}
+
 }  // namespace
+
+bool Open_Screen(Station& st, const QString& name, QWidget* opener) {
+  if (const ScreenRegistry::Opener* open = st.screens.find(name)) {
+    (*open)(st, opener);
+    return true;
+  }
+  Show_Placeholder(st, opener, name);
+  return false;
+}
 
 QString Placeholder_Caption(const QString& screenName) {
   return screenName + QStringLiteral(" - NOT BUILT YET");
 }
 
 QWidget* Show_Placeholder(Station&, QWidget* opener, const QString& screenName,
-                          const std::vector<PlaceholderButton>& buttons,
-                          const std::function<void()>& onClose) {
-  auto* window = new PlaceholderWindow(opener, onClose);
+                          const std::vector<PlaceholderButton>& buttons) {
+  if (QWidget* open = OpenPlaceholder(screenName)) {
+    BringToFront(open);
+    return open;
+  }
+  auto* window = new PlaceholderWindow(opener);
   window->setObjectName(QStringLiteral("placeholder"));
+  window->setProperty(kScreenProperty, screenName);
   window->setWindowTitle(Placeholder_Caption(screenName));
   auto* layout = new QVBoxLayout(window);
   auto* label =
@@ -51,6 +84,7 @@ QWidget* Show_Placeholder(Station&, QWidget* opener, const QString& screenName,
   layout->addWidget(label);
   for (const PlaceholderButton& b : buttons) {
     auto* button = new QPushButton(b.caption, window);
+    button->setObjectName(b.caption);
     button->setMinimumHeight(60);
     QObject::connect(button, &QPushButton::clicked, window, [action = b.action] {
       if (action) action();
@@ -63,7 +97,6 @@ QWidget* Show_Placeholder(Station&, QWidget* opener, const QString& screenName,
   QObject::connect(back, &QPushButton::clicked, window, &QWidget::close);
   layout->addWidget(back);
   window->resize(480, 240);
-  window->show();
-  window->raise();
+  BringToFront(window);
   return window;
 }

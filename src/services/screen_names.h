@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+// The names under which screens are opened through the screen registry (Open_Screen in
+// screens.h). A screen registers under its name once it is built; until then the name is
+// the caption of its placeholder. What a screen needs to know when it opens is state its
+// opener set before (for the production screen, whether to show its cut-list menu follows
+// from the machine record).
+namespace screen {
+
+// Opened from the main menu.
+inline const QString kManualPosition = QStringLiteral("MANUAL POSITION");  // Manual_Position
+inline const QString kProduction = QStringLiteral("OPTIMIZER");            // frmOPTIMIZE
+inline const QString kMachineSetup = QStringLiteral("MACHINE SETUP");
+inline const QString kReports = QStringLiteral("REPORTS");  // frmVRORPT
+inline const QString kBackupParameters = QStringLiteral("BACKUP System Parameters");
+inline const QString kRestoreParameters = QStringLiteral("RESTORE System Parameters");
+inline const QString kBackupDatabase = QStringLiteral("BACKUP Database");
+inline const QString kRestoreDatabase = QStringLiteral("RESTORE Database");
+inline const QString kEmergencyDisk = QStringLiteral("MAKE EMERGENCY DISK");
+inline const QString kSerialParameters = QStringLiteral("SERIAL PARAMETERS");  // frmSERIAL
+inline const QString kMergeFormat = QStringLiteral("Merge File Format");       // Frm_Merge_Format
+inline const QString kOptions = QStringLiteral("OPTIONS");
+inline const QString kLabelSetup = QStringLiteral("Label Setup");  // frmLABEL_DESIGN
+// The order-file import (frmFILELIST), from the production screen's import button.
+inline const QString kImport = QStringLiteral("IMPORT");
+
+// Opened by the cut lists, the optimizer and the machine.
+inline const QString kPartSelection = QStringLiteral("SELECT PART");             // LIST_SELECT
+inline const QString kListManager = QStringLiteral("SELECT LIST");               // Load_Cutlist
+inline const QString kDropBins = QStringLiteral("DROP BINS");                    // frmDROP
+inline const QString kMotionDiagnostics = QStringLiteral("MOTION DIAGNOSTICS");  // frmMOTION_DIAGS
+// The pattern screen; on a station with BELTROVA.TXT it opens after the import has
+// handed it a pattern file (CutlistsState::PATTERN_FILE).
+inline const QString kPattern = QStringLiteral("PATTERN");
+
+}  // namespace screen

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <map>
+#include <vector>
+
+class QWidget;
+class Station;
+
+// The screen registry: lower code opens a higher screen by its name (screen_names.h)
+// without knowing its class. The program's wiring (app/wiring.cpp) registers every
+// screen that is built; a name nobody registered opens the placeholder that names the
+// screen, so every button that leads to a screen still to come shows where it leads.
+class ScreenRegistry {
+ public:
+  // Opens the screen; `opener` is the screen it was opened from (may be null).
+  using Opener = std::function<void(Station&, QWidget* opener)>;
+
+  void add(const QString& name, Opener open) { openers_[name] = std::move(open); }
+  const Opener* find(const QString& name) const {
+    const auto it = openers_.find(name);
+    return it == openers_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  std::map<QString, Opener> openers_;
+};
+
+// Opens the screen registered under `name`, or its placeholder. True when the real
+// screen was opened: a caller that waits for the screen's answer waits only then.
+bool Open_Screen(Station& st, const QString& name, QWidget* opener = nullptr);
+
+// A button of a placeholder (caption, action).
+struct PlaceholderButton {
+  QString caption;
+  std::function<void()> action;
+};
+
+// The placeholder of a screen not built yet: a small window in front of the others whose
+// caption names the screen, with a RETURN button and the opener's extra buttons. There
+// is one per screen: opening it again brings the open one to the front. Closing it
+// enables its opener again (a screen may disable itself while another is open).
+// Returns the window (deleted when closed).
+QWidget* Show_Placeholder(Station& st, QWidget* opener, const QString& screenName,
+                          const std::vector<PlaceholderButton>& buttons = {});
+
+// The caption of a placeholder window.
+QString Placeholder_Caption(const QString& screenName);

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+
+#include "app/main_menu.h"
+#include "app/wiring.h"
+#include "common/test_station.h"
+#include "platform/desktop/kiosk.h"
+#include "services/screen_names.h"
+#include "services/screens.h"
+
+namespace {
+
+QWidget* OpenWindow(const QString& objectName) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == objectName && w->isVisible()) return w;
+  return nullptr;
+}
+
+// Every window but the main menu goes, before the station it shows does.
+void CloseAll() {
+  QList<QPointer<QWidget>> windows;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() != "Main_menu") windows << w;
+  for (const QPointer<QWidget>& w : windows) delete w.data();
+}
+
+// The program's wiring on a test station, with its main menu.
+struct Wired : ::testing::Test {
+  TestStation t;
+  std::unique_ptr<Main_menu> menu;
+  void SetUp() override {
+    Wire_Station(*t);
+    menu = std::make_unique<Main_menu>(*t);
+  }
+  void TearDown() override {
+    CloseAll();
+    menu.reset();
+    KioskGuard::instance().setShellWindow(nullptr);
+  }
+};
+
+}  // namespace
+
+TEST_F(Wired, BuiltScreensOpenFromTheirEntries) {
+  // The serial settings entry (hidden and disabled on the menu) opens its screen.
+  menu->mnuSerial->setEnabled(true);
+  menu->mnuSerial->trigger();
+  QWidget* serial = OpenWindow("frmSERIAL");
+  ASSERT_TRUE(serial);
+  EXPECT_TRUE(serial->isModal());
+  CloseAll();
+
+  // The production screen is still a placeholder; its IMPORT opens the import screen.
+  t->shell.MENU_BUSY = 0;
+  menu->OPTIMIZER_Click();
+  QWidget* production = OpenWindow("placeholder");
+  ASSERT_TRUE(production);
+  EXPECT_EQ(production->windowTitle(), Placeholder_Caption(screen::kProduction));
+  production->findChild<QPushButton*>("IMPORT")->click();
+  EXPECT_TRUE(OpenWindow("Frm_FILELIST"));
+  EXPECT_TRUE(OpenWindow("frmCUTLIST"));
+}
