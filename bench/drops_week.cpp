@@ -197,11 +197,12 @@ class Line {
     } else {
       (r.DataDrop == QLatin1String("STOCK") ? t.millSticks : t.dropSticks)++;
       const double pull = Round_Tenth(Val(length) + kTrim);
-      r.lst_BinName.fill({r.DataDrop});
-      r.lstStartSize.fill({QString::number(pull)});
-      r.lst_Qty.fill({QStringLiteral("1")});
-      r.lst_FINISH.fill({kFinish});
-      for (RailList* l : {&r.lst_BinName, &r.lstStartSize, &r.lst_Qty, &r.lst_FINISH}) l->index = 0;
+      RailWork& w = st.run.rail[0];
+      w.lst_BinName.fill({r.DataDrop});
+      w.lstStartSize.fill({QString::number(pull)});
+      w.lst_Qty.fill({QStringLiteral("1")});
+      w.lst_FINISH.fill({kFinish});
+      for (RailList* l : {&w.lst_BinName, &w.lstStartSize, &w.lst_Qty, &w.lst_FINISH}) l->index = 0;
       Remove_Drop(st, 0, float(pull));
     }
     if (Store_DROP(st, Format(drop, "0.###"), QStringLiteral("1"), part, kFinish, 0, 0) == -1)

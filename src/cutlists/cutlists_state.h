@@ -32,6 +32,9 @@ struct CutlistsState {
   QString CURRENT_LIST;
   QString JOB_NAME;  // stored with production records
   qint16 LIST_COMPLETED = 0;
+  // The finish and batch of the part the part selection last handed to optimization.
+  QString CUR_FINISH;
+  QString CUR_BATCH;
 
   // The groups of open rows, indexed from 1 (element 0 is unused); COUNTER_I holds how
   // many there are.

@@ -42,11 +42,6 @@ struct MotionState {
 
   qint16 CURRENT_TRIP = 0;  // a drive's over-current trip (1)
 
-  // Per rail: on line (-1) and the step of the production engines; a target beyond the
-  // extension jig takes the rail off line.
-  std::array<qint16, 4> RAIL_ONLINE{};
-  std::array<qint16, 4> RAIL_STEP{};
-
   // Flags of the scripts and the main menu that the moves read (-1 on).
   qint16 VERIFY_MOVE_FLAG = 0;  // a scripted MOVE on a dual machine verifies
   qint16 HOMING_FLAG = 0;       // a homing script runs

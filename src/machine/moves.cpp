@@ -272,7 +272,7 @@ float GET_POSITION(Station& st) {
 qint16 Any_Rail_Cutting(Station& st) {
   const int rails = std::clamp<int>(st.shell.machineRecord.Max_Axis, 0, 4);
   for (int r = 0; r < rails; ++r) {
-    const qint16 step = st.machine.motion.RAIL_STEP[size_t(r)];
+    const qint16 step = st.run.RAIL_STEP[size_t(r)];
     if (step == STEP_CUT || step == STEP_TRIM_CUT) return 1;
   }
   return 0;
@@ -302,8 +302,8 @@ void MOVE_AXIS(Station& st, float& p, qint16 a, qint16 /*direction*/, qint32 mod
     if (p > par.MAXDIM[i] + par.EXTENSION_JIG_LENGTH) {
       Show_Message_Caption(st, QStringLiteral("LENGTH TOO LARGE!"));
       m.AXIS_HALT[i] = 1;
-      m.motion.RAIL_ONLINE[i] = 0;
-      m.motion.RAIL_STEP[i] = 0;
+      st.run.RAIL_ONLINE[i] = 0;
+      st.run.RAIL_STEP[i] = STEP_IDLE;
       return;
     }
     Show_Message_Caption(st, QStringLiteral("INSERT EXTENSION JIG"));
@@ -532,7 +532,7 @@ void VErify_Move(Station& st, float& p, qint16 a, qint16 direction) {
     if (st.shell.CURRENT_SCREEN == 3 && m.motion.showRailPosition && par.STEPINCH[i] != 0)
       m.motion.showRailPosition(
           st, a, Format(std::abs(count / double(par.STEPINCH[i])), QStringLiteral("###.00#")));
-    if (Demo(st) || m.motion.RAIL_STEP[i] == STEP_CHECK_LOAD ||
+    if (Demo(st) || st.run.RAIL_STEP[i] == STEP_CHECK_LOAD ||
         PositionError(st, a, count, p) < 1.5 * double(par.MAT_TOLERANCE[i])) {
       w.s = 0;
       ++w.n;
@@ -555,7 +555,7 @@ void Load_Machine(Station& st, float L, qint16 a) {
   const size_t i = size_t(a);
   m.motion.VERIFY_MOVE_FLAG = 0;
   m.AXIS_TARGET[i] = L;
-  if (m.motion.RAIL_ONLINE[i] == -1) m.AXIS_HALT[i] = 0;
+  if (st.run.RAIL_ONLINE[i] == -1) m.AXIS_HALT[i] = 0;
   m.AXIS_TARGET[i] = Load_Position(st, L, a);
   if (Demo(st)) return;
 

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include "run/rail_steps.h"
+
 class Station;
 
 // The machine-level positioned moves. Each chooses its controller by CONTROLLER_TYPE:
@@ -40,8 +42,6 @@ float GET_POSITION(Station& st);
 // 1 when any rail is cutting (step 6 or 7), else 0.
 qint16 Any_Rail_Cutting(Station& st);
 
-// Rail steps the moves look at.
-inline constexpr qint16 STEP_CUT = 6, STEP_TRIM_CUT = 7, STEP_CHECK_LOAD = 9;
 // Longest watch of a waiting move before it counts as timed out, and the longest watch
 // of a build that keeps watching a stopped axis.
 inline constexpr qint64 kWatchTimeoutMs = 30000;

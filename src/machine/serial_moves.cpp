@@ -10,6 +10,7 @@
 #include "machine/machine_io.h"
 #include "machine/sample_ring.h"
 #include "machine/serial_network.h"
+#include "run/rail_steps.h"
 #include "services/basic.h"
 #include "services/codepage.h"
 #include "services/logs.h"
@@ -197,8 +198,8 @@ bool SerialMove::prepare() {
     if (position_ - p.EXTENSION_JIG_LENGTH > p.MAXDIM[i_]) {
       Show_Message_Caption(st_, QStringLiteral("Length is too large!"));
       m.AXIS_HALT[i_] = 1;
-      m.motion.RAIL_ONLINE[i_] = 0;
-      m.motion.RAIL_STEP[i_] = 0;
+      st_.run.RAIL_ONLINE[i_] = 0;
+      st_.run.RAIL_STEP[i_] = STEP_IDLE;
       return false;
     }
     Show_Message_Caption(st_, QStringLiteral("INSERT EXTENSION JIG"));

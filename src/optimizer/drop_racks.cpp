@@ -109,7 +109,7 @@ void printTags(Station& st, const QString& record, int rail, const QString& mess
     Print_Drop_Tag(st, record, port, dnl ? DropTagLayout::DNL : DropTagLayout::KX);
     if (dnl) {
       Delay(st.clock(), 0.2);
-      st.optimizer.drops.rail[rail].txtSTATUS = message;
+      st.run.rail[rail].txtSTATUS = message;
     }
   }
 }
@@ -251,6 +251,7 @@ qint16 Store_DROP(Station& st, const QString& length, const QString& quantity, c
   rail = railIndex(rail);
   DropRackState& drops = st.optimizer.drops;
   DropRail& r = drops.rail[rail];
+  RailWork& work = st.run.rail[rail];
   const auto& m = st.shell.machineRecord;
   qint16& group = st.optimizer.GROUP[rail];
   if (group < 1) group = 1;
@@ -263,7 +264,7 @@ qint16 Store_DROP(Station& st, const QString& length, const QString& quantity, c
     dropLength -= GET_DROP_ADJUST(st, part);
 
   if (r.List2.items.isEmpty() || (st.shell.params.DROP_TRACKING == 0 && check == 0)) {
-    if (check == 0) r.txtSTATUS = QStringLiteral("Discard Drop");
+    if (check == 0) work.txtSTATUS = QStringLiteral("Discard Drop");
     return 0;
   }
 
@@ -316,32 +317,32 @@ qint16 Store_DROP(Station& st, const QString& length, const QString& quantity, c
                       rack + QStringLiteral(" --BIN ") + bin + QStringLiteral(" SLOT ") + slot;
     const qint16 labels = st.shell.params.PRINT_LABELS;
     if (labels != 0) {
-      if (m.DUAL == 0) drops.StatusBar = message;
+      if (m.DUAL == 0) st.run.StatusBar = message;
       const QString record = QStringList{st.shell.params.CUR_PART_NAME[rail],
                                          QString::number(slotQty),
                                          QStringLiteral("DROP - ") + rack,
                                          slot,
                                          bin,
                                          storedText,
-                                         r.lst_FINISH.selected()}
+                                         work.lst_FINISH.selected()}
                                  .join('~');
       printTags(st, record, rail, message);
     }
     if (labels == 1) return -1;
     if (m.DUAL != 0) {
-      r.txtSTATUS = message;
+      work.txtSTATUS = message;
       return -1;
     }
-    drops.StatusBar = message;
+    st.run.StatusBar = message;
     if (st.shell.CONTROLLER_TYPE != 99) VROMSG(st, message, wincolor::Yellow);
     return -1;
   }
 
   if (last == Miss::Size) {
-    r.txtSTATUS = QStringLiteral(" Discard Drop");
-    drops.StatusBar = QStringLiteral("...Discard Drop");
+    work.txtSTATUS = QStringLiteral(" Discard Drop");
+    st.run.StatusBar = QStringLiteral("...Discard Drop");
   } else if (check == 0) {
-    r.txtSTATUS = QStringLiteral("BINS FULL -- DISCARD DROP");
+    work.txtSTATUS = QStringLiteral("BINS FULL -- DISCARD DROP");
   }
   return 0;
 }
@@ -349,8 +350,9 @@ qint16 Store_DROP(Station& st, const QString& length, const QString& quantity, c
 void Remove_Drop(Station& st, int rail, float length) {
   rail = railIndex(rail);
   DropRail& r = st.optimizer.drops.rail[rail];
+  const RailWork& work = st.run.rail[rail];
   const QString part = st.shell.params.CUR_PART_NAME[rail];
-  const QString finish = r.lst_FINISH.selected();
+  const QString finish = work.lst_FINISH.selected();
   const QString lengthText = SingleText(length);
   const bool logging = dropLogOn(st);
   if (logging)
@@ -358,14 +360,14 @@ void Remove_Drop(Station& st, int rail, float length) {
                 {stamp(st) + '-' + lengthText + ',' + part + ',' + finish + ',' +
                  st.optimizer.drops.PLAN_FINISH});
 
-  const QString rack = r.lst_BinName.selected();
+  const QString rack = work.lst_BinName.selected();
   r.DataDrop = rack;
   bool found = false;
   Database db;
   if (openDropBinsDatabase(st, db) && rackExists(db, rack)) {
     const QString table = quoteIdentifier(rack);
     const qint16 group = qMax<qint16>(1, st.optimizer.GROUP[rail]);
-    const qint32 wanted = RoundHalfEven(Val(r.lst_Qty.selected()) / group);
+    const qint32 wanted = RoundHalfEven(Val(work.lst_Qty.selected()) / group);
     // A drop leaves once: only slots that still hold pieces are taken from, and all pieces
     // of the stroke leave together.
     const QString next = QStringLiteral(
@@ -405,7 +407,7 @@ void Remove_Drop(Station& st, int rail, float length) {
   if (!found && logging)
     appendLines(st, QStringLiteral("DROP_DATA.log"),
                 {QStringLiteral("Drop_SIZE= ") +
-                     SingleText(float(Round_Tenth(Val(r.lstStartSize.selected())))) +
+                     SingleText(float(Round_Tenth(Val(work.lstStartSize.selected())))) +
                      QStringLiteral("  - ") + stamp(st),
                  QStringLiteral("    LENGTH = ") + lengthText + QStringLiteral(" AND NAME = '") +
                      part + QStringLiteral("' AND FINISH = '") + finish + '\''});
@@ -414,7 +416,7 @@ void Remove_Drop(Station& st, int rail, float length) {
 void Refile_Measured_Stock(Station& st, float measured, const QString& part, int axis) {
   const Parameters& p = st.shell.params;
   axis = qBound(0, axis, 3);
-  const DropRail& r = st.optimizer.drops.rail[0];
+  const RailWork& r = st.run.rail[0];
   const float start = float(Val(r.lstStartSize.items.value(0)));
   Remove_Drop(st, 0, start);
   const QString quantity = r.lst_Qty.items.value(0);

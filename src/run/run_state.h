@@ -1,4 +1,63 @@
 #pragma once
 
-// The state that this subsystem owns for the whole run; a part of the Station.
-struct RunState {};
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <array>
+
+#include "run/rail_work.h"
+
+// The state that this subsystem owns for the whole run; a part of the Station. It is the
+// production screen's state: the screen shows it and sends its commands to the run's
+// procedures, which work on it without any window.
+struct RunState {
+  // Rails 0 and 1 of the production screen.
+  std::array<RailWork, 2> rail;
+  // -1 while one plan (FINAL_LIST0) is spread over both rails.
+  qint16 BOTH_RAILS = 0;
+  // The production screen's caption panel.
+  QString sspnlCAPTION;
+
+  // Per rail (index = axis; only rails 0 and 1 have controls): the step of the run and of
+  // the manual engine, and whether the rail takes part (-1 on line, 0 off line).
+  std::array<qint16, 4> RAIL_STEP{};
+  std::array<qint16, 4> RAIL_ONLINE{};
+
+  // The production screen's timers, as their enabled state: the automatic run
+  // (tmrProcessEngineOPT, 200 ms) and the status timer (OStatus, 1000 ms).
+  bool tmrProcessEngineOPT = false;
+  bool OStatus = false;
+
+  // Flags of the screen shared by the run, its controls and the cursors (-1 set).
+  qint16 RUN_ADVANCING = 0;      // the run presses next piece itself
+  qint16 SIZE_FROM_RUN = 0;      // the run wrote the stock length into txtNewSize
+  qint16 DROP_STORED = 0;        // the result of the last drop filing or drop check
+  qint16 APPLYING_NEW_SIZE = 0;  // a typed stock size reloads the pattern
+  qint16 DEMO_MANUAL_RUN = 0;
+  bool UNLOAD_LIST_ACTIVE = false;  // the unloading window is shown
+  // The station clock's time of the last AUTO/SEMI toggle, milliseconds.
+  qint64 LAST_KEY_TIME = 0;
+  // Alt+C asked for a photo-eye calibration at the next measured load.
+  bool PHOTO_EYE_CALIBRATION = false;
+
+  // What the screen shows besides the rails.
+  QString StatusBar;                              // the status bar's simple text
+  quint32 sscmdStartEngine_BackColor = 0x0000FF;  // START: green running, red stopped
+  QString txtAUTO;
+  quint32 txtAUTO_BackColor = 0xC0C0C0;
+  QString txtLastBin;
+  bool picLAST_BIN = false;      // the last-bin picture shows a bin
+  bool debugVisible = false;     // txtMDR and txtDEBUG of both rails shown
+  bool txtLINE_Visible = false;  // the tick's debug marker shown
+  QString txtLINE;
+  RailList lstBIN;  // the unloading window's bins
+
+  // The operator passkey typed for a hot key that changes a stored setting.
+  QString HOTKEY_PASSKEY_ENTRY;
+
+  // Empties the piece lists of rail 0, and of rail 1 while one plan spans both rails.
+  void CLEAR_LISTS() {
+    rail[0].clearPieceLists();
+    if (BOTH_RAILS != 0) rail[1].clearPieceLists();
+  }
+};

@@ -87,7 +87,7 @@ void READ_SCRIPT(Station& st, const QString& FILE_NAME, qint16 index) {
       case msgbox::Abort:
         if (!sawOff) {
           Saw_Off(st);
-          m.motion.RAIL_ONLINE[rail] = 0;
+          st.run.RAIL_ONLINE[rail] = 0;
         }
         return;
       case msgbox::Cancel:

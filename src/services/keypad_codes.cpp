@@ -13,6 +13,7 @@ KeypadCodeInfo Keypad_Code_Info(qint16 code) {
     case 48:
     case 49:
     case 52:
+    case 53:
     case 60:
     case 61:
     case 62:

@@ -36,6 +36,7 @@ enum KEYPAD_REQUEST_CODE : qint16 {
   KP_NEW_PASSKEY = 50,          // frmPASSKEY txtPKEY5, masked
   KP_CONFIRM_PASSKEY = 51,      // frmPASSKEY txtPKEY6, masked
   KP_CALIBRATION_PASSKEY = 52,  // settings txtPKEY7, masked
+  KP_HOTKEY_PASSKEY = 53,       // frmOPTIMIZE hot keys that change settings, masked
   KP_SPEED_FACTOR = 60,         // Pidset Text10
   KP_EYE_TO_NOTCH_1 = 61,       // settings Label1
   KP_EYE_TO_SAW_2 = 62,         // settings Label2

@@ -92,13 +92,13 @@ TEST_F(IsaMoves, TargetLimitsAndJigs) {
     st.shell.machineRecord.Mfg_Number = c.build;
     st.shell.params.EYE_TO_SAW[0] = 5;
     st.machine.AXIS_HALT[0] = 0;
-    st.machine.motion.RAIL_ONLINE[0] = -1;
+    st.run.RAIL_ONLINE[0] = -1;
     if (!c.message.isEmpty()) t.dialogs->expect(c.message, msgbox::Ok);
     float target = c.target;
     MOVE_AXIS(st, target, 0, 1, 0);
     EXPECT_FLOAT_EQ(target, c.corrected);
     EXPECT_EQ(st.machine.AXIS_HALT[0], c.halt);
-    EXPECT_EQ(st.machine.motion.RAIL_ONLINE[0], c.online);
+    EXPECT_EQ(st.run.RAIL_ONLINE[0], c.online);
     if (c.halt == 0) EXPECT_LT(std::abs(counter() - qint32((c.corrected - 10) * 1000)), 300);
   }
 }
@@ -166,7 +166,7 @@ TEST_F(IsaMoves, LoadPositionsAreClamped) {
   st.shell.machineRecord.Mfg_Number = 0;
   st.shell.machineRecord.Machine_TYPE = 0;
   st.machine.AXIS_HALT[0] = 1;
-  st.machine.motion.RAIL_ONLINE[0] = -1;
+  st.run.RAIL_ONLINE[0] = -1;
   st.machine.motion.VERIFY_MOVE_FLAG = -1;
   Load_Machine(st, 500, 0);
   EXPECT_FLOAT_EQ(st.machine.AXIS_TARGET[0], 199.5f);
@@ -176,7 +176,7 @@ TEST_F(IsaMoves, LoadPositionsAreClamped) {
 }
 
 TEST_F(IsaMoves, LoadMachineMovesAndSwitchesTheMotorOff) {
-  st.machine.motion.RAIL_ONLINE[0] = -1;
+  st.run.RAIL_ONLINE[0] = -1;
   st.machine.AXIS_HALT[0] = 1;  // cleared for a rail on line
   Load_Machine(st, 60, 0);
   EXPECT_EQ(st.machine.AXIS_HALT[0], 0);

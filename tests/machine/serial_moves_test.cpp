@@ -134,11 +134,11 @@ TEST_F(SerialMoves, LengthErrorsFlagTheMovedAxisAndMovesGateOnIt) {
   MOVE_AXIS(st, longTarget, 0, 1, 0);
   EXPECT_FLOAT_EQ(longTarget, 120.0f);
   longTarget = 250.0f;
-  st.machine.motion.RAIL_ONLINE[0] = -1;
+  st.run.RAIL_ONLINE[0] = -1;
   t.dialogs->expect("Length is too large!", msgbox::Ok);
   MOVE_AXIS(st, longTarget, 0, 1, 0);
   EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
-  EXPECT_EQ(st.machine.motion.RAIL_ONLINE[0], 0);
+  EXPECT_EQ(st.run.RAIL_ONLINE[0], 0);
 }
 
 TEST_F(SerialMoves, NoPositionMarkerSkipsTheMoveButRaisesTheTolerance) {

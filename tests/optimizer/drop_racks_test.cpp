@@ -88,18 +88,18 @@ TEST_F(StoreDrop, FilesTheDropInTheFirstEmptySlotOfTheFirstRackThatTakesItsLengt
   EXPECT_EQ(contents("MAIN")[1], "1/2 P1 WHITE 1 36.2 0");
   EXPECT_EQ(rail(0).DataDrop, "MAIN");
   EXPECT_EQ(rail(0).List2.selected(), "MAIN");
-  EXPECT_EQ(st.optimizer.drops.StatusBar, "Place 36.2 in Drop in Rack MAIN --BIN 1 SLOT 2");
+  EXPECT_EQ(st.run.StatusBar, "Place 36.2 in Drop in Rack MAIN --BIN 1 SLOT 2");
 
   // The next drop takes the next empty slot; the stored length is found again whatever
   // single-precision rounding did on the way.
   EXPECT_EQ(Store_DROP(st, "40", "1", "P1", "WHITE", 0, 0), -1);
   EXPECT_EQ(contents("MAIN")[2], "2/1 P1 WHITE 1 40 0");
-  rail(0).lst_BinName.fill({"MAIN"});
-  rail(0).lst_BinName.index = 0;
-  rail(0).lst_Qty.fill({"1"});
-  rail(0).lst_Qty.index = 0;
-  rail(0).lst_FINISH.fill({"WHITE"});
-  rail(0).lst_FINISH.index = 0;
+  work(0).lst_BinName.fill({"MAIN"});
+  work(0).lst_BinName.index = 0;
+  work(0).lst_Qty.fill({"1"});
+  work(0).lst_Qty.index = 0;
+  work(0).lst_FINISH.fill({"WHITE"});
+  work(0).lst_FINISH.index = 0;
   Remove_Drop(st, 0, 36.2f);
   EXPECT_EQ(contents("MAIN")[1], "1/2    0 0 0");
 }
@@ -178,8 +178,8 @@ TEST_F(StoreDrop, OutcomesOfTheSettingsAndTheRacks) {
     if (c.message) f.t.dialogs->expect("Place 36.2 in Drop in Rack MAIN", msgbox::Ok);
     EXPECT_EQ(Store_DROP(s, c.length, c.quantity, "P1", "WHITE", 0, c.check), c.result);
     EXPECT_EQ(f.contents("MAIN")[1], c.slot);
-    EXPECT_EQ(f.rail(0).txtSTATUS, c.status);
-    EXPECT_EQ(s.optimizer.drops.StatusBar, c.statusBar);
+    EXPECT_EQ(f.work(0).txtSTATUS, c.status);
+    EXPECT_EQ(s.run.StatusBar, c.statusBar);
     EXPECT_TRUE(f.t.dialogs->allAnswered());
     ASSERT_EQ(f.labels->jobs.size(), c.tags);
     for (const RawPrintJob& job : f.labels->jobs) {
@@ -202,12 +202,12 @@ TEST_F(StoreDrop, ASecondRailOfATwoRailMachineTagsOnTheSecondPrinter) {
 
 TEST_F(StoreDrop, AnEmptyQuantityOrNoStorageRackFilesNothing) {
   EXPECT_EQ(Store_DROP(st, "36", "", "P1", "WHITE", 0, 0), 0);
-  EXPECT_EQ(rail(0).txtSTATUS, "");
+  EXPECT_EQ(work(0).txtSTATUS, "");
   rail(0).List2.clear();
   EXPECT_EQ(Store_DROP(st, "36", "1", "P1", "WHITE", 0, 1), 0);
-  EXPECT_EQ(rail(0).txtSTATUS, "");
+  EXPECT_EQ(work(0).txtSTATUS, "");
   EXPECT_EQ(Store_DROP(st, "36", "1", "P1", "WHITE", 0, 0), 0);
-  EXPECT_EQ(rail(0).txtSTATUS, "Discard Drop");
+  EXPECT_EQ(work(0).txtSTATUS, "Discard Drop");
   EXPECT_EQ(contents("MAIN")[1], "1/2 P9 WHITE 0 20 0");
 }
 
@@ -221,7 +221,7 @@ struct RemoveDrop : RackFixture {
     st.shell.params.CUR_PART_NAME[0] = "P1";
     st.optimizer.GROUP[0] = 2;
     st.optimizer.drops.PLAN_FINISH = "WHITE";
-    DropRail& r = rail(0);
+    RailWork& r = work(0);
     r.lst_BinName.fill({"MAIN"});
     r.lstStartSize.fill({"48.5"});
     r.lst_FINISH.fill({"WHITE"});
@@ -229,8 +229,8 @@ struct RemoveDrop : RackFixture {
     setPieces("4");
   }
   void setPieces(const QString& qty) {
-    rail(0).lst_Qty.fill({qty});
-    rail(0).lst_Qty.index = 0;
+    work(0).lst_Qty.fill({qty});
+    work(0).lst_Qty.index = 0;
   }
 };
 
@@ -274,7 +274,7 @@ TEST_F(RemoveDrop, AMeasuredCorrectionRefilesTheStockAsTwoDrops) {
   p.PRINT_LABELS = 1;
   st.optimizer.GROUP[0] = 1;
   setPieces("1");
-  rail(0).lstStartSize.fill({"60"});
+  work(0).lstStartSize.fill({"60"});
   makeRack("SPARE", {{1, 1}, {1, 2}});
   rail(0).List2.fill({"SPARE"});
   Refile_Measured_Stock(st, 40, "P1", 0);

@@ -91,6 +91,7 @@ struct Racks {
   }
 
   DropRail& rail(int r) { return st.optimizer.drops.rail[r]; }
+  RailWork& work(int r) { return st.run.rail[r]; }
 };
 
 struct RackFixture : ::testing::Test, Racks {};

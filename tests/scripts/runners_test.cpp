@@ -12,7 +12,7 @@ struct Runners : ::testing::Test, ScriptRig {
   void SetUp() override {
     setUpRig();
     script("saw_OFF.scr", {"TURN OFF BOARD 1 SAW"});
-    st.machine.motion.RAIL_ONLINE[0] = -1;
+    st.run.RAIL_ONLINE[0] = -1;
   }
   // Every scripted move reports its status line, in running order.
   QStringList recordMoves() {
@@ -62,7 +62,7 @@ TEST_F(Runners, FailedWaitAsksWithTheCodeText) {
                      "TURN ON BOARD 1 CLAMP"});
   for (const Case& c : cases) {
     st.machine.AXIS_HALT[0] = 0;
-    st.machine.motion.RAIL_ONLINE[0] = -1;
+    st.run.RAIL_ONLINE[0] = -1;
     for (int a : c.answers) t.dialogs->expect("/ERROR/12.txt", a);
     const qint64 start = now();
     READ_SCRIPT(st, "saw.scr", 0);
@@ -71,7 +71,7 @@ TEST_F(Runners, FailedWaitAsksWithTheCodeText) {
     EXPECT_GE(now() - start, c.minMs);
     EXPECT_EQ(output(1), c.sawOn);
     EXPECT_FALSE(output(0)) << "no line after the failed one";
-    EXPECT_EQ(st.machine.motion.RAIL_ONLINE[0] != 0, c.online);
+    EXPECT_EQ(st.run.RAIL_ONLINE[0] != 0, c.online);
     EXPECT_EQ(st.machine.AXIS_HALT[0] != 0, c.halted);
   }
 }
@@ -81,7 +81,7 @@ TEST_F(Runners, AbortInTheSawOffScriptEndsWithoutRunningItAgain) {
   t.dialogs->expect("SAW STUCK", msgbox::Abort);
   READ_SCRIPT(st, "saw_OFF.scr", 0);
   EXPECT_TRUE(t.dialogs->allAnswered());
-  EXPECT_EQ(st.machine.motion.RAIL_ONLINE[0], -1);
+  EXPECT_EQ(st.run.RAIL_ONLINE[0], -1);
 }
 
 TEST_F(Runners, StopFlagOrEmergencyStopEndsTheRunBeforeTheNextLine) {

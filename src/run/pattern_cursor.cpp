@@ -1,0 +1,312 @@
+#include "run/pattern_cursor.h"
+
+#include <array>
+#include <optional>
+
+#include "cutlists/cutlist_store.h"
+#include "optimizer/drop_racks.h"
+#include "optimizer/drop_stock.h"
+#include "run/pattern_display.h"
+#include "run/run_controls.h"
+#include "run/run_slots.h"
+#include "scripts/runners.h"
+#include "services/basic.h"
+#include "services/clock.h"
+#include "services/dialogs.h"
+#include "services/station.h"
+#include "services/text.h"
+#include "services/vromsg.h"
+
+namespace {
+
+qint16 build(const Station& st) {
+  return st.shell.machineRecord.Mfg_Number;
+}
+
+bool optimizedPlan(const Station& st) {
+  return st.shell.params.OPTIMIZE != 0;
+}
+
+// The integer value of the first quantity of the rail's pattern; 0 with no pieces.
+int firstQuantity(const RailWork& w) {
+  return w.lst_Qty.isEmpty() ? 0 : RoundHalfEven(Val(w.lst_Qty.first()));
+}
+
+// A division whose divisor is not positive gives nothing: the caller shows "0.0%".
+std::optional<double> fraction(double numerator, double divisor) {
+  if (!(divisor > 0)) return std::nullopt;
+  return numerator / divisor;
+}
+
+QString percent(std::optional<double> value, const QString& pattern) {
+  return value ? Format(*value, pattern) : QStringLiteral("0.0%");
+}
+
+// The number as a print statement writes it without its trailing blank: " 144.5".
+QString StrForm(double value) {
+  QString text = PrintForm(value);
+  text.chop(1);
+  return text;
+}
+
+// The eight lists that hold the pieces of the current pattern.
+constexpr std::array<RailList RailWork::*, 8> kPatternLists{
+    &RailWork::LST_OPT,    &RailWork::lst_Qty,     &RailWork::lst_Tag_ID, &RailWork::lst_ORDER,
+    &RailWork::lst_FINISH, &RailWork::lst_REMARKS, &RailWork::lst_NAME,   &RailWork::lst_Machine};
+
+void selectPiece(RailWork& w, int index) {
+  for (RailList RailWork::*list : kPatternLists) (w.*list).select(index);
+}
+
+enum class Direction { Next, Previous };
+
+struct PatternSums {
+  double P = 0;      // the pieces' lengths with their offsets
+  double Sstar = 0;  // the stock length the plan rows give
+};
+
+// Reads the rows of the pattern in Text9 into the piece lists. False when an optimized plan
+// could not be read (no table, no rows of the pattern).
+bool readPattern(Station& st, int rail, PatternSums& sums) {
+  RailWork& w = st.run.rail[rail];
+  Parameters& p = st.shell.params;
+  const int pattern = int(Val(w.Text9));
+  const bool optimized = optimizedPlan(st);
+  bool any = false;
+  for (const CUTLIST_RECORD& r : readCutlistRows(st, Pattern_Plan_Table(st, rail))) {
+    if (r.PATTERN != pattern || (!optimized && r.LENGTH == 0)) continue;
+    any = true;
+    sums.P += double(r.LENGTH) + double(p.MAT_OFFSET[rail]);
+    sums.Sstar = r.PATTERN_LENGTH;
+    if (!optimized) {
+      if (st.shell.machineRecord.WND_LIST_MODE != 0) {
+        sums.Sstar = Val(EXTRACT(r.REMARKS, 3, QStringLiteral("^")));
+        p.MAT_STOCK_SIZE[rail] = float(sums.Sstar);
+      }
+      w.lst_NAME.add(r.NAME);
+      w.lst_Machine.add(QString::number(r.MACHINE));
+    }
+    w.LST_OPT.add(SingleText(r.LENGTH));
+    w.lst_Qty.add(QString::number(r.QTY));
+    w.lst_Tag_ID.add(r.BIN_INFO);
+    w.lst_REMARKS.add(r.REMARKS);
+    w.lst_ORDER.add(r.ORDER);
+    w.lst_FINISH.add(r.FINISH);
+  }
+  return any || !optimized;
+}
+
+// What an unreadable optimized plan leaves on the rail: one "0" piece, selected.
+void addZeroPiece(RailWork& w) {
+  for (RailList* l :
+       {&w.LST_OPT, &w.lst_Qty, &w.lst_Tag_ID, &w.lst_REMARKS, &w.lst_ORDER, &w.lst_FINISH})
+    l->add(QStringLiteral("0"));
+  w.LST_OPT.select(0);
+  w.pos = QStringLiteral("0");
+}
+
+// Drop, minimum length and yield of the loaded pattern on stock S; `rackLengths` is set to
+// the rack lengths fetched for the trim allowance (empty when none were fetched).
+void computeFigures(Station& st, int rail, const PatternSums& sums, double S,
+                    QString& rackLengths) {
+  RailWork& w = st.run.rail[rail];
+  const Parameters& p = st.shell.params;
+  const MACHINE_RECORD& m = st.shell.machineRecord;
+  const double n = w.LST_OPT.count();
+  const double k = p.MAT_SAW_KERF[rail], U = p.UNIT_FACTOR, T = p.MAT_TRIM[rail];
+  const double M = p.MINDIM[rail];
+  const bool pusherOrDual = m.Pusher != 0 || m.DUAL != 0;
+
+  if (optimizedPlan(st)) {
+    double t = T;
+    if (!pusherOrDual) {
+      rackLengths = Rail_Rack_Lengths(st, rail);
+      t = Stock_Length_Position(rackLengths, Val(w.lstStartSize.selected())) > 0 ? T : 0;
+    }
+    w.setTxtDROP(Format(S - sums.P - n * k * U - t * U, QStringLiteral("###.0")));
+    const double D = Val(w.txtDROP);
+    w.Text10 = Format(pusherOrDual ? S - D + (M - T) * U : S - t * U - D, QStringLiteral("####.0"));
+    const double L = Val(w.Text10);
+    st.run.DROP_STORED = Store_DROP(st, w.txtDROP, w.lst_Qty.first(), p.CUR_PART_NAME[rail],
+                                    w.lst_FINISH.first(), rail, 1);
+    w.txtYIELD = percent(st.run.DROP_STORED == -1 ? fraction(D + L - t - (n + 1) * k * U, D + L)
+                                                  : fraction(sums.P, S),
+                         QStringLiteral("00.0%"));
+    return;
+  }
+  if (m.WND_LIST_MODE != 0) w.txtYIELD = percent(fraction(sums.P, S * U), QStringLiteral("#0.0%"));
+  w.setTxtDROP(Format(S * U - sums.P - n * k * U - T, QStringLiteral("###.0")));
+  const double D = Val(w.txtDROP);
+  if (m.WND_LIST_MODE == 0) w.txtYIELD = percent(fraction(S - D, S), QStringLiteral("#0.0%"));
+  w.Text10 =
+      Format(pusherOrDual ? (S + T - D + M) * U - T : (S - T - D) * U, QStringLiteral("####.0"));
+}
+
+// The stock to pull: into the rail's status line, coloured by where the length stands among
+// the rack lengths; or, for a piece of 2 or less, the piece to use into the status bar.
+void showPullText(Station& st, int rail, double S, const QString& rackLengths) {
+  RailWork& w = st.run.rail[rail];
+  const Parameters& p = st.shell.params;
+  if (S > 2) {
+    const double shown = Round_Tenth(S);
+    w.txtSTATUS = QStringLiteral("PULL ") + StrForm(shown) + QStringLiteral("\" - ") +
+                  p.CUR_PART_NAME[rail] + QStringLiteral(" -- Rack ") + w.lst_BinName.selected() +
+                  QStringLiteral(" - ") + w.lstStartLocation.selected();
+    quint32 colour = wincolor::LightGrey;
+    if (!rackLengths.isEmpty()) {
+      switch (Stock_Length_Position(rackLengths, shown)) {
+        case 0:
+          colour = wincolor::Yellow;
+          break;
+        case 1:
+          colour = wincolor::LightGrey;
+          break;
+        case 2:
+          colour = 0xFFFF80;
+          break;
+        default:
+          colour = wincolor::Green;
+      }
+    }
+    w.txtSTATUS_BackColor = colour;
+    return;
+  }
+  if (optimizedPlan(st) || st.shell.machineRecord.WND_LIST_MODE == 0)
+    st.run.StatusBar = QStringLiteral("USE ") + SingleText(p.MAT_STOCK_SIZE[rail]) +
+                       QStringLiteral(" in. STOCK PIECE");
+  else
+    st.run.StatusBar =
+        QStringLiteral("USE ") + w.lstStartSize.selected() + QStringLiteral(" in. PIECE");
+}
+
+void quantityNotice(Station& st, int rail, int before) {
+  const RailWork& w = st.run.rail[rail];
+  const MACHINE_RECORD& m = st.shell.machineRecord;
+  const int now = firstQuantity(w);
+  if (now == before || st.shell.CONTROLLER_TYPE == 99 || m.DUAL != 0 || m.Mfg_Number == 16) return;
+  QString text = QStringLiteral("QUANTITY CHANGE TO ") + QString::number(now);
+  if (m.Max_Axis < 2) {
+    text += QStringLiteral(" !");
+    VROMSG(st, text, wincolor::Yellow);
+  } else {
+    MsgBox(st.dialogs(),
+           text + QStringLiteral("\r\n            ON RAIL ") + QString::number(rail + 1));
+  }
+}
+
+void stepPattern(Station& st, int rail, Direction direction) {
+  RunState& run = st.run;
+  RailWork& w = run.rail[rail];
+  const MACHINE_RECORD& m = st.shell.machineRecord;
+  const qint16 b = build(st);
+
+  if (direction == Direction::Previous) st.optimizer.MATERIAL_AXIS = qint16(rail);
+  if (direction == Direction::Next && !w.LST_OPT.isEmpty())
+    run.txtLastBin = QStringLiteral("LAST BIN - ") + w.lst_Tag_ID.selected();
+  if (run.APPLYING_NEW_SIZE == 0) Set_txtNewSize(st, rail, QStringLiteral("0"));
+  if (direction == Direction::Next) {
+    if (b != 25) {
+      if (m.DUAL == 0 && b != 2 && b != 10) SSCommand8_Click(st);
+      if (m.DUAL == 0) run.sscmdStartEngine_BackColor = wincolor::Green;
+      if (b != 2 && b != 10) st.machine.AXIS_HALT[rail] = 1;
+    }
+  } else if (b != 2 && b != 10 && b != 25) {
+    st.machine.AXIS_HALT[rail] = 1;
+  }
+  const int quantityBefore = firstQuantity(w);
+  run.RAIL_STEP[rail] = STEP_LOAD;
+  if (direction == Direction::Next && st.shell.CONTROLLER_TYPE == 99) Update_History(st, rail);
+  if (w.Text9.isEmpty()) return;
+
+  const int current = int(Val(w.Text9));
+  const int pattern =
+      direction == Direction::Next ? current + 1 : qMax(current - 1, int(w.FIRST_PATTERN));
+  w.setText9(QString::number(pattern));
+  const int shown = int(Val(w.Text9));
+  for (RailList* l : {&w.lstStartSize, &w.lstStartLocation, &w.lst_BinName}) l->select(shown - 1);
+  for (RailList RailWork::*list : kPatternLists) (w.*list).clear();
+
+  PatternSums sums;
+  if (!readPattern(st, rail, sums)) {
+    if (direction == Direction::Next) addZeroPiece(w);
+    return;
+  }
+  selectPiece(w, 0);
+  w.pos = w.LST_OPT.selected();
+
+  double S = w.lstStartSize.index >= 0 ? Val(w.lstStartSize.selected()) : sums.Sstar;
+  if (S == 0) S = st.shell.params.MAT_STOCK_SIZE[rail];
+  QString rackLengths;
+  computeFigures(st, rail, sums, S, rackLengths);
+  if (m.DUAL == 0) DRAW_PATTERN_GRAPH(st, rail);
+  showPullText(st, rail, S, rackLengths);
+  Delay(st.clock(), 0.15);
+  quantityNotice(st, rail, quantityBefore);
+  w.lst_Qty_BackColor = firstQuantity(w) > 1 ? wincolor::Yellow : wincolor::DrawingGrey;
+}
+
+enum class PieceStep { Next, Previous };
+
+void stepPiece(Station& st, int rail, PieceStep step) {
+  RunState& run = st.run;
+  RailWork& w = run.rail[rail];
+  const MACHINE_RECORD& m = st.shell.machineRecord;
+  const Parameters& p = st.shell.params;
+
+  if (step == PieceStep::Next && !w.LST_OPT.isEmpty()) {
+    run.txtLastBin = w.lst_Tag_ID.selected();
+    if (run.UNLOAD_LIST_ACTIVE) {
+      run.lstBIN.add(run.txtLastBin);
+      if (run.lstBIN.count() == 1) run.lstBIN.select(0);
+    }
+  }
+  if (m.DUAL == 0 && m.Fabricate == 0 && (step == PieceStep::Previous || run.RUN_ADVANCING == 0)) {
+    Saw_Off(st);
+    st.machine.AXIS_HALT[rail] = 1;
+  }
+  run.RAIL_STEP[rail] = STEP_LOAD;
+  st.optimizer.MATERIAL_AXIS = qint16(rail);
+
+  const int i = w.LST_OPT.index;
+  if (step == PieceStep::Next && i + 1 < w.LST_OPT.count()) selectPiece(w, i + 1);
+  if (step == PieceStep::Previous && i > 0) selectPiece(w, i - 1);
+  w.pos = w.LST_OPT.selected();
+
+  if (m.Pusher != 0) {
+    const int axis = qBound(0, int(st.machine.CURRENT_AXIS), 3);
+    double sum = double(p.MAT_TRIM[rail]) + p.MINDIM[rail];
+    for (int k = qMax(w.LST_OPT.index, 0); k < w.LST_OPT.count(); ++k)
+      sum += Val(w.LST_OPT.items[k]) + p.MAT_SAW_KERF[rail] + p.MAT_OFFSET[axis];
+    w.Text10 = Format(sum, QStringLiteral("###.0"));
+  }
+  if (m.DUAL == 0) DRAW_PATTERN_GRAPH(st, rail);
+}
+
+}  // namespace
+
+QString Pattern_Plan_Table(const Station& st, int rail) {
+  return st.run.BOTH_RAILS != 0 ? QStringLiteral("Final_List0")
+                                : QStringLiteral("Final_List") + QString::number(rail);
+}
+
+QString Rail_Rack_Lengths(Station& st, int rail) {
+  int r = rail;
+  return Get_Available_Drops(st, st.shell.params.CUR_PART_NAME[rail], st.cutlists.CUR_FINISH, r,
+                             dropmode::StockLengths);
+}
+
+void SSCommand1_Click(Station& st, int rail) {
+  stepPattern(st, qBound(0, rail, 1), Direction::Next);
+}
+
+void SSCommand4_Click(Station& st, int rail) {
+  stepPattern(st, qBound(0, rail, 1), Direction::Previous);
+}
+
+void SSCommand6_Click(Station& st, int rail) {
+  stepPiece(st, qBound(0, rail, 1), PieceStep::Next);
+}
+
+void Previous_Piece(Station& st, int rail) {
+  stepPiece(st, qBound(0, rail, 1), PieceStep::Previous);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+class Station;
+
+// The pattern cursor: the per-rail pointer into the rail's plan (FINAL_LIST0 or FINAL_LIST1,
+// one row per piece, PATTERN grouping the rows into one pattern per stock length). A pattern
+// step loads one pattern into the rail's piece lists, works out its drop, minimum stock
+// length and yield, checks whether the drop finds a rack slot, shows the stock to pull and
+// puts the rail back to its load step; a piece step moves the current piece. The buttons of
+// each rail panel, the runs after every cut, the plan builders and a typed stock size call
+// them.
+
+// NEXT pattern: the pattern after the one in Text9 (after the last, pattern 1). On a one-rail
+// machine other than builds 2, 10 and 25 the run is stopped first (STOP), waiting for the
+// operator; the rail stands halted at its load step.
+void SSCommand1_Click(Station& st, int rail);
+
+// PREV pattern: the pattern before the one in Text9, not below the rail's FIRST_PATTERN;
+// with Text9 at FIRST_PATTERN it loads that pattern again, which is how a new plan shows its
+// first pattern.
+void SSCommand4_Click(Station& st, int rail);
+
+// Next piece: the current piece moves one down (it stays on the last one). Unless the run
+// presses it (RUN_ADVANCING) the saw is switched off and the rail halted on a one-rail
+// machine without fabrication.
+void SSCommand6_Click(Station& st, int rail);
+
+// Previous piece: the current piece moves one up (it stays on the first one).
+void Previous_Piece(Station& st, int rail);
+
+// The plan table the rail reads: "Final_List0" while one plan spans both rails, else
+// "Final_List" and the rail number; in NOTLIST.MDB on a notcher build, else Cutlist.mdb.
+QString Pattern_Plan_Table(const Station& st, int rail);
+
+// The rack lengths of the rail's part and finish ("144,192,"), each length followed by ",".
+QString Rail_Rack_Lengths(Station& st, int rail);
