@@ -106,9 +106,9 @@ void addZeroPiece(RailWork& w) {
 }
 
 // Drop, minimum length and yield of the loaded pattern on stock S; `rackLengths` is set to
-// the rack lengths fetched for the trim allowance (empty when none were fetched).
+// the rack lengths fetched for the trim allowance (nothing when none were fetched).
 void computeFigures(Station& st, int rail, const PatternSums& sums, double S,
-                    QString& rackLengths) {
+                    std::optional<QString>& rackLengths) {
   RailWork& w = st.run.rail[rail];
   const Parameters& p = st.shell.params;
   const MACHINE_RECORD& m = st.shell.machineRecord;
@@ -121,7 +121,7 @@ void computeFigures(Station& st, int rail, const PatternSums& sums, double S,
     double t = T;
     if (!pusherOrDual) {
       rackLengths = Rail_Rack_Lengths(st, rail);
-      t = Stock_Length_Position(rackLengths, Val(w.lstStartSize.selected())) > 0 ? T : 0;
+      t = Stock_Length_Position(*rackLengths, Val(w.lstStartSize.selected())) > 0 ? T : 0;
     }
     w.setTxtDROP(Format(S - sums.P - n * k * U - t * U, QStringLiteral("###.0")));
     const double D = Val(w.txtDROP);
@@ -144,7 +144,7 @@ void computeFigures(Station& st, int rail, const PatternSums& sums, double S,
 
 // The stock to pull: into the rail's status line, coloured by where the length stands among
 // the rack lengths; or, for a piece of 2 or less, the piece to use into the status bar.
-void showPullText(Station& st, int rail, double S, const QString& rackLengths) {
+void showPullText(Station& st, int rail, double S, const std::optional<QString>& rackLengths) {
   RailWork& w = st.run.rail[rail];
   const Parameters& p = st.shell.params;
   if (S > 2) {
@@ -153,8 +153,8 @@ void showPullText(Station& st, int rail, double S, const QString& rackLengths) {
                   p.CUR_PART_NAME[rail] + QStringLiteral(" -- Rack ") + w.lst_BinName.selected() +
                   QStringLiteral(" - ") + w.lstStartLocation.selected();
     quint32 colour = wincolor::LightGrey;
-    if (!rackLengths.isEmpty()) {
-      switch (Stock_Length_Position(rackLengths, shown)) {
+    if (rackLengths) {
+      switch (Stock_Length_Position(*rackLengths, shown)) {
         case 0:
           colour = wincolor::Yellow;
           break;
@@ -236,7 +236,7 @@ void stepPattern(Station& st, int rail, Direction direction) {
 
   double S = w.lstStartSize.index >= 0 ? Val(w.lstStartSize.selected()) : sums.Sstar;
   if (S == 0) S = st.shell.params.MAT_STOCK_SIZE[rail];
-  QString rackLengths;
+  std::optional<QString> rackLengths;
   computeFigures(st, rail, sums, S, rackLengths);
   if (m.DUAL == 0) DRAW_PATTERN_GRAPH(st, rail);
   showPullText(st, rail, S, rackLengths);

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "cutlists/cutlist_store.h"
+#include "machine/motion_fixture.h"
+#include "platform/db/database.h"
+#include "run/pattern_cursor.h"
+#include "run/run_state.h"
+
+// One piece of a plan table (FINAL_LIST0 / FINAL_LIST1), in the cut-list row layout.
+struct PlanPiece {
+  int pattern = 1;
+  float length = 0;
+  int qty = 1;
+  QString bin = QStringLiteral("B1");
+  QString remarks = QString();
+  float patternLength = 144;
+  QString name = QStringLiteral("P1");
+  QString finish = QStringLiteral("WHITE");
+  int machine = 1;
+};
+
+// Writes a plan table into the station's list database, replacing it.
+inline void writePlan(Station& st, const QString& table, const std::vector<PlanPiece>& pieces) {
+  Database db;
+  ASSERT_TRUE(openCutlistDatabase(st, db));
+  if (db.tableExists(table)) ASSERT_TRUE(db.dropTable(table));
+  ASSERT_TRUE(makeCutlistTable(st, db, {table, false}));
+  std::vector<CUTLIST_RECORD> rows;
+  for (const PlanPiece& p : pieces) {
+    CUTLIST_RECORD r;
+    r.NAME = p.name;
+    r.FINISH = p.finish;
+    r.QTY = qint16(p.qty);
+    r.LENGTH = p.length;
+    r.BIN_INFO = p.bin;
+    r.ORDER = QStringLiteral("ORD") + QString::number(p.pattern);
+    r.MACHINE = qint16(p.machine);
+    r.REMARKS = p.remarks;
+    r.PATTERN = qint16(p.pattern);
+    r.PATTERN_LENGTH = p.patternLength;
+    rows.push_back(r);
+  }
+  ASSERT_TRUE(appendCutlistRows(db, table, rows));
+}
+
+// A rail's plan as the plan builders leave it: the pull lists (one entry per pattern), the
+// last pattern, and the rail standing before its first pattern; then PREV shows it.
+inline void showPlan(Station& st, int rail, const QStringList& stockSizes, int firstPattern = 1,
+                     int lastPattern = 0) {
+  RailWork& w = st.run.rail[rail];
+  w.lstStartSize.fill(stockSizes);
+  QStringList locations, racks;
+  for (int i = 0; i < stockSizes.size(); ++i) {
+    locations << QStringLiteral("STOCK");
+    racks << QStringLiteral("PULL FROM");
+  }
+  w.lstStartLocation.fill(locations);
+  w.lst_BinName.fill(racks);
+  w.Text12 = QString::number(lastPattern ? lastPattern : int(stockSizes.size()));
+  w.FIRST_PATTERN = qint16(firstPattern);
+  w.setText9(QString::number(firstPattern));
+  SSCommand4_Click(st, rail);
+}
+
+// The lengths of the rail's current pattern, and its current piece.
+inline QStringList pieces(const Station& st, int rail) {
+  return st.run.rail[rail].LST_OPT.items;
+}
+inline QString currentPiece(const Station& st, int rail) {
+  return st.run.rail[rail].LST_OPT.selected();
+}
+
+// A station whose machine settings suit the run: 144 in. mill stock, kerf 0.125, trim 1,
+// rails from 10 to 150 in., and the optimizer's plans.
+inline void runSettings(Station& st) {
+  Parameters& p = st.shell.params;
+  for (int a = 0; a < 4; ++a) {
+    p.MAT_STOCK_SIZE[a] = 144;
+    p.MAT_SAW_KERF[a] = 0.125f;
+    p.MAT_TRIM[a] = 1;
+    p.MINDIM[a] = 10;
+    p.MAXDIM[a] = 150;
+    p.MIN_CUT_LENGTH[a] = 12;
+    p.CUR_PART_NAME[a] = QStringLiteral("P1");
+  }
+  p.OPTIMIZE = -1;
+  st.shell.machineRecord.Max_Axis = 1;
+}
