@@ -100,6 +100,10 @@ void Step_Load(RunTick& tick, int rail) {
     tick.end();
     return;
   }
+  // A stop pressed during that wait holds: the flags are cleared for the move only while the
+  // rail still waits on line for its load.
+  if (run.RAIL_STEP[rail] != STEP_LOAD || run.RAIL_ONLINE[rail] != -1 || !run.tmrProcessEngineOPT)
+    return;
   m.AXIS_HALT[0] = 0;
   if (rec.Max_Axis > 1) m.AXIS_HALT[1] = 0;
   Load_Machine(st, float(Val(w.txtLastPos)), qint16(rail));
