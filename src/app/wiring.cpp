@@ -12,6 +12,7 @@
 #include "machine/serial_homing.h"
 #include "machine/serial_network.h"
 #include "optimizer/frm_dropbins.h"
+#include "optimizer/frm_material.h"
 #include "scripts/error_picture.h"
 #include "scripts/interpreter.h"
 #include "scripts/runners.h"
@@ -32,6 +33,15 @@ void Register_Screens(Station& st) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->show();
+  });
+  screens.add(screen::kMaterial, [](Station& s, QWidget*) { Show_Material_Screen(s); });
+  // Until the machine-setup menu is built, its placeholder offers its material button.
+  screens.add(screen::kMachineSetup, [](Station& s, QWidget* opener) {
+    Show_Placeholder(s, opener, screen::kMachineSetup,
+                     {{QStringLiteral("MATERIAL PARAMETERS"), [&s] {
+                         s.optimizer.MATERIAL_AXIS = s.machine.CURRENT_AXIS;
+                         Open_Screen(s, screen::kMaterial);
+                       }}});
   });
   // Until the production screen is built, its placeholder offers its import button.
   screens.add(screen::kProduction, [](Station& s, QWidget* opener) {

@@ -27,9 +27,12 @@ inline const QString kLabelSetup = QStringLiteral("Label Setup");  // frmLABEL_D
 inline const QString kImport = QStringLiteral("IMPORT");
 
 // Opened by the cut lists, the optimizer and the machine.
-inline const QString kPartSelection = QStringLiteral("SELECT PART");             // LIST_SELECT
-inline const QString kListManager = QStringLiteral("SELECT LIST");               // Load_Cutlist
-inline const QString kDropBins = QStringLiteral("DROP BINS");                    // frmDROP
+inline const QString kPartSelection = QStringLiteral("SELECT PART");  // LIST_SELECT
+inline const QString kListManager = QStringLiteral("SELECT LIST");    // Load_Cutlist
+inline const QString kDropBins = QStringLiteral("DROP BINS");         // frmDROP
+// The material screen, for the axis in MATERIAL_AXIS (the machine-setup menu, the part
+// selection and the single-position and pattern screens).
+inline const QString kMaterial = QStringLiteral("MATERIAL SELECTION");           // frmMATERIAL
 inline const QString kMotionDiagnostics = QStringLiteral("MOTION DIAGNOSTICS");  // frmMOTION_DIAGS
 // The pattern screen; on a station with BELTROVA.TXT it opens after the import has
 // handed it a pattern file (CutlistsState::PATTERN_FILE).

@@ -10,6 +10,7 @@
 #include "platform/desktop/kiosk.h"
 #include "services/screen_names.h"
 #include "services/screens.h"
+#include "shell/schema.h"
 
 namespace {
 
@@ -62,4 +63,18 @@ TEST_F(Wired, BuiltScreensOpenFromTheirEntries) {
   production->findChild<QPushButton*>("IMPORT")->click();
   EXPECT_TRUE(OpenWindow("Frm_FILELIST"));
   EXPECT_TRUE(OpenWindow("frmCUTLIST"));
+}
+
+TEST_F(Wired, MaterialScreenOpensFromTheMachineSetupMenuForTheCurrentAxis) {
+  Install_Databases(*t);
+  t->machine.CURRENT_AXIS = 1;
+  t->machine.AXIS_NAME[1] = "RAIL2";
+  Open_Screen(*t, screen::kMachineSetup, menu.get());
+  QWidget* setup = OpenWindow("placeholder");
+  ASSERT_TRUE(setup);
+  setup->findChild<QPushButton*>("MATERIAL PARAMETERS")->click();
+  QWidget* material = OpenWindow("frmMATERIAL");
+  ASSERT_TRUE(material);
+  EXPECT_EQ(t->optimizer.MATERIAL_AXIS, 1);
+  EXPECT_EQ(material->windowTitle(), "Select Material for RAIL2");
 }

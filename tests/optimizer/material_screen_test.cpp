@@ -14,6 +14,8 @@
 #include "optimizer/material.h"
 #include "optimizer/material_fixture.h"
 #include "optimizer/material_grid.h"
+#include "services/screen_names.h"
+#include "services/screens.h"
 #include "services/vromsg_drawing.h"
 
 namespace {
@@ -22,12 +24,16 @@ namespace {
 struct MaterialScreenTest : ::testing::Test {
   TestStation t;
   Station& st = *t;
+  QList<int> optimizedRails;
 
   void SetUp() override {
     makeMaterialDb(t);
     addPart(t, "SASH", {{"STOCK_SIZE", 192}, {"SAW_kerf", 0.25}, {"REMARKS", "S1"}});
     addPart(t, "FRAME", {{"STOCK_SIZE", 240}, {"SAW_kerf", 0.125}, {"TRIM", 0.5}});
     addPart(t, "JAMB", {{"STOCK_SIZE", 216}, {"OFFSET", 0.0625}, {"strTEMP", "4"}});
+    // The production screen shows the plan of a rail the material screen optimized.
+    st.screens.add(screen::kProduction,
+                   [this](Station&, QWidget*) { optimizedRails << st.optimizer.MATERIAL_AXIS; });
   }
   // The screen is a top-level window: it goes with the station.
   void TearDown() override { delete st.optimizer.materialScreen.data(); }
@@ -158,6 +164,7 @@ TEST_F(MaterialScreenTest, UnknownPartGetsARowWithTheCurrentTrimAndKerf) {
   EXPECT_FLOAT_EQ(p.MAT_STOCK_SIZE[0], 240);
   EXPECT_FLOAT_EQ(p.MAT_TRIM[0], 0.5f);
   EXPECT_EQ(st.optimizer.MATERIAL_SELECT_PENDING, 0);
+  EXPECT_TRUE(optimizedRails.isEmpty());  // not asked for
 }
 
 TEST_F(MaterialScreenTest, SelectPartLoadsTheRowAndEndsTheChoice) {
@@ -182,7 +189,8 @@ TEST_F(MaterialScreenTest, SelectPartLoadsTheRowAndEndsTheChoice) {
   EXPECT_EQ(rows(t), 3);
   EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM EXTRUSION WHERE QUANTITY = 9999").toInt(), 3);
   EXPECT_EQ(st.shell.machineRecord.Offset_Correction, 0);
-  EXPECT_EQ(st.optimizer.OPTIMIZE_AFTER_SELECT, 0);  // the rail was optimized
+  EXPECT_EQ(st.optimizer.OPTIMIZE_AFTER_SELECT, 0);
+  EXPECT_EQ(optimizedRails, QList<int>{1});
   EXPECT_EQ(st.optimizer.MATERIAL_SELECT_PENDING, 0);
   EXPECT_EQ(st.optimizer.waitForMaterialChoice(st.clock()), MaterialChoice::Chosen);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -208,6 +216,8 @@ TEST_F(MaterialScreenTest, AWaitingCallerGoesOnWhenTheScreenEnds) {
     });
     EXPECT_EQ(st.optimizer.waitForMaterialChoice(st.clock()), c.result);
     EXPECT_EQ(st.optimizer.OPTIMIZE_AFTER_SELECT, 0);
+    EXPECT_EQ(optimizedRails.size(), c.choose ? 1 : 0);  // a cancelled choice optimizes nothing
+    optimizedRails.clear();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(st.optimizer.materialScreen.isNull());
   }
