@@ -3,6 +3,7 @@
 #include "platform/db/station_db.h"
 #include "records/archive.h"
 #include "records/report_table.h"
+#include "records/server_connection.h"
 #include "services/logs.h"
 #include "services/station.h"
 
@@ -36,9 +37,11 @@ bool Repair(Station& st, const BookingResult& r) {
                           r.stage == BookingStage::OptimizationTable;
   if (r.error.number == dberr::FileNotFound) return false;
   if (reportFile && Is_Damaged_Database(r.error)) {
-    if (st.shell.NETWORK_DOWN != 0) return false;
+    // The copy the server update keeps in the station's server folder.
+    const QString serverCopy = Server_Station_Folder(st);
+    if (st.shell.NETWORK_DOWN != 0 || serverCopy.isEmpty()) return false;
     Write_Error_Log(st, "Restoring VRO_REPORT.MDB from Create_Report_Table");
-    RESTORE_DATABASE(st, "G:\\" + st.shell.STATION_NAME + "\\database", "VRO_REPORT.MDB");
+    RESTORE_DATABASE(st, serverCopy, "VRO_REPORT.MDB");
     return true;
   }
   if (r.stage == BookingStage::PartTable || r.stage == BookingStage::OptimizationTable) {

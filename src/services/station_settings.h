@@ -12,6 +12,9 @@ class StationSettings {
  public:
   explicit StationSettings(const QString& programFolder);
 
+  // The settings file itself.
+  const QString& fileName() const { return file_; }
+
   QVariant value(const QString& key, const QVariant& fallback = {}) const;
   void setValue(const QString& key, const QVariant& value);
 

@@ -80,7 +80,9 @@ ColumnDef typeFromSql(const QString& name, const QString& declared) {
   return c;
 }
 
-QString defaultSql(const ColumnDef& c) {
+}  // namespace
+
+QString columnDefaultSql(const ColumnDef& c) {
   const QVariant& v = c.defaultValue;
   if (v.isNull() || !v.isValid()) return {};
   if (v.typeId() == QMetaType::Bool) return QStringLiteral(" DEFAULT %1").arg(v.toBool() ? -1 : 0);
@@ -93,6 +95,8 @@ QString defaultSql(const ColumnDef& c) {
   s.replace('\'', QStringLiteral("''"));
   return QStringLiteral(" DEFAULT '%1'").arg(s);
 }
+
+namespace {
 
 QVariant defaultFromSql(const QVariant& stored) {
   if (stored.isNull()) return {};
@@ -108,7 +112,7 @@ QVariant defaultFromSql(const QVariant& stored) {
 
 QString columnSql(const ColumnDef& c) {
   if (c.rowKey) return quoteIdentifier(c.name) + QStringLiteral(" INTEGER PRIMARY KEY");
-  return quoteIdentifier(c.name) + ' ' + typeSql(c) + defaultSql(c);
+  return quoteIdentifier(c.name) + ' ' + typeSql(c) + columnDefaultSql(c);
 }
 
 bool isDesignStatement(const QString& sql) {

@@ -45,6 +45,9 @@ struct ColumnDef {
   bool rowKey = false;
 };
 
+// A column's default as SQL text (" DEFAULT 'WHITE'"); empty when it has none.
+QString columnDefaultSql(const ColumnDef& column);
+
 // Quotes a table or column name for SQL text: "name" with inner quotes doubled.
 QString quoteIdentifier(const QString& name);
 // A table of an attached database in SQL text: "schema"."name"; just "name" without a

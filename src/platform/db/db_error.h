@@ -14,6 +14,7 @@ inline constexpr int TableExists = 3010;         // the table exists already
 inline constexpr int ObjectNotFound = 3011;      // a link's source table is missing
 inline constexpr int ObjectExists = 3012;        // a link or a stored query exists already
 inline constexpr int FileNotFound = 3024;        // no database file at that path
+inline constexpr int NetworkError = 3043;        // disk or network error: the server went away
 inline constexpr int TooFewParameters = 3061;    // a column named in the SQL is missing
 inline constexpr int InputMissing = 3078;        // the input table or query is missing
 inline constexpr int DesignRefused = 3111;       // the database refuses the change of its design

@@ -1,0 +1,67 @@
+#include "platform/db/database_backup.h"
+
+#include <sqlite3.h>
+#include <stdio.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlDriver>
+
+#include "platform/db/database.h"
+
+namespace {
+
+DbError backupError(int code, const char* text) {
+  const QString description = QString::fromUtf8(text);
+  switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return {dberr::OpenedExclusively, description};
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+      return {dberr::NetworkError, description};
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return {dberr::UnrecognizedFormat, description};
+    default:
+      return {dberr::Generic, description};
+  }
+}
+
+}  // namespace
+
+DbError backupDatabase(const QString& source, const QString& destination) {
+  Database from;
+  if (!from.open(source)) return from.lastError();
+  const QVariant handle = from.connection().driver()->handle();
+  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+    return {dberr::Generic, QStringLiteral("The database engine offers no backup.")};
+  sqlite3* sourceHandle = *static_cast<sqlite3* const*>(handle.constData());
+
+  const QString incoming =
+      destination + QStringLiteral(".%1.incoming").arg(QCoreApplication::applicationPid());
+  QFile::remove(incoming);
+  sqlite3* target = nullptr;
+  int rc = sqlite3_open_v2(QFile::encodeName(incoming).constData(), &target,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  DbError error;
+  if (rc != SQLITE_OK) {
+    error = backupError(rc, target ? sqlite3_errmsg(target) : sqlite3_errstr(rc));
+  } else if (sqlite3_backup* backup = sqlite3_backup_init(target, "main", sourceHandle, "main")) {
+    rc = sqlite3_backup_step(backup, -1);  // the whole file in one read transaction
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) error = backupError(rc, sqlite3_errstr(rc));
+  } else {
+    error = backupError(sqlite3_errcode(target), sqlite3_errmsg(target));
+  }
+  if (target) sqlite3_close(target);
+  if (!error && ::rename(QFile::encodeName(incoming).constData(),
+                         QFile::encodeName(destination).constData()) != 0) {
+    error = {dberr::NetworkError, QStringLiteral("Cannot replace '%1'.").arg(destination)};
+  }
+  if (error) QFile::remove(incoming);
+  return error;
+}
