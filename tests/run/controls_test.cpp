@@ -217,6 +217,16 @@ TEST_F(Controls, ChangeLengthOfADropDiscardsItRecordsItOnceAndAsksForTheNewLengt
   }
 }
 
+TEST_F(Controls, ChangeLengthComparesMillLengthsAsWholeNumbers) {
+  // 44 in. is a drop even though "144.0" is a listed mill length.
+  makeRack("STOCK", {{1, 1, "P1", "WHITE", 30, 144}}, {"STOCK"});
+  w(0).lstStartSize.items[0] = "44";
+  t.dialogs->expect("ENTER NEW MILL LENGTH", msgbox::Cancel);
+  sscmdSKIP_Click(st, 0);
+  ASSERT_FALSE(t.dialogs->seen().empty());
+  EXPECT_EQ(t.dialogs->seen().back().defaultText, "44") << "asked for the new length";
+}
+
 TEST_F(Controls, ChangeLengthWithoutAPlanOffersTheMillLength) {
   w(1).clearPullLists();
   st.shell.params.MAT_STOCK_SIZE[1] = 192;
@@ -268,6 +278,20 @@ TEST_F(Controls, CalibrationHotKeyBehindThePasskeyWhenTheStationSaysSo) {
       .expect("PHOTO EYE CALIBRATION ACTIVE", msgbox::Ok);
   Form_KeyUp(st, 'C', 4);
   EXPECT_TRUE(st.run.PHOTO_EYE_CALIBRATION);
+}
+
+TEST_F(Controls, PartOffsetHotKeyBehindThePasskeyWhenTheStationSaysSo) {
+  st.shell.machineRecord.Max_Axis = 1;
+  st.settings.setValue(kHotkeyPasskeySetting, true);
+  st.shell.params.USER_PASSKEY = 4321;
+  t.dialogs->expect("ENTER PASSKEY", msgbox::Ok, "1234").expect("SETTINGS are Locked!", msgbox::Ok);
+  EXPECT_TRUE(Form_KeyUp(st, 'O', 4)) << "the key is consumed";
+  EXPECT_EQ(st.run.StatusBar, "") << "no offset asked for, none adjusted";
+
+  t.dialogs->expect("ENTER PASSKEY", msgbox::Ok, "4321")
+      .expect("ENTER OFFSET CORRECTION", msgbox::Cancel);
+  EXPECT_TRUE(Form_KeyUp(st, 'O', 4));
+  EXPECT_EQ(st.run.StatusBar, "OFFSET ADJUSTED FROM 0 TO 0");
 }
 
 }  // namespace

@@ -164,6 +164,62 @@ TEST_F(Cursor, WindowListsTakeTheStockFromTheRemarks) {
   EXPECT_EQ(w0().txtYIELD, "83.3%") << "100 of 120";
 }
 
+TEST_F(Cursor, FiguresOfAListPatternPlan) {
+  struct Case {
+    const char* what;
+    qint16 pusher, windowList;
+    QString stock;
+    QString drop, minimum, yield;
+  } cases[] = {
+      // Drop S - P - n kerfs - trim; minimum (S + trim - D + MINDIM) - trim; yield (S - D) / S.
+      {"pusher", 1, 0, "144", "52.8", "101.2", "63.3%"},
+      // Window lists: the stock from the remarks, yield P / S; minimum S - trim - D.
+      {"window list", 0, -1, "120", "18.8", "100.2", "83.3%"},
+      {"window list, pusher", 1, -1, "120", "18.8", "111.2", "83.3%"},
+  };
+  for (const Case& c : cases) {
+    PlanStation f;
+    f.setUp();
+    Station& s = f.st;
+    s.shell.params.OPTIMIZE = 0;
+    s.shell.machineRecord.Pusher = c.pusher;
+    s.shell.machineRecord.WND_LIST_MODE = c.windowList;
+    const QString remarks = c.windowList ? "A^B^120^" : "";
+    const float first = c.windowList ? 60 : 40, second = c.windowList ? 40 : 50;
+    writePlan(s, "FINAL_LIST0", {{1, first, 1, "B1", remarks}, {1, second, 1, "B2", remarks}});
+    showPlan(s, 0, {c.stock});
+    const RailWork& w = s.run.rail[0];
+    EXPECT_EQ(w.txtDROP, c.drop) << c.what;
+    EXPECT_EQ(w.Text10, c.minimum) << c.what;
+    EXPECT_EQ(w.txtYIELD, c.yield) << c.what;
+  }
+}
+
+TEST_F(Cursor, APatternWithoutStockShowsNoYieldRatherThanADivisionByZero) {
+  struct Case {
+    const char* what;
+    qint16 optimize, windowList;
+  } cases[] = {{"optimized", -1, 0}, {"list pattern", 0, 0}, {"window list", 0, -1}};
+  for (const Case& c : cases) {
+    PlanStation f;
+    f.setUp();
+    Station& s = f.st;
+    s.shell.params.OPTIMIZE = c.optimize;
+    s.shell.machineRecord.WND_LIST_MODE = c.windowList;
+    s.shell.params.MAT_STOCK_SIZE[0] = 0;
+    writePlan(s, "FINAL_LIST0", {{1, 40, 1, "B1", "A^B^0^", 0}, {1, 50, 1, "B2", "A^B^0^", 0}});
+    showPlan(s, 0, {"0"});
+    const RailWork& w = s.run.rail[0];
+    EXPECT_EQ(w.txtYIELD, "0.0%") << c.what;
+    for (const QString& shown : {w.txtDROP.text(), w.Text10, w.graph.segments}) {
+      EXPECT_FALSE(shown.contains("inf", Qt::CaseInsensitive))
+          << c.what << ": " << shown.toStdString();
+      EXPECT_FALSE(shown.contains("nan", Qt::CaseInsensitive))
+          << c.what << ": " << shown.toStdString();
+    }
+  }
+}
+
 TEST_F(Cursor, BothRailsReadOnePlanAndRailTwoStaysAtItsFirstPattern) {
   st.run.BOTH_RAILS = -1;
   st.shell.machineRecord.DUAL = 1;
