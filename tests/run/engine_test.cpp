@@ -48,15 +48,19 @@ struct Engine : ::testing::Test, RunRig {};
 TEST_F(Engine, AHaltOfRailZeroStopsTheRunAtTheNextTick) {
   struct Case {
     qint16 demo;
+    qint16 online0;  // rail 0 on line (-1) or off line (0) when the stop comes
     qint16 stepAfter;
     QString statusBar;
-  } cases[] = {{0, STEP_LOAD, "PATTERN STOPPED."}, {-1, STEP_CUT, ""}};
+  } cases[] = {{0, -1, STEP_LOAD, "PATTERN STOPPED."},
+               {-1, -1, STEP_CUT, ""},
+               {0, 0, STEP_LOAD, "PATTERN STOPPED."}};
   for (const Case& c : cases) {
     RunRig f;
     f.start(2, 1, 0);
     Station& s = f.st;
     s.shell.DEMO = c.demo;
     f.online(0, STEP_CUT);
+    s.run.RAIL_ONLINE[0] = c.online0;
     f.online(1, STEP_NEXT_PART);
     s.run.OStatus = false;
     s.machine.AXIS_HALT[0] = 1;
@@ -108,6 +112,19 @@ TEST_F(Engine, OffLineAndIdleRailsKeepTheirSteps) {
   online(1, STEP_TRIM_POSITION);
   tick();
   EXPECT_EQ(st.run.RAIL_STEP[1], STEP_TRIM_POSITION);
+}
+
+TEST_F(Engine, TheDebugMarkersWaitOnlyWhileShown) {
+  start(1, 0, 1);
+  online(0, STEP_IDLE);
+  const qint64 before = now();
+  tick();
+  EXPECT_EQ(now(), before) << "hidden: no marker, no wait";
+  EXPECT_EQ(st.run.txtLINE, "");
+  st.run.txtLINE_Visible = true;
+  tick();
+  EXPECT_EQ(st.run.txtLINE, "ST");
+  EXPECT_GE(now() - before, 10);
 }
 
 TEST_F(Engine, ATickFiredWhileAnotherWaitsInAMoveIsSkipped) {
