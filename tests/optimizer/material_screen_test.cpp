@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -264,6 +266,44 @@ TEST_F(MaterialScreenTest, GridCellsAreCheckedBeforeTheyAreStored) {
   EXPECT_EQ(column(t, "FRAME-2", "CUT_DROP").toInt(), -1);
   const int optimize = columnOf(screen, "OPTIMIZE");
   EXPECT_EQ(m.data(m.index(row, optimize)).toString(), "Off");
+  screen.close();
+}
+
+// What the operator types into a cell goes through the grid's editor: shown in upper case
+// while typed, checked and stored when the cell is left.
+TEST_F(MaterialScreenTest, TypedCellsShowInUpperCaseAndAreStoredChecked) {
+  frmMATERIAL& screen = show("FRAME");
+  QTableView* grid = screen.grid();
+  struct Case {
+    const char* field;
+    QString typed, shown, stored;
+  };
+  const Case cases[] = {
+      {"PART_NAME", " frame-x ", " FRAME-X ", "FRAME-X"},
+      {"MAX_MULTIPLES", "0", "0", "1"},
+      {"COMMON_SIZE_LIST", "36,48", "36,48", "36,48"},
+      {"STOCK_SIZE", "144.5", "144.5", "144.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    const QModelIndex at = screen.model()->index(0, columnOf(screen, c.field));
+    grid->setCurrentIndex(at);
+    grid->edit(at);
+    auto* editor = grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    for (const QChar ch : c.typed) {
+      QKeyEvent key(QEvent::KeyPress, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(editor, &key);
+    }
+    EXPECT_EQ(editor->text(), c.shown);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+    QCoreApplication::processEvents();  // the grid commits the cell after the key
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(column(t, screen.currentPartName(), c.field).toString(), c.stored);
+  }
+  EXPECT_EQ(partNames(t), (QStringList{"FRAME-X", "JAMB", "SASH"}));
   screen.close();
 }
 
