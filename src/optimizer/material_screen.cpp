@@ -91,10 +91,15 @@ MaterialLookup Material_Lookup(Station& st) {
   }
 
   MsgBox(st.dialogs(), "PART NOT FOUND, PLEASE ENTER MATERIAL PARAMETERS.");
+  // On the production screen the new row takes the part as the rail's piece lists hold it.
+  QString name = wanted;
+  if (st.shell.CURRENT_SCREEN == 3 && ax < int(st.run.rail.size()) &&
+      !st.run.rail[ax].lst_NAME.first().trimmed().isEmpty())
+    name = st.run.rail[ax].lst_NAME.first().trimmed();
   const int current = qBound(0, int(st.machine.CURRENT_AXIS), 3);
   const float uf = unitFactor(st);
   const auto added = insertRow(st, db,
-                               {{"PART_NAME", wanted.toUpper()},
+                               {{"PART_NAME", name.toUpper()},
                                 {"TRIM", double(p.MAT_TRIM[current] * uf)},
                                 {"SAW_kerf", double(p.MAT_SAW_KERF[current] * uf)}});
   if (!added) return {};

@@ -169,6 +169,25 @@ TEST_F(MaterialScreenTest, UnknownPartGetsARowWithTheCurrentTrimAndKerf) {
   EXPECT_TRUE(optimizedRails.isEmpty());  // not asked for
 }
 
+// On the production screen the new row is named as the rail's piece lists name the part;
+// an empty list leaves the axis' part name.
+TEST_F(MaterialScreenTest, UnknownPartOnTheProductionScreenTakesTheRailsListedName) {
+  st.shell.CURRENT_SCREEN = 3;
+  struct Case {
+    QStringList listed;
+    QString added;
+  };
+  for (const Case& c : {Case{{" mullion-2", "OTHER"}, "MULLION-2"}, Case{{}, "MULLION"}}) {
+    st.run.rail[1].lst_NAME.fill(c.listed);
+    t.dialogs->expect("PART NOT FOUND, PLEASE ENTER MATERIAL PARAMETERS.", msgbox::Ok);
+    frmMATERIAL& screen = show("MULLION", 1);
+    EXPECT_EQ(screen.currentPartName(), c.added);
+    screen.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_EQ(partNames(t), (QStringList{"FRAME", "JAMB", "MULLION", "MULLION-2", "SASH"}));
+}
+
 TEST_F(MaterialScreenTest, SelectPartLoadsTheRowAndEndsTheChoice) {
   Parameters& p = st.shell.params;
   st.shell.machineRecord.Program_Ver = 3;
