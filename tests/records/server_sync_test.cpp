@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -215,6 +216,120 @@ TEST_P(ServerSync, CutListMirrorIsReplacedWholeOrNotAtAll) {
   UPDATE_NETWORK_DATABASE(*a, "ORDER-1");
   EXPECT_EQ(mirror.scalar("SELECT group_concat(NAME, ',') FROM \"ORDER-1\"").toString(),
             "P2,P3,P4,P5");
+}
+
+// The server file or its folder leaving its place while a send has it open: the rows wait,
+// and the next update settles them against the server then in place, so nothing is lost
+// or sent twice.
+TEST(ServerSyncFile, ServerFileLeavingMidSendKeepsItsRowsUntilTheNextUpdate) {
+  struct Case {
+    const char* name;
+    std::function<void(const QString&drive)> leave, comeBack;
+    int serverRows;  // in the part table after the next update
+  };
+  const auto move = [](const QString& from, const QString& to) {
+    ASSERT_TRUE(QDir().rename(from, to)) << from.toStdString();
+  };
+  const QList<Case> cases = {
+      {"folder moved away and back", [&](const QString& d) { move(d, d + "-away"); },
+       [&](const QString& d) { move(d + "-away", d); }, 3},
+      {"file moved aside and back",
+       [&](const QString& d) { move(d + "/VRO_REPORT.MDB", d + "/VRO_REPORT.OLD"); },
+       [&](const QString& d) { move(d + "/VRO_REPORT.OLD", d + "/VRO_REPORT.MDB"); }, 3},
+      {"file replaced by an empty one",
+       [&](const QString& d) {
+         move(d + "/VRO_REPORT.MDB", d + "/VRO_REPORT.OLD");
+         Database fresh;
+         ASSERT_TRUE(fresh.create(d + "/VRO_REPORT.MDB"));
+       },
+       [](const QString&) {}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServerRig rig(Engine::File);
+    ASSERT_TRUE(rig.start().isEmpty());
+    TestStation t;
+    rig.addStation(t, "LINE2");
+    Record(*t, kPart, "A1", 0);
+    QString table = kPartTable;
+    UPDATE_NETWORK_REPORT_DATABASE(*t, table);  // makes the server tables
+    Record(*t, kPart, "A2", 0);
+    Record(*t, kPart, "A3", 0);
+    {
+      ServerDatabase server;
+      ASSERT_TRUE(Open_Server_Report_Database(*t, server));
+      c.leave(rig.drive.path());
+      Database local;
+      ASSERT_TRUE(local.open(t.path("VRO_REPORT.MDB")));
+      EXPECT_TRUE(Send_Unsent_Rows(*t, local, kPartTable, server, kPartTable).error);
+    }
+    EXPECT_EQ(Unsent(t, kPartTable), 2);
+    c.comeBack(rig.drive.path());
+    UPDATE_NETWORK_REPORT_DATABASE(*t, table = kPartTable);
+    EXPECT_EQ(Unsent(t, kPartTable), 0);
+    EXPECT_EQ(rig.count(t, kPartTable), c.serverRows);
+    EXPECT_EQ(rig.count(t, kPartTable, "\"ORDER\" IN ('A2', 'A3')"), 2);
+  }
+}
+
+// A station killed while it mirrors its cut list and copies its rack database: the server
+// folder holds a whole generation of each, never a part of one, and no part-made copy
+// stays behind the next update, which brings both up to date.
+TEST(ServerSyncFile, KilledMirrorLeavesWholeCopies) {
+  ServerRig rig(Engine::File);
+  ASSERT_TRUE(rig.start().isEmpty());
+  TestStation t;
+  rig.addStation(t, "LINE2");
+  const QList<std::pair<QString, QString>> local = {{"cutlist.mdb", "ORDER-1"},
+                                                    {"DROPBINS.MDB", "RACK1"}};
+  for (const auto& [file, table] : local) {
+    Database db;
+    ASSERT_TRUE(db.create(t.path(file)));
+    ASSERT_TRUE(db.createTable(
+        table, {{"NAME", ColumnType::Text, 50, {}}, {"QTY", ColumnType::Integer, 0, {}}}));
+  }
+  const QString folder = rig.drive.filePath("LINE2/database/");
+  {
+    Database mirror;
+    ASSERT_TRUE(mirror.create(folder + "Cutlist.MDB"));
+  }
+  const auto rows = [](const QString& path, const QString& table) {
+    Database db;
+    if (!db.open(path)) return QString("cannot open ") + path;
+    return db
+        .scalar("SELECT group_concat(NAME || '=' || QTY, ',') FROM (SELECT * FROM " +
+                quoteIdentifier(table) + " ORDER BY NAME)")
+        .toString();
+  };
+  const QList<std::pair<QString, QString>> server = {{"Cutlist.MDB", "ORDER-1"},
+                                                     {"DROPBINS.MDB", "RACK1"}};
+  QRandomGenerator random(20261215);
+  for (int kill = 0; kill < 10; ++kill) {
+    SCOPED_TRACE(kill);
+    QProcess child;
+    child.start(RECORDS_SERVER_WRITER, {t.dir.path(), "LINE2", "--mirror"});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(child.waitForReadyRead(30000)) << child.readAllStandardError().toStdString();
+    QThread::usleep(random.bounded(200000));
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(20000));
+
+    for (const auto& [file, table] : server) {
+      Database copy;
+      ASSERT_TRUE(copy.open(folder + file)) << file.toStdString();
+      EXPECT_TRUE(copy.quickCheck()) << file.toStdString();
+      auto q = copy.select("SELECT count(*), min(QTY), max(QTY) FROM " + quoteIdentifier(table));
+      ASSERT_TRUE(q && q->next()) << file.toStdString();
+      const int generation = q->value(1).toInt();
+      EXPECT_EQ(q->value(2).toInt(), generation) << file.toStdString();
+      EXPECT_EQ(q->value(0).toInt(), generation % 7 + 3) << file.toStdString();
+    }
+    UPDATE_NETWORK_DATABASE(*t, "ORDER-1");
+    for (int i = 0; i < local.size(); ++i)
+      EXPECT_EQ(rows(folder + server[i].first, server[i].second),
+                rows(t.path(local[i].first), local[i].second));
+    EXPECT_EQ(QDir(folder).entryList({"*.incoming"}, QDir::Files), QStringList());
+  }
 }
 
 // The copy of the report database in the station's server folder is the one a damaged

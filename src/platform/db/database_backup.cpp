@@ -1,11 +1,15 @@
 #include "platform/db/database_backup.h"
 
+#include <signal.h>
 #include <sqlite3.h>
 #include <stdio.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDriver>
+#include <cerrno>
 
 #include "platform/db/database.h"
 
@@ -31,6 +35,22 @@ DbError backupError(int code, const char* text) {
   }
 }
 
+// The part-made copies that killed processes left beside `destination`: each names the
+// process that made it, and one whose process is gone is removed.
+void Remove_Abandoned_Copies(const QString& destination) {
+  const QFileInfo target(destination);
+  const QStringList names = target.dir().entryList({target.fileName() + ".*.incoming"},
+                                                   QDir::Files | QDir::Hidden | QDir::System);
+  for (const QString& name : names) {
+    bool number = false;
+    const qint64 pid = name.mid(target.fileName().size() + 1)
+                           .chopped(int(sizeof(".incoming") - 1))
+                           .toLongLong(&number);
+    if (number && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+      QFile::remove(target.dir().filePath(name));
+  }
+}
+
 }  // namespace
 
 DbError backupDatabase(const QString& source, const QString& destination) {
@@ -43,6 +63,7 @@ DbError backupDatabase(const QString& source, const QString& destination) {
 
   const QString incoming =
       destination + QStringLiteral(".%1.incoming").arg(QCoreApplication::applicationPid());
+  Remove_Abandoned_Copies(destination);
   QFile::remove(incoming);
   sqlite3* target = nullptr;
   int rc = sqlite3_open_v2(QFile::encodeName(incoming).constData(), &target,
