@@ -183,6 +183,7 @@ void UPDATE_NETWORK_DATABASE(Station& st, const QString& CutlistTable) {
   Copy_To_Server_Folder(st, QStringLiteral("DROPBINS.MDB"), budget);
   if (DATABASE_COMPACTING(st)) return;
 
+  Show_Progress(st, 10);
   Database list;
   DbError e = Retry_Busy(st, budget, [&] {
     if (!openStationDatabase(list, st, QStringLiteral("CUTLIST.MDB"))) return list.lastError();
