@@ -4,6 +4,7 @@
 // once, the cut-list mirror and the copies a damaged report database is restored from.
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
 
 #include <QDir>
 #include <QFile>
@@ -418,6 +419,35 @@ TEST(ServerSyncFile, SummaryOnlyStationSendsItsStockLengthsAlone) {
   EXPECT_EQ(rig.count(t, "OPTIMIZATION_LINE2"), 1);
   EXPECT_EQ(rig.count(t, kPartTable), -1);
   EXPECT_EQ(Unsent(t, kPartTable), 1);
+}
+
+// A send that stays busy (here another send of the station that does not end) is tried a
+// few times, then the update is left with its log line and nothing marked; the next one
+// sends everything.
+TEST(ServerSyncFile, BusySendIsTriedAgainThenLeftWhole) {
+  ServerRig rig(Engine::File);
+  ASSERT_TRUE(rig.start().isEmpty());
+  TestStation t;
+  rig.addStation(t, "LINE2");
+  Record(*t, kPart, "A1", 1);
+  QString table = kPartTable;
+  {
+    QFile turn(t.path("VRO_REPORT.MDB") + ".sending");
+    ASSERT_TRUE(turn.open(QIODevice::ReadWrite));
+    ASSERT_EQ(::flock(turn.handle(), LOCK_EX | LOCK_NB), 0);
+    UPDATE_NETWORK_REPORT_DATABASE(*t, table);
+  }
+  const QString log = QString::fromLatin1(t.read("error.log"));
+  EXPECT_TRUE(log.contains("NO UPDATE DATABASE BUSY -- " + kPartTable)) << log.toStdString();
+  EXPECT_TRUE(log.contains("NO UPDATE DATABASE BUSY -- OPTIMIZATION_LINE2")) << log.toStdString();
+  EXPECT_EQ(Unsent(t, kPartTable), 1);
+  EXPECT_EQ(Unsent(t, "OPTIMIZATION"), 1);
+  EXPECT_EQ(rig.count(t, kPartTable), 0);
+
+  UPDATE_NETWORK_REPORT_DATABASE(*t, table = kPartTable);
+  EXPECT_EQ(Unsent(t, kPartTable), 0);
+  EXPECT_EQ(rig.count(t, kPartTable), 1);
+  EXPECT_EQ(rig.count(t, "OPTIMIZATION_LINE2"), 1);
 }
 
 // The one-table variant: its own layout (xTIME a text) and the OPTIMIZATION rows for an
