@@ -25,10 +25,10 @@ void Purge(Station& st, Database& db, const QString& table, int retentionDays) {
   db.exec("DELETE FROM " + quoteIdentifier(table) + " WHERE xDATE < ?", {toDbDateTime(cutOff)});
 }
 
-// Defines the table, or purges an existing one. `layoutTest`: an existing table of another
-// column count is an older layout and is made again, empty.
-QString CreateLogTable(Station& st, const LogTableLayout& layout, const QString& tableName,
-                       bool layoutTest) {
+}  // namespace
+
+QString Create_Dated_Options_Table(Station& st, const LogTableLayout& layout,
+                                   const QString& tableName, bool layoutTest) {
   Database db;
   if (!OpenOptions(st, db)) return {};
   if (db.tableExists(tableName)) {
@@ -41,8 +41,6 @@ QString CreateLogTable(Station& st, const LogTableLayout& layout, const QString&
   db.createTable(tableName, layout.columns);
   return tableName;
 }
-
-}  // namespace
 
 const LogTableLayout& ManLogLayout() {
   static const LogTableLayout layout{"MAN_LOG",
@@ -105,20 +103,20 @@ const LogTableLayout& AbandonDropLayout() {
 }
 
 QString Create_MAN_LOG_TABLE(Station& st, const QString& tableName) {
-  return CreateLogTable(st, ManLogLayout(), tableName, true);
+  return Create_Dated_Options_Table(st, ManLogLayout(), tableName, true);
 }
 QString Create_FULL_MAN_LOG_TABLE(Station& st, const QString& tableName) {
-  return CreateLogTable(st, FullManLogLayout(), tableName, true);
+  return Create_Dated_Options_Table(st, FullManLogLayout(), tableName, true);
 }
 QString Create_ABANDON_DROP_TABLE(Station& st) {
-  return CreateLogTable(st, AbandonDropLayout(), AbandonDropLayout().name, true);
+  return Create_Dated_Options_Table(st, AbandonDropLayout(), AbandonDropLayout().name, true);
 }
 QString Create_USER_TABLE(Station& st, const QString& New_Name) {
-  return CreateLogTable(st, UserLogLayout(), New_Name, false);
+  return Create_Dated_Options_Table(st, UserLogLayout(), New_Name, false);
 }
 QString Create_BATCH_TABLE(Station& st, const QString& New_Name) {
-  return CreateLogTable(st, BatchLogLayout(), New_Name, false);
+  return Create_Dated_Options_Table(st, BatchLogLayout(), New_Name, false);
 }
 QString Create_Performance_TABLE(Station& st, const QString& New_Name) {
-  return CreateLogTable(st, PerformanceLogLayout(), New_Name, false);
+  return Create_Dated_Options_Table(st, PerformanceLogLayout(), New_Name, false);
 }

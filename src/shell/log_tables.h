@@ -34,3 +34,9 @@ QString Create_ABANDON_DROP_TABLE(Station& st);
 QString Create_USER_TABLE(Station& st, const QString& New_Name = "USER_LOG");
 QString Create_BATCH_TABLE(Station& st, const QString& New_Name = "BATCH_LOG");
 QString Create_Performance_TABLE(Station& st, const QString& New_Name = "Performance_LOG");
+
+// The creators' common work, for other dated working tables of OPTIONS.MDB: defines the table
+// or purges an existing one; with `layoutTest` a table of another column count is made again,
+// empty.
+QString Create_Dated_Options_Table(Station& st, const LogTableLayout& layout,
+                                   const QString& tableName, bool layoutTest);
