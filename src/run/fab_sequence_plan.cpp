@@ -164,6 +164,14 @@ QString Plan_Fab_Sequence(Station& st, float measuredLength, qint16 rail,
   return operations;
 }
 
+QString CALCULATE_NZT_RUN(Station& st, float measuredLength, qint16 rail) {
+  const RailWork& w = st.run.rail[qBound(0, int(rail), 1)];
+  QList<FabSequencePiece> pieces;
+  for (int i = qMax(0, w.LST_OPT.index); i < w.LST_OPT.count(); ++i)
+    pieces.append({float(Val(w.LST_OPT.items[i])), w.lst_REMARKS.items.value(i)});
+  return Plan_Fab_Sequence(st, measuredLength, rail, pieces);
+}
+
 std::optional<QList<FabOperation>> Fab_Operations(const QString& operationList) {
   QList<FabOperation> out;
   if (!operationList.isEmpty() && !operationList.endsWith('\\')) return {};

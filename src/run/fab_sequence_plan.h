@@ -38,6 +38,10 @@ QString Create_FAB_SEQ_TABLE(Station& st, const QString& tableName);
 QString Plan_Fab_Sequence(Station& st, float measuredLength, qint16 rail,
                           const QList<FabSequencePiece>& pieces);
 
+// The plan of one stock of measured length `measuredLength` on `rail` for the pieces of the
+// rail's pattern from its current piece on (LST_OPT and lst_REMARKS); see Plan_Fab_Sequence.
+QString CALCULATE_NZT_RUN(Station& st, float measuredLength, qint16 rail);
+
 // One entry of an operation list.
 struct FabOperation {
   float position = 0;

@@ -5,6 +5,7 @@
 
 #include "machine/isa_board.h"
 #include "machine/moves.h"
+#include "run/fab_sequence_run.h"
 #include "run/run_controls.h"
 #include "run/run_slots.h"
 #include "run/run_steps.h"

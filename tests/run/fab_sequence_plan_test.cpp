@@ -179,6 +179,15 @@ TEST_F(FabSequencePlan, CreateKeepsAYearOfRowsAndRemakesAnOtherLayout) {
   EXPECT_FALSE(QFile::exists(t.path("OPTIONS.MDB")));
 }
 
+TEST_F(FabSequencePlan, TheRailsPatternIsPlannedFromItsCurrentPiece) {
+  RailWork& w = st.run.rail[0];
+  w.LST_OPT.fill({"40", "30", "20"});
+  w.lst_REMARKS.fill({R"(A\5\)", "", R"(A\5\)"});
+  w.LST_OPT.select(1);
+  EXPECT_EQ(CALCULATE_NZT_RUN(st, 100, 0),
+            R"(102,LOAD\99.375,SAW\69.25,SAW\64.25,FAB1\54.25,FAB2\49.125,SAW\)");
+}
+
 TEST(FabOperations, ReadEntriesAndRefuseBrokenLists) {
   const auto ops = Fab_Operations(R"(102,LOAD\84.375,FAB1FAB2\-1.5,SAW\)");
   ASSERT_TRUE(ops);

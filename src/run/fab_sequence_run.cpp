@@ -1,0 +1,778 @@
+#include "run/fab_sequence_run.h"
+
+#include <QFile>
+#include <cmath>
+
+#include "machine/isa_board.h"
+#include "machine/moves.h"
+#include "optimizer/drop_racks.h"
+#include "records/counters.h"
+#include "records/label_customer.h"
+#include "records/report_store.h"
+#include "records/report_table.h"
+#include "records/tags.h"
+#include "run/fab_sequence_plan.h"
+#include "run/pattern_cursor.h"
+#include "run/pattern_display.h"
+#include "run/photo_eye_calibration.h"
+#include "run/run_controls.h"
+#include "run/run_engine.h"
+#include "run/run_slots.h"
+#include "scripts/runners.h"
+#include "scripts/script_file.h"
+#include "services/basic.h"
+#include "services/clock.h"
+#include "services/dialogs.h"
+#include "services/logs.h"
+#include "services/station.h"
+#include "services/vromsg.h"
+
+// Both runs work rail 0 (axis 0) alone.
+namespace {
+
+RailWork& work(Station& st) {
+  return st.run.rail[0];
+}
+
+void offLine(Station& st) {
+  st.run.RAIL_ONLINE[0] = 0;
+  work(st).sscmdDriveReady = QStringLiteral("START");
+  work(st).sscmdDriveReady_BackColor = wincolor::Red;
+}
+
+// The stop flag as the tests after a script or a move and those of the load see it: in
+// demonstration mode it counts as clear.
+bool halted(Station& st) {
+  return st.shell.DEMO == 0 && st.machine.AXIS_HALT[0] != 0;
+}
+
+// The test before a move, an operation or a saw stroke: the stop flag or the rail's button.
+bool stoppedByOperator(Station& st) {
+  return st.machine.AXIS_HALT[0] == 1 || st.run.RAIL_ONLINE[0] == 0;
+}
+
+void clearStopFlags(Station& st) {
+  st.machine.AXIS_HALT[0] = 0;
+  if (st.shell.machineRecord.Max_Axis > 1) st.machine.AXIS_HALT[1] = 0;
+}
+
+// Runs a rail script when the CUEPLAN folder or the program folder holds it.
+void runIfPresent(Station& st, const QString& name) {
+  if (Find_Script(st, name)) READ_SCRIPT(st, name, 0);
+}
+
+// Runs a rail script when the program folder holds it.
+void runIfInProgramFolder(Station& st, const QString& name) {
+  if (st.files.exists(name)) READ_SCRIPT(st, name, 0);
+}
+
+// The distance of the stop from its home end: |encoder counts / STEPINCH|.
+float axisDistance(Station& st) {
+  const double counts = Read_ENCODER(st, 0).value_or(0);
+  const double stepinch = st.shell.params.STEPINCH[0];
+  return float(stepinch != 0 ? std::abs(counts / stepinch) : 0);
+}
+
+// The stock length of pattern `pattern` (from 1) of the rail's pull list.
+float patternStock(Station& st, int pattern) {
+  return float(Val(work(st).lstStartSize.items.value(pattern - 1)));
+}
+
+int patternNumber(Station& st) {
+  return int(Val(work(st).Text9));
+}
+
+// The current pattern's stock length, written into an empty new-size box as the run's own.
+float currentStock(Station& st) {
+  const float stock = patternStock(st, patternNumber(st));
+  if (Val(work(st).txtNewSize) == 0) {
+    st.run.SIZE_FROM_RUN = -1;
+    Set_txtNewSize(st, 0, SingleText(stock));
+  }
+  return stock;
+}
+
+bool lastPattern(Station& st) {
+  return work(st).Text9.text() == work(st).Text12;
+}
+
+bool lastPiece(Station& st) {
+  const RailList& pieces = work(st).LST_OPT;
+  return pieces.index + 1 >= pieces.count();
+}
+
+// The rail is put on line for a clearing move and given back its earlier state afterwards.
+struct OnLineForMove {
+  explicit OnLineForMove(Station& st) : st(st), was(st.run.RAIL_ONLINE[0]) {
+    st.run.RAIL_ONLINE[0] = -1;
+  }
+  ~OnLineForMove() { st.run.RAIL_ONLINE[0] = was; }
+  Station& st;
+  qint16 was;
+};
+
+// The motion-log line of a measured stock.
+void logMeasurement(Station& st, float measured, bool photoEye) {
+  const Parameters& p = st.shell.params;
+  Write_Motion_Log(st, QStringLiteral("ML") + SingleText(measured) + QStringLiteral("enc/step") +
+                           SingleText(axisDistance(st)) + ',' + SingleText(p.EYE_TO_SAW[0]) + ',' +
+                           SingleText(p.MINDIM[0]) + ',' + SingleText(p.MAT_SAW_KERF[0]) + ',' +
+                           (photoEye ? QStringLiteral("Z") : QStringLiteral("0")));
+}
+
+// A stock too short for the current piece: the operator is told how much is needed.
+bool shortStock(Station& st, float measured) {
+  const Parameters& p = st.shell.params;
+  const float required = float(Val(work(st).LST_OPT.selected())) + p.MINDIM[0] + p.MAT_TRIM[0];
+  if (measured >= required) return false;
+  MsgBox(st.dialogs(),
+         QStringLiteral("Not Enough Material.\r\n") + SingleText(required) +
+             QStringLiteral(" inches required."),
+         msgbox::OkOnly, QStringLiteral("Short Material"));
+  return true;
+}
+
+void appendMeasuredLength(Station& st, float measured) {
+  const QString name = QStringLiteral("Measured_Length.LOG");
+  if (!st.files.exists(name)) return;
+  QFile file(st.files.path(name));
+  if (file.open(QIODevice::Append))
+    file.write((st.shell.params.CUR_PART_NAME[0] + ',' + SingleText(measured)).toLatin1() + "\r\n");
+}
+
+// The production record of the stock being started.
+void recordStock(Station& st) {
+  const Parameters& p = st.shell.params;
+  if (p.ENABLE_REPORTING == 0) return;
+  const RailWork& w = work(st);
+  const QString part = p.CUR_PART_NAME[0];
+  CREATE_REPORT_TABLE(st, Part_Report_Table_Name(part, w.lst_FINISH.selected()),
+                      st.files.path(QStringLiteral("VRO_report.MDB")));
+  ReportRecord r;
+  r.JOB_NAME = st.cutlists.JOB_NAME;
+  r.NAME = part;
+  r.FINISH = w.lst_FINISH.first();
+  r.QTY = qint16(Val(w.lst_Qty.first()));
+  r.LENGTH =
+      w.lstStartSize.index >= 0 ? float(Val(w.lstStartSize.selected())) : p.MAT_STOCK_SIZE[0];
+  const QString location = w.lstStartLocation.selected();
+  r.BIN_INFO = location.isEmpty() || p.OPTIMIZE == 0 ? QStringLiteral("STOCK") : location;
+  const QString rack = w.lst_BinName.selected();
+  r.ORDER = rack.isEmpty() ? QStringLiteral("STOCK SIZE") : rack;
+  r.PATTERN = qint16(patternNumber(st));
+  r.YIELD = w.txtYIELD;
+  r.DROP = w.txtDROP;
+  r.BATCH = 1;
+  ADD_REPORT_DATA(st, r);
+}
+
+// The runs' tag test: the switch as the options screen leaves it on.
+bool labelsOn(Station& st) {
+  return st.shell.params.PRINT_LABELS == 1;
+}
+
+void zebraTag(Station& st) {
+  const RailWork& w = work(st);
+  PrintZebraTag(st, st.shell.params.CUR_PART_NAME[0], w.lst_ORDER.selected(), w.LST_OPT.selected(),
+                w.lst_Tag_ID.selected(), w.lst_REMARKS.selected(), w.lst_FINISH.selected(), w.Text9,
+                qint16(Val(w.lst_Qty.selected())), 0);
+}
+
+// The tag of the current piece, while labels are on.
+void tagPiece(Station& st) {
+  if (!labelsOn(st) || st.files.exists(QStringLiteral("No_Part_Tag.txt"))) return;
+  qint16& group = st.optimizer.GROUP[0];
+  if (group < 1) group = 1;
+  zebraTag(st);
+}
+
+// The two-saw run's label of the current piece, in the layout of the site's build.
+void labelPiece(Station& st) {
+  if (!labelsOn(st)) return;
+  const qint16 build = st.shell.machineRecord.Mfg_Number;
+  qint16& group = st.optimizer.GROUP[0];
+  if (group < 1 || build == 2) group = 1;
+  const RailWork& w = work(st);
+  const Parameters& p = st.shell.params;
+  const QString port = QStringLiteral("LPT1");
+  const QString record =
+      QStringList{p.CUR_PART_NAME[0],       QString::number(Val(w.lst_Qty.selected()) * group),
+                  w.lst_REMARKS.selected(), w.lst_ORDER.selected(),
+                  w.lst_Tag_ID.selected(),  w.LST_OPT.selected(),
+                  w.lst_FINISH.selected()}
+          .join('~');
+  switch (build) {
+    case 4:
+      if (w.lst_REMARKS.selected().contains('*') || Val(p.MERGE_MACHINE_NO) == 8 ||
+          st.files.exists(QStringLiteral("ALL_TAGS.txt")))
+        Print_Corvin(st, w.lst_ORDER.selected(), w.lst_Tag_ID.selected(), w.lst_REMARKS.selected(),
+                     w.LST_OPT.selected());
+      return;
+    case 10:
+      return PrintDNLLabel(st, record, port);
+    case 12:
+      return zebraTag(st);
+    default:
+      return PrintKXLabel(st, record, port);
+  }
+}
+
+// The first quantities of both rails, which the mean yield counter reads.
+RailQuantities railQuantities(Station& st) {
+  RailQuantities q;
+  for (int r : {0, 1})
+    if (!st.run.rail[r].lst_Qty.isEmpty()) q.firstQty[r] = Val(st.run.rail[r].lst_Qty.first());
+  return q;
+}
+
+// The quantity the counters count a cut of the pattern with: its first entry's.
+float patternQuantity(Station& st) {
+  return float(Val(work(st).lst_Qty.first()));
+}
+
+// Books the cut that freed the current piece: the cut list, the cut and piece counters and
+// the piece's record. A failed record never holds the machine.
+void bookPiece(Station& st) {
+  const Parameters& p = st.shell.params;
+  const RailWork& w = work(st);
+  const QString part = p.CUR_PART_NAME[0];
+  const float length = float(Val(w.LST_OPT.selected()));
+  const qint16 quantity = qint16(Val(w.lst_Qty.selected()));
+  UPDATE_CUTLIST(st, part, length, quantity, w.lst_FINISH.selected(), w.lst_Tag_ID.selected());
+  const float q = patternQuantity(st);
+  Update_REPORT_DATA(st, q, counter::Cuts, 0);
+  Update_REPORT_DATA(st, q, counter::Pieces, 0);
+  if (p.ENABLE_REPORTING == 0) return;
+  ReportRecord r;
+  r.JOB_NAME = st.cutlists.JOB_NAME;
+  r.NAME = part;
+  r.FINISH = w.lst_FINISH.selected();
+  r.QTY = quantity;
+  r.LENGTH = length;
+  r.BIN_INFO = w.lst_Tag_ID.selected();
+  r.ORDER = w.lst_ORDER.selected();
+  r.PATTERN = qint16(patternNumber(st));
+  r.YIELD = w.txtYIELD;
+  r.DROP = w.txtDROP;
+  r.BATCH = 0;
+  ADD_REPORT_DATA(st, r);
+}
+
+// The run's own press of next piece: it neither stops the saw nor the rail.
+void nextPiece(Station& st) {
+  st.run.RUN_ADVANCING = -1;
+  SSCommand6_Click(st, 0);
+  st.run.RUN_ADVANCING = 0;
+  st.machine.AXIS_HALT[0] = 0;
+}
+
+// A yield fraction as the yield box shows it; a divisor that is not positive gives "0.0%".
+QString yieldText(double used, double stock) {
+  if (!(stock > 0)) return QStringLiteral("0.0%");
+  return Format(used / stock, QStringLiteral("00.0%"));
+}
+
+// The yield of a stock whose drop was filed: the drop box and the pattern's minimum length
+// stand for the stock.
+QString storedDropYield(Station& st) {
+  const Parameters& p = st.shell.params;
+  const RailWork& w = work(st);
+  const double drop = Val(w.txtDROP);
+  const double minimum = Val(w.Text10);
+  const int cuts = w.LST_OPT.count() + 1;
+  return yieldText(drop + minimum - p.MAT_TRIM[0] - cuts * double(p.MAT_SAW_KERF[0]),
+                   drop + minimum);
+}
+
+// The stock counters of a finished stock, after its yield is shown: stock lengths,
+// patterns, and the mean yield.
+void countStock(Station& st) {
+  const float q = patternQuantity(st);
+  const QString shown = work(st).txtYIELD;
+  const double yield = Val(shown.left(shown.size() - 1)) / 100;
+  Update_REPORT_DATA(st, q, counter::Sticks, 0);
+  Update_REPORT_DATA(st, q, counter::Patterns, 0);
+  Update_REPORT_DATA(st, float(q * yield), counter::MeanYield, 0, railQuantities(st));
+}
+
+// After the last pattern: the machine is emptied and the rail's plan ends.
+void endOfPlan(Station& st, bool wasteMessage) {
+  RunState& run = st.run;
+  RailWork& w = work(st);
+  run.RAIL_ONLINE[0] = 0;
+  w.txtSTATUS = QStringLiteral("EMPTY MACHINE --PATTERN Complete");
+  run.StatusBar = QStringLiteral("PATTERN Complete -- EMPTY MACHINE ");
+  runIfInProgramFolder(st, QStringLiteral("unload0.scr"));
+  Load_Machine(st, st.machine.AXIS_TARGET[0] + st.shell.params.BACKUP_DISTANCE[0], 0);
+  offLine(st);
+  if (wasteMessage && st.files.exists(QStringLiteral("Waste_Msg.txt"))) {
+    QString message = QStringLiteral("CHECK WASTE BIN!");
+    VROMSG(st, message, wincolor::Red);
+  }
+  GET_NEXT_PART_TO_CUT(st, 0);
+}
+
+// Whether an operation list can be worked: the load, the trim cut, and a last entry that is
+// a saw cut after it. Anything else would leave the run without the cut that ends the stock.
+bool workableList(const std::optional<QList<FabOperation>>& operations) {
+  if (!operations || operations->size() < 3) return false;
+  return operations->first().operation == QStringLiteral("LOAD") &&
+         (*operations)[1].operation == QStringLiteral("SAW") &&
+         operations->last().operation == QStringLiteral("SAW");
+}
+
+}  // namespace
+
+void NZT_PROCESS_ENGINE_OPT(Station& st) {
+  RunState& run = st.run;
+  RailWork& w = work(st);
+  MachineState& m = st.machine;
+  const Parameters& p = st.shell.params;
+  const MACHINE_RECORD& rec = st.shell.machineRecord;
+  const bool demo = st.shell.DEMO != 0;
+  const bool noSaw = st.files.exists(QStringLiteral("NO_SAW.txt"));
+  struct LeaveOffLine {
+    Station& st;
+    ~LeaveOffLine() { offLine(st); }
+  } leaveOffLine{st};
+
+  if (m.AXIS_HALT[0] != 0) {
+    if (!demo) {
+      run.StatusBar = QStringLiteral("PATTERN STOPPED.");
+      run.RAIL_STEP[0] = STEP_LOAD;
+    }
+    run.tmrProcessEngineOPT = false;
+    run.OStatus = true;
+    return;
+  }
+  run.OStatus = false;
+  w.sscmdDriveReady = QStringLiteral("ON LINE");
+
+  // Load and measure.
+  const float stock = currentStock(st);
+  float loadLength = p.MAT_STOCK_SIZE[0];
+  if (stock != 0) {
+    loadLength = float(Val(w.txtNewSize));
+    if (loadLength < 10) loadLength = p.MAT_STOCK_SIZE[0];
+  }
+  w.txtLastPos = SingleText(loadLength);
+  Load_Machine(st, loadLength + p.BACKUP_DISTANCE[0], 0);
+  runIfPresent(st, QStringLiteral("preload0.scr"));
+  if (halted(st)) return STOP_ENGINE(st);
+
+  auto patternStopped = [&] {
+    if (!halted(st)) return false;
+    run.StatusBar = QStringLiteral("PATTERN STOPPED.");
+    return true;
+  };
+  if (patternStopped()) return;
+  run.StatusBar = QStringLiteral("LOAD MACHINE WITH ") + SingleText(stock) +
+                  QStringLiteral(" in PART AND PRESS CONTINUE BUTTON!");
+  m.CURRENT_AXIS = 0;
+  AXIS_OFF(st);
+  READ_SCRIPT(st, QStringLiteral("CONTINUE.SCR"), 0);
+  if (halted(st)) return STOP_ENGINE(st);
+  Remove_Drop(st, 0, float(Round_Tenth(Val(w.lstStartSize.selected()))));
+
+  if (patternStopped()) return;
+  run.StatusBar = QStringLiteral("Measuring Part Length....");
+  const bool photoEye = st.files.exists(QStringLiteral("PHOTO_EYE.txt")) && !demo;
+  float measured = stock;
+  if (photoEye) {
+    READ_SCRIPT(st, QStringLiteral("VRO_FIND_EYE.SCR"), 0);
+    measured = axisDistance(st) - p.EYE_TO_SAW[0] + p.MINDIM[0];
+  }
+  logMeasurement(st, measured, photoEye);
+  if (halted(st)) return STOP_ENGINE(st);
+
+  const QString operationList = CALCULATE_NZT_RUN(st, measured, 0);
+  if (Photo_Eye_Calibration(st, measured) != Calibration::NotAsked) {
+    m.AXIS_HALT[0] = 1;
+    return;
+  }
+  const std::optional<QList<FabOperation>> operations = Fab_Operations(operationList);
+  if (!workableList(operations)) {
+    Log_Fault(st, QStringLiteral("NZT_PROCESS_ENGINE_OPT: no workable operation list for the "
+                                 "stock (\"") +
+                      operationList + QStringLiteral("\"); run stopped"));
+    return STOP_ENGINE(st);
+  }
+
+  const QString lengthText =
+      QStringLiteral("Part Length....") + Format(measured, QStringLiteral("###.00"));
+  run.StatusBar = lengthText;
+  w.txtSTATUS = lengthText;
+  appendMeasuredLength(st, measured);
+  if (shortStock(st, measured)) {
+    m.AXIS_HALT[0] = 1;
+    return;
+  }
+  recordStock(st);
+  if (halted(st)) return STOP_ENGINE(st);
+
+  // The operation loop: entry 0 is the load, entry 1 the trim cut.
+  bool trimmed = false;
+  tagPiece(st);
+  for (qsizetype k = 1; k < operations->size();) {
+    const FabOperation& entry = (*operations)[k];
+    float& target = m.AXIS_TARGET[0];
+    target = entry.position;
+    if (stoppedByOperator(st)) return;
+    if (std::abs(target) <= p.MINDIM[0]) {
+      Write_Motion_Log(st, QStringLiteral("P=4 STOP, Position=") + SingleText(target) +
+                               QStringLiteral(" - Mindim=") + SingleText(p.MINDIM[0]));
+      MsgBox(st.dialogs(), QStringLiteral("Position Error"));
+      m.AXIS_HALT[0] = 1;
+      return;
+    }
+    w.txtSTATUS = QStringLiteral(" Moving to ") + Format(target, QStringLiteral("##.00#")) +
+                  QStringLiteral(" in.");
+    m.motion.VERIFY_MOVE_FLAG = -1;
+    READ_SCRIPT(st, QStringLiteral("move0.scr"), 0);
+    Write_Motion_Log(st, QStringLiteral("P=4 MOVE0 Complete"));
+    if (halted(st)) return STOP_ENGINE(st);
+    m.AXIS_HALT[0] = 0;
+
+    if (entry.operation != QStringLiteral("SAW")) {
+      if (stoppedByOperator(st)) return;
+      READ_SCRIPT(st, entry.operation + QStringLiteral(".scr"), 0);
+      Write_Motion_Log(st, QStringLiteral("P=4 MOVE0 Complete"));
+      ++k;
+      continue;
+    }
+
+    // The cut.
+    if (rec.Pusher != 0 && rec.AUTOMATIC == 0) {
+      const bool sawContinue = Find_Script(st, QStringLiteral("SAW_CONTINUE.scr")).has_value();
+      w.txtSTATUS = QStringLiteral("Cut Part. -- Press CONTINUE!");
+      run.StatusBar = sawContinue ? QStringLiteral("Cut Part!! ")
+                                  : QStringLiteral("Cut Part. -- Press CONTINUE!");
+      READ_SCRIPT(
+          st, sawContinue ? QStringLiteral("SAW_Continue.scr") : QStringLiteral("Continue.scr"), 0);
+    }
+    const float position = Rail_Position(st, 0);
+    if (!demo && position < p.MIN_CUT_LENGTH[0]) {
+      clearStopFlags(st);
+      w.txtSTATUS = QStringLiteral("CLEARING VRO MACHINE  ");
+      OnLineForMove onLine(st);
+      READ_SCRIPT(st, QStringLiteral("EXIT_CLAMP.SCR"), 0);
+      Load_Machine(st, p.MIN_CUT_LENGTH[0] + p.BACKUP_DISTANCE[0], 0);
+      VErify_Position(st, 0);
+    }
+    if (lastPiece(st)) {
+      if (lastPattern(st)) {
+        clearStopFlags(st);
+        if (std::abs(position) < p.MIN_CUT_LENGTH[0]) {
+          w.txtSTATUS = QStringLiteral("CLEARING MACHINE -3");
+          Write_Motion_Log(st, QStringLiteral("Clear 3"));
+          OnLineForMove onLine(st);
+          Load_Machine(st, p.MIN_CUT_LENGTH[0] + p.BACKUP_DISTANCE[0] + 5, 0);
+          Delay(st.clock(), 0.01);
+        }
+      }
+      w.txtSTATUS = QStringLiteral(" ");
+    }
+    run.StatusBar = QStringLiteral("POSITION = ") + Format(target, QStringLiteral("###.###")) +
+                    QStringLiteral("  Cutting Part!!");
+    w.Text8_BackColor = wincolor::Green;
+    if (!noSaw) {
+      if (stoppedByOperator(st)) return;
+      Write_Motion_Log(st, QStringLiteral("CUT START"));
+      READ_SCRIPT(st, QStringLiteral("saw.scr"), 0);
+      if (halted(st)) return STOP_ENGINE(st);
+    }
+    run.StatusBar.clear();
+    w.txtSTATUS.clear();
+    ++k;
+    if (!trimmed) {
+      trimmed = true;  // the trim cut squares the stock and frees nothing
+      continue;
+    }
+    bookPiece(st);
+    nextPiece(st);
+    if (k < operations->size()) tagPiece(st);
+  }
+
+  // End of the stock: the drop is filed with the pattern's quantity, which the filing turns
+  // into strokes of the stock multiple itself.
+  run.DROP_STORED =
+      Store_DROP(st, w.txtDROP, w.lst_Qty.first(), p.CUR_PART_NAME[0], w.lst_FINISH.first(), 0, 0);
+  if (run.DROP_STORED != 0) {
+    w.txtYIELD = storedDropYield(st);
+  } else {
+    const double trimmedStock = patternStock(st, patternNumber(st)) - p.MAT_TRIM[0];
+    const double waste = Val(w.txtDROP) + (w.LST_OPT.count() + 1) * double(p.MAT_SAW_KERF[0]);
+    w.txtYIELD = yieldText(trimmedStock - waste, trimmedStock);
+  }
+  countStock(st);
+
+  if (!lastPattern(st)) {
+    runIfInProgramFolder(st, QStringLiteral("unload0.scr"));
+    SSCommand1_Click(st, 0);
+    m.AXIS_HALT[0] = 0;
+    if (rec.DUAL == 0 && rec.AUTOMATIC != 0) {
+      run.RAIL_ONLINE[0] = 0;
+      sscmdDriveReady_Click(st, 0);
+    }
+    return;
+  }
+  endOfPlan(st, true);
+}
+
+namespace {
+
+// What the two-saw line adds to its load positions and its saw-A cuts and takes off its
+// saw-B cuts: a station setting, 0 where none is set.
+float Load_Offset(Station& st) {
+  return float(st.settings.value(QStringLiteral("run/load_offset"), 0).toDouble());
+}
+
+// The saws of the two-saw run and which of them cuts next.
+struct TwoSaws {
+  Station& st;
+  bool nextIsB = false;
+
+  // The saw stroke: the clamps first when the stock reaches past the photo eye.
+  void stroke() {
+    if (axisDistance(st) > st.shell.params.EYE_TO_SAW[0])
+      READ_SCRIPT(st, QStringLiteral("CLAMPS.scr"), 0);
+    READ_SCRIPT(st, nextIsB ? QStringLiteral("SawB.scr") : QStringLiteral("SawA.scr"), 0);
+    nextIsB = !nextIsB;
+  }
+};
+
+}  // namespace
+
+void ProcessEngineOPT_DualSAW(Station& st) {
+  RunState& run = st.run;
+  RailWork& w = work(st);
+  MachineState& m = st.machine;
+  const Parameters& p = st.shell.params;
+  const MACHINE_RECORD& rec = st.shell.machineRecord;
+  const bool demo = st.shell.DEMO != 0;
+  const bool noSaw = st.files.exists(QStringLiteral("NO_SAW.txt"));
+  const float loadOffset = Load_Offset(st);
+  TwoSaws saws{st};
+
+  w.sscmdDriveReady_BackColor = wincolor::Green;
+  m.AXIS_HALT[0] = 0;
+  run.RAIL_ONLINE[0] = -1;
+  // Every end but a rail still moving at the load leaves the stop flag clear and the button
+  // red.
+  bool railMoving = false;
+  struct AtEnd {
+    Station& st;
+    const bool& railMoving;
+    ~AtEnd() {
+      if (railMoving) return;
+      st.machine.AXIS_HALT[0] = 0;
+      work(st).sscmdDriveReady_BackColor = wincolor::Red;
+    }
+  } atEnd{st, railMoving};
+
+  const int lastPatternNumber = int(Val(w.Text12));
+  for (int pattern = patternNumber(st); pattern <= lastPatternNumber;) {
+    w.txtMDR = run.RAIL_ONLINE[0] == -1 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    w.txtDEBUG = Format(m.AXIS_TARGET[0], QStringLiteral("###.0##")) + '-' +
+                 QString::number(run.RAIL_STEP[0]);
+    if (m.AXIS_HALT[0] != 0) offLine(st);
+
+    // Load.
+    const float stock = currentStock(st);
+    auto loadPosition = [&](float length) {
+      return length + p.BACKUP_DISTANCE[0] + p.MAT_SAW_KERF[0] + loadOffset;
+    };
+    float load = loadPosition(stock);
+    if (rec.Mfg_Number == 10 && (rec.Machine_TYPE < 2 || rec.Machine_TYPE == 4))
+      load += p.EYE_TO_SAW[0];
+    w.txtLastPos = SingleText(load);
+    run.StatusBar =
+        QStringLiteral("LOAD MACHINE --> ") + w.txtNewSize.text() + QStringLiteral(" in.");
+    const qint32 first = Read_ENCODER(st, 0).value_or(0);
+    Delay(st.clock(), 0.05);
+    if (Read_ENCODER(st, 0).value_or(0) != first) {
+      railMoving = true;
+      return;
+    }
+    clearStopFlags(st);
+    Load_Machine(st, load, 0);
+    runIfPresent(st, QStringLiteral("preload0.scr"));
+    Remove_Drop(st, 0, float(Round_Tenth(Val(w.lstStartSize.selected()))));
+    if (m.AXIS_HALT[0] != 0) return offLine(st);
+    w.sscmdDriveReady = QStringLiteral("ON LINE");
+    w.Text8 = Format(Rail_Position(st, 0), QStringLiteral("###.00#"));
+    w.Text8_BackColor = wincolor::Green;
+
+    // The measured drop belongs to this pattern's stock alone.
+    float measuredDrop = 0;
+    const float measured = stock;
+    if (!demo) {
+      run.StatusBar = QStringLiteral("LOAD MACHINE WITH ") + SingleText(stock) +
+                      QStringLiteral(" in PART AND PRESS CONTINUE BUTTON!");
+      AXIS_OFF(st);
+      READ_SCRIPT(st, QStringLiteral("CONTINUE.SCR"), 0);
+      if (m.AXIS_HALT[0] != 0) {
+        run.StatusBar = QStringLiteral("PATTERN STOPPED.");
+        return;
+      }
+      run.StatusBar = QStringLiteral("Measuring Part Length....");
+      logMeasurement(st, measured, false);
+      const Calibration calibration = Photo_Eye_Calibration(st, measured);
+      if (calibration == Calibration::Done) continue;  // the same pattern once more
+      if (calibration == Calibration::Cancelled) return offLine(st);
+      const QString lengthText =
+          QStringLiteral("Part Length....") + Format(measured, QStringLiteral("###.00"));
+      run.StatusBar = lengthText;
+      w.txtSTATUS = lengthText;
+      Delay(st.clock(), 0.01);
+      if (shortStock(st, measured)) {
+        run.RAIL_STEP[0] = STEP_LOAD;
+        return;
+      }
+    }
+    recordStock(st);
+
+    // Saw A makes the pattern's last cut: the trim is B's when the pieces are odd.
+    const int pieces = w.LST_OPT.count() - qMax(0, w.LST_OPT.index);
+    saws.nextIsB = pieces % 2 == 1;
+    if (m.AXIS_HALT[0] == 1) {
+      run.RAIL_ONLINE[0] = 0;
+      run.RAIL_STEP[0] = STEP_LOAD;
+    }
+    w.sscmdDriveReady = QStringLiteral("ON LINE");
+
+    // Trim.
+    float& target = m.AXIS_TARGET[0];
+    target = measured - p.MAT_TRIM[0] - p.MAT_SAW_KERF[0] + (saws.nextIsB ? loadOffset : 0);
+    Write_Motion_Log(st, QStringLiteral("OPT TRIM ") + SingleText(target));
+    runIfPresent(st, QStringLiteral("load0.scr"));
+    m.motion.VERIFY_MOVE_FLAG = -1;
+    READ_SCRIPT(st, QStringLiteral("move0.scr"), 0);
+    Write_Motion_Log(st, QStringLiteral("TRIM MOVE0"));
+    w.Text8 = Format(Rail_Position(st, 0), QStringLiteral("###.00#"));
+    if (st.files.exists(QStringLiteral("SEMI.txt")) || rec.AUTOMATIC == 0) {
+      w.txtSTATUS = QStringLiteral("PRESS CONTINUE -- SEMI MODE");
+      READ_SCRIPT(st, QStringLiteral("CONTINUE.SCR"), 0);
+    }
+    if (m.AXIS_HALT[0] != 0) return;
+    if (!noSaw && !demo) {
+      Write_Motion_Log(st, QStringLiteral("CUT START"));
+      saws.stroke();
+    }
+
+    // The pieces.
+    for (;;) {
+      labelPiece(st);
+      const float length = float(Val(w.LST_OPT.selected()));
+      target = target - length - p.MAT_OFFSET[0] +
+               (saws.nextIsB ? -loadOffset - p.MAT_SAW_KERF[0] : loadOffset);
+      Write_Motion_Log(st, QStringLiteral("P4 POSITION =") + SingleText(w.LAST_CUT_POS) + '-' +
+                               SingleText(length) + '-' + SingleText(p.MAT_OFFSET[0]) + '=' +
+                               SingleText(target));
+      if (!demo && std::abs(target) <= p.MINDIM[0]) {
+        Write_Motion_Log(st, QStringLiteral("P=4 STOP, Position=") + SingleText(target) +
+                                 QStringLiteral(" - Mindim=") + SingleText(p.MINDIM[0]));
+        w.txtLastPos = SingleText(stock + p.BACKUP_DISTANCE[0] + p.MAT_SAW_KERF[0]);
+        runIfPresent(st, QStringLiteral("unload0.scr"));
+        if (rec.DUAL != 0 || rec.Mfg_Number == 25)
+          w.txtSTATUS = QStringLiteral(" RELOAD STOCK ");
+        else
+          run.StatusBar = QStringLiteral(" Not Enough material - RELOAD STOCK ");
+        return;
+      }
+      if (!w.txtSTATUS.contains(QStringLiteral("LOAD")) &&
+          !w.txtSTATUS.contains(QStringLiteral("DROP")))
+        w.txtSTATUS = QStringLiteral(" Moving to ") + Format(target, QStringLiteral("##.00#")) +
+                      QStringLiteral(" in.");
+      m.motion.VERIFY_MOVE_FLAG = -1;
+      READ_SCRIPT(st, QStringLiteral("move0.scr"), 0);
+      Write_Motion_Log(st, QStringLiteral("P=4 MOVE0 Complete"));
+      m.AXIS_HALT[0] = 0;
+      run.StatusBar.clear();
+
+      // A stock too short to be held is cleared out of the saw; what is left is the drop.
+      auto clearBoth = [&] { m.AXIS_HALT[0] = m.AXIS_HALT[1] = 0; };
+      if (!demo && axisDistance(st) - loadOffset < p.MIN_CUT_LENGTH[0]) {
+        measuredDrop = p.MINDIM[0] + axisDistance(st) - loadOffset;
+        clearBoth();
+        w.txtSTATUS = QStringLiteral("CLEARING VRO MACHINE  ");
+        OnLineForMove onLine(st);
+        Load_Machine(st, p.MIN_CUT_LENGTH[0] + loadOffset + p.BACKUP_DISTANCE[0], 0);
+        VErify_Position(st, 0);
+      }
+      const bool last = lastPiece(st);
+      if (last) {
+        const float distance = axisDistance(st) - loadOffset;
+        clearBoth();
+        if (lastPattern(st)) {
+          measuredDrop = p.MINDIM[0] + distance;
+          if (distance < p.MIN_CUT_LENGTH[0]) {
+            w.txtSTATUS = QStringLiteral("CLEARING MACHINE -3");
+            Write_Motion_Log(st, QStringLiteral("Clear 3"));
+            OnLineForMove onLine(st);
+            Load_Machine(st, p.MIN_CUT_LENGTH[0] + loadOffset + p.BACKUP_DISTANCE[0] + 5, 0);
+            Delay(st.clock(), 0.01);
+          }
+        } else if (distance < p.MIN_CUT_LENGTH[0]) {
+          w.txtSTATUS = QStringLiteral("FULL RELOAD");
+          Write_Motion_Log(st, QStringLiteral("Full Reload"));
+          Load_Machine(st, loadPosition(patternStock(st, patternNumber(st) + 1)), 0);
+          Delay(st.clock(), 0.01);
+        }
+        w.txtSTATUS = QStringLiteral(" ");
+      }
+      run.StatusBar = QStringLiteral("POSITION = ") + Format(target, QStringLiteral("###.###")) +
+                      QStringLiteral("  Cutting Part!!");
+      w.Text8_BackColor = wincolor::Green;
+      if (rec.Max_Axis > 1) st.run.rail[1].Text8_BackColor = wincolor::Green;
+      if (!noSaw && !demo) {
+        Write_Motion_Log(st, QStringLiteral("CUT START"));
+        saws.stroke();
+      }
+      run.StatusBar.clear();
+      w.txtSTATUS.clear();
+      Write_Motion_Log(st, QStringLiteral("CUT COMPLETE"));
+      if (last) break;
+      bookPiece(st);
+      nextPiece(st);
+    }
+
+    // End of the pattern: its drop is filed, then its last piece is booked.
+    const bool finalPattern = lastPattern(st);
+    if (rec.Mfg_Number == 10) {
+      if (measuredDrop == 0)
+        measuredDrop = demo ? float(Val(w.txtDROP))
+                            : float(Val(Format(p.MINDIM[0] + axisDistance(st) / p.UNIT_FACTOR,
+                                               QStringLiteral("###.#"))));
+      w.Text8 = Format(measuredDrop, QStringLiteral("###.0##"));
+      run.StatusBar = QStringLiteral("Measured Drop Size = ") + SingleText(measuredDrop);
+      if (finalPattern) {
+        Delay(st.clock(), 0.01);
+        if (axisDistance(st) - loadOffset < p.MIN_CUT_LENGTH[0]) {
+          w.txtSTATUS = QStringLiteral("CLEARING MACHINE -5");
+          OnLineForMove onLine(st);
+          Load_Machine(st, p.MIN_CUT_LENGTH[0] + p.BACKUP_DISTANCE[0] + 10, 0);
+          Delay(st.clock(), 0.01);
+        }
+      } else {
+        run.StatusBar = QStringLiteral("LOAD MACHINE SET TO ") +
+                        SingleText(loadPosition(patternStock(st, patternNumber(st) + 1)));
+      }
+    } else if (measuredDrop == 0 && !demo) {
+      measuredDrop = float(Val(w.txtDROP));
+    }
+    run.DROP_STORED = Store_DROP(st, SingleText(measuredDrop), w.lst_Qty.first(),
+                                 p.CUR_PART_NAME[0], w.lst_FINISH.first(), 0, 0);
+    const double trimmedStock = stock - p.MAT_TRIM[0];
+    w.txtYIELD = run.DROP_STORED != 0 ? storedDropYield(st)
+                                      : yieldText(trimmedStock - measuredDrop, trimmedStock);
+    READ_SCRIPT(st, QStringLiteral("SAW_OFF.SCR"), 0);
+    bookPiece(st);
+    countStock(st);
+    if (finalPattern) return endOfPlan(st, false);
+    runIfInProgramFolder(st, QStringLiteral("unload0.scr"));
+    SSCommand1_Click(st, 0);
+    m.AXIS_HALT[0] = 0;
+    ++pattern;
+  }
+}

@@ -1,0 +1,27 @@
+#include "run/photo_eye_calibration.h"
+
+#include "services/basic.h"
+#include "services/dialogs.h"
+#include "services/station.h"
+#include "shell/parameter_files.h"
+
+Calibration Photo_Eye_Calibration(Station& st, float measuredLength) {
+  RunState& run = st.run;
+  if (!run.PHOTO_EYE_CALIBRATION || !st.files.exists(QStringLiteral("PHOTO_EYE.txt")))
+    return Calibration::NotAsked;
+  const QString entered =
+      InputBox(st.dialogs(), QStringLiteral("PLEASE ENTER MEASURED PART LENGTH"),
+               QStringLiteral("PHOTO EYE SETUP"), SingleText(measuredLength));
+  const std::optional<float> length = StrictSingle(entered.trimmed());
+  if (!length) return Calibration::Cancelled;
+  Parameters& p = st.shell.params;
+  float& eyeToSaw = p.EYE_TO_SAW[0];
+  eyeToSaw += measuredLength - *length;
+  // The parameter files keep axis 0's distance as EYE_TO_SAW_2, which the save writes back
+  // into it: without this the correction would be undone by its own save.
+  p.EYE_TO_SAW_2 = eyeToSaw;
+  MsgBox(st.dialogs(), QStringLiteral("PHOTO EYE DISTANCE CHANGED TO ") + SingleText(eyeToSaw));
+  run.PHOTO_EYE_CALIBRATION = false;
+  Update_defaults(st);
+  return Calibration::Done;
+}

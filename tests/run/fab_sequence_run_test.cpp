@@ -1,0 +1,282 @@
+#include "run/fab_sequence_run.h"
+
+#include <gtest/gtest.h>
+
+#include "optimizer/drop_racks.h"
+#include "platform/printer/raw_print.h"
+#include "records/records_fixture.h"
+#include "run/run_controls.h"
+#include "run/run_engine.h"
+#include "run/run_fixture.h"
+#include "scripts/script_rig.h"
+#include "services/vromsg.h"
+
+namespace {
+
+// A build-12 line on the simulated serial machine: one rail from 10 to 150 in. at 1000 counts
+// an inch, 144 in. stock with kerf 0.125, trim 1 and 2 in. of back-up, holes measured without
+// a drill distance, labels and reporting on, and a drop rack with one free slot. The move
+// script moves the stop to the run's target; every other script is missing, so the motion
+// log shows that it was called and nothing else happens.
+struct FabRig : ScriptRig {
+  CapturingPrintSink* labels = nullptr;
+
+  void setUp(const std::vector<PlanPiece>& plan, const QStringList& stocks) {
+    setUpRig();
+    runSettings(st);
+    Parameters& p = st.shell.params;
+    p.BACKUP_DISTANCE[0] = 2;
+    p.MERGE_MASK = "*.saw";
+    p.PRINT_LABELS = 1;
+    p.ENABLE_REPORTING = -1;
+    p.DROP_TRACKING = -1;
+    MACHINE_RECORD& m = st.shell.machineRecord;
+    m.Mfg_Number = 12;
+    m.Fabricate = 5;
+    m.AUTOMATIC = 1;
+    m.Max_Axis = 1;
+    st.optimizer.MAT_STR_TEMP[0] = -12;  // cancels MIN_CUT_LENGTH in the drill distance
+    t.write("MOTION.LOG", "");
+    t.write("DEBUG.txt", "");
+    Make_Record_Databases(t);
+    Database options;
+    ASSERT_TRUE(options.create(t.path("OPTIONS.MDB")));
+    options.close();
+    auto sink = std::make_unique<CapturingPrintSink>();
+    labels = sink.get();
+    st.records.labelSink = std::move(sink);
+    ASSERT_EQ(Create_Bin_Table(st, "RACK1"), "RACK1");
+    Database racks;
+    ASSERT_TRUE(openDropBinsDatabase(st, racks));
+    ASSERT_TRUE(
+        racks.exec("INSERT INTO RACK1 (BIN_NUMBER, SLOT, NAME, QTY, LENGTH, "
+                   "Acceptable_Products, Preference, Min_Size, Max_Size) "
+                   "VALUES (1, 1, '', 0, 0, 'ALL', 1, 12, 288)"));
+    racks.close();
+    st.optimizer.drops.rail[0].List2.fill({"RACK1"});
+    t.dialogs->always("QUANTITY CHANGE", msgbox::Ok);
+    script("move0.scr", {"MOVE ABSOLUTE STOP TO VARIABLE: move_var1"});
+    writePlan(st, "FINAL_LIST0", plan);
+    showPlan(st, 0, stocks);
+    for (int a = 0; a < 4; ++a) st.machine.AXIS_HALT[a] = 0;
+    st.run.RAIL_ONLINE[0] = -1;
+  }
+
+  // The motion log's texts from the operator's CONTINUE on, `keep` selecting the lines.
+  QStringList runLog(const QStringList& keep) {
+    QStringList out;
+    bool started = false;
+    for (const QString& line : motionLog().split("\r\n", Qt::SkipEmptyParts)) {
+      const QString text = line.mid(line.indexOf("->") + 2);
+      started = started || text == "CONTINUE.SCR";
+      if (started && keep.contains(text)) out << text;
+    }
+    return out;
+  }
+  // The stop positions the rail was sent to, in inches (a move sends its target more than
+  // once).
+  QStringList moves() {
+    QStringList out;
+    for (const auto& traj : recorder->trajectories) {
+      const QString inches = QString::number(10 + std::abs(traj.position) / 1000.0);
+      if (out.isEmpty() || out.last() != inches) out << inches;
+    }
+    return out;
+  }
+  QVariantMap counters() {
+    Database db;
+    EXPECT_TRUE(db.open(t.path("VRORPT.MDB")));
+    auto q = db.select("SELECT PIECES, CUTS, PATTERNS, NO_STICKS FROM CURRENT");
+    QVariantMap out;
+    if (q && q->next())
+      out = {{"PIECES", q->value(0).toInt()},
+             {"CUTS", q->value(1).toInt()},
+             {"PATTERNS", q->value(2).toInt()},
+             {"NO_STICKS", q->value(3).toInt()}};
+    return out;
+  }
+  // The part table's rows: record kind and length.
+  QStringList records() {
+    Database db;
+    EXPECT_TRUE(db.open(t.path("VRO_REPORT.MDB")));
+    QStringList out;
+    auto q = db.select("SELECT BATCH, LENGTH FROM \"P1~WHITE\" ORDER BY rowid");
+    while (q && q->next()) out << q->value(0).toString() + ':' + q->value(1).toString();
+    return out;
+  }
+  QString rack() {
+    Database db;
+    EXPECT_TRUE(openDropBinsDatabase(st, db));
+    auto q = db.select("SELECT NAME, QTY, LENGTH FROM RACK1");
+    return q && q->next() ? q->value(0).toString() + ' ' + q->value(1).toString() + ' ' +
+                                q->value(2).toString()
+                          : QString();
+  }
+  // The piece labels printed: the length field of each job.
+  int pieceLabels() {
+    int n = 0;
+    for (const RawPrintJob& job : labels->jobs)
+      if (!QString::fromLatin1(job.bytes).contains("DROP")) ++n;
+    return n;
+  }
+};
+
+struct FabSequenceRun : ::testing::Test, FabRig {};
+
+const QStringList kScripts{"CONTINUE.SCR", "move0.scr", "FAB1.scr",  "FAB2.scr",
+                           "FAB1FAB2.scr", "saw.scr",   "CUT START", "unload0.scr"};
+
+TEST_F(FabSequenceRun, OneStartWorksOneStockInPlanOrder) {
+  // Pattern 1: 40 in. with a hole 5 in. from its leading end, then 30 in.; pattern 2 follows.
+  setUp({{1, 40, 1, "B1", R"(A\5\)"}, {1, 30, 1, "B2"}, {2, 50}}, {"144", "144"});
+  RunEngine engine(st);
+  sscmdStartEngine_Click(st);
+  ASSERT_TRUE(st.run.tmrProcessEngineOPT);
+  engine.tmrProcessEngineOPT_Timer();
+
+  // Load at 144 + 2; trim 144 - 1 - 0.125; the holes 5 in. from either end of the first piece;
+  // the piece cuts 0.125 + 40 and 0.125 + 30 further on.
+  EXPECT_EQ(moves(), QStringList({"146", "142.875", "137.875", "107.875", "102.75", "72.625"}));
+  EXPECT_EQ(runLog(kScripts),
+            QStringList({"CONTINUE.SCR", "move0.scr", "CUT START", "saw.scr", "move0.scr",
+                         "FAB1.scr", "move0.scr", "FAB2.scr", "move0.scr", "CUT START", "saw.scr",
+                         "move0.scr", "CUT START", "saw.scr"}));
+  EXPECT_EQ(QString::fromLatin1(t.read("FAB_SEQUENCE.LOG")).count("\r\n"), 2 + 2 + 5);
+
+  // The trim cut books nothing; each piece once; then the stock.
+  EXPECT_EQ(counters(),
+            QVariantMap({{"PIECES", 2}, {"CUTS", 2}, {"PATTERNS", 1}, {"NO_STICKS", 1}}));
+  EXPECT_EQ(records(), QStringList({"1:144", "0:40", "0:30"}));
+  EXPECT_EQ(pieceLabels(), 2) << "one tag per piece, none after the last cut";
+  EXPECT_TRUE(rack().startsWith("P1 1 ")) << rack().toStdString();
+
+  // One stock per START: the timer is off, the rail off line, the next pattern shown.
+  EXPECT_FALSE(st.run.tmrProcessEngineOPT);
+  EXPECT_EQ(st.run.RAIL_ONLINE[0], 0);
+  EXPECT_EQ(st.run.rail[0].sscmdDriveReady, "START");
+  EXPECT_EQ(st.run.rail[0].Text9.text(), "2");
+}
+
+TEST_F(FabSequenceRun, NoSawStillBooksEveryPieceAndTheLastPatternEmptiesTheMachine) {
+  setUp({{1, 40}, {1, 30}}, {"144"});
+  t.write("NO_SAW.txt", "");
+  t.write("Waste_Msg.txt", "");
+  t.dialogs->expect("CHECK WASTE BIN!", msgbox::Ok);
+  NZT_PROCESS_ENGINE_OPT(st);
+
+  EXPECT_EQ(runLog({"saw.scr", "CUT START"}), QStringList());
+  EXPECT_EQ(counters().value("PIECES").toInt(), 2);
+  EXPECT_EQ(st.run.rail[0].txtSTATUS, "EMPTY MACHINE --PATTERN Complete");
+  EXPECT_EQ(moves().last(), "74.625") << "out to the last cut plus the back-up distance";
+  EXPECT_EQ(st.run.RAIL_ONLINE[0], 0);
+  EXPECT_EQ(st.run.rail[0].sscmdDriveReady, "START");
+}
+
+TEST_F(FabSequenceRun, AStockThatCannotBeWorkedMovesNoFurtherThanItsLoad) {
+  struct Case {
+    const char* name;
+    std::vector<PlanPiece> plan;
+    bool haltFirst = false;
+    const char* dialog = nullptr;
+    qint16 haltAfter;
+    QStringList movesAfter;
+  };
+  const Case cases[] = {
+      {"halted before the start", {{1, 40}}, true, nullptr, 1, {}},
+      {"short stock: 140 + 10 + 1 needed",
+       {{1, 140}},
+       false,
+       "Not Enough Material.\r\n151 inches required.",
+       1,
+       {"146"}},
+      {"a hole text that is no number: no plan, the run stops",
+       {{1, 40, 1, "B1", R"(A\x\)"}},
+       false,
+       nullptr,
+       1,
+       {"146"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FabRig f;
+    f.setUp(c.plan, {"144"});
+    Station& s = f.st;
+    s.machine.AXIS_HALT[0] = c.haltFirst ? 1 : 0;
+    if (c.dialog) f.t.dialogs->expect(c.dialog, msgbox::Ok);
+    NZT_PROCESS_ENGINE_OPT(s);
+    EXPECT_EQ(f.moves(), c.movesAfter);
+    EXPECT_EQ(f.runLog({"saw.scr"}), QStringList());
+    EXPECT_EQ(s.machine.AXIS_HALT[0], c.haltAfter);
+    EXPECT_EQ(s.run.RAIL_STEP[0], STEP_LOAD);
+    EXPECT_EQ(s.run.RAIL_ONLINE[0], 0);
+    EXPECT_EQ(s.run.rail[0].sscmdDriveReady, "START");
+    EXPECT_EQ(f.counters().value("PIECES").toInt(), 0);
+  }
+}
+
+TEST_F(FabSequenceRun, PhotoEyeCalibrationCorrectsTheDistanceOrKeepsTheRequest) {
+  struct Case {
+    QString entered;
+    bool pending;
+  } cases[] = {{"143", false}, {"", true}, {"abc", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entered.toStdString());
+    FabRig f;
+    f.setUp({{1, 40}}, {"144"});
+    Station& s = f.st;
+    f.t.write("PHOTO_EYE.txt", "");
+    s.shell.params.EYE_TO_SAW[0] = 5;
+    s.run.PHOTO_EYE_CALIBRATION = true;
+    f.t.dialogs->expect("PLEASE ENTER MEASURED PART LENGTH", msgbox::Ok, c.entered);
+    if (!c.pending) f.t.dialogs->expect("PHOTO EYE DISTANCE CHANGED TO", msgbox::Ok);
+    NZT_PROCESS_ENGINE_OPT(s);
+    // The box offers the length the eye measured; the distance moves by what it was off.
+    float measured = 0;
+    for (const DialogRequest& r : f.t.dialogs->seen())
+      if (r.kind == "input") measured = float(Val(r.defaultText));
+    EXPECT_GT(measured, 130);
+    EXPECT_FLOAT_EQ(s.shell.params.EYE_TO_SAW[0], c.pending ? 5 : 5 + measured - 143);
+    EXPECT_EQ(s.run.PHOTO_EYE_CALIBRATION, c.pending);
+    EXPECT_EQ(f.moves(), QStringList({"146"})) << "the stock is not worked";
+  }
+}
+
+// The two-saw run on the same line: saw A makes every pattern's last cut.
+TEST_F(FabSequenceRun, TwoSawsAlternateEndingWithSawAAndTheDropIsMeasured) {
+  struct Case {
+    std::vector<PlanPiece> plan;
+    QStringList saws;
+    QStringList moves;
+    QString rack;
+  };
+  const Case cases[] = {
+      {{{1, 40}},
+       {"CLAMPS.scr", "SawB.scr", "SawA.scr"},
+       {"146.125", "142.875", "102.875"},
+       "P1 1 102.8"},
+      {{{1, 40}, {1, 30}},
+       {"CLAMPS.scr", "SawA.scr", "SawB.scr", "SawA.scr"},
+       {"146.125", "142.875", "102.75", "72.75"},
+       "P1 1 72.7"},
+      {{{1, 40}, {1, 30}, {1, 20}},
+       {"CLAMPS.scr", "SawB.scr", "SawA.scr", "SawB.scr", "SawA.scr"},
+       {"146.125", "142.875", "102.875", "72.75", "52.75"},
+       "P1 1 52.7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saws.join(' ').toStdString());
+    FabRig f;
+    f.setUp(c.plan, {"144"});
+    f.st.shell.params.EYE_TO_SAW[0] = 100;  // the clamps close for a stock reaching past it
+    ProcessEngineOPT_DualSAW(f.st);
+    EXPECT_EQ(f.runLog({"CLAMPS.scr", "SawA.scr", "SawB.scr"}), c.saws);
+    QStringList moves = f.moves();
+    moves.removeLast();  // the machine is emptied at the end
+    EXPECT_EQ(moves, c.moves);
+    EXPECT_EQ(f.rack(), c.rack) << "the drop measured at the last cut is filed";
+    EXPECT_EQ(f.counters().value("PIECES").toInt(), int(c.plan.size()));
+    EXPECT_EQ(f.st.run.rail[0].sscmdDriveReady_BackColor, wincolor::Red);
+  }
+}
+
+}  // namespace
