@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include "optimizer/drop_racks.h"
 #include "platform/printer/raw_print.h"
 #include "records/records_fixture.h"
@@ -168,6 +170,27 @@ TEST_F(FabSequenceRun, NoSawStillBooksEveryPieceAndTheLastPatternEmptiesTheMachi
   EXPECT_EQ(counters().value("PIECES").toInt(), 2);
   EXPECT_EQ(st.run.rail[0].txtSTATUS, "EMPTY MACHINE --PATTERN Complete");
   EXPECT_EQ(moves().last(), "74.625") << "out to the last cut plus the back-up distance";
+  EXPECT_EQ(st.run.RAIL_ONLINE[0], 0);
+  EXPECT_EQ(st.run.rail[0].sscmdDriveReady, "START");
+}
+
+TEST_F(FabSequenceRun, StopPressedDuringAMoveEndsTheStockThere) {
+  setUp({{1, 40, 1, "B1", R"(A\5\)"}, {1, 30}}, {"144"});
+  // STOP is pressed while the stop travels to the second hole.
+  QTimer operatorWatch;
+  QObject::connect(&operatorWatch, &QTimer::timeout, [&] {
+    if (st.machine.AXIS_TARGET[0] == 107.875f && st.machine.AXIS_HALT[0] == 0) {
+      SSCommand8_Click(st);
+      operatorWatch.stop();
+    }
+  });
+  operatorWatch.start(0);
+  NZT_PROCESS_ENGINE_OPT(st);
+
+  EXPECT_EQ(runLog({"FAB1.scr", "FAB2.scr", "saw.scr"}), QStringList({"saw.scr", "FAB1.scr"}));
+  EXPECT_EQ(counters().value("PIECES").toInt(), 0);
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+  EXPECT_EQ(st.run.RAIL_STEP[0], STEP_LOAD);
   EXPECT_EQ(st.run.RAIL_ONLINE[0], 0);
   EXPECT_EQ(st.run.rail[0].sscmdDriveReady, "START");
 }
