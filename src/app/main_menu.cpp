@@ -153,9 +153,8 @@ Main_menu::Main_menu(Station& st, QWidget* parent) : QMainWindow(parent), st_(st
   st_.services.KEYPAD_TARGETS[KP_MENU_PASSKEY] = target(txtPASS_ID);
   st_.services.KEYPAD_TARGETS[KP_SETUP_PASSKEY] = target(txtPKEY3);
   st_.services.KEYPAD_TARGETS[KP_REPORTS_PASSKEY] = target(txtPKEY4);
-  // The machine layer homes through this screen and shows demonstration mode on it.
+  // The machine layer homes through this screen.
   st_.machine.motion.homeMachine = [this](Station&) { home_Click(); };
-  st_.machine.showDemoMode = [this](bool disable) { showDemoMode(disable); };
 
   qApp->installEventFilter(this);
 }
@@ -165,7 +164,7 @@ Main_menu::~Main_menu() {
   for (int code : {int(KP_MENU_PASSKEY), int(KP_SETUP_PASSKEY), int(KP_REPORTS_PASSKEY)})
     st_.services.KEYPAD_TARGETS.erase(code);
   st_.machine.motion.homeMachine = {};
-  st_.machine.showDemoMode = {};
+  st_.frontScreens.closed(*this);
 }
 
 void Main_menu::buildMenus() {
@@ -651,7 +650,13 @@ void Main_menu::closeEvent(QCloseEvent* event) {
   ShowTaskBar(true);
   if (st_.shell.CONTROLLER_TYPE != 3 && st_.shell.hooks.AXIS_OFF) st_.shell.hooks.AXIS_OFF(st_);
   Close_Help();
+  st_.frontScreens.closed(*this);
   event->accept();
+}
+
+void Main_menu::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  st_.frontScreens.shown(*this);
 }
 
 void Main_menu::changeEvent(QEvent* event) {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTimer>
 
+#include "services/front_screen.h"
+
 class QAction;
 class QFrame;
 class QKeyEvent;
@@ -26,8 +28,10 @@ bool Network_Path_Valid(Station& st, const QString& answer);
 
 // The shell screen: the big buttons, the menu bar, the hidden passkey and bar-code boxes
 // and the keyboard shortcuts. Its load finishes the start; its start-up timer runs the
-// start-up script and homes once; closing it is refused except through the exit.
-class Main_menu : public QMainWindow {
+// start-up script and homes once; closing it is refused except through the exit. While
+// shown it is a screen in front: it shows demonstration mode when the machine falls
+// back to it.
+class Main_menu : public QMainWindow, public FrontScreen {
   Q_OBJECT
  public:
   explicit Main_menu(Station& st, QWidget* parent = nullptr);
@@ -45,6 +49,9 @@ class Main_menu : public QMainWindow {
   void MACHINE_SETUP_Click();
   void REPORTS_Click();
   void EXIT_Click();
+
+  // Caption "DEMO MODE" and, when asked, MANUAL POSITION and OPTIMIZER disabled.
+  void showDemoMode(bool disableButtons) override;
 
   // The general passkey through the keypad.
   bool MENU_CHECK();
@@ -92,6 +99,7 @@ class Main_menu : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -107,7 +115,6 @@ class Main_menu : public QMainWindow {
   void txtPKEY3_Change();
   void txtPKEY4_Change();
   void txtBCODE_Change();
-  void showDemoMode(bool disableButtons);
   void toggleDemo();
   void changeControllerType();
   void toggleSetting(qint16& value, qint16 on, QAction* item);

@@ -65,13 +65,8 @@ void Wire_Station(Station& st) {
   h.READ_SCRIPT = [](Station& s, const QString& name, qint16 rail) { READ_SCRIPT(s, name, rail); };
   h.READ_HOME = [](Station& s, qint16 axis) { READ_HOME(s, axis); };
   Install_Error_Picture(st);
-  if (!st.machine.motion.updateCurrentScreen)
-    st.machine.motion.updateCurrentScreen = [](Station& s) { UPDATE_CURRENT_SCREEN(s); };
 
   Register_Screens(st);
-
-  if (!st.machine.serialMoveEnd)
-    st.machine.serialMoveEnd = [](Station& s, qint16 axis) { NMC_MOVE_END(s, axis); };
 }
 
 QWidget* Load_Main_Menu(Station& st) {

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "machine/hardware.h"
+#include "machine/serial_homing.h"
 #include "machine/serial_network.h"
 #include "platform/ports/simulated_isa.h"
 #include "services/station.h"
@@ -277,7 +278,7 @@ void MOVE_END(Station& st, qint16 axis) {
   MsgBox(st.dialogs(), prompt);
 
   if (st.shell.CONTROLLER_TYPE == 3) {
-    if (m.serialMoveEnd) m.serialMoveEnd(st, axis);
+    NMC_MOVE_END(st, axis);
     return;
   }
 

@@ -195,7 +195,7 @@ qint16 Wait_For_Input(Station& st, qint16 AXISW, qint16& INPUTW, qint16 TIMEW, q
     const qint64 limitMs = qint64(std::max<qint16>(TIMEW, 0)) * 1000;
     qint16 result = 0;
     for (;;) {
-      if (machine.motion.calibrationWaitNotice) machine.motion.calibrationWaitNotice(st);
+      st.front().calibrationWaitNotice();
       machine.CURRENT_AXIS = AXISW;
       Read_Inputs(st);
       const bool active = machine.motion.INPUT_STATE[index] != 0;

@@ -45,13 +45,6 @@ struct MachineState {
   qint16 ENCODER_TEST_RUNNING = 0;
   qint16 COUNTER_I = 0;
 
-  // Hooks that screens and later routines fill in.
-  // The main menu shows demonstration mode: caption "DEMO MODE" and, when asked, its
-  // MANUAL POSITION and OPTIMIZER buttons disabled.
-  std::function<void(bool disableButtons)> showDemoMode;
-  // The serial network's end-of-travel move.
-  std::function<void(Station&, qint16 axis)> serialMoveEnd;
-
   // The I/O map of the main machine script, and the state of the machine I/O, moves and
   // homing.
   IoMap IO_MAP;

@@ -60,11 +60,4 @@ struct MotionState {
   // Hooks that higher subsystems fill in.
   // The main menu's home action: homes the machine and sets MACHINE_HOMED.
   std::function<void(Station&)> homeMachine;
-  // Refreshes the production screen in front (the interpreter's UPDATE_CURRENT_SCREEN).
-  std::function<void(Station&)> updateCurrentScreen;
-  // Shows a rail's position text in the production screen's position box.
-  std::function<void(Station&, int rail, const QString&)> showRailPosition;
-  // Tells the calibration screen, on every turn of an input wait, that its eyes are
-  // still blocked (set while the screen's message box is up).
-  std::function<void(Station&)> calibrationWaitNotice;
 };

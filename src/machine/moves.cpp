@@ -278,6 +278,10 @@ qint16 Any_Rail_Cutting(Station& st) {
   return 0;
 }
 
+void UPDATE_CURRENT_SCREEN(Station& st) {
+  if (st.machine.motion.HOMING_FLAG == 0) st.front().refreshPositions();
+}
+
 void MOVE_AXIS(Station& st, float& p, qint16 a, qint16 /*direction*/, qint32 mode) {
   if (Demo(st) || !ValidAxis(a)) return;
   MachineState& m = st.machine;
@@ -529,9 +533,9 @@ void VErify_Move(Station& st, float& p, qint16 a, qint16 direction) {
     }
 
     const qint32 count = w.sample(st, a);
-    if (st.shell.CURRENT_SCREEN == 3 && m.motion.showRailPosition && par.STEPINCH[i] != 0)
-      m.motion.showRailPosition(
-          st, a, Format(std::abs(count / double(par.STEPINCH[i])), QStringLiteral("###.00#")));
+    if (par.STEPINCH[i] != 0)
+      st.front().showRailPosition(
+          a, Format(std::abs(count / double(par.STEPINCH[i])), QStringLiteral("###.00#")));
     if (Demo(st) || st.run.RAIL_STEP[i] == STEP_CHECK_LOAD ||
         PositionError(st, a, count, p) < 1.5 * double(par.MAT_TOLERANCE[i])) {
       w.s = 0;

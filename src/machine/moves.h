@@ -41,6 +41,8 @@ qint32 Fast_Move_Accel(qint32 moveAccel, double current, double target);
 float GET_POSITION(Station& st);
 // 1 when any rail is cutting (step 6 or 7), else 0.
 qint16 Any_Rail_Cutting(Station& st);
+// Refreshes the position displays of the screen in front, unless a homing script runs.
+void UPDATE_CURRENT_SCREEN(Station& st);
 
 // Longest watch of a waiting move before it counts as timed out, and the longest watch
 // of a build that keeps watching a stopped axis.

@@ -8,6 +8,7 @@
 
 #include "machine/isa_board.h"
 #include "machine/machine_io.h"
+#include "machine/moves.h"
 #include "machine/sample_ring.h"
 #include "machine/serial_network.h"
 #include "run/rail_steps.h"
@@ -451,7 +452,7 @@ void SerialMove::run() {
         m.AXIS_HALT[i_] = 1;
         return;
       }
-      if (m.motion.updateCurrentScreen) m.motion.updateCurrentScreen(st_);
+      UPDATE_CURRENT_SCREEN(st_);
     }
     const Next watched = watch();
     if (watched == Next::Stop) return;
@@ -567,7 +568,7 @@ void NMC_FAST_AXIS_MOVE(Station& st, qint16 axis, float& position) {
                CInt(p.MOVE_STRENGTH[i] / 10.0));
     Send_Trajectory(st, axis, target, p.MOVE_VELOCITY[i] * 1000, accel);
   }
-  if (st.machine.motion.updateCurrentScreen) st.machine.motion.updateCurrentScreen(st);
+  UPDATE_CURRENT_SCREEN(st);
 }
 
 void NMC_CRUSH_MOVE(Station& st, qint16 axis, qint32& target) {

@@ -23,7 +23,7 @@ void FallBackToDemo(Station& st, int count, bool disableButtons) {
              QStringLiteral(" Module Found."),
          msgbox::OkOnly, kProgramTitle);
   MsgBox(st.dialogs(), QStringLiteral("Placing the system in DEMO mode!"));
-  if (st.machine.showDemoMode) st.machine.showDemoMode(disableButtons);
+  st.front().showDemoMode(disableButtons);
   st.shell.DEMO = -1;
   Write_Error_Log(st, QStringLiteral("SET TO DEMO - Unable to Validate"));
 }

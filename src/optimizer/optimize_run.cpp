@@ -55,11 +55,11 @@ void advance(Station& st, int step) {
   int& v = st.optimizer.OPT_PROGRESS;
   v = v >= 99 ? 1 : v + step;
   if (v > 99) v = 1;
-  if (st.optimizer.progressChanged) st.optimizer.progressChanged(st, v);
+  st.front().showProgress(v);
 }
 
 qint16 fail(Station& st, const QString& text = "OUT OF STOCK") {
-  if (st.optimizer.closeProgress) st.optimizer.closeProgress(st);
+  st.front().endProgress();
   MsgBox(st.dialogs(), text, msgbox::OkOnly | msgbox::Critical, "Optimization Failure");
   return 0;
 }

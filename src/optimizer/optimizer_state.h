@@ -55,8 +55,6 @@ struct OptimizerState {
   static constexpr int kDefaultExternalTimeout = 120;
 
   // Hooks filled in by the screens above this subsystem.
-  std::function<void(Station&, int)> progressChanged;  // the progress bar moved
-  std::function<void(Station&)> closeProgress;         // the progress window closes
   // The first line of the production screen's rail-1 remarks list (window lists).
   std::function<QString(Station&)> firstRail1Remark;
 };

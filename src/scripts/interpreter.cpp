@@ -147,8 +147,7 @@ qint16 RunLine(Station& st, const QString& line, bool execute) {
       const QString seconds = w[axisName->stop + 3];
       status = "MOVING FOR " + seconds + (execute ? " SECONDS." : " SECONDS");
       if (!execute) return 1;
-      if (st.scripts.calibrationMessage)
-        st.scripts.calibrationMessage(st, QStringLiteral(" Remove all Parts..."));
+      st.front().calibrationMessage(QStringLiteral(" Remove all Parts..."));
       Jog_Axis(st, axis, direction, speed);
       Delay(st.clock(), Val(seconds));
       m.CURRENT_AXIS = axis;
@@ -279,22 +278,4 @@ QString Script_Status(Station& st, const QString& Textline, qint16 /*index*/) {
   if (st.shell.DEMO != 0 || Textline.isEmpty()) return {};
   RunLine(st, Textline, false);
   return st.scripts.SCRIPT_STATUS;
-}
-
-void UPDATE_CURRENT_SCREEN(Station& st) {
-  if (st.machine.motion.HOMING_FLAG != 0) return;
-  ScriptsState& s = st.scripts;
-  switch (st.shell.CURRENT_SCREEN) {
-    case 1:
-      if (s.Screen_UPDATE1) s.Screen_UPDATE1(st);
-      break;
-    case 2:
-      if (s.screen_UPDATE2) s.screen_UPDATE2(st);
-      break;
-    case 3:
-      if (s.SCREEN_Update3) s.SCREEN_Update3(st);
-      break;
-    default:
-      break;
-  }
 }

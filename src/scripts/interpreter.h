@@ -19,6 +19,3 @@ qint16 Script_Decrypt(Station& st, const QString& Textline, qint16 index);
 // follows the line) without executing anything; also left in SCRIPT_STATUS. While the
 // workbench is open, a MOVE to a variable asks for the distance first.
 QString Script_Status(Station& st, const QString& Textline, qint16 index);
-
-// Refreshes the position display of the screen in front, unless a homing script runs.
-void UPDATE_CURRENT_SCREEN(Station& st);

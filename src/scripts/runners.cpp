@@ -141,8 +141,7 @@ void LoadMaterialPrompt(Station& st, qint16 axis) {
     Delay(st.clock(), 0.1);
     Read_Inputs(st);
   }
-  if (st.shell.CURRENT_SCREEN == 3 && st.scripts.enableProductionScreen)
-    st.scripts.enableProductionScreen(st);
+  st.front().enableAfterLoad();
   delete prompt.data();
 }
 

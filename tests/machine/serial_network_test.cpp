@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/recording_front_screen.h"
 #include "machine/isa_board.h"
 #include "machine/machine_fixture.h"
 #include "machine/serial_network.h"
@@ -8,9 +9,13 @@
 namespace {
 
 struct SerialRig : MachineFixture {
-  std::vector<bool> demoShown;  // the main menu's hook: buttons disabled or not
-  void hooks() {
-    st.machine.showDemoMode = [this](bool disable) { demoShown.push_back(disable); };
+  std::unique_ptr<RecordingFrontScreen> front;  // the main menu in front
+  void hooks() { front = std::make_unique<RecordingFrontScreen>(st); }
+  // Demonstration mode as the screen in front was told it: buttons disabled or not.
+  std::vector<bool> demoShown() const {
+    std::vector<bool> shown;
+    for (const QString& notice : front->told) shown.push_back(notice == "demo, buttons off");
+    return shown;
   }
 };
 
@@ -93,7 +98,7 @@ TEST_F(SerialNetwork, ValidationTable) {
     NMC_INIT_COMM_PORT(f.st);
     EXPECT_EQ(f.t.dialogs->seenTexts(), c.boxes);
     EXPECT_EQ(f.st.shell.DEMO, c.demo);
-    EXPECT_EQ(f.demoShown, c.demoShown);
+    EXPECT_EQ(f.demoShown(), c.demoShown);
     EXPECT_EQ(f.network().hardResets(), c.resets);
     EXPECT_EQ(f.network().initCount(), c.resets + 1);
     if (c.logLine.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "common/recording_front_screen.h"
 #include "common/test_station.h"
 #include "optimizer/optimize_run.h"
 
@@ -32,11 +33,10 @@ TEST(OptimizeRun, LibraryResultReplacesAStaleOne) {
 TEST(OptimizeRun, OutOfStockFailsWithTheMessage) {
   TestStation t;
   t.write("lenfit.stk", " 2 \\ 1 \\100.\\ 1 \\ 1 \\0\\ 1 \\ 3 \\ 60 \\");
-  bool closed = false;
-  t->optimizer.closeProgress = [&](Station&) { closed = true; };
+  RecordingFrontScreen front(*t);
   t.dialogs->expect("OUT OF STOCK", msgbox::Ok);
   EXPECT_EQ(OPTIMIZE_RUN(*t, 30, 0), 0);
-  EXPECT_TRUE(closed);
+  EXPECT_EQ(front.told.filter("progress ends"), QStringList{"progress ends"});
 }
 
 TEST(OptimizeRun, ExternalProgram) {

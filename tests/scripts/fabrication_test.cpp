@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/recording_front_screen.h"
 #include "machine/moves.h"
 #include "scripts/fabrication.h"
 #include "scripts/script_rig.h"
@@ -70,16 +71,21 @@ TEST_F(Fabrication, RunMovesToEachOperationAndRunsItsTool) {
   float start = 60;
   MOVE_AXIS(st, start, 0, 1, 0);
   p.MAT_TOLERANCE[0] = 0.02f;
-  // Record where the axis stands whenever a tool script begins.
+  // Record where the axis stands at each refresh of the screen in front: as each move starts
+  // and when it has ended, before the tool script runs.
   t.write("MOTION.LOG", "");
-  QStringList tools;
-  st.shell.CURRENT_SCREEN = 1;
-  st.scripts.Screen_UPDATE1 = [&](Station&) { tools << QString::number(position(), 'f', 1); };
+  QStringList stops;
+  RecordingFrontScreen front(st);
+  front.onRefresh = [&] {
+    const QString at = QString::number(position(), 'f', 1);
+    if (stops.isEmpty() || stops.last() != at) stops << at;
+  };
 
   QString code = "1\\E-2,1\\3,2\\50%";
   EXPECT_EQ(Run_Fabrication(st, code, "20", 0), -1);
-  // Reference 60 - 0.125: the operations at 3, 10 and 18 go to these targets.
-  EXPECT_EQ(tools, QStringList({"56.9", "49.9", "41.9"}));
+  // From the start at 60, reference 60 - 0.125: the operations at 3, 10 and 18 go to these
+  // targets.
+  EXPECT_EQ(stops, QStringList({"60.0", "56.9", "49.9", "41.9"}));
   QStringList scripts;
   for (const QString& line : motionLog().split('\n'))
     if (line.contains(".scr")) scripts << line.section("->", 1).trimmed();

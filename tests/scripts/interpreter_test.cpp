@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/recording_front_screen.h"
 #include "scripts/interpreter.h"
 #include "scripts/script_rig.h"
 #include "services/dialogs.h"
@@ -123,16 +124,12 @@ TEST_F(Interpreter, OutputsMovesAndWaitsOnTheMachine) {
   EXPECT_NEAR(position(), 45 - 10, 0.03) << "relative to the count from home, in inches";
 }
 
-TEST_F(Interpreter, ScreenRefreshFollowsTheScreenInFront) {
-  QStringList calls;
-  st.scripts.Screen_UPDATE1 = [&](Station&) { calls << "1"; };
-  st.scripts.screen_UPDATE2 = [&](Station&) { calls << "2"; };
-  st.scripts.SCREEN_Update3 = [&](Station&) { calls << "3"; };
-  for (qint16 screen : {0, 1, 2, 3, 4}) {
-    st.shell.CURRENT_SCREEN = screen;
-    UPDATE_CURRENT_SCREEN(st);
-  }
+TEST_F(Interpreter, AScriptedMoveRefreshesTheScreenInFrontExceptWhileHoming) {
+  RecordingFrontScreen front(st);
+  EXPECT_EQ(Script_Decrypt(st, "001: MOVE ABSOLUTE STOP TO POSITION: 42 INCHES", 0), 1);
+  EXPECT_TRUE(front.told.contains("refresh"));
+  front.told.clear();
   st.machine.motion.HOMING_FLAG = -1;
-  UPDATE_CURRENT_SCREEN(st);
-  EXPECT_EQ(calls, QStringList({"1", "2", "3"}));
+  EXPECT_EQ(Script_Decrypt(st, "002: MOVE ABSOLUTE STOP TO POSITION: 40 INCHES", 0), 1);
+  EXPECT_FALSE(front.told.contains("refresh"));
 }

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "common/recording_front_screen.h"
 #include "scripts/runners.h"
 #include "scripts/script_rig.h"
 #include "services/dialogs.h"
@@ -14,13 +15,19 @@ struct Runners : ::testing::Test, ScriptRig {
     script("saw_OFF.scr", {"TURN OFF BOARD 1 SAW"});
     st.run.RAIL_ONLINE[0] = -1;
   }
-  // Every scripted move reports its status line, in running order.
+  // Every scripted move reports its status line, in running order. The screen in front is
+  // refreshed as a serial move starts and again when the script's move has ended: one entry
+  // per move.
   QStringList recordMoves() {
-    st.shell.CURRENT_SCREEN = 1;
-    st.scripts.Screen_UPDATE1 = [this](Station&) { moves << st.scripts.SCRIPT_STATUS; };
+    front = std::make_unique<RecordingFrontScreen>(st);
+    front->onRefresh = [this] {
+      if (moves.isEmpty() || moves.last() != st.scripts.SCRIPT_STATUS)
+        moves << st.scripts.SCRIPT_STATUS;
+    };
     return {};
   }
   QStringList moves;
+  std::unique_ptr<RecordingFrontScreen> front;
 };
 
 }  // namespace
