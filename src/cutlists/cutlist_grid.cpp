@@ -47,11 +47,9 @@ std::optional<QString> TDBGridS1_BeforeUpdate(Station& st, int gridColumn, const
 
   switch (gridColumn) {
     case 0: {
-      QString part = st.cutlists.currentPartName ? st.cutlists.currentPartName(st) : QString();
-      if (!notch && part.isEmpty()) {
-        part = QStringLiteral("PART");
-        if (st.cutlists.setCurrentPartName) st.cutlists.setCurrentPartName(st, part);
-      }
+      QString& current = st.shell.params.CUR_PART_NAME[0];
+      if (!notch && current.isEmpty()) current = QStringLiteral("PART");
+      const QString part = current;
       return storedName.isEmpty() ? part : cell;
     }
     case 1:

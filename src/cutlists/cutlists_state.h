@@ -55,17 +55,6 @@ struct CutlistsState {
   QString BATCH_FOLDER;     // the batch folder chosen with "Select Batch"
   QString PATTERN_FILE;     // the pattern file the pattern screen takes in (BELTROVA.TXT)
 
-  // Hooks into subsystems built above this one; each stays empty until its owner fills
-  // it in, and the callers here cope with an empty hook.
-  //
-  // The material master: GROUP of a part, nothing when the part is unknown; and GROUP of
-  // the first material row, nothing when there is none. Without a hook the import reads
-  // EXTRUSION of MATERIAL.MDB itself.
-  std::function<std::optional<double>(Station&, const QString& part)> materialGroup;
-  std::function<std::optional<double>(Station&)> firstMaterialGroup;
-  // CUR_PART_NAME of rail 0, and setting it (the row check fills an empty name with it).
-  std::function<QString(Station&)> currentPartName;
-  std::function<void(Station&, const QString&)> setCurrentPartName;
   // The cut-list screen, once made (cutlistScreen()).
   QPointer<QWidget> cutlistScreen;
   // The cut-list screen lets go of the list it shows (before that list is replaced).

@@ -130,19 +130,13 @@ OrderParse parseOrderFile(int type, const QByteArray& bytes, const QStringList& 
 OrderFormat importFormat(Station& st, const Parameters& p) {
   OrderFormat format = orderFormatFrom(st, p);
   // The material master is read once for the import.
-  auto material = std::make_shared<const MaterialGroups>(
-      st.cutlists.materialGroup && st.cutlists.firstMaterialGroup ? MaterialGroups{}
-                                                                  : readMaterialGroups(st));
-  format.partGroup = [&st, material](const QString& part) -> std::optional<double> {
-    if (st.cutlists.materialGroup) return st.cutlists.materialGroup(st, part);
+  auto material = std::make_shared<const MaterialGroups>(readMaterialGroups(st));
+  format.partGroup = [material](const QString& part) -> std::optional<double> {
     auto it = material->byPart.find(part.trimmed().toUpper());
     if (it == material->byPart.end()) return std::nullopt;
     return it->second;
   };
-  format.firstGroup = [&st, material]() -> std::optional<double> {
-    if (st.cutlists.firstMaterialGroup) return st.cutlists.firstMaterialGroup(st);
-    return material->first;
-  };
+  format.firstGroup = [material]() -> std::optional<double> { return material->first; };
   format.dnlBatchSize = [&st] { return Get_DNL_Batch_Size(st); };
   return format;
 }

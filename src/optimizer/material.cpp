@@ -130,9 +130,7 @@ bool isWindowList(Station& st) {
 
 // The stock length of a window list: the third "^" field of the first rail-1 remark.
 float windowListStock(Station& st) {
-  const QString remark =
-      st.optimizer.firstRail1Remark ? st.optimizer.firstRail1Remark(st) : QString();
-  return float(Val(EXTRACT(remark, 3, "^")));
+  return float(Val(EXTRACT(st.run.rail[0].lst_REMARKS.first(), 3, "^")));
 }
 
 }  // namespace

@@ -53,8 +53,4 @@ struct OptimizerState {
   // How long the external optimizer program may run before it is stopped, in seconds
   // (station setting "optimizer/timeout_seconds").
   static constexpr int kDefaultExternalTimeout = 120;
-
-  // Hooks filled in by the screens above this subsystem.
-  // The first line of the production screen's rail-1 remarks list (window lists).
-  std::function<QString(Station&)> firstRail1Remark;
 };

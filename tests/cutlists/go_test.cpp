@@ -162,6 +162,15 @@ TEST(RowCheck, CellsAsTheyAreSaved) {
   TestStation notch;
   notch->shell.machineRecord.Fabricate = 1;
   EXPECT_EQ(TDBGridS1_BeforeUpdate(*notch, 7, "", 1, "A"), QString("0"));
+
+  // The rail's part is the new row's NAME; an empty one becomes "PART" for the rail too.
+  TestStation rail;
+  QString& part = rail->shell.params.CUR_PART_NAME[0];
+  part = "SASH";
+  EXPECT_EQ(TDBGridS1_BeforeUpdate(*rail, 0, "", 1, ""), QString("SASH"));
+  part.clear();
+  EXPECT_EQ(TDBGridS1_BeforeUpdate(*rail, 0, "", 1, ""), QString("PART"));
+  EXPECT_EQ(part, "PART");
 }
 
 TEST(Grid, CopyLastRowAndReset) {

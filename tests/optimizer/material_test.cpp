@@ -130,7 +130,7 @@ TEST(MaterialRecord, MissingPartGetsARowAndTheMaterialScreen) {
 
   // Found now: loaded, with the window-list stock from the remarks list.
   st.shell.params.MERGE_MASK = "*.WND";
-  st.optimizer.firstRail1Remark = [](Station&) { return QString("A^B^96^C"); };
+  st.run.rail[0].lst_REMARKS.items = {"A^B^96^C", "D^E^120^F"};
   LOAD_PART_MATERIAL2(st, "MULLION");
   EXPECT_EQ(st.optimizer.OPTIMIZE_AFTER_SELECT, 0);
   EXPECT_FLOAT_EQ(st.shell.params.MAT_STOCK_SIZE[0], 100);  // raised to 100
