@@ -14,7 +14,6 @@
 #include "app/wiring.h"
 #include "machine/io_map.h"
 #include "platform/cutopt/cutopt.h"
-#include "platform/dxf/dxf_view.h"
 #include "services/station.h"
 
 int main(int argc, char** argv) {
@@ -68,7 +67,6 @@ int main(int argc, char** argv) {
     st.machine.IO_MAP.OUTPUT_COUNT = 8;  // whatever the map says
   };
 
-  Install_Dxf_Viewer(station);
   Wire_Station(station);
   hooks.Load_Main_Menu = Load_Main_Menu;
 

@@ -13,6 +13,7 @@
 #include "machine/serial_network.h"
 #include "optimizer/frm_dropbins.h"
 #include "optimizer/frm_material.h"
+#include "platform/dxf/dxf_view.h"
 #include "scripts/error_picture.h"
 #include "scripts/interpreter.h"
 #include "scripts/runners.h"
@@ -65,6 +66,7 @@ void Wire_Station(Station& st) {
   h.READ_SCRIPT = [](Station& s, const QString& name, qint16 rail) { READ_SCRIPT(s, name, rail); };
   h.READ_HOME = [](Station& s, qint16 axis) { READ_HOME(s, axis); };
   Install_Error_Picture(st);
+  Install_Dxf_Viewer(st);
 
   Register_Screens(st);
 }

@@ -4,8 +4,8 @@ class QWidget;
 class Station;
 
 // Fills the hooks through which the shell (below every machine and production layer)
-// reaches the machine, the scripts and the later screens, and the machine's own hooks
-// that nothing lower can fill.
+// reaches the machine and the scripts, the services' error picture and drawing viewer,
+// and registers the screens that are built.
 void Wire_Station(Station& st);
 
 // Registers every screen that is built with the screen registry.

@@ -78,3 +78,46 @@ TEST_F(Wired, MaterialScreenOpensFromTheMachineSetupMenuForTheCurrentAxis) {
   EXPECT_EQ(t->optimizer.MATERIAL_AXIS, 1);
   EXPECT_EQ(material->windowTitle(), "Select Material for RAIL2");
 }
+
+// The program's wiring leaves no seam empty: every hook the lower code calls upward is
+// filled and every screen that is built opens through the registry, not its placeholder.
+TEST_F(Wired, NoSeamIsLeftEmpty) {
+  const ShellHooks& h = t->shell.hooks;
+  const ServicesState& s = t->services;
+  const struct {
+    const char* seam;
+    bool filled;
+  } seams[] = {
+      {"Start_Hardware", bool(h.Start_Hardware)},
+      {"NMC_INIT_COMM_PORT", bool(h.NMC_INIT_COMM_PORT)},
+      {"NMC_SHUTDOWN", bool(h.NMC_SHUTDOWN)},
+      {"Read_Inputs", bool(h.Read_Inputs)},
+      {"CHECK_FAULT", bool(h.CHECK_FAULT)},
+      {"Home_Axis", bool(h.Home_Axis)},
+      {"Home_DUAL_Axis", bool(h.Home_DUAL_Axis)},
+      {"Idle_Poll_Tick", bool(h.Idle_Poll_Tick)},
+      {"AXIS_OFF", bool(h.AXIS_OFF)},
+      {"READ_SCRIPT", bool(h.READ_SCRIPT)},
+      {"READ_HOME", bool(h.READ_HOME)},
+      {"showErrorPicture", bool(s.showErrorPicture)},
+      {"makeDrawingViewer", bool(s.makeDrawingViewer)},
+      {"homeMachine", bool(t->machine.motion.homeMachine)},
+  };
+  for (const auto& seam : seams) EXPECT_TRUE(seam.filled) << seam.seam;
+  for (const QString& name :
+       {screen::kImport, screen::kDropBins, screen::kMergeFormat, screen::kSerialParameters,
+        screen::kMaterial, screen::kMachineSetup, screen::kProduction})
+    EXPECT_TRUE(t->screens.find(name)) << name.toStdString();
+}
+
+// The main menu is the screen in front while it is shown: the serial network's fall-back
+// to demonstration mode reaches it; once it is gone nothing is told.
+TEST_F(Wired, TheMainMenuShownIsTheScreenInFront) {
+  menu->show();
+  t->front().showDemoMode(true);
+  EXPECT_EQ(menu->windowTitle(), "DEMO MODE");
+  EXPECT_FALSE(menu->MANUAL->isEnabled());
+  EXPECT_FALSE(menu->OPTIMIZER->isEnabled());
+  menu.reset();
+  t->front().showDemoMode(true);  // the null screen
+}
