@@ -22,10 +22,6 @@ namespace {
 void EndProgram() {
   QCoreApplication::exit(0);
 }
-void AxisOff(Station& st, qint16 axis) {
-  st.machine.CURRENT_AXIS = axis;
-  AXIS_OFF(st);
-}
 
 // The message window with the caption "HOMING MACHINE" while a homing runs; shown without
 // blocking, its progress bar advanced by the wait.
@@ -61,7 +57,7 @@ bool EstopBeforeHoming(Station& st, qint16 a) {
       RESET_CURRENT_SWITCH(st, a);
       return true;
     }
-    AxisOff(st, a);
+    Axis_Off(st, a);
     if (MsgBox(st.dialogs(), QStringLiteral("EMERGENCY STOP PRESSED"), msgbox::RetryCancel) !=
         msgbox::Retry)
       return false;
@@ -176,7 +172,7 @@ void Homing_Wait(Station& st) {
       equal = Read_ENCODER(st, a).value_or(0) == first ? equal + 1 : 0;
       if (st.clock().elapsedMs() - began > kHomeLimitMs) {
         // An axis that never comes to rest is stopped rather than waited on for ever.
-        AxisOff(st, a);
+        Axis_Off(st, a);
         m.AXIS_HALT[size_t(a)] = 1;
         MsgBox(st.dialogs(), m.AXIS_NAME[size_t(a)] + QStringLiteral(" did not come to rest."));
         return;
@@ -250,7 +246,7 @@ void Home_DUAL_Axis(Station& st) {
       if (m.motion.CURRENT_TRIP == 1) {
         RESET_CURRENT_SWITCH(st, b);
       } else {
-        AxisOff(st, b);
+        Axis_Off(st, b);
         MsgBox(st.dialogs(),
                m.AXIS_NAME[size_t(b)] + QStringLiteral(" -- EMERGENCY STOP PRESSED "));
         m.AXIS_HALT[size_t(b)] = 1;
@@ -278,7 +274,7 @@ void Home_DUAL_Axis(Station& st) {
       const qint64 until = st.clock().elapsedMs() + kHomeNoChangeMs;
       while (!(isa_host::ReadStatus(st, b) & isa::StatusPositionError)) {
         if (st.clock().elapsedMs() >= until) {
-          AxisOff(st, qint16(b));
+          Axis_Off(st, qint16(b));
           m.AXIS_HALT[size_t(b)] = 1;
           MsgBox(st.dialogs(), m.AXIS_NAME[size_t(b)] + QStringLiteral(" did not come to rest."));
           return;

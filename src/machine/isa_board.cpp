@@ -219,7 +219,8 @@ void AXIS_OFF(Station& st) {
   m.ENCODER_TEST_RUNNING = 0;
 }
 
-void Motor_Off(Station& st) {
+void Axis_Off(Station& st, qint16 axis) {
+  st.machine.CURRENT_AXIS = axis;
   AXIS_OFF(st);
 }
 

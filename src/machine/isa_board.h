@@ -18,8 +18,10 @@ void Check_Busy_Bit(Station& st);
 // above 0 on a one-axis machine (callers take nothing as 0).
 std::optional<qint32> Read_ENCODER(Station& st, qint16 axis);
 void RESET_COUNTER(Station& st, qint16 axis);
+// Switches the motor of CURRENT_AXIS off (on the serial network also axis 1 of a dual
+// machine): the one way to switch an axis motor off. Axis_Off makes `axis` current first.
 void AXIS_OFF(Station& st);
-void Motor_Off(Station& st);
+void Axis_Off(Station& st, qint16 axis);
 void Reset_Interrupts(Station& st);
 void Change_KP(Station& st, qint16 axis, qint32 value);
 void Change_KI(Station& st, qint16 axis, qint32 value);

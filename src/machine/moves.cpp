@@ -25,11 +25,6 @@ qint32 Encoder(Station& st, qint16 axis) {
   return Read_ENCODER(st, axis).value_or(0);
 }
 
-void AxisOff(Station& st, qint16 axis) {
-  st.machine.CURRENT_AXIS = axis;
-  AXIS_OFF(st);
-}
-
 void Exclamation(Station& st, const QString& text, const QString& title = {}) {
   MsgBox(st.dialogs(), text, msgbox::OkOnly | msgbox::Exclamation, title);
 }
@@ -109,13 +104,13 @@ enum class Estop { None, Retry, Stopped };
 // names where the stop was seen.
 Estop StopOrRetryOnEstop(Station& st, qint16 a, int& tripResets, const QString& where) {
   if (st.machine.motion.CURRENT_TRIP == 1 && tripResets < 2) {
-    AxisOff(st, a);
+    Axis_Off(st, a);
     RESET_CURRENT_SWITCH(st, a);
-    AxisOff(st, a);
+    Axis_Off(st, a);
     ++tripResets;
     return Estop::Retry;
   }
-  AxisOff(st, a);
+  Axis_Off(st, a);
   if (st.machine.motion.CURRENT_TRIP == 1)
     MsgBox(st.dialogs(),
            QStringLiteral("Please call QRT ") + Service_Telephone(st) + QStringLiteral("."),
@@ -385,8 +380,9 @@ void MOVE_AXIS(Station& st, float& p, qint16 a, qint16 /*direction*/, qint32 mod
           w.s = 0;
           continue;
         }
-        AxisOff(st, a);
-        AxisOff(st, a);
+        // Switched off twice, as the machine has always done it; the second one is harmless.
+        Axis_Off(st, a);
+        Axis_Off(st, a);
         MsgBox(st.dialogs(), QStringLiteral("Head Jammed!"));
         m.AXIS_HALT[i] = 1;
         restoreAccel();
@@ -400,7 +396,7 @@ void MOVE_AXIS(Station& st, float& p, qint16 a, qint16 /*direction*/, qint32 mod
       }
       if (w.n > 5) break;
       if (m.AXIS_HALT[i] != 0) {
-        AxisOff(st, a);
+        Axis_Off(st, a);
         restoreAccel();
         return;
       }
@@ -505,10 +501,10 @@ void VErify_Move(Station& st, float& p, qint16 a, qint16 direction) {
          ((m.AXIS_STOPPED == 1 && w.n == 0) || (w.started && w.s > par.SETTLE_LIMIT))) ||
         overtime) {
       if (rec.Fabricate == 0 && Estop_Confirmed(st)) {
-        AxisOff(st, a);
+        Axis_Off(st, a);
         if (m.motion.CURRENT_TRIP == 1) {
           RESET_CURRENT_SWITCH(st, a);
-          AxisOff(st, a);
+          Axis_Off(st, a);
         } else {
           MsgBox(st.dialogs(), QStringLiteral("EMERGENCY STOP PRESSED -11"));
           m.AXIS_HALT[i] = 1;
@@ -516,7 +512,7 @@ void VErify_Move(Station& st, float& p, qint16 a, qint16 direction) {
         return;
       }
       if (rec.Fabricate != 0) {
-        AxisOff(st, a);
+        Axis_Off(st, a);
         return;
       }
       if (rec.Mfg_Number == 1 && now - w.start < kWatchLimitMs) {
@@ -525,8 +521,8 @@ void VErify_Move(Station& st, float& p, qint16 a, qint16 direction) {
         w.s = 0;
         continue;
       }
-      AxisOff(st, a);
-      AxisOff(st, a);
+      Axis_Off(st, a);
+      Axis_Off(st, a);
       MsgBox(st.dialogs(), m.AXIS_NAME[i] + QStringLiteral(" did not move to position!"));
       m.AXIS_HALT[i] = 1;
       return;
@@ -542,11 +538,11 @@ void VErify_Move(Station& st, float& p, qint16 a, qint16 direction) {
       ++w.n;
     }
     if (w.n > 50) {
-      AxisOff(st, a);
+      Axis_Off(st, a);
       return;
     }
     if (m.AXIS_HALT[i] != 0) {
-      AxisOff(st, a);
+      Axis_Off(st, a);
       return;
     }
     if (CHECK_FAULT(st)) w.s = par.SETTLE_LIMIT + 1;
@@ -570,7 +566,7 @@ void Load_Machine(Station& st, float L, qint16 a) {
     Delay(st.clock(), 0.05);
     if (std::abs(qint64(Encoder(st, a)) - first) < 3) break;
     if (st.clock().elapsedMs() >= until) {
-      AxisOff(st, a);
+      Axis_Off(st, a);
       m.AXIS_HALT[i] = 1;
       MsgBox(st.dialogs(), m.AXIS_NAME[i] + QStringLiteral(" did not come to rest."));
       return;
@@ -587,5 +583,5 @@ void Load_Machine(Station& st, float L, qint16 a) {
   if (Serial(st))
     NMC_AXIS_OFF(st, a);
   else
-    AxisOff(st, a);
+    Axis_Off(st, a);
 }

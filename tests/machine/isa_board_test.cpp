@@ -229,7 +229,7 @@ TEST_F(IsaBoard, DemoModeLeavesTheBoardsAlone) {
   RecordingPorts& rec = record();
   RESET_COUNTER(st, 0);
   AXIS_OFF(st);
-  Motor_Off(st);
+  Axis_Off(st, 1);
   Reset_Interrupts(st);
   MOVE_END(st, 0);
   Check_Busy_Bit(st);
