@@ -38,11 +38,13 @@ qint32 Round(double v) {
   return RoundHalfEven(v);
 }
 
-// The target count of the positioned move into ISA_TARGET_3..0: TEMP_VALUE inches from
-// MINDIM, negative on a REVERSE axis.
-void SetTargetCount(Station& st, qint16 a) {
+// The target count of the positioned move into ISA_TARGET_3..0: `inches` from MINDIM,
+// negative on a REVERSE axis. TEMP_VALUE keeps the inches too: the next position read
+// takes it as LAST_POSITION_COUNT, as it always has.
+void SetTargetCount(Station& st, qint16 a, double inches) {
   const Parameters& p = st.shell.params;
-  double counts = st.machine.TEMP_VALUE * p.STEPINCH[size_t(a)];
+  st.machine.TEMP_VALUE = inches;
+  double counts = inches * p.STEPINCH[size_t(a)];
   if (p.AXIS_DIRECTION[size_t(a)] == 0) counts = -counts;
   isa_host::SetTarget(st, a, Round(counts));
 }
@@ -345,19 +347,19 @@ void MOVE_AXIS(Station& st, float& p, qint16 a, qint16 /*direction*/, qint32 mod
     auto restoreAccel = [&] {
       if (accelChanged) Change_ACCEL(st, a, par.MOVE_ACCEL[i]);
     };
-    m.TEMP_VALUE = double(p) - par.MINDIM[i];
+    const double inches = double(p) - par.MINDIM[i];
 
     if (rec.Mfg_Number != 25 && rec.Pusher == 0 && rec.DUAL == 0 && rec.Fabricate == 0) {
       const double stepinch = par.STEPINCH[i];
       const double fromMin = stepinch != 0 ? std::abs(Encoder(st, a) / stepinch) : 0;
-      if (std::abs(m.TEMP_VALUE) < par.MIN_CUT_LENGTH[i] && fromMin > par.MIN_CUT_LENGTH[i]) {
+      if (std::abs(inches) < par.MIN_CUT_LENGTH[i] && fromMin > par.MIN_CUT_LENGTH[i]) {
         MsgBox(st.dialogs(),
                rec.Mfg_Number == 1 ? QStringLiteral("Please Clear Space Between Heads!")
                                    : QStringLiteral("Please Clear Positioner Path!"),
                msgbox::OkOnly, QStringLiteral("Close Move"));
       }
     }
-    SetTargetCount(st, a);
+    SetTargetCount(st, a, inches);
     isa_host::SendPositionedMove(st, a);
 
     // The settle watch.
@@ -433,7 +435,6 @@ void Fast_Move(Station& st, float& p, qint16 a, qint16 /*direction*/) {
     NMC_FAST_AXIS_MOVE(st, a, p);
     return;
   }
-  MachineState& m = st.machine;
   const Parameters& par = st.shell.params;
   const size_t i = size_t(a);
   if (ShortMoveLimits(st, p, a,
@@ -450,8 +451,7 @@ void Fast_Move(Station& st, float& p, qint16 a, qint16 /*direction*/) {
   const qint32 accel = Fast_Move_Accel(par.MOVE_ACCEL[i], cur, p);
   const bool accelChanged = accel != par.MOVE_ACCEL[i];
   if (accelChanged) Change_ACCEL(st, a, accel);
-  m.TEMP_VALUE = double(p) - par.MINDIM[i];
-  SetTargetCount(st, a);
+  SetTargetCount(st, a, double(p) - par.MINDIM[i]);
   isa_host::SendPositionedMove(st, a);
   // The chip keeps what it was sent; the image goes back for the next move.
   if (accelChanged) Change_ACCEL(st, a, par.MOVE_ACCEL[i]);
@@ -459,7 +459,6 @@ void Fast_Move(Station& st, float& p, qint16 a, qint16 /*direction*/) {
 
 void HOLD_Move(Station& st, float& p, qint16 a, qint16 /*direction*/) {
   if (Demo(st) || !ValidAxis(a)) return;
-  MachineState& m = st.machine;
   const Parameters& par = st.shell.params;
   const size_t i = size_t(a);
   for (int k = 0; k < 1000 && !QuickCheck(st, a); ++k) st.clock().idle(1);
@@ -470,8 +469,7 @@ void HOLD_Move(Station& st, float& p, qint16 a, qint16 /*direction*/) {
                       {QStringLiteral("Length is too small! -- Hold POS --"),
                        QStringLiteral("Length is too small! - ")}) == Limit::Refused)
     return;
-  m.TEMP_VALUE = double(p) - par.MINDIM[i];
-  SetTargetCount(st, a);
+  SetTargetCount(st, a, double(p) - par.MINDIM[i]);
   isa_host::SendPositionedMove(st, a);
   Change_ACCEL(st, a, par.MOVE_ACCEL[i]);
   Change_KI(st, a, par.GAIN_KI[i]);
