@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "cutlists/frm_cutlist.h"
 #include "platform/db/database.h"
 #include "platform/db/station_db.h"
 #include "services/logs.h"
@@ -132,7 +133,7 @@ bool makePlanned(Station& st, Database& db, Creator creator, const CutlistPlan& 
                  bool notlist) {
   if (plan.replace) {
     // The screen lets go of the list it replaces first.
-    if (creator != Creator::Net && st.cutlists.releaseList) st.cutlists.releaseList(st);
+    if (creator != Creator::Net) releaseShownList(st);
     dropList(db, plan.name);
   }
   return makeTable(st, db, creator, plan.name, notlist);

@@ -57,8 +57,6 @@ struct CutlistsState {
 
   // The cut-list screen, once made (cutlistScreen()).
   QPointer<QWidget> cutlistScreen;
-  // The cut-list screen lets go of the list it shows (before that list is replaced).
-  std::function<void(Station&)> releaseList;
   // The archive copy of a list before an automatic merge (build code 10).
   std::function<void(Station&, const QString& list)> archiveCutlist;
 };

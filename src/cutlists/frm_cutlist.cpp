@@ -196,11 +196,9 @@ frmCUTLIST::frmCUTLIST(Station& st, QWidget* parent) : QWidget(parent), st_(st) 
                                              : Check_Cutlist(st, QStringLiteral("NEWORDER"));
     if (waiting) tmrCUSTOMWINDOWS_->start();
   }
-  st.cutlists.releaseList = [this](Station&) { releaseList(); };
 }
 
 frmCUTLIST::~frmCUTLIST() {
-  st_.cutlists.releaseList = nullptr;
   model_.reset();
 }
 
@@ -360,6 +358,11 @@ bool frmCUTLIST::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void releaseShownList(Station& st) {
+  if (st.cutlists.cutlistScreen)
+    static_cast<frmCUTLIST*>(st.cutlists.cutlistScreen.data())->releaseList();
 }
 
 frmCUTLIST& cutlistScreen(Station& st) {

@@ -86,3 +86,6 @@ class frmCUTLIST : public QWidget {
 
 // The cut-list screen of the station (made on first use).
 frmCUTLIST& cutlistScreen(Station& st);
+// The cut-list screen, when made, lets go of the list it shows (before that list is
+// replaced).
+void releaseShownList(Station& st);

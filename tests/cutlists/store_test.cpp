@@ -2,6 +2,7 @@
 
 #include "common/test_station.h"
 #include "cutlists/cutlist_store.h"
+#include "cutlists/frm_cutlist.h"
 #include "platform/db/database.h"
 #include "platform/db/station_db.h"
 
@@ -92,13 +93,14 @@ TEST(CutlistStore, NameClashDialogue) {
 
   // An existing list, answered No: replaced by an empty one, the screen let go first.
   addRow(*t, "CUTLIST1", "A", 1, 0);
-  int released = 0;
-  t->cutlists.releaseList = [&](Station&) { ++released; };
+  frmCUTLIST& screen = cutlistScreen(*t);
+  screen.bindList("CUTLIST1");
   t.dialogs->expect("The name already exists", msgbox::No);
   name = "CUTLIST1";
   EXPECT_EQ(CREATE_CUTLIST_TABLE(*t, name), "CUTLIST1");
   EXPECT_TRUE(readCutlistRows(*t, "CUTLIST1").empty());
-  EXPECT_EQ(released, 1);
+  EXPECT_NE(screen.model()->tableName(), "CUTLIST1");
+  delete &screen;
 
   // Answered Yes: another name; the existing list stays as it was.
   addRow(*t, "CUTLIST1", "A", 1, 0);
