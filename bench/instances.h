@@ -27,18 +27,36 @@ std::vector<std::string> listInstanceFiles(const std::string& folder);
 // stock it consumes.
 Instance windowOrder(uint64_t seed);
 
+// A large window order of about `pieces` pieces drawn from `seed` the same way, cut from one
+// mill length.
+Instance largeWindowOrder(uint64_t seed, int pieces);
+
 // The result of one run, checked.
 struct Outcome {
   std::string name;
   cutopt::SolveReport report;
-  int64_t bound = 0;  // best proven lower bound on sticks (single stock type)
-  double kept = 0;    // leftovers long enough to go back to a rack, in the value's unit
-  double ms = 0;      // on the clock
-  double cpuMs = 0;   // processor time of the thread
-  std::string fault;  // empty when the plan is sound
+  int64_t bound = 0;    // best proven lower bound on sticks (single stock type)
+  double kept = 0;      // leftovers long enough to go back to a rack, in the value's unit
+  double ms = 0;        // on the clock
+  double cpuMs = 0;     // processor time of the thread
+  std::string fault;    // empty when the plan is sound
+  uint64_t digest = 0;  // the plan, hashed: equal plans have equal digests
 };
 
 // `minDrop`: leftovers at least this long (in the instance's units) are kept as drops.
 Outcome runInstance(const Instance& inst, int64_t budgetMs, int64_t minDrop = 0);
+
+// Keeps every processor busy while it exists, to show that plans do not depend on the load.
+class BusyProcessors {
+ public:
+  BusyProcessors();
+  ~BusyProcessors();
+  BusyProcessors(const BusyProcessors&) = delete;
+  BusyProcessors& operator=(const BusyProcessors&) = delete;
+
+ private:
+  struct Threads;
+  Threads* threads_;
+};
 
 }  // namespace bench

@@ -89,8 +89,17 @@ qint16 OPTIMIZE_RUN(Station& st, float minDropLength, int mode) {
   } else {
     const bool renumber = mode == -1;
     const double minDrop = renumber || minDropLength == 0 ? 24.0 : double(minDropLength);
-    const qint32 rc =
-        C_LINEAR_OPTIMIZER(st.files.root(), 0, minDrop, 0.9, 0, "", "", renumber ? -1 : 0);
+    // The library's run, as C_LINEAR_OPTIMIZER makes it, with how the solve ended for the
+    // status log.
+    cutopt::RunOptions options;
+    options.minDrop = minDrop;
+    options.fraction = 0.9;
+    cutopt::SolveReport report;
+    const int rc = cutopt::optimizeFolder(st.files.root(), options, nullptr, &report);
+    Write_Status_Log(st, "OPTIMIZER - " + cutopt::statusLine(report));
+    if (report.clockStopped)
+      Write_Error_Log(
+          st, "OPTIMIZE_RUN: the optimizer was stopped by the clock before its work budget");
     if (rc != 0) return fail(st);
     if (renumber) RENUMBER_OPT_STOCK(st);
   }

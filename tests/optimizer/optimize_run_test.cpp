@@ -21,6 +21,7 @@ void installProgram(TestStation& t, const QByteArray& body) {
 
 TEST(OptimizeRun, LibraryResultReplacesAStaleOne) {
   TestStation t;
+  t.write("STATUS.LOG", "");
   t.write("lenfit.stk", kStock);
   t.write("lenfit.cut", "1\r\n9\\100.\\1\\\r\nEND OF RUN\\\r\n");
   t->optimizer.OPT_PROGRESS = 99;
@@ -28,6 +29,8 @@ TEST(OptimizeRun, LibraryResultReplacesAStaleOne) {
   EXPECT_EQ(t.read("lenfit.cut"), "1\r\n2\\100.\\1\\2\\\r\nEND OF RUN\\\r\n");
   EXPECT_EQ(t.read("lenfit.yld"), "1\r\n");
   EXPECT_EQ(t->optimizer.OPT_PROGRESS, 1);  // a bar at 99 starts again at 1
+  EXPECT_TRUE(t.read("STATUS.LOG").contains("->OPTIMIZER - proven optimal, 2 sticks\r\n"))
+      << t.read("STATUS.LOG").toStdString();
 }
 
 TEST(OptimizeRun, OutOfStockFailsWithTheMessage) {

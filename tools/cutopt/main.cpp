@@ -1,7 +1,9 @@
 // cutopt [folder] [--min-drop inches] [--fraction f] [--time-ms ms]
 //
 // Reads lenfit.stk in the folder (the current folder when none is named) and writes
-// lenfit.yld and lenfit.cut there. Exit status 0 when the result was written.
+// lenfit.yld and lenfit.cut there, and prints how the solve ended ("proven optimal", "best
+// found within the budget" with its gap to the bound, or "out of stock"). Exit status 0 when
+// the result was written.
 #include <QCoreApplication>
 #include <QDir>
 #include <QStringList>
@@ -41,7 +43,11 @@ int main(int argc, char** argv) {
     }
   }
   QString error;
-  const int rc = cutopt::optimizeFolder(folder, options, &error);
-  if (rc != 0) std::fprintf(stderr, "cutopt: %s\n", qPrintable(error));
+  cutopt::SolveReport report;
+  const int rc = cutopt::optimizeFolder(folder, options, &error, &report);
+  if (rc != 0)
+    std::fprintf(stderr, "cutopt: %s\n", qPrintable(error));
+  else
+    std::printf("cutopt: %s\n", qPrintable(cutopt::statusLine(report)));
   return rc;
 }

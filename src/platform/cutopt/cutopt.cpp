@@ -63,7 +63,10 @@ PlanResult planStockFile(const StockFile& f, const RunOptions& options) {
     p.items[it->second].demand += count(e.quantity);
     pieceMembers[it->second].push_back(k);
   }
-  if (p.items.empty()) return r;  // nothing to cut: an empty plan
+  if (p.items.empty()) {  // nothing to cut: an empty plan
+    r.report.status = SolveStatus::Optimal;
+    return r;
+  }
   if (p.stock.empty()) {
     r.outOfStock = true;
     return r;
@@ -74,7 +77,7 @@ PlanResult planStockFile(const StockFile& f, const RunOptions& options) {
   so.allowPartial = options.fraction < 0.5;
   so.minYield = so.allowPartial ? std::max(0.0, options.fraction) : 0;
   so.minDrop = unitsDown(std::max(0.0, options.minDrop));
-  const Solution s = solve(p, so);
+  const Solution s = solve(p, so, &r.report);
   if ((!s.complete && !so.allowPartial) || s.patterns.empty()) {
     r.outOfStock = true;
     return r;
@@ -124,7 +127,8 @@ PlanResult planStockFile(const StockFile& f, const RunOptions& options) {
   return r;
 }
 
-int optimizeFolder(const QString& folder, const RunOptions& options, QString* error) {
+int optimizeFolder(const QString& folder, const RunOptions& options, QString* error,
+                   SolveReport* report) {
   const QDir dir(folder);
   QFile in(dir.filePath(kStockFile));
   StockFile f;
@@ -137,6 +141,7 @@ int optimizeFolder(const QString& folder, const RunOptions& options, QString* er
   }
   PlanResult plan;
   if (parsed) plan = planStockFile(*parsed, options);
+  if (report) *report = plan.report;
   if (!parsed || !plan.error.isEmpty()) {
     if (error) *error = parsed ? plan.error : why;
     // Whatever lenfit.cut held before must not pass for this run's result.
@@ -148,6 +153,20 @@ int optimizeFolder(const QString& folder, const RunOptions& options, QString* er
     return 1;
   }
   return 0;
+}
+
+QString statusLine(const SolveReport& r) {
+  QString t = QString::fromLatin1(statusText(r.status));
+  if (r.status != SolveStatus::OutOfStock) {
+    t += QStringLiteral(", %1 sticks").arg(r.sticks);
+    if (r.status == SolveStatus::BestFound && r.bound > 0) {
+      if (r.costInSticks)
+        t += QStringLiteral(", %1 above the bound").arg(qint64(std::llround(r.cost - r.bound)));
+      t += QStringLiteral(" (%1 %)").arg(100.0 * r.gap(), 0, 'f', 2);
+    }
+  }
+  if (r.clockStopped) t += QStringLiteral(", stopped by the clock before its work budget");
+  return t;
 }
 
 }  // namespace cutopt

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "platform/cutopt/cutting_problem.h"
 #include "platform/cutopt/exchange_files.h"
 
 // The optimizer library: one-dimensional cut optimization over the exchange files of a
@@ -49,11 +50,19 @@ struct PlanResult {
   QVector<CutLine> lines;
   bool outOfStock = false;
   QString error;  // the stock file cannot be used
+  SolveReport report;
 };
 
 PlanResult planStockFile(const StockFile& f, const RunOptions& options);
 
-// The whole run over a folder; 0 on success (see C_LINEAR_OPTIMIZER).
-int optimizeFolder(const QString& folder, const RunOptions& options, QString* error = nullptr);
+// The whole run over a folder; 0 on success (see C_LINEAR_OPTIMIZER). `report` gets how the
+// solve ended.
+int optimizeFolder(const QString& folder, const RunOptions& options, QString* error = nullptr,
+                   SolveReport* report = nullptr);
+
+// How a solve ended, in one line for a log: "proven optimal, 12 sticks", "best found within
+// the budget, 13 sticks, 1 above the bound (8.33 %)", "out of stock"; the clock's cap is
+// named when it stopped the search.
+QString statusLine(const SolveReport& r);
 
 }  // namespace cutopt

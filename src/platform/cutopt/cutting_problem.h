@@ -40,6 +40,9 @@ struct Solution {
 };
 
 struct SolveOptions {
+  // The work allowed, in milliseconds of an ordinary PC's time. The work is counted, not
+  // timed, so the plan depends only on the input and this budget; the clock stops the
+  // search only far beyond it (see SolveReport::clockStopped).
   int64_t timeBudgetMs = 800;
   // When the stock cannot cover every piece, cut what fits instead of giving up; each
   // stick cut then uses at least `minYield` of its length.
@@ -49,16 +52,31 @@ struct SolveOptions {
   int64_t minDrop = 0;
 };
 
-// What the solver learned, for the benchmark's report.
+// How a solve ended: the plan is proven optimal (it meets a lower bound), or it is the best
+// found within the budget (the bound is then below it), or the stock cannot cover the pieces.
+enum class SolveStatus { Optimal, BestFound, OutOfStock };
+
+const char* statusText(SolveStatus s);
+
+// What the solver learned, for the benchmark's report and the program's log.
 struct SolveReport {
   int64_t boundL1 = 0;  // ceil(total size / capacity), single stock type only
   int64_t boundL2 = 0;  // Martello-Toth L2, single stock type only
   double lpValue = -1;  // linear relaxation (column generation), -1 when not solved
   bool lpProven = false;
-  int64_t boundLP = 0;  // ceil(lpValue) when proven
+  int64_t boundLP = 0;  // ceil(lpValue) when proven, with sticks of one value
   int64_t ffdSticks = 0;
   int64_t sticks = 0;
   double value = 0;
+  SolveStatus status = SolveStatus::OutOfStock;
+  // The plan's cost and the best lower bound on it, in sticks when every stick has the same
+  // value, else in stock value; the gap is (cost - bound) / bound.
+  double cost = 0;
+  double bound = 0;
+  bool costInSticks = true;
+  double gap() const { return bound > 0 ? (cost - bound) / bound : 0; }
+  double work = 0;            // work done, in the budget's milliseconds
+  bool clockStopped = false;  // the clock's far cap ended the search before the budget
 };
 
 // Sticks used and their total value.

@@ -64,22 +64,36 @@ int64_t boundL2(const Problem& p) {
   for (const auto& it : p.items)
     if (it.demand > 0) s.push_back({it.length + p.stock[0].kerf, it.demand});
   std::sort(s.begin(), s.end(), [](const S& a, const S& b) { return a.size > b.size; });
+  // Counts and sizes of the longest k item types, to count any length class at once.
+  std::vector<int64_t> count(s.size() + 1, 0), total(s.size() + 1, 0);
+  for (size_t k = 0; k < s.size(); ++k) {
+    count[k + 1] = count[k] + s[k].n;
+    total[k + 1] = total[k] + s[k].n * s[k].size;
+  }
+  // Number of item types longer than `len`, or at least `len` long.
+  auto longer = [&](int64_t len) {
+    return size_t(
+        std::partition_point(s.begin(), s.end(), [&](const S& x) { return x.size > len; }) -
+        s.begin());
+  };
+  auto atLeast = [&](int64_t len) {
+    return size_t(
+        std::partition_point(s.begin(), s.end(), [&](const S& x) { return x.size >= len; }) -
+        s.begin());
+  };
   int64_t best = boundL1(p);
+  const size_t half = longer(C / 2);  // the types longer than half a stick
   std::vector<int64_t> thresholds{0};
   for (const auto& it : s)
     if (2 * it.size <= C) thresholds.push_back(it.size);
   for (int64_t K : thresholds) {
-    int64_t n1 = 0, n2 = 0, sum2 = 0, sum3 = 0;
-    for (const auto& it : s) {
-      if (it.size > C - K) {
-        n1 += it.n;
-      } else if (2 * it.size > C) {
-        n2 += it.n;
-        sum2 += it.n * it.size;
-      } else if (it.size >= K) {
-        sum3 += it.n * it.size;
-      }
-    }
+    // Longer than C - K: alone on a stick. Longer than half: one to a stick, with room for
+    // the pieces of at least K in the rest.
+    const size_t alone = std::min(longer(C - K), half);
+    const size_t small = K > 0 ? atLeast(K) : s.size();
+    const int64_t n1 = count[alone], n2 = count[half] - count[alone];
+    const int64_t sum2 = total[half] - total[alone];
+    const int64_t sum3 = small > half ? total[small] - total[half] : 0;
     const int64_t room = n2 * C - sum2;
     const int64_t extra = sum3 > room ? (sum3 - room + C - 1) / C : 0;
     best = std::max(best, n1 + n2 + extra);
@@ -113,7 +127,7 @@ struct RoomTree {
 
 }  // namespace
 
-std::vector<Bin> greedyBins(const Problem& p, const std::vector<int64_t>& demand,
+std::vector<Cut> greedyCuts(const Problem& p, const std::vector<int64_t>& demand,
                             const std::vector<int64_t>& stockLeft, bool& complete) {
   complete = true;
   std::vector<int> order(p.items.size());
@@ -123,7 +137,7 @@ std::vector<Bin> greedyBins(const Problem& p, const std::vector<int64_t>& demand
   int64_t pieces = 0;
   for (int64_t d : demand) pieces += std::max<int64_t>(d, 0);
   std::vector<int64_t> left = stockLeft;
-  std::vector<Bin> bins;
+  std::vector<Cut> cuts;
   // Room of a stick as seen by a piece: free length less the stick's kerf.
   RoomTree tree(size_t(std::max<int64_t>(pieces, 1)));
   std::vector<int64_t> freeLen;
@@ -145,53 +159,64 @@ std::vector<Bin> greedyBins(const Problem& p, const std::vector<int64_t>& demand
           continue;
         }
         --left[pick];
-        b = bins.size();
-        bins.push_back({pick, std::vector<int64_t>(p.items.size(), 0)});
+        b = cuts.size();
+        cuts.push_back({pick, {}, 1});
         freeLen.push_back(p.stock[pick].capacity);
       }
-      Bin& bin = bins[b];
-      bin.counts[i] += 1;
-      freeLen[b] -= len + p.stock[bin.stock].kerf;
-      tree.set(b, freeLen[b] - p.stock[bin.stock].kerf);
+      Cut& cut = cuts[b];
+      // Pieces arrive item by item, so an item's pieces are together at the end.
+      if (!cut.counts.empty() && cut.counts.back().first == i)
+        ++cut.counts.back().second;
+      else
+        cut.counts.push_back({i, 1});
+      freeLen[b] -= len + p.stock[cut.stock].kerf;
+      tree.set(b, freeLen[b] - p.stock[cut.stock].kerf);
     }
   }
+  for (Cut& cut : cuts) std::sort(cut.counts.begin(), cut.counts.end());
   // A stick may be swapped for a cheaper or shorter one that still holds its pieces.
   if (p.stock.size() > 1) {
-    for (Bin& bin : bins) {
+    for (Cut& cut : cuts) {
       int64_t lengthSum = 0, count = 0;
-      for (size_t i = 0; i < p.items.size(); ++i) {
-        lengthSum += bin.counts[i] * p.items[i].length;
-        count += bin.counts[i];
+      for (const auto& [i, n] : cut.counts) {
+        lengthSum += n * p.items[i].length;
+        count += n;
       }
-      int best = bin.stock;
+      int best = cut.stock;
       for (size_t k = 0; k < p.stock.size(); ++k) {
         const auto& st = p.stock[k];
         if (left[k] <= 0 || lengthSum + count * st.kerf > st.capacity) continue;
         const auto& b = p.stock[best];
         if (st.value < b.value || (st.value == b.value && st.capacity < b.capacity)) best = int(k);
       }
-      if (best != bin.stock) {
-        ++left[bin.stock];
+      if (best != cut.stock) {
+        ++left[cut.stock];
         --left[best];
-        bin.stock = best;
+        cut.stock = best;
       }
     }
   }
-  return bins;
+  return cuts;
 }
 
-Solution toSolution(const Problem& p, const std::vector<Bin>& bins) {
-  std::map<std::pair<int, std::vector<int64_t>>, int64_t> grouped;
-  std::vector<std::pair<int, std::vector<int64_t>>> order;
-  for (const Bin& b : bins) {
-    auto key = std::make_pair(b.stock, b.counts);
-    if (grouped[key]++ == 0) order.push_back(key);
+Solution toSolution(const Problem& p, const std::vector<Cut>& cuts) {
+  std::map<std::pair<int, Counts>, int64_t> grouped;
+  std::vector<std::pair<int, Counts>> order;
+  std::vector<int64_t> cut(p.items.size(), 0);
+  for (const Cut& c : cuts) {
+    if (c.times <= 0 || c.counts.empty()) continue;
+    auto key = std::make_pair(c.stock, c.counts);
+    int64_t& n = grouped[key];
+    if (n == 0) order.push_back(key);
+    n += c.times;
+    for (const auto& [i, k] : c.counts) cut[i] += k * c.times;
   }
   Solution s;
-  for (auto& key : order) s.patterns.push_back({key.first, key.second, grouped[key]});
-  std::vector<int64_t> cut(p.items.size(), 0);
-  for (const Bin& b : bins)
-    for (size_t i = 0; i < cut.size(); ++i) cut[i] += b.counts[i];
+  for (auto& key : order) {
+    Pattern pat{key.first, std::vector<int64_t>(p.items.size(), 0), grouped[key]};
+    for (const auto& [i, k] : key.second) pat.counts[i] = k;
+    s.patterns.push_back(std::move(pat));
+  }
   s.complete = true;
   for (size_t i = 0; i < cut.size(); ++i)
     if (cut[i] != p.items[i].demand) s.complete = false;
@@ -203,9 +228,21 @@ Solution firstFitDecreasing(const Problem& p) {
   for (const auto& it : p.items) demand.push_back(it.demand);
   for (const auto& st : p.stock) left.push_back(st.quantity);
   bool complete = false;
-  Solution s = toSolution(p, greedyBins(p, demand, left, complete));
+  Solution s = toSolution(p, greedyCuts(p, demand, left, complete));
   s.complete = complete;
   return s;
+}
+
+const char* statusText(SolveStatus s) {
+  switch (s) {
+    case SolveStatus::Optimal:
+      return "proven optimal";
+    case SolveStatus::BestFound:
+      return "best found within the budget";
+    case SolveStatus::OutOfStock:
+      return "out of stock";
+  }
+  return "";
 }
 
 }  // namespace cutopt

@@ -7,32 +7,47 @@ namespace cutopt {
 namespace {
 
 constexpr double kEps = 1e-12;
+constexpr double kTolerance = 1e-9;
+// A partial fill looked at costs about as much as this many table cells.
+constexpr int64_t kFillCost = 24;
+// Tables up to this size are filled at once; larger ones only when the search over fills
+// gives up, up to the larger size.
+constexpr int64_t kQuickTable = 300'000;
+constexpr int64_t kLargestTable = 40'000'000;
 
-struct Candidate {
+// An item's copies split into parts of 1, 2, 4, ... copies, each taken at most once.
+struct Part {
   int item;
-  double value;
+  int64_t copies;
   int64_t weight;
-  int64_t upper;
+  double value;
 };
 
-// Dynamic programme over capacity, items split into binary parts so each part is taken
-// at most once; a choice table rebuilds the answer.
-KnapsackResult byTable(const std::vector<Candidate>& c, int64_t cap, size_t itemCount) {
-  struct Part {
-    int item;
-    int64_t copies;
-    double value;
-    int64_t weight;
-  };
-  std::vector<Part> parts;
-  for (const auto& it : c) {
-    int64_t left = it.upper;
-    for (int64_t k = 1; left > 0; k *= 2) {
-      const int64_t n = std::min(k, left);
-      parts.push_back({it.item, n, it.value * n, it.weight * n});
-      left -= n;
+// The fill of `w` units read back from the table, topped up with whatever still fits.
+std::vector<int64_t> tableFill(const std::vector<Part>& parts, const std::vector<uint8_t>& took,
+                               size_t width, int64_t cap, int64_t w, size_t itemCount,
+                               const std::vector<int64_t>& upper) {
+  std::vector<int64_t> take(itemCount, 0);
+  int64_t room = cap - w;
+  for (size_t j = parts.size(); j-- > 0;) {
+    if (took[j * width + w]) {
+      take[parts[j].item] += parts[j].copies;
+      w -= parts[j].weight;
     }
   }
+  room += w;
+  for (const Part& p : parts) {
+    const int64_t unit = p.weight / p.copies;
+    const int64_t more = std::min(upper[p.item] - take[p.item], room / unit);
+    if (more > 0) take[p.item] += more, room -= more * unit;
+  }
+  return take;
+}
+
+// Dynamic programme over capacity; a choice table rebuilds the answer. Further fills are
+// read back from the heaviest weights at which the best value rises.
+KnapsackResult byTable(const std::vector<Part>& parts, int64_t cap, size_t itemCount,
+                       const std::vector<int64_t>& upper, const KnapsackOptions& o) {
   const size_t width = static_cast<size_t>(cap) + 1;
   std::vector<double> best(width, 0.0);
   std::vector<uint8_t> took(parts.size() * width, 0);
@@ -49,101 +64,225 @@ KnapsackResult byTable(const std::vector<Candidate>& c, int64_t cap, size_t item
     }
   }
   KnapsackResult r;
-  r.take.assign(itemCount, 0);
-  int64_t w = cap;
-  for (size_t j = parts.size(); j-- > 0;) {
-    if (took[j * width + w]) {
-      r.take[parts[j].item] += parts[j].copies;
-      w -= parts[j].weight;
-    }
-  }
   r.value = best[cap];
+  r.work = int64_t(width * parts.size());
+  int64_t at = cap;
+  while (at > 0 && best[at - 1] >= best[at] - kEps) --at;
+  r.take = tableFill(parts, took, width, cap, at, itemCount, upper);
+  for (int64_t w = at - 1; w > 0 && int(r.others.size()) < o.others; --w) {
+    if (best[w] <= o.threshold + kTolerance) break;
+    if (best[w] <= best[w - 1] + kEps) continue;
+    std::vector<int64_t> take = tableFill(parts, took, width, cap, w, itemCount, upper);
+    if (take != r.take && std::find(r.others.begin(), r.others.end(), take) == r.others.end())
+      r.others.push_back(std::move(take));
+  }
   return r;
 }
 
-// Depth-first branch and bound, items by value density, bounded by the fractional fill.
-struct BranchAndBound {
-  const std::vector<Candidate>& c;
-  int64_t nodeLimit;
-  int64_t nodes = 0;
-  double bestValue = 0;
-  std::vector<int64_t> bestTake, take;
-
-  double fractional(size_t k, int64_t cap) const {
-    double v = 0;
-    for (; k < c.size() && cap > 0; ++k) {
-      const int64_t n = std::min(c[k].upper, cap / c[k].weight);
-      v += n * c[k].value;
-      cap -= n * c[k].weight;
-      if (n < c[k].upper && cap > 0) {
-        v += c[k].value * double(cap) / double(c[k].weight);
-        break;
-      }
+// The undominated partial fills, part by part in order of value per unit of weight. A fill
+// is dropped when a lighter one is worth at least as much, or when even its fractional
+// completion cannot beat the best fill found (or the threshold).
+class FillSearch {
+ public:
+  FillSearch(std::vector<Part> parts, int64_t cap, const KnapsackOptions& o)
+      : parts_(std::move(parts)), cap_(cap), options_(o) {
+    std::stable_sort(parts_.begin(), parts_.end(), [](const Part& a, const Part& b) {
+      const double l = a.value * double(b.weight), r = b.value * double(a.weight);
+      return l != r ? l > r : a.weight > b.weight;
+    });
+    weightSum_.assign(parts_.size() + 1, 0);
+    valueSum_.assign(parts_.size() + 1, 0);
+    for (size_t k = 0; k < parts_.size(); ++k) {
+      weightSum_[k + 1] = weightSum_[k] + parts_[k].weight;
+      valueSum_[k + 1] = valueSum_[k] + parts_[k].value;
     }
-    return v;
   }
 
-  void run(size_t k, int64_t cap, double value) {
-    if (value > bestValue + kEps) {
-      bestValue = value;
-      bestTake = take;
-    }
-    if (k == c.size() || ++nodes > nodeLimit) return;
-    if (value + fractional(k, cap) <= bestValue + 1e-9) return;
-    const int64_t most = std::min(c[k].upper, cap / c[k].weight);
-    for (int64_t n = most; n >= 0; --n) {
-      take[k] = n;
-      run(k + 1, cap - n * c[k].weight, value + n * c[k].value);
-      if (nodes > nodeLimit) break;
-    }
-    take[k] = 0;
+  // Fills `r` (value, take, others, exact, work) for `itemCount` items.
+  void run(KnapsackResult& r, const std::vector<int64_t>& upper,
+           const std::vector<int64_t>& weight);
+
+ private:
+  struct Fill {
+    int64_t weight;
+    double value;
+    int32_t node;
+  };
+  struct Node {
+    int32_t part;
+    int32_t parent;
+  };
+
+  double rate(size_t k) const { return parts_[k].value / double(parts_[k].weight); }
+  // The fractional fill of `room` with parts k and after.
+  double bound(size_t k, int64_t room) const {
+    if (k >= parts_.size()) return 0;
+    const auto end =
+        std::upper_bound(weightSum_.begin() + k, weightSum_.end(), weightSum_[k] + room);
+    const size_t t = size_t(end - weightSum_.begin()) - 1;
+    double b = valueSum_[t] - valueSum_[k];
+    if (t < parts_.size()) b += double(room - (weightSum_[t] - weightSum_[k])) * rate(t);
+    return b;
   }
+  bool wanted(double value) const {
+    return options_.others > 0 && value > options_.threshold + kTolerance &&
+           (pool_.size() <= size_t(options_.others) || value > pool_.back().value);
+  }
+  void offer(double value, int32_t node) {
+    if (!wanted(value)) return;
+    auto at = std::upper_bound(pool_.begin(), pool_.end(), value,
+                               [](double v, const Fill& f) { return v > f.value; });
+    pool_.insert(at, {0, value, node});
+    if (pool_.size() > size_t(options_.others) + 1) pool_.pop_back();
+  }
+  std::vector<int64_t> takeOf(int32_t node, size_t itemCount) const {
+    std::vector<int64_t> take(itemCount, 0);
+    for (; node >= 0; node = nodes_[node].parent)
+      take[parts_[nodes_[node].part].item] += parts_[nodes_[node].part].copies;
+    return take;
+  }
+
+  std::vector<Part> parts_;
+  int64_t cap_;
+  KnapsackOptions options_;
+  std::vector<int64_t> weightSum_;
+  std::vector<double> valueSum_;
+  std::vector<Node> nodes_;
+  std::vector<Fill> pool_;
 };
+
+void FillSearch::run(KnapsackResult& r, const std::vector<int64_t>& upper,
+                     const std::vector<int64_t>& weight) {
+  const size_t count = parts_.size();
+  // The greedy fill in rate order is the first best.
+  double best = 0;
+  int32_t bestNode = -1;
+  {
+    int64_t room = cap_;
+    for (size_t k = 0; k < count; ++k)
+      if (parts_[k].weight <= room) {
+        room -= parts_[k].weight;
+        best += parts_[k].value;
+        nodes_.push_back({int32_t(k), bestNode});
+        bestNode = int32_t(nodes_.size()) - 1;
+      }
+  }
+  std::vector<Fill> fills{{0, 0.0, -1}}, next;
+  int64_t work = 0;
+  bool exact = true;
+  for (size_t j = 0; j < count && !fills.empty(); ++j) {
+    work += int64_t(fills.size()) * kFillCost;
+    if (work > options_.workLimit) {
+      exact = false;
+      break;
+    }
+    const Part& p = parts_[j];
+    const double nextRate = j + 1 < count ? rate(j + 1) : 0.0;
+    const size_t takeEnd =
+        size_t(std::upper_bound(fills.begin(), fills.end(), cap_ - p.weight,
+                                [](int64_t w, const Fill& f) { return w < f.weight; }) -
+               fills.begin());
+    next.clear();
+    double top = -1;  // the most a lighter fill is worth
+    size_t a = 0, b = 0;
+    while (a < fills.size() || b < takeEnd) {
+      bool take = false;
+      if (b < takeEnd && a < fills.size()) {
+        const int64_t wa = fills[a].weight, wb = fills[b].weight + p.weight;
+        take = wb < wa || (wb == wa && fills[b].value + p.value > fills[a].value);
+      } else {
+        take = b < takeEnd;
+      }
+      Fill f = take ? Fill{fills[b].weight + p.weight, fills[b].value + p.value, -1} : fills[a];
+      const int32_t parent = take ? fills[b].node : -1;
+      take ? ++b : ++a;
+      if (f.value <= top + kEps) continue;
+      top = f.value;
+      const bool newBest = f.value > best + kEps;
+      const double floor = std::max(options_.threshold, newBest ? f.value : best);
+      const int64_t room = cap_ - f.weight;
+      const bool promising = f.value + double(room) * nextRate > floor + kTolerance &&
+                             f.value + bound(j + 1, room) > floor + kTolerance;
+      // A fill leaves the search here unless it is promising: then it is a candidate for
+      // the further fills.
+      const bool pooled = !promising && wanted(f.value);
+      if (take && (newBest || pooled || promising)) {
+        nodes_.push_back({int32_t(j), parent});
+        f.node = int32_t(nodes_.size()) - 1;
+      }
+      if (newBest) {
+        best = f.value;
+        bestNode = f.node;
+      }
+      if (pooled) offer(f.value, f.node);
+      if (promising) next.push_back(f);
+    }
+    fills.swap(next);
+  }
+  for (const Fill& f : fills) offer(f.value, f.node);
+  r.work = work;
+  r.exact = exact;
+  r.value = best;
+  r.take = takeOf(bestNode, upper.size());
+  // Further fills: each topped up with whatever still fits, kept when new.
+  std::vector<size_t> order(upper.size());
+  std::iota(order.begin(), order.end(), size_t(0));
+  for (const Fill& f : pool_) {
+    if (int(r.others.size()) >= options_.others) break;
+    std::vector<int64_t> take = takeOf(f.node, upper.size());
+    int64_t room = cap_;
+    for (size_t i = 0; i < take.size(); ++i) room -= take[i] * weight[i];
+    for (const Part& p : parts_) {
+      const int64_t unit = p.weight / p.copies;
+      const int64_t more = std::min(upper[p.item] - take[p.item], room / unit);
+      if (more > 0) take[p.item] += more, room -= more * unit;
+    }
+    if (take != r.take && std::find(r.others.begin(), r.others.end(), take) == r.others.end())
+      r.others.push_back(std::move(take));
+  }
+}
 
 }  // namespace
 
 KnapsackResult solveKnapsack(const std::vector<double>& value, const std::vector<int64_t>& weight,
                              const std::vector<int64_t>& upper, int64_t capacity,
-                             int64_t nodeLimit) {
+                             const KnapsackOptions& options) {
   KnapsackResult r;
   r.take.assign(value.size(), 0);
   if (capacity <= 0) return r;
-  std::vector<Candidate> c;
   int64_t g = 0;
-  for (size_t i = 0; i < value.size(); ++i) {
-    if (value[i] <= kEps || upper[i] <= 0 || weight[i] <= 0 || weight[i] > capacity) continue;
-    c.push_back({int(i), value[i], weight[i], std::min(upper[i], capacity / weight[i])});
-    g = std::gcd(g, weight[i]);
-  }
-  if (c.empty()) return r;
+  for (size_t i = 0; i < value.size(); ++i)
+    if (value[i] > kEps && upper[i] > 0 && weight[i] > 0 && weight[i] <= capacity)
+      g = std::gcd(g, weight[i]);
+  if (g == 0) return r;
   // Common factor of the weights: the capacity counts only in whole multiples of it.
   const int64_t cap = capacity / g;
-  int64_t partCount = 0;
-  for (auto& it : c) {
-    it.weight /= g;
-    for (int64_t left = it.upper, k = 1; left > 0; k *= 2) {
-      left -= std::min(k, left);
-      ++partCount;
+  std::vector<Part> parts;
+  std::vector<int64_t> unitWeight(value.size(), 0), bound(value.size(), 0);
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] <= kEps || upper[i] <= 0 || weight[i] <= 0 || weight[i] > capacity) continue;
+    unitWeight[i] = weight[i] / g;
+    bound[i] = std::min(upper[i], cap / unitWeight[i]);
+    int64_t left = bound[i];
+    for (int64_t k = 1; left > 0; k *= 2) {
+      const int64_t n = std::min(k, left);
+      parts.push_back({int(i), n, unitWeight[i] * n, value[i] * double(n)});
+      left -= n;
     }
   }
-  if ((cap + 1) * partCount <= 6'000'000) {
-    KnapsackResult t = byTable(c, cap, value.size());
-    t.work = (cap + 1) * partCount;
-    return t;
-  }
+  const int64_t cells = (cap + 1) * int64_t(parts.size());
+  if (cells <= kQuickTable) return byTable(parts, cap, value.size(), bound, options);
 
-  std::stable_sort(c.begin(), c.end(), [](const Candidate& a, const Candidate& b) {
-    return a.value * b.weight > b.value * a.weight;
-  });
-  BranchAndBound bb{c, nodeLimit, 0, 0, {}, {}};
-  bb.take.assign(c.size(), 0);
-  bb.bestTake = bb.take;
-  bb.run(0, cap, 0);
-  r.exact = bb.nodes <= nodeLimit;
-  r.work = bb.nodes * int64_t(c.size());
-  r.value = bb.bestValue;
-  for (size_t k = 0; k < c.size(); ++k) r.take[c[k].item] = bb.bestTake[k];
-  return r;
+  KnapsackOptions o = options;
+  if (cells <= kLargestTable) o.workLimit = std::min(o.workLimit, cells);
+  FillSearch search(parts, cap, o);
+  search.run(r, bound, unitWeight);
+  if (r.exact || cells > kLargestTable) return r;
+  // The fills grew too many: the table settles it.
+  const int64_t spent = r.work;
+  KnapsackResult t = byTable(parts, cap, value.size(), bound, options);
+  t.work += spent;
+  return t;
 }
 
 }  // namespace cutopt

@@ -7,41 +7,68 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <set>
+#include <numeric>
 
 #include "platform/cutopt/cutting_problem.h"
 #include "platform/cutopt/knapsack.h"
 #include "platform/cutopt/solver_parts.h"
 
-// The optimizer: a greedy plan first, then the linear relaxation by column generation
-// (patterns priced by a knapsack), dived into an integer plan by fixing the patterns the
-// relaxation favours and re-solving the rest. The relaxation's rounded-up value proves a
+// The optimizer: a greedy plan first, improved by a local search that empties sticks, then
+// the linear relaxation by column generation (patterns priced by a knapsack), dived into an
+// integer plan by fixing the patterns the relaxation favours and re-solving the rest. The
+// lower bounds (total length, Martello-Toth L2, the relaxation's rounded-up value) prove a
 // plan optimal for most orders, so the search stops as soon as it gets there.
 namespace cutopt {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The search stops on whichever comes first: its share of the time budget on the clock,
-// or the same share in work done (knapsack table cells and simplex pivots, weighed to
-// take about a millisecond per unit). The work count makes the plan the same on every run
-// of the same input; the clock only steps in on a machine far slower than usual.
-struct Deadline {
-  Clock::time_point end;
-  double workLimit = 0;
-  double work = 0;
-  bool passed() const { return work >= workLimit || Clock::now() >= end; }
+// Work is counted in ticks, about a nanosecond of an ordinary PC each; the budget's
+// milliseconds allow this many ticks each.
+constexpr double kTicksPerMs = 1e6;
+// The clock stops a search only far beyond its budget: at this many times the budget, and
+// never sooner than two seconds past it.
+constexpr int64_t kClockCapFactor = 10;
+constexpr int64_t kClockCapMinExtraMs = 2000;
+// Work a single pricing may take before it gives up its proof.
+constexpr int64_t kPricingWork = 4'000'000;
+// Further patterns taken from one pricing besides the best one.
+constexpr int kExtraColumns = 10;
+// Prices are smoothed this far towards those of the best bound so far.
+constexpr double kSmoothing = 0.8;
+// The share of the work the first local search may take.
+constexpr double kFirstSearchShare = 0.3;
+
+// The work done against its limit, and the clock's far cap.
+struct Budget {
+  double ticks = 0;
+  double limit = 0;
+  Clock::time_point cap;
+  bool capped = false;
+  bool passed() {
+    if (ticks >= limit) return true;
+    if (!capped && Clock::now() < cap) return false;
+    capped = true;
+    return true;
+  }
 };
 
 struct Column {
   int stock;
-  std::vector<int64_t> a;
+  Counts a;
   bool operator<(const Column& o) const { return stock != o.stock ? stock < o.stock : a < o.a; }
 };
 
-// A plan being built: its cost compares plans (value first, then sticks).
+// An order partly planned: the demand and stock still open, the cuts fixed so far.
+struct Residual {
+  std::vector<int64_t> d, left;
+  std::vector<Cut> fixed;
+  double cost = 0;
+};
+
+// The best complete plan so far.
 struct Plan {
-  std::vector<Bin> bins;
+  std::vector<Cut> cuts;
   double cost = 0;
   bool complete = false;
 };
@@ -50,11 +77,11 @@ class Optimizer {
  public:
   Optimizer(const Problem& p, const SolveOptions& o)
       : p_(p), options_(o), m_(p.items.size()), s_(p.stock.size()) {
+    const int64_t ms = std::max<int64_t>(o.timeBudgetMs, 1);
+    budget_.cap = Clock::now() + std::chrono::milliseconds(
+                                     std::max(kClockCapFactor * ms, ms + kClockCapMinExtraMs));
     // The search has nine tenths of the budget; the leftovers are shaped in the rest.
-    const auto start = Clock::now();
-    finalEnd_ = start + std::chrono::milliseconds(std::max<int64_t>(o.timeBudgetMs, 1));
-    deadline_.end = start + std::chrono::microseconds(std::max<int64_t>(o.timeBudgetMs, 1) * 900);
-    deadline_.workLimit = 0.9 * double(std::max<int64_t>(o.timeBudgetMs, 1));
+    budget_.limit = 0.9 * double(ms) * kTicksPerMs;
     bool equal = true;
     double maxCap = 1;
     for (const auto& st : p.stock) {
@@ -65,20 +92,27 @@ class Optimizer {
     for (const auto& st : p.stock)
       cost_.push_back(equal ? 1.0 : std::max(st.value, 0.0) + 1e-3 * (1 + st.capacity / maxCap));
     singleCost_ = equal;
+    byLength_.resize(m_);
+    std::iota(byLength_.begin(), byLength_.end(), 0);
+    std::stable_sort(byLength_.begin(), byLength_.end(),
+                     [&](int a, int b) { return p.items[a].length > p.items[b].length; });
   }
 
   Solution run(SolveReport* report);
 
  private:
-  double binsCost(const std::vector<Bin>& bins) const {
+  int64_t size(int stock, int item) const { return p_.items[item].length + p_.stock[stock].kerf; }
+  double cutsCost(const std::vector<Cut>& cuts) const {
     double c = 0;
-    for (const auto& b : bins) c += cost_[b.stock];
+    for (const auto& cut : cuts) c += cost_[cut.stock] * double(cut.times);
     return c;
   }
-  void consider(std::vector<Bin> bins, bool complete) {
-    const double c = binsCost(bins);
+  void consider(const std::vector<Cut>& fixed, std::vector<Cut> rest, bool complete) {
     if (!complete) return;
-    if (!best_.complete || c < best_.cost - 1e-9) best_ = {std::move(bins), c, true};
+    const double c = cutsCost(fixed) + cutsCost(rest);
+    if (best_.complete && c >= best_.cost - 1e-9) return;
+    rest.insert(rest.begin(), fixed.begin(), fixed.end());
+    best_ = {std::move(rest), c, true};
   }
   // Good enough to stop: at the proven bound on sticks, or (stock of several values)
   // within 0.2 % of the relaxation's value.
@@ -88,51 +122,48 @@ class Optimizer {
     return rootLower_ > 0 && best_.cost <= rootLower_ * 1.002;
   }
 
-  // Linear relaxation of the residual demand over the residual stock. Returns false
-  // when the relaxation cannot cover the demand.
-  bool relax(const std::vector<int64_t>& d, const std::vector<int64_t>& left,
-             std::vector<std::pair<Column, double>>& x, double& z, double& lower);
   void setUpMaster(const std::vector<int64_t>& d, const std::vector<int64_t>& left);
   bool addColumn(const Column& c);
-  bool price(int stock, const std::vector<double>& dual, double stockDual,
-             const std::vector<int64_t>& d, Column& col, bool& exact);
-  void dive(std::vector<int64_t> d, std::vector<int64_t> left, std::vector<Bin> fixed,
-            int discrepancies, bool& root, SolveReport* report);
+  bool relax(const std::vector<int64_t>& d, const std::vector<int64_t>& left, double ub,
+             std::vector<std::pair<int, double>>& x, double& z, double& lower, bool& converged);
+  Counts fitted(int stock, const Counts& a, const std::vector<int64_t>& d) const;
+  int64_t take(Residual& r, int stock, const Counts& a, int64_t times) const;
+  void dive(Residual r, int discrepancies, bool& root, SolveReport* report);
   void partialPlan();
-  void shapeLeftovers(std::vector<Bin>& bins) const;
+  // Local search for a plan with fewer sticks (one stock type), with up to `share` of the
+  // work left.
+  void squeeze(double share) {
+    if (!best_.complete || s_ != 1) return;
+    const double limit = budget_.ticks + share * std::max(0.0, budget_.limit - budget_.ticks);
+    std::vector<Cut> cuts = best_.cuts;
+    fewerSticks(p_, cuts, int64_t(bound_), budget_.ticks, limit);
+    consider({}, std::move(cuts), true);
+  }
 
   const Problem& p_;
   SolveOptions options_;
   size_t m_, s_;
-  Deadline deadline_;
-  Clock::time_point finalEnd_;
+  Budget budget_;
   std::vector<double> cost_;
+  std::vector<int> byLength_;  // items, longest first
   bool singleCost_ = true;
-  double bound_ = 0;
+  double bound_ = 0;  // proven lower bound on sticks (one stick value)
   double rootLower_ = -1;
   Plan best_;
   // The master problem: one row per item type, then the stock rows; artificial columns
-  // first, then the patterns in `cols_`.
+  // first, then the exchange columns, then the patterns. Every pattern generated stays in
+  // `cols_`; the master holds those that fit the open demand (`lpCols_`, in its order).
   std::unique_ptr<ClpSimplex> lp_;
   CoinMessageHandler quiet_;
   std::vector<int> stockRow_;
-  int artificials_ = 0;
+  bool anyStockRow_ = false;
+  size_t firstType_ = 0;  // the stock type priced first in the next round
+  int firstPattern_ = 0;
   std::vector<Column> cols_;
+  std::vector<char> inLp_;
+  std::vector<int> lpCols_;
   std::map<Column, int> index_;
 };
-
-bool Optimizer::price(int stock, const std::vector<double>& dual, double stockDual,
-                      const std::vector<int64_t>& d, Column& col, bool& exact) {
-  const auto& st = p_.stock[stock];
-  std::vector<int64_t> w(m_);
-  for (size_t i = 0; i < m_; ++i) w[i] = p_.items[i].length + st.kerf;
-  KnapsackResult k = solveKnapsack(dual, w, d, st.capacity);
-  deadline_.work += double(k.work) / 1e6;
-  if (!k.exact) exact = false;
-  if (cost_[stock] - k.value - stockDual >= -1e-9) return false;
-  col = {stock, k.take};
-  return true;
-}
 
 void Optimizer::setUpMaster(const std::vector<int64_t>& d, const std::vector<int64_t>& left) {
   int64_t pieces = 0;
@@ -141,11 +172,12 @@ void Optimizer::setUpMaster(const std::vector<int64_t>& d, const std::vector<int
   quiet_.setLogLevel(0);
   lp_->passInMessageHandler(&quiet_);
   lp_->setLogLevel(0);
+  lp_->scaling(0);  // small whole numbers: nothing to scale
   int rows = int(m_);
   stockRow_.assign(s_, -1);
   // A stock row only where the stock on hand could run out.
   for (size_t k = 0; k < s_; ++k)
-    if (left[k] < pieces) stockRow_[k] = rows++;
+    if (left[k] < pieces) stockRow_[k] = rows++, anyStockRow_ = true;
   lp_->resize(rows, 0);
   for (int r = 0; r < rows; ++r) lp_->setRowBounds(r, 0, COIN_DBL_MAX);
   lp_->setOptimizationDirection(1);
@@ -156,44 +188,83 @@ void Optimizer::setUpMaster(const std::vector<int64_t>& d, const std::vector<int
     double one = 1;
     lp_->addColumn(1, &r, &one, 0, COIN_DBL_MAX, bigM);
   }
-  artificials_ = int(m_);
+  // A longer piece can always stand in for a shorter one, so its price is at least the
+  // shorter one's: free columns that hand a longer piece's place to the next shorter one
+  // keep the prices in that order, which shortens the pattern search a great deal.
+  for (size_t k = 0; k + 1 < m_; ++k) {
+    const int longer = byLength_[k], shorter = byLength_[k + 1];
+    if (p_.items[longer].length == p_.items[shorter].length) continue;
+    int rowsOf[2] = {shorter, longer};
+    double coef[2] = {1.0, -1.0};
+    lp_->addColumn(2, rowsOf, coef, 0, COIN_DBL_MAX, 0);
+  }
+  firstPattern_ = lp_->numberColumns();
 }
 
+// A pattern into the master (and the pool when new); false when the master has it.
 bool Optimizer::addColumn(const Column& c) {
-  if (index_.count(c)) return false;
+  if (c.a.empty()) return false;
+  auto [it, added] = index_.try_emplace(c, int(cols_.size()));
+  if (added) {
+    cols_.push_back(c);
+    inLp_.push_back(0);
+  }
+  const int j = it->second;
+  if (inLp_[j]) return false;
   std::vector<int> idx;
   std::vector<double> val;
-  for (size_t i = 0; i < m_; ++i)
-    if (c.a[i] > 0) idx.push_back(int(i)), val.push_back(double(c.a[i]));
-  if (idx.empty()) return false;
+  for (const auto& [i, n] : c.a) idx.push_back(i), val.push_back(double(n));
   if (stockRow_[c.stock] >= 0) idx.push_back(stockRow_[c.stock]), val.push_back(1);
   lp_->addColumn(int(idx.size()), idx.data(), val.data(), 0, COIN_DBL_MAX, cost_[c.stock]);
-  index_[c] = int(cols_.size());
-  cols_.push_back(c);
+  inLp_[j] = 1;
+  lpCols_.push_back(j);
   return true;
 }
 
 // The relaxation of the residual demand over the residual stock, on the one master
 // problem kept for the whole search: demands and stock become row bounds, patterns that
-// no longer fit are held at zero, and the last basis is the warm start.
-bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>& left,
-                      std::vector<std::pair<Column, double>>& x, double& z, double& lower) {
+// no longer fit are held at zero, and the last basis is the warm start. `x` gets the
+// patterns used (by number) and their values.
+bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>& left, double ub,
+                      std::vector<std::pair<int, double>>& x, double& z, double& lower,
+                      bool& converged) {
   for (size_t i = 0; i < m_; ++i) lp_->setRowLower(int(i), double(d[i]));
   for (size_t k = 0; k < s_; ++k)
     if (stockRow_[k] >= 0) lp_->setRowBounds(stockRow_[k], -COIN_DBL_MAX, double(left[k]));
-  std::vector<char> usable(cols_.size());
-  for (size_t j = 0; j < cols_.size(); ++j) {
-    const Column& c = cols_[j];
-    bool fits = left[c.stock] > 0;
-    for (size_t i = 0; i < m_ && fits; ++i) fits = c.a[i] <= d[i];
-    usable[j] = fits;
-    lp_->setColumnUpper(artificials_ + int(j), fits ? COIN_DBL_MAX : 0.0);
+  auto usable = [&](const Column& c) {
+    if (left[c.stock] <= 0) return false;
+    for (const auto& [i, n] : c.a)
+      if (n > d[i]) return false;
+    return true;
+  };
+  // Patterns that no longer fit leave the master (each solve costs in proportion to its
+  // columns), and patterns of the pool that fit again come back.
+  std::vector<int> drop, keep;
+  for (size_t k = 0; k < lpCols_.size(); ++k) {
+    if (usable(cols_[lpCols_[k]])) {
+      keep.push_back(lpCols_[k]);
+    } else {
+      drop.push_back(firstPattern_ + int(k));
+      inLp_[lpCols_[k]] = 0;
+    }
   }
+  if (!drop.empty()) lp_->deleteColumns(int(drop.size()), drop.data());
+  lpCols_ = std::move(keep);
+  for (size_t j = 0; j < cols_.size(); ++j)
+    if (!inLp_[j] && usable(cols_[j])) addColumn(cols_[j]);
+  budget_.ticks += 20.0 * double(cols_.size());
 
   // `lower` is a proven lower bound on the relaxation: its value once no pattern can
-  // improve it, or (one stock value) Farley's bound z / best pattern ratio before that.
+  // improve it, or before that Farley's bound for the prices of any pricing round.
+  // Prices are smoothed towards the prices of the best such bound so far, which steadies
+  // them and saves many rounds; a round that finds no pattern at the smoothed prices is
+  // priced again at the relaxation's own.
   lower = -1;
+  converged = false;
   bool solved = false, first = true;
+  std::vector<double> out(m_, 0.0), sep(m_, 0.0), center;
+  double centerBound = -1;
+  std::vector<int64_t> w(m_);
   for (int iter = 0; iter < 5000; ++iter) {
     if (first) {
       lp_->dual(0);
@@ -203,63 +274,146 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
       lp_->primal(1);
     }
     solved = lp_->status() == 0;
-    deadline_.work += double(lp_->numberIterations()) * double(lp_->numberRows()) / 4000.0;
+    // A pivot costs about 40 ticks a column, and so does a call's set-up, 600 a column.
+    budget_.ticks +=
+        (40.0 * double(lp_->numberIterations()) + 600.0) * double(lp_->numberColumns());
     if (!solved) break;
     z = lp_->objectiveValue();
     const double* y = lp_->dualRowSolution();
-    std::vector<double> dual(m_, 0.0);
-    for (size_t i = 0; i < m_; ++i)
-      if (d[i] > 0) dual[i] = std::max(0.0, y[i]);
-    bool added = false, exact = true;
-    double bestRatio = 0;
-    for (size_t k = 0; k < s_; ++k) {
-      if (left[k] <= 0) continue;
-      const double sd = stockRow_[k] >= 0 ? std::min(0.0, y[stockRow_[k]]) : 0.0;
-      Column c;
-      if (price(int(k), dual, sd, d, c, exact)) {
-        double v = 0;
-        for (size_t i = 0; i < m_; ++i) v += dual[i] * c.a[i];
-        bestRatio = std::max(bestRatio, v / cost_[k]);
-        if (addColumn(c)) {
-          usable.push_back(1);
-          added = true;
+    for (size_t i = 0; i < m_; ++i) out[i] = d[i] > 0 ? std::max(0.0, y[i]) : 0.0;
+    bool added = false, exact = true, smoothed = !center.empty();
+    for (;;) {
+      for (size_t i = 0; i < m_; ++i)
+        sep[i] = smoothed ? kSmoothing * center[i] + (1 - kSmoothing) * out[i] : out[i];
+      // Farley's bound (no stock rows, one stick value) needs the best ratio of price to
+      // cost; the Lagrangian bound, for any order, the least reduced cost per unit of cost.
+      double bestRatio = 0, value = 0, leastRate = 0;
+      for (size_t i = 0; i < m_; ++i) value += sep[i] * double(d[i]);
+      for (size_t k = 0; k < s_; ++k)
+        if (stockRow_[k] >= 0) value += std::min(0.0, y[stockRow_[k]]) * double(left[k]);
+      // With several stock types a round stops at the first types that give patterns,
+      // starting one type further each round, but every fourth round prices them all: only
+      // such a round bounds the relaxation.
+      size_t priced = 0;
+      bool all = true;
+      for (size_t step = 0; step < s_; ++step) {
+        const size_t k = (step + firstType_) % s_;
+        if (left[k] <= 0) continue;
+        if (added && priced >= 2 && iter % 4 != 3) {
+          all = false;
+          break;
         }
+        ++priced;
+        const double stockDual = stockRow_[k] >= 0 ? std::min(0.0, y[stockRow_[k]]) : 0.0;
+        for (size_t i = 0; i < m_; ++i) w[i] = size(int(k), int(i));
+        KnapsackOptions ko;
+        ko.threshold = smoothed ? 0 : cost_[k] - stockDual;
+        ko.workLimit = kPricingWork;
+        ko.others = kExtraColumns;
+        const KnapsackResult r = solveKnapsack(sep, w, d, p_.stock[k].capacity, ko);
+        budget_.ticks += double(r.work);
+        if (!r.exact) exact = false;
+        bestRatio = std::max(bestRatio, r.value / cost_[k]);
+        leastRate = std::min(leastRate, (cost_[k] - stockDual - r.value) / cost_[k]);
+        // Patterns that improve the relaxation at its own prices go in.
+        auto offer = [&](const std::vector<int64_t>& take) {
+          Counts a;
+          double priced = 0;
+          for (size_t i = 0; i < m_; ++i)
+            if (take[i] > 0) a.push_back({int(i), take[i]}), priced += out[i] * double(take[i]);
+          if (priced > cost_[k] - stockDual + 1e-9) added = addColumn({int(k), a}) || added;
+        };
+        offer(r.take);
+        for (const auto& more : r.others) offer(more);
       }
+      firstType_ = (firstType_ + 1) % s_;
+      if (exact && all && !anyStockRow_ && bestRatio > 1e-9) {
+        const double bound = value / bestRatio;
+        lower = std::max(lower, bound);
+        if (bound > centerBound) centerBound = bound, center = sep;
+      }
+      if (exact && all && !smoothed && ub > 0) lower = std::max(lower, value + ub * leastRate);
+      if (added || !smoothed) break;
+      smoothed = false;  // nothing at the smoothed prices: price at the relaxation's own
     }
     if (!added) {
       if (exact) lower = z;
+      converged = true;
       break;
     }
-    // Once Farley's bound rounds up to the same whole number the rest is polish.
-    if (singleCost_ && exact) {
-      lower = std::max(lower, z / std::max(1.0, bestRatio));
-      if (std::ceil(lower - 1e-6) >= std::ceil(z - 1e-6)) break;
-    }
-    if (deadline_.passed()) break;
+    // Once the bound rounds up to the same whole number the rest is polish.
+    if (singleCost_ && lower > 0 && std::ceil(lower - 1e-6) >= std::ceil(z - 1e-6)) break;
+    // With sticks of several values, a relaxation within a tenth of a percent of its
+    // bound is close enough to steer the search.
+    if (!singleCost_ && lower > 0 && z - lower <= 1e-3 * z) break;
+    if (budget_.passed()) break;
   }
   if (!solved) return false;
+  // Pieces left to the artificial columns once no pattern helps: the stock is short. Cut
+  // off before that, the patterns so far are still a start.
   const double* sol = lp_->primalColumnSolution();
-  for (int j = 0; j < artificials_; ++j)
-    if (sol[j] > 1e-6) return false;
+  for (size_t r = 0; r < m_ && converged; ++r)
+    if (sol[r] > 1e-6) return false;
   x.clear();
-  for (size_t j = 0; j < cols_.size(); ++j)
-    if (usable[j] && sol[artificials_ + j] > 1e-9) x.push_back({cols_[j], sol[artificials_ + j]});
+  for (size_t k = 0; k < lpCols_.size(); ++k)
+    if (sol[firstPattern_ + k] > 1e-9) x.push_back({lpCols_[k], sol[firstPattern_ + k]});
   return true;
 }
 
-void Optimizer::dive(std::vector<int64_t> d, std::vector<int64_t> left, std::vector<Bin> fixed,
-                     int discrepancies, bool& root, SolveReport* report) {
-  while (!deadline_.passed() && !atBound()) {
+// A pattern made to fit the open demand: counts above it cut back, and the room freed
+// filled with the longest open pieces that fit.
+Counts Optimizer::fitted(int stock, const Counts& a, const std::vector<int64_t>& d) const {
+  Counts c;
+  int64_t room = p_.stock[stock].capacity;
+  bool trimmed = false;
+  for (const auto& [i, n] : a) {
+    const int64_t k = std::min(n, d[i]);
+    trimmed = trimmed || k < n;
+    if (k > 0) c.push_back({i, k}), room -= k * size(stock, i);
+  }
+  if (!trimmed) return c;
+  for (int i : byLength_) {
+    const int64_t s = size(stock, i);
+    if (s > room) continue;
+    auto at = std::lower_bound(c.begin(), c.end(), std::make_pair(i, int64_t(0)));
+    const int64_t have = at != c.end() && at->first == i ? at->second : 0;
+    const int64_t more = std::min(d[i] - have, room / s);
+    if (more <= 0) continue;
+    if (have > 0)
+      at->second += more;
+    else
+      c.insert(at, {i, more});
+    room -= more * s;
+  }
+  return c;
+}
+
+// Cuts up to `times` sticks of a pattern from the residual order; how many were cut.
+int64_t Optimizer::take(Residual& r, int stock, const Counts& a, int64_t times) const {
+  times = std::min(times, r.left[stock]);
+  for (const auto& [i, n] : a) times = std::min(times, r.d[i] / n);
+  if (times <= 0 || a.empty()) return 0;
+  for (const auto& [i, n] : a) r.d[i] -= n * times;
+  r.left[stock] -= times;
+  r.fixed.push_back({stock, a, times});
+  r.cost += cost_[stock] * double(times);
+  return times;
+}
+
+void Optimizer::dive(Residual r, int discrepancies, bool& root, SolveReport* report) {
+  auto copies = [](double v) { return std::max<int64_t>(1, int64_t(std::floor(v + 1e-6))); };
+  while (!budget_.passed() && !atBound()) {
     bool anyLeft = false;
-    for (int64_t v : d) anyLeft = anyLeft || v > 0;
+    for (int64_t v : r.d) anyLeft = anyLeft || v > 0;
     if (!anyLeft) {
-      consider(fixed, true);
+      consider(r.fixed, {}, true);
       return;
     }
-    std::vector<std::pair<Column, double>> x;
+    std::vector<std::pair<int, double>> x;
     double z = 0, lower = -1;
-    const double fixedCost = binsCost(fixed);
-    if (!relax(d, left, x, z, lower)) return;
+    bool converged = false;
+    const double ub = best_.complete ? best_.cost - r.cost : -1;
+    if (!relax(r.d, r.left, ub, x, z, lower, converged)) return;
     if (root) {
       root = false;
       if (singleCost_ && lower > 0) bound_ = std::max(bound_, std::ceil(lower - 1e-6));
@@ -270,114 +424,48 @@ void Optimizer::dive(std::vector<int64_t> d, std::vector<int64_t> left, std::vec
         report->boundLP = singleCost_ && lower > 0 ? int64_t(std::ceil(lower - 1e-6)) : 0;
       }
     }
-    if (best_.complete) {
-      const double lower = singleCost_ ? std::ceil(z - 1e-6) : z;
-      if (fixedCost + lower >= best_.cost - 1e-9) return;
+    // A relaxation cut off early only bounds the rest by its proven part.
+    const double rest = converged ? z : lower;
+    if (best_.complete && rest > 0) {
+      if (r.cost + (singleCost_ ? std::ceil(rest - 1e-6) : rest) >= best_.cost - 1e-9) return;
     }
     if (x.empty()) return;
-    // The patterns the relaxation favours most, most first; the whole part of a pattern
-    // used more than once is fixed in one step.
+    // The patterns the relaxation favours most, most first.
     std::stable_sort(x.begin(), x.end(),
                      [](const auto& a, const auto& b) { return a.second > b.second; });
-    auto take = [&](std::vector<int64_t>& dd, std::vector<int64_t>& ll, std::vector<Bin>& ff,
-                    const Column& c, int64_t times) {
-      for (size_t i = 0; i < m_; ++i)
-        if (c.a[i] > 0) times = std::min(times, dd[i] / c.a[i]);
-      times = std::min(times, ll[c.stock]);
-      if (times <= 0) return false;
-      for (size_t i = 0; i < m_; ++i) dd[i] -= c.a[i] * times;
-      ll[c.stock] -= times;
-      for (int64_t t = 0; t < times; ++t) ff.push_back({c.stock, c.a});
-      return true;
-    };
-    auto copies = [](double v) { return std::max<int64_t>(1, int64_t(std::floor(v + 1e-6))); };
     {
-      std::vector<int64_t> dd = d, ll = left;
-      std::vector<Bin> ff = fixed;
-      bool complete = false;
       // A quick completion at every level keeps a good plan in hand.
-      for (const auto& [c, v] : x)
-        if (v >= 1 - 1e-6) take(dd, ll, ff, c, copies(v));
-      std::vector<Bin> rest = greedyBins(p_, dd, ll, complete);
-      ff.insert(ff.end(), rest.begin(), rest.end());
-      consider(std::move(ff), complete);
+      Residual q = r;
+      for (const auto& [j, v] : x)
+        if (v >= 1 - 1e-6)
+          take(q, cols_[j].stock, fitted(cols_[j].stock, cols_[j].a, q.d), copies(v));
+      bool complete = false;
+      std::vector<Cut> rest = greedyCuts(p_, q.d, q.left, complete);
+      consider(q.fixed, std::move(rest), complete);
+      budget_.ticks += 200.0 * double(m_ + q.fixed.size());
       if (atBound()) return;
     }
+    // Patterns used at least once are cut that often, all in one step; otherwise the one
+    // favoured most is cut once, and the next ones are tried in its place while
+    // discrepancies are left.
+    if (x.front().second >= 1 - 1e-6) {
+      bool any = false;
+      for (const auto& [j, v] : x)
+        if (v >= 1 - 1e-6)
+          any = take(r, cols_[j].stock, fitted(cols_[j].stock, cols_[j].a, r.d), copies(v)) > 0 ||
+                any;
+      if (any) continue;
+    }
     const int alternatives = std::min<int>(discrepancies, int(x.size()) - 1);
-    for (int k = 1; k <= alternatives && !deadline_.passed() && !atBound(); ++k) {
-      std::vector<int64_t> dd = d, ll = left;
-      std::vector<Bin> ff = fixed;
-      if (take(dd, ll, ff, x[k].first, copies(x[k].second)))
-        dive(dd, ll, ff, discrepancies - k, root, report);
+    for (int k = 1; k <= alternatives && !budget_.passed() && !atBound(); ++k) {
+      Residual alt = r;
+      const Column& c = cols_[x[k].first];
+      if (take(alt, c.stock, fitted(c.stock, c.a, alt.d), 1) > 0)
+        dive(std::move(alt), discrepancies - k, root, report);
     }
-    if (!take(d, left, fixed, x.front().first, copies(x.front().second))) return;
+    const Column& c = cols_[x.front().first];
+    if (take(r, c.stock, fitted(c.stock, c.a, r.d), 1) == 0) return;
   }
-}
-
-// Leftovers either go back to a rack (at least the minimum drop) or are scrap; scrap
-// that could have been part of a rackable drop is stock lost. Pieces are moved or swapped
-// between sticks while that lowers the total scrap, and a stick emptied that way is saved.
-void Optimizer::shapeLeftovers(std::vector<Bin>& bins) const {
-  const int64_t minDrop = options_.minDrop;
-  if (minDrop <= 0 || bins.size() < 2) return;
-  auto size = [&](const Bin& b, size_t i) { return p_.items[i].length + p_.stock[b.stock].kerf; };
-  std::vector<int64_t> room(bins.size());
-  for (size_t b = 0; b < bins.size(); ++b) {
-    room[b] = p_.stock[bins[b].stock].capacity;
-    for (size_t i = 0; i < m_; ++i) room[b] -= bins[b].counts[i] * size(bins[b], i);
-  }
-  std::vector<int64_t> pieces(bins.size(), 0);
-  for (size_t b = 0; b < bins.size(); ++b)
-    for (int64_t c : bins[b].counts) pieces[b] += c;
-  // A move is taken when it lowers the scrap, or keeps it and gathers the free length of
-  // the two sticks into one of them (which is how a rackable drop grows).
-  auto scrap = [&](int64_t r, int64_t n) { return n == 0 || r >= minDrop ? int64_t(0) : r; };
-  auto better = [&](int64_t ra, int64_t na, int64_t rb, int64_t nb, size_t a, size_t b) {
-    const int64_t before = scrap(room[a], pieces[a]) + scrap(room[b], pieces[b]);
-    const int64_t after = scrap(ra, na) + scrap(rb, nb);
-    if (after != before) return after < before;
-    const double sq = double(room[a]) * double(room[a]) + double(room[b]) * double(room[b]);
-    return before > 0 && double(ra) * double(ra) + double(rb) * double(rb) > sq * (1 + 1e-12);
-  };
-  bool improved = true;
-  for (int pass = 0; improved && pass < 50 && !deadline_.passed(); ++pass) {
-    improved = false;
-    for (size_t a = 0; a < bins.size(); ++a) {
-      if (deadline_.passed()) break;
-      for (size_t b = 0; b < bins.size(); ++b) {
-        if (a == b || pieces[a] == 0 || pieces[b] == 0) continue;
-        if (scrap(room[a], pieces[a]) + scrap(room[b], pieces[b]) == 0) continue;
-        bool moved = false;
-        for (size_t i = 0; i < m_ && !moved; ++i) {
-          if (bins[a].counts[i] == 0) continue;
-          const int64_t sa = size(bins[a], i), sb = size(bins[b], i);
-          if (sb <= room[b] &&
-              better(room[a] + sa, pieces[a] - 1, room[b] - sb, pieces[b] + 1, a, b)) {
-            --bins[a].counts[i], ++bins[b].counts[i];
-            room[a] += sa, room[b] -= sb, --pieces[a], ++pieces[b];
-            moved = true;
-            break;
-          }
-          for (size_t j = 0; j < m_; ++j) {
-            if (bins[b].counts[j] == 0 || j == i) continue;
-            const int64_t ta = size(bins[a], j), tb = size(bins[b], j);
-            const int64_t ra = room[a] + sa - ta, rb = room[b] + tb - sb;
-            if (ra < 0 || rb < 0 || !better(ra, pieces[a], rb, pieces[b], a, b)) continue;
-            --bins[a].counts[i], ++bins[a].counts[j];
-            --bins[b].counts[j], ++bins[b].counts[i];
-            room[a] = ra, room[b] = rb;
-            moved = true;
-            break;
-          }
-        }
-        improved = improved || moved;
-      }
-    }
-  }
-  std::vector<Bin> kept;
-  for (size_t b = 0; b < bins.size(); ++b)
-    if (pieces[b] > 0) kept.push_back(std::move(bins[b]));
-  bins = std::move(kept);
 }
 
 // Stock too short for the whole order: each stick, cheapest first, takes the pieces that
@@ -387,64 +475,77 @@ void Optimizer::partialPlan() {
   for (const auto& it : p_.items) d.push_back(it.demand);
   for (const auto& st : p_.stock) left.push_back(st.quantity);
   std::vector<int> order(s_);
-  for (size_t k = 0; k < s_; ++k) order[k] = int(k);
+  std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(),
                    [&](int a, int b) { return p_.stock[a].value < p_.stock[b].value; });
-  std::vector<Bin> bins;
+  std::vector<Cut> cuts;
   for (int k : order) {
     const auto& st = p_.stock[k];
     std::vector<double> v(m_);
     std::vector<int64_t> w(m_);
-    for (size_t i = 0; i < m_; ++i) v[i] = double(w[i] = p_.items[i].length + st.kerf);
+    for (size_t i = 0; i < m_; ++i) v[i] = double(w[i] = size(k, int(i)));
     while (left[k] > 0) {
       KnapsackResult r = solveKnapsack(v, w, d, st.capacity);
       if (r.value <= 0 || r.value < options_.minYield * double(st.capacity)) break;
-      for (size_t i = 0; i < m_; ++i) d[i] -= r.take[i];
+      Counts a;
+      for (size_t i = 0; i < m_; ++i)
+        if (r.take[i] > 0) a.push_back({int(i), r.take[i]}), d[i] -= r.take[i];
       --left[k];
-      bins.push_back({k, r.take});
+      cuts.push_back({k, a, 1});
     }
   }
-  best_ = {bins, binsCost(bins), false};
+  best_ = {cuts, cutsCost(cuts), false};
 }
 
 Solution Optimizer::run(SolveReport* report) {
-  std::vector<int64_t> d, left;
-  for (const auto& it : p_.items) d.push_back(std::max<int64_t>(it.demand, 0));
-  for (const auto& st : p_.stock) left.push_back(std::max<int64_t>(st.quantity, 0));
-  bound_ = double(std::max(boundL1(p_), boundL2(p_)));
-  if (report) {
-    report->boundL1 = boundL1(p_);
-    report->boundL2 = boundL2(p_);
-  }
+  Residual start;
+  for (const auto& it : p_.items) start.d.push_back(std::max<int64_t>(it.demand, 0));
+  for (const auto& st : p_.stock) start.left.push_back(std::max<int64_t>(st.quantity, 0));
+  const int64_t l1 = boundL1(p_), l2 = boundL2(p_);
+  bound_ = double(std::max(l1, l2));
   bool complete = false;
-  std::vector<Bin> ffd = greedyBins(p_, d, left, complete);
-  if (report) report->ffdSticks = complete ? int64_t(ffd.size()) : 0;
-  consider(ffd, complete);
+  std::vector<Cut> ffd = greedyCuts(p_, start.d, start.left, complete);
+  budget_.ticks += 100.0 * double(ffd.size() + m_);
+  const int64_t ffdSticks = complete ? int64_t(ffd.size()) : 0;
+  consider({}, std::move(ffd), complete);
+  if (!atBound()) squeeze(kFirstSearchShare);
   if (!atBound()) {
-    setUpMaster(d, left);
-    for (const Bin& b : ffd) addColumn({b.stock, b.counts});
+    setUpMaster(start.d, start.left);
+    for (const Cut& c : best_.cuts) addColumn({c.stock, c.counts});
   }
   // Limited discrepancy search: the plain dive first, then dives that may take the
-  // second or third choice at a few levels, widening while time is left.
+  // second or third choice at a few levels, widening while the budget lasts.
   bool root = true;
-  for (int discrepancies : {2, 4, 8}) {
-    if (atBound() || deadline_.passed()) break;
-    dive(d, left, {}, discrepancies, root, report);
+  for (int discrepancies = 2; discrepancies <= 64; discrepancies *= 2) {
+    if (atBound() || budget_.passed()) break;
+    dive(start, discrepancies, root, report);
     if (!root && (!singleCost_ || bound_ <= 0)) break;
   }
 
+  if (!atBound()) squeeze(1.0);
   if (best_.complete) {
-    deadline_.end = finalEnd_;
-    deadline_.workLimit = std::numeric_limits<double>::infinity();
-    shapeLeftovers(best_.bins);
-    best_.cost = binsCost(best_.bins);
+    budget_.limit = std::max(budget_.limit / 0.9, budget_.ticks);
+    shapeLeftovers(p_, options_.minDrop, best_.cuts, budget_.ticks, budget_.limit);
+    best_.cost = cutsCost(best_.cuts);
   }
   if (!best_.complete && options_.allowPartial) partialPlan();
-  Solution s = best_.complete || options_.allowPartial ? toSolution(p_, best_.bins) : Solution{};
+  Solution s = best_.complete || options_.allowPartial ? toSolution(p_, best_.cuts) : Solution{};
   s.complete = best_.complete;
   if (report) {
+    report->boundL1 = l1;
+    report->boundL2 = l2;
+    report->ffdSticks = ffdSticks;
     report->sticks = best_.complete ? sticksUsed(s) : 0;
     report->value = stockValue(p_, s);
+    report->cost = best_.complete ? best_.cost : 0;
+    report->bound = singleCost_ ? bound_ : std::max(0.0, rootLower_);
+    report->costInSticks = singleCost_;
+    report->status = !best_.complete ? SolveStatus::OutOfStock
+                     : report->bound > 0 && best_.cost <= report->bound + 1e-9
+                         ? SolveStatus::Optimal
+                         : SolveStatus::BestFound;
+    report->work = budget_.ticks / kTicksPerMs;
+    report->clockStopped = budget_.capped;
   }
   return s;
 }
@@ -456,6 +557,7 @@ Solution solve(const Problem& p, const SolveOptions& options, SolveReport* repor
     Solution s;
     s.complete = true;
     for (const auto& it : p.items) s.complete = s.complete && it.demand <= 0;
+    if (report) report->status = s.complete ? SolveStatus::Optimal : SolveStatus::OutOfStock;
     return s;
   }
   Optimizer o(p, options);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/cutopt/cutting_problem.h"
@@ -8,18 +9,34 @@
 // Pieces shared by the solver's stages.
 namespace cutopt {
 
-// One stick and the pieces cut from it.
-struct Bin {
+// How many pieces of each item one stick yields, by item number; items not cut are left out.
+using Counts = std::vector<std::pair<int, int64_t>>;
+
+// `times` sticks of one stock type, each cut the same way.
+struct Cut {
   int stock = 0;
-  std::vector<int64_t> counts;
+  Counts counts;
+  int64_t times = 1;
 };
 
-// First fit in decreasing length over the given demands and stock left; `complete` is
-// false when some piece found no stick.
-std::vector<Bin> greedyBins(const Problem& p, const std::vector<int64_t>& demand,
+// First fit in decreasing length over the given demands and stock left, one cut per stick;
+// `complete` is false when some piece found no stick.
+std::vector<Cut> greedyCuts(const Problem& p, const std::vector<int64_t>& demand,
                             const std::vector<int64_t>& stockLeft, bool& complete);
 
 // Identical sticks gathered into patterns, in the order first seen.
-Solution toSolution(const Problem& p, const std::vector<Bin>& bins);
+Solution toSolution(const Problem& p, const std::vector<Cut>& cuts);
+
+// Leftovers either go back to a rack (at least `minDrop`) or are scrap. Pieces move or swap
+// between sticks while that lowers the scrap or gathers free length into fewer sticks; a
+// stick emptied that way is saved. `work` counts the moves looked at, up to `workLimit`.
+void shapeLeftovers(const Problem& p, int64_t minDrop, std::vector<Cut>& cuts, double& work,
+                    double workLimit);
+
+// Cuts the pieces of `cuts` from fewer sticks by local search (a problem of one stock type),
+// down to `target` sticks at best; `work` counts the steps, up to `workLimit`. The cuts are
+// left as they are when no stick could be saved.
+void fewerSticks(const Problem& p, std::vector<Cut>& cuts, int64_t target, double& work,
+                 double workLimit);
 
 }  // namespace cutopt

@@ -1,0 +1,229 @@
+#include <algorithm>
+#include <limits>
+#include <map>
+
+#include "platform/cutopt/solver_parts.h"
+
+// Fewer sticks by local search: the pieces of the least used stick go to the sticks with
+// the most room even where they overfill them, and pieces are then moved and swapped
+// between sticks while that lowers the total overfill. When it reaches zero the plan
+// needs one stick less. When no move lowers it, the least bad move is taken, and a piece
+// moved may not go back to the stick it left for a while, so the search does not turn
+// back on itself.
+namespace cutopt {
+namespace {
+
+class FewerSticks {
+ public:
+  FewerSticks(const Problem& p, double& work, double workLimit)
+      : capacity_(p.stock[0].capacity), work_(work), limit_(workLimit) {
+    for (const auto& it : p.items) size_.push_back(it.length + p.stock[0].kerf);
+  }
+
+  void run(std::vector<Cut>& cuts, int64_t target);
+
+ private:
+  struct Move {
+    int from = -1, to = -1;
+    int out[2] = {-1, -1};                                 // positions in `from` that go to `to`
+    int back[2] = {-1, -1};                                // positions in `to` that go to `from`
+    int64_t change = std::numeric_limits<int64_t>::max();  // in total overfill
+    int64_t spread = 0;  // squared loads after the move: more gathers the room
+  };
+
+  int64_t over(int64_t load) const { return std::max<int64_t>(0, load - capacity_); }
+  void place(const std::vector<int>& pieces);
+  Move bestMove(int from, int64_t iteration, bool improvingOnly);
+  void apply(const Move& m, int64_t iteration);
+  bool removeOverfill();
+
+  int64_t capacity_;
+  double& work_;
+  double limit_;
+  std::vector<int64_t> size_;
+  std::vector<std::vector<int>> sticks_;  // the item of each piece, per stick
+  std::vector<int64_t> load_;
+  int64_t overfill_ = 0;
+  // Per stick, the items that may not come back to it before the given iteration.
+  std::vector<std::vector<std::pair<int, int64_t>>> tabu_;
+};
+
+// Each piece, longest first, goes where it fits best, or else where the room is largest.
+void FewerSticks::place(const std::vector<int>& pieces) {
+  std::vector<int> order = pieces;
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return size_[a] > size_[b]; });
+  for (int i : order) {
+    int pick = -1;
+    for (size_t s = 0; s < sticks_.size(); ++s) {
+      const int64_t room = capacity_ - load_[s];
+      if (pick < 0) {
+        pick = int(s);
+        continue;
+      }
+      const int64_t best = capacity_ - load_[pick];
+      const bool fits = room >= size_[i], bestFits = best >= size_[i];
+      if (fits != bestFits ? fits : fits ? room < best : room > best) pick = int(s);
+    }
+    work_ += 0.4 * double(sticks_.size());
+    overfill_ -= over(load_[pick]);
+    sticks_[pick].insert(std::upper_bound(sticks_[pick].begin(), sticks_[pick].end(), i), i);
+    load_[pick] += size_[i];
+    overfill_ += over(load_[pick]);
+  }
+}
+
+FewerSticks::Move FewerSticks::bestMove(int from, int64_t iteration, bool improvingOnly) {
+  Move best;
+  const auto& a = sticks_[from];
+  auto allowed = [&](int item, int stick) {
+    for (const auto& [i, until] : tabu_[stick])
+      if (i == item && until > iteration) return false;
+    return true;
+  };
+  // Sets of up to two pieces of a stick: none, one, or a pair.
+  auto sets = [&](const std::vector<int>& st, bool withNone) {
+    std::vector<std::pair<int, int>> v;
+    if (withNone) v.push_back({-1, -1});
+    for (size_t x = 0; x < st.size(); ++x) {
+      if (x > 0 && st[x] == st[x - 1]) continue;
+      v.push_back({int(x), -1});
+    }
+    for (size_t x = 0; x < st.size(); ++x)
+      for (size_t y = x + 1; y < st.size(); ++y) v.push_back({int(x), int(y)});
+    return v;
+  };
+  auto length = [&](const std::vector<int>& st, std::pair<int, int> s) {
+    return (s.first >= 0 ? size_[st[s.first]] : 0) + (s.second >= 0 ? size_[st[s.second]] : 0);
+  };
+  const auto outs = sets(a, false);
+  for (size_t to = 0; to < sticks_.size(); ++to) {
+    if (int(to) == from) continue;
+    const auto& b = sticks_[to];
+    const auto backs = sets(b, true);
+    work_ += 8.0 * double(outs.size() * backs.size());
+    const int64_t before = over(load_[from]) + over(load_[to]);
+    for (const auto& o : outs) {
+      const int64_t lo = length(a, o);
+      if (!allowed(a[o.first], int(to)) || (o.second >= 0 && !allowed(a[o.second], int(to))))
+        continue;
+      for (const auto& k : backs) {
+        const int64_t lk = length(b, k);
+        if (lk >= lo) continue;  // the stick moved from must get lighter
+        const int64_t la = load_[from] - lo + lk, lb = load_[to] + lo - lk;
+        const int64_t change = over(la) + over(lb) - before;
+        if (change > best.change) continue;
+        if (improvingOnly && change >= 0) continue;
+        const int64_t spread = la * la / 1024 + lb * lb / 1024;
+        if (change == best.change && spread <= best.spread) continue;
+        if (k.first >= 0 && !allowed(b[k.first], from)) continue;
+        if (k.second >= 0 && !allowed(b[k.second], from)) continue;
+        best.from = from, best.to = int(to);
+        best.out[0] = o.first, best.out[1] = o.second;
+        best.back[0] = k.first, best.back[1] = k.second;
+        best.change = change, best.spread = spread;
+      }
+    }
+  }
+  return best;
+}
+
+void FewerSticks::apply(const Move& m, int64_t iteration) {
+  auto take = [&](int stick, const int(&pos)[2]) {
+    std::vector<int> items;
+    int p[2] = {pos[0], pos[1]};
+    if (p[0] < p[1]) std::swap(p[0], p[1]);
+    for (int k : p)
+      if (k >= 0) {
+        items.push_back(sticks_[stick][k]);
+        sticks_[stick].erase(sticks_[stick].begin() + k);
+        load_[stick] -= size_[items.back()];
+      }
+    return items;
+  };
+  overfill_ -= over(load_[m.from]) + over(load_[m.to]);
+  const std::vector<int> out = take(m.from, m.out), back = take(m.to, m.back);
+  auto forbid = [&](int item, int stick) {
+    auto& list = tabu_[stick];
+    std::erase_if(list, [&](const auto& t) { return t.second <= iteration; });
+    list.push_back({item, iteration + 10});
+  };
+  for (int i : out) {
+    sticks_[m.to].push_back(i), load_[m.to] += size_[i];
+    forbid(i, m.from);
+  }
+  for (int i : back) {
+    sticks_[m.from].push_back(i), load_[m.from] += size_[i];
+    forbid(i, m.to);
+  }
+  std::sort(sticks_[m.from].begin(), sticks_[m.from].end());
+  std::sort(sticks_[m.to].begin(), sticks_[m.to].end());
+  overfill_ += over(load_[m.from]) + over(load_[m.to]);
+}
+
+bool FewerSticks::removeOverfill() {
+  // The search gives up when the overfill has not reached a new low for a while.
+  constexpr int64_t kPatience = 100;
+  int64_t lowest = overfill_, lowAt = 0;
+  for (int64_t it = 0; overfill_ > 0 && work_ < limit_ && it - lowAt < kPatience; ++it) {
+    if (overfill_ < lowest) lowest = overfill_, lowAt = it;
+    // The most overfilled stick gives pieces away.
+    int from = -1;
+    for (size_t s = 0; s < sticks_.size(); ++s)
+      if (over(load_[s]) > 0 && (from < 0 || load_[s] > load_[from])) from = int(s);
+    Move m = bestMove(from, it, false);
+    if (m.from < 0) return false;
+    apply(m, it);
+  }
+  return overfill_ == 0;
+}
+
+void FewerSticks::run(std::vector<Cut>& cuts, int64_t target) {
+  for (const Cut& c : cuts)
+    for (int64_t t = 0; t < c.times; ++t) {
+      std::vector<int> pieces;
+      int64_t load = 0;
+      for (const auto& [i, n] : c.counts)
+        for (int64_t k = 0; k < n; ++k) pieces.push_back(i), load += size_[i];
+      sticks_.push_back(std::move(pieces));
+      load_.push_back(load);
+    }
+  const size_t before = sticks_.size();
+  std::vector<std::vector<int>> kept = sticks_;
+  while (int64_t(sticks_.size()) > target && work_ < limit_) {
+    size_t least = 0;
+    for (size_t s = 1; s < sticks_.size(); ++s)
+      if (load_[s] < load_[least]) least = s;
+    const std::vector<int> pieces = sticks_[least];
+    sticks_.erase(sticks_.begin() + long(least));
+    load_.erase(load_.begin() + long(least));
+    tabu_.assign(sticks_.size(), {});
+    place(pieces);
+    const bool ok = removeOverfill();
+    if (!ok) break;
+    kept = sticks_;
+  }
+  if (kept.size() >= before) return;
+  cuts.clear();
+  for (auto& st : kept) {
+    std::sort(st.begin(), st.end());
+    Cut c{0, {}, 1};
+    for (int i : st) {
+      if (!c.counts.empty() && c.counts.back().first == i)
+        ++c.counts.back().second;
+      else
+        c.counts.push_back({i, 1});
+    }
+    cuts.push_back(std::move(c));
+  }
+}
+
+}  // namespace
+
+void fewerSticks(const Problem& p, std::vector<Cut>& cuts, int64_t target, double& work,
+                 double workLimit) {
+  if (p.stock.size() != 1) return;
+  FewerSticks f(p, work, workLimit);
+  f.run(cuts, target);
+}
+
+}  // namespace cutopt

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "platform/cutopt/cutopt.h"
+#include "platform/cutopt/cutting_problem.h"
+#include "platform/cutopt/knapsack.h"
+
+namespace {
+
+using cutopt::Problem;
+
+// splitmix64: the same numbers on every platform.
+struct Rng {
+  uint64_t s;
+  uint64_t next() {
+    uint64_t z = (s += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  int64_t between(int64_t lo, int64_t hi) { return lo + int64_t(next() % uint64_t(hi - lo + 1)); }
+};
+
+double enumerateBest(const std::vector<double>& v, const std::vector<int64_t>& w,
+                     const std::vector<int64_t>& u, int64_t cap) {
+  double best = 0;
+  std::function<void(size_t, int64_t, double)> go = [&](size_t i, int64_t room, double val) {
+    if (i == v.size()) {
+      best = std::max(best, val);
+      return;
+    }
+    for (int64_t n = 0; n <= u[i] && n * w[i] <= room; ++n)
+      go(i + 1, room - n * w[i], val + n * v[i]);
+  };
+  go(0, cap, 0);
+  return best;
+}
+
+// One stock type of ample quantity; items as (length, demand).
+Problem bins(int64_t capacity, const std::vector<std::pair<int64_t, int64_t>>& items,
+             int64_t kerf = 0) {
+  Problem p;
+  int64_t pieces = 0;
+  for (const auto& [len, d] : items) {
+    p.items.push_back({len, d});
+    pieces += d;
+  }
+  p.stock.push_back({capacity, kerf, pieces, 1.0});
+  return p;
+}
+
+// `count` exact triplets of a stick of 1000: the optimum is `count` sticks, and first fit
+// decreasing is well above it.
+Problem triplets(int count, uint64_t seed) {
+  Rng rng{seed};
+  std::vector<std::pair<int64_t, int64_t>> items;
+  for (int k = 0; k < count; ++k) {
+    const int64_t a = rng.between(380, 490), b = rng.between(250, 1000 - a - 250);
+    items.insert(items.end(), {{a, 1}, {b, 1}, {1000 - a - b, 1}});
+  }
+  return bins(1000, items);
+}
+
+}  // namespace
+
+// The best fill against enumeration, at small capacities (filled as a table) and at the
+// same capacities made large with lengths that have no common factor (searched over fills).
+TEST(Knapsack, FindsTheBestFillWhateverTheCapacity) {
+  Rng rng{7};
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    const size_t m = size_t(rng.between(1, 7));
+    const int64_t scale = round % 2 ? 100003 : 1;
+    std::vector<double> v;
+    std::vector<int64_t> w, u;
+    for (size_t i = 0; i < m; ++i) {
+      const int64_t base = rng.between(1, 40);
+      // Large lengths get a small offset that changes no fit: their sum stays below `scale`.
+      w.push_back(base * scale + (scale > 1 ? rng.between(0, 9000) : 0));
+      v.push_back(double(rng.between(1, 100)) / 7.0);
+      u.push_back(rng.between(1, 3));
+    }
+    const int64_t cap = rng.between(20, 120) * scale + (scale > 1 ? scale - 1 : 0);
+    const auto r = cutopt::solveKnapsack(v, w, u, cap, {0, 4'000'000, 3});
+    ASSERT_TRUE(r.exact);
+    EXPECT_NEAR(r.value, enumerateBest(v, w, u, cap), 1e-9);
+    auto check = [&](const std::vector<int64_t>& take, double atLeast) {
+      int64_t used = 0;
+      double value = 0;
+      for (size_t i = 0; i < m; ++i) {
+        EXPECT_GE(take[i], 0);
+        EXPECT_LE(take[i], u[i]);
+        used += take[i] * w[i];
+        value += double(take[i]) * v[i];
+      }
+      EXPECT_LE(used, cap);
+      EXPECT_GE(value, atLeast - 1e-9);
+    };
+    check(r.take, r.value);
+    for (const auto& other : r.others) {
+      check(other, 0);
+      EXPECT_NE(other, r.take);
+    }
+  }
+}
+
+// A threshold below the best fill leaves the best to be found; one above it gets an exact
+// "nothing better".
+TEST(Knapsack, Threshold) {
+  const std::vector<double> v{3, 4, 5};
+  const std::vector<int64_t> w{300001, 400003, 500007}, u{2, 2, 2};
+  const double best = enumerateBest(v, w, u, 1000011);  // 10: two of the first, one of the second
+  for (double threshold : {5.0, 9.5, 12.5}) {
+    SCOPED_TRACE(threshold);
+    const auto r = cutopt::solveKnapsack(v, w, u, 1000011, {threshold, 4'000'000, 0});
+    EXPECT_TRUE(r.exact);
+    if (threshold < best)
+      EXPECT_NEAR(r.value, best, 1e-9);
+    else
+      EXPECT_LE(r.value, threshold);
+  }
+}
+
+TEST(Solve, ReachesAndProvesTheOptimum) {
+  // A small order made large: lengths times 100003 plus an offset that changes no fit, so
+  // that no common factor brings the stick back to a small number.
+  auto large = [] {
+    Problem p = bins(10, {{5, 2}, {4, 2}, {3, 4}});
+    int64_t offset = 0;
+    for (auto& it : p.items) it.length = it.length * 100003 + ++offset;
+    p.stock[0].capacity = 10 * 100003 + 100002;
+    return p;
+  };
+  struct Case {
+    const char* name;
+    Problem problem;
+    int64_t sticks;
+  };
+  const Case cases[] = {
+      {"two to a stick", bins(10, {{6, 2}, {4, 2}}), 2},
+      {"first fit decreasing needs one more", bins(10, {{5, 2}, {4, 2}, {3, 4}}), 3},
+      {"the same with a stick of a million units", large(), 3},
+      {"kerf taken once per piece", bins(100, {{49, 2}, {30, 3}}, 1), 2},
+      {"exact triplets", triplets(12, 3), 12},
+      {"many exact triplets", triplets(60, 5), 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cutopt::SolveOptions o;
+    cutopt::SolveReport report;
+    const cutopt::Solution s = cutopt::solve(c.problem, o, &report);
+    EXPECT_STREQ(cutopt::checkSolution(c.problem, s), "");
+    EXPECT_TRUE(s.complete);
+    EXPECT_EQ(cutopt::sticksUsed(s), c.sticks);
+    EXPECT_EQ(report.status, cutopt::SolveStatus::Optimal);
+    EXPECT_EQ(report.bound, double(c.sticks));
+    EXPECT_FALSE(report.clockStopped);
+  }
+}
+
+// A budget too small to finish: a sound plan, no worse than first fit decreasing, reported
+// as the best found with its gap; the same plan on every run.
+TEST(Solve, BestFoundWhenTheBudgetEnds) {
+  const Problem p = triplets(300, 11);
+  cutopt::SolveOptions o;
+  o.timeBudgetMs = 1;
+  cutopt::SolveReport report;
+  const cutopt::Solution s = cutopt::solve(p, o, &report);
+  EXPECT_STREQ(cutopt::checkSolution(p, s), "");
+  EXPECT_EQ(report.status, cutopt::SolveStatus::BestFound);
+  EXPECT_GT(report.gap(), 0);
+  EXPECT_EQ(report.bound, 300);
+  EXPECT_LE(cutopt::sticksUsed(s), cutopt::sticksUsed(cutopt::firstFitDecreasing(p)));
+  const cutopt::Solution again = cutopt::solve(p, o);
+  ASSERT_EQ(again.patterns.size(), s.patterns.size());
+  for (size_t k = 0; k < s.patterns.size(); ++k) {
+    EXPECT_EQ(again.patterns[k].counts, s.patterns[k].counts);
+    EXPECT_EQ(again.patterns[k].times, s.patterns[k].times);
+  }
+}
+
+TEST(Solve, OutOfStockWhenTheStockIsShort) {
+  Problem p = bins(10, {{6, 3}});
+  p.stock[0].quantity = 2;
+  cutopt::SolveReport report;
+  const cutopt::Solution s = cutopt::solve(p, {}, &report);
+  EXPECT_FALSE(s.complete);
+  EXPECT_EQ(report.status, cutopt::SolveStatus::OutOfStock);
+}
+
+TEST(Solve, StatusLines) {
+  cutopt::SolveReport optimal;
+  optimal.status = cutopt::SolveStatus::Optimal;
+  optimal.sticks = 12;
+  optimal.cost = optimal.bound = 12;
+  cutopt::SolveReport best = optimal;
+  best.status = cutopt::SolveStatus::BestFound;
+  best.sticks = 13;
+  best.cost = 13;
+  cutopt::SolveReport value = best;
+  value.costInSticks = false;
+  value.cost = 1010;
+  value.bound = 1000;
+  value.clockStopped = true;
+  cutopt::SolveReport none;
+  none.status = cutopt::SolveStatus::OutOfStock;
+  EXPECT_EQ(cutopt::statusLine(optimal), "proven optimal, 12 sticks");
+  EXPECT_EQ(cutopt::statusLine(best),
+            "best found within the budget, 13 sticks, 1 above the bound (8.33 %)");
+  EXPECT_EQ(cutopt::statusLine(value),
+            "best found within the budget, 13 sticks (1.00 %), stopped by the clock before its "
+            "work budget");
+  EXPECT_EQ(cutopt::statusLine(none), "out of stock");
+}
