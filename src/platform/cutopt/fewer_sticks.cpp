@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <numeric>
 
 #include "platform/cutopt/solver_parts.h"
 
@@ -33,6 +34,7 @@ class FewerSticks {
 
   int64_t over(int64_t load) const { return std::max<int64_t>(0, load - capacity_); }
   void place(const std::vector<int>& pieces);
+  std::vector<size_t> partners(int from);
   Move bestMove(int from, int64_t iteration, bool improvingOnly);
   void apply(const Move& m, int64_t iteration);
   bool removeOverfill();
@@ -44,6 +46,7 @@ class FewerSticks {
   std::vector<std::vector<int>> sticks_;  // the item of each piece, per stick
   std::vector<int64_t> load_;
   int64_t overfill_ = 0;
+  uint64_t sample_ = 0;
   // Per stick, the items that may not come back to it before the given iteration.
   std::vector<std::vector<std::pair<int, int64_t>>> tabu_;
 };
@@ -72,6 +75,30 @@ void FewerSticks::place(const std::vector<int>& pieces) {
   }
 }
 
+// The sticks a move may involve: all of them in a small plan; in a large one those with
+// the most room and a changing sample of the others, so a step costs the same at any size.
+std::vector<size_t> FewerSticks::partners(int from) {
+  constexpr size_t kRoomiest = 64, kSample = 96;
+  std::vector<size_t> all(sticks_.size());
+  std::iota(all.begin(), all.end(), size_t(0));
+  all.erase(all.begin() + from);
+  if (all.size() <= kRoomiest + kSample) return all;
+  std::nth_element(all.begin(), all.begin() + kRoomiest, all.end(), [&](size_t x, size_t y) {
+    return load_[x] != load_[y] ? load_[x] < load_[y] : x < y;
+  });
+  std::vector<size_t> out(all.begin(), all.begin() + kRoomiest);
+  for (size_t k = 0; k < kSample; ++k) {
+    // splitmix64 over a counter: the same sample for the same search.
+    uint64_t z = (sample_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    out.push_back(all[kRoomiest + size_t(z % (all.size() - kRoomiest))]);
+  }
+  work_ += 2.0 * double(all.size());
+  return out;
+}
+
 FewerSticks::Move FewerSticks::bestMove(int from, int64_t iteration, bool improvingOnly) {
   Move best;
   const auto& a = sticks_[from];
@@ -96,8 +123,7 @@ FewerSticks::Move FewerSticks::bestMove(int from, int64_t iteration, bool improv
     return (s.first >= 0 ? size_[st[s.first]] : 0) + (s.second >= 0 ? size_[st[s.second]] : 0);
   };
   const auto outs = sets(a, false);
-  for (size_t to = 0; to < sticks_.size(); ++to) {
-    if (int(to) == from) continue;
+  for (size_t to : partners(from)) {
     const auto& b = sticks_[to];
     const auto backs = sets(b, true);
     work_ += 8.0 * double(outs.size() * backs.size());

@@ -9,7 +9,7 @@ namespace {
 constexpr double kEps = 1e-12;
 constexpr double kTolerance = 1e-9;
 // A partial fill looked at costs about as much as this many table cells.
-constexpr int64_t kFillCost = 24;
+constexpr int64_t kFillCost = 32;
 // Tables up to this size are filled at once; larger ones only when the search over fills
 // gives up, up to the larger size.
 constexpr int64_t kQuickTable = 300'000;

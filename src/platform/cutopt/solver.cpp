@@ -124,8 +124,11 @@ class Optimizer {
 
   void setUpMaster(const std::vector<int64_t>& d, const std::vector<int64_t>& left);
   bool addColumn(const Column& c);
+  void queueColumn(const std::vector<int>& rows, const std::vector<double>& values, double cost);
+  void flushColumns();
   bool relax(const std::vector<int64_t>& d, const std::vector<int64_t>& left, double ub,
-             std::vector<std::pair<int, double>>& x, double& z, double& lower, bool& converged);
+             double enough, std::vector<std::pair<int, double>>& x, double& z, double& lower,
+             bool& converged);
   Counts fitted(int stock, const Counts& a, const std::vector<int64_t>& d) const;
   int64_t take(Residual& r, int stock, const Counts& a, int64_t times) const;
   void dive(Residual r, int discrepancies, bool& root, SolveReport* report);
@@ -159,6 +162,11 @@ class Optimizer {
   bool anyStockRow_ = false;
   size_t firstType_ = 0;  // the stock type priced first in the next round
   int firstPattern_ = 0;
+  struct {
+    std::vector<CoinBigIndex> starts;
+    std::vector<int> rows;
+    std::vector<double> values, costs;
+  } queued_;
   std::vector<Column> cols_;
   std::vector<char> inLp_;
   std::vector<int> lpCols_;
@@ -184,20 +192,16 @@ void Optimizer::setUpMaster(const std::vector<int64_t>& d, const std::vector<int
   // Artificial columns keep the relaxation feasible; using one means the stock is short.
   const double maxCost = *std::max_element(cost_.begin(), cost_.end());
   const double bigM = 1000.0 * (maxCost + 1) * double(pieces + 1);
-  for (int r = 0; r < int(m_); ++r) {
-    double one = 1;
-    lp_->addColumn(1, &r, &one, 0, COIN_DBL_MAX, bigM);
-  }
+  for (int r = 0; r < int(m_); ++r) queueColumn({r}, {1.0}, bigM);
   // A longer piece can always stand in for a shorter one, so its price is at least the
   // shorter one's: free columns that hand a longer piece's place to the next shorter one
   // keep the prices in that order, which shortens the pattern search a great deal.
   for (size_t k = 0; k + 1 < m_; ++k) {
     const int longer = byLength_[k], shorter = byLength_[k + 1];
     if (p_.items[longer].length == p_.items[shorter].length) continue;
-    int rowsOf[2] = {shorter, longer};
-    double coef[2] = {1.0, -1.0};
-    lp_->addColumn(2, rowsOf, coef, 0, COIN_DBL_MAX, 0);
+    queueColumn({shorter, longer}, {1.0, -1.0}, 0);
   }
+  flushColumns();
   firstPattern_ = lp_->numberColumns();
 }
 
@@ -215,10 +219,29 @@ bool Optimizer::addColumn(const Column& c) {
   std::vector<double> val;
   for (const auto& [i, n] : c.a) idx.push_back(i), val.push_back(double(n));
   if (stockRow_[c.stock] >= 0) idx.push_back(stockRow_[c.stock]), val.push_back(1);
-  lp_->addColumn(int(idx.size()), idx.data(), val.data(), 0, COIN_DBL_MAX, cost_[c.stock]);
+  queueColumn(idx, val, cost_[c.stock]);
   inLp_[j] = 1;
   lpCols_.push_back(j);
   return true;
+}
+
+// Columns go into the master together: one at a time, each would copy the whole matrix.
+void Optimizer::queueColumn(const std::vector<int>& rows, const std::vector<double>& values,
+                            double cost) {
+  if (queued_.starts.empty()) queued_.starts.push_back(0);
+  queued_.rows.insert(queued_.rows.end(), rows.begin(), rows.end());
+  queued_.values.insert(queued_.values.end(), values.begin(), values.end());
+  queued_.starts.push_back(CoinBigIndex(queued_.rows.size()));
+  queued_.costs.push_back(cost);
+}
+
+void Optimizer::flushColumns() {
+  const int n = int(queued_.costs.size());
+  if (n == 0) return;
+  const std::vector<double> lower(size_t(n), 0.0), upper(size_t(n), COIN_DBL_MAX);
+  lp_->addColumns(n, lower.data(), upper.data(), queued_.costs.data(), queued_.starts.data(),
+                  queued_.rows.data(), queued_.values.data());
+  queued_ = {};
 }
 
 // The relaxation of the residual demand over the residual stock, on the one master
@@ -226,8 +249,8 @@ bool Optimizer::addColumn(const Column& c) {
 // no longer fit are held at zero, and the last basis is the warm start. `x` gets the
 // patterns used (by number) and their values.
 bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>& left, double ub,
-                      std::vector<std::pair<int, double>>& x, double& z, double& lower,
-                      bool& converged) {
+                      double enough, std::vector<std::pair<int, double>>& x, double& z,
+                      double& lower, bool& converged) {
   for (size_t i = 0; i < m_; ++i) lp_->setRowLower(int(i), double(d[i]));
   for (size_t k = 0; k < s_; ++k)
     if (stockRow_[k] >= 0) lp_->setRowBounds(stockRow_[k], -COIN_DBL_MAX, double(left[k]));
@@ -239,6 +262,7 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
   };
   // Patterns that no longer fit leave the master (each solve costs in proportion to its
   // columns), and patterns of the pool that fit again come back.
+  flushColumns();
   std::vector<int> drop, keep;
   for (size_t k = 0; k < lpCols_.size(); ++k) {
     if (usable(cols_[lpCols_[k]])) {
@@ -266,6 +290,7 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
   double centerBound = -1;
   std::vector<int64_t> w(m_);
   for (int iter = 0; iter < 5000; ++iter) {
+    flushColumns();
     if (first) {
       lp_->dual(0);
       if (lp_->status() != 0) lp_->primal(0);
@@ -274,9 +299,9 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
       lp_->primal(1);
     }
     solved = lp_->status() == 0;
-    // A pivot costs about 40 ticks a column, and so does a call's set-up, 600 a column.
+    // A pivot costs about 40 ticks a column, a call's set-up 600 a column and 50000 more.
     budget_.ticks +=
-        (40.0 * double(lp_->numberIterations()) + 600.0) * double(lp_->numberColumns());
+        (40.0 * double(lp_->numberIterations()) + 600.0) * double(lp_->numberColumns()) + 5e4;
     if (!solved) break;
     z = lp_->objectiveValue();
     const double* y = lp_->dualRowSolution();
@@ -343,6 +368,8 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
     }
     // Once the bound rounds up to the same whole number the rest is polish.
     if (singleCost_ && lower > 0 && std::ceil(lower - 1e-6) >= std::ceil(z - 1e-6)) break;
+    // A relaxation that can no longer raise the bound `enough` only steers the search.
+    if (singleCost_ && enough > 0 && std::ceil(z - 1e-6) <= enough) break;
     // With sticks of several values, a relaxation within a tenth of a percent of its
     // bound is close enough to steer the search.
     if (!singleCost_ && lower > 0 && z - lower <= 1e-3 * z) break;
@@ -355,7 +382,9 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
   for (size_t r = 0; r < m_ && converged; ++r)
     if (sol[r] > 1e-6) return false;
   x.clear();
-  for (size_t k = 0; k < lpCols_.size(); ++k)
+  // Patterns still queued have no value yet.
+  const size_t inMaster = size_t(lp_->numberColumns() - firstPattern_);
+  for (size_t k = 0; k < std::min(inMaster, lpCols_.size()); ++k)
     if (sol[firstPattern_ + k] > 1e-9) x.push_back({lpCols_[k], sol[firstPattern_ + k]});
   return true;
 }
@@ -413,7 +442,8 @@ void Optimizer::dive(Residual r, int discrepancies, bool& root, SolveReport* rep
     double z = 0, lower = -1;
     bool converged = false;
     const double ub = best_.complete ? best_.cost - r.cost : -1;
-    if (!relax(r.d, r.left, ub, x, z, lower, converged)) return;
+    // At the root, a relaxation within the bound already known needs no more polish.
+    if (!relax(r.d, r.left, ub, root ? bound_ : -1, x, z, lower, converged)) return;
     if (root) {
       root = false;
       if (singleCost_ && lower > 0) bound_ = std::max(bound_, std::ceil(lower - 1e-6));
