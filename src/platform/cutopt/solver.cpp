@@ -464,11 +464,16 @@ void Optimizer::dive(Residual r, int discrepancies, bool& root, SolveReport* rep
     std::stable_sort(x.begin(), x.end(),
                      [](const auto& a, const auto& b) { return a.second > b.second; });
     {
-      // A quick completion at every level keeps a good plan in hand.
+      // A quick completion at every level keeps a good plan in hand: the whole part of each
+      // pattern, then each pattern used in part once (most used first, cut back to what is
+      // left and topped up), then first fit for the rest.
       Residual q = r;
       for (const auto& [j, v] : x)
         if (v >= 1 - 1e-6)
           take(q, cols_[j].stock, fitted(cols_[j].stock, cols_[j].a, q.d), copies(v));
+      for (const auto& [j, v] : x)
+        if (v - std::floor(v + 1e-6) > 1e-6)
+          take(q, cols_[j].stock, fitted(cols_[j].stock, cols_[j].a, q.d), 1);
       bool complete = false;
       std::vector<Cut> rest = greedyCuts(p_, q.d, q.left, complete);
       consider(q.fixed, std::move(rest), complete);
