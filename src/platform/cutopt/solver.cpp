@@ -31,7 +31,7 @@ constexpr double kTicksPerMs = 1e6;
 constexpr int64_t kClockCapFactor = 10;
 constexpr int64_t kClockCapMinExtraMs = 2000;
 // Work a single pricing may take before it gives up its proof.
-constexpr int64_t kPricingWork = 4'000'000;
+constexpr int64_t kPricingWork = 16'000'000;
 // Further patterns taken from one pricing besides the best one.
 constexpr int kExtraColumns = 10;
 // Prices are smoothed this far towards those of the best bound so far.
