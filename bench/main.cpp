@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
   struct LargeRow {
     std::string name;
     int64_t pieces = 0, lengths = 0, sticks = 0;
-    double gap = 0, cpu = 0;
+    double gap = 0, cpu = 0, fixedCpu = 0;
     cutopt::SolveStatus status{};
     bool changed = false;
     std::string fault;
@@ -243,19 +243,21 @@ int main(int argc, char** argv) {
       const double lp = lpBound(inst, o);
       row.gap = 100.0 * (o.report.value - lp) / lp;
       row.cpu = o.cpuMs;
+      // The part of the work that does not depend on the budget: a solve with almost none.
+      row.fixedCpu = bench::runInstance(inst, 1, 0).cpuMs;
       row.status = o.report.status;
       row.fault = o.fault;
       largeRows.push_back(row);
     }
   if (!largeRows.empty()) {
-    std::printf("\n%-22s %7s %8s %7s %10s %9s  %s\n", "large order", "pieces", "lengths", "sticks",
-                "gross %", "cpu ms", "status");
+    std::printf("\n%-22s %7s %8s %7s %10s %9s %12s  %s\n", "large order", "pieces", "lengths",
+                "sticks", "gross %", "cpu ms", "1 ms budget", "status");
     for (const auto& r : largeRows)
-      std::printf("%-22s %7lld %8lld %7lld %10.3f %9.1f  %s%s%s\n", r.name.c_str(),
-                  (long long)r.pieces, (long long)r.lengths, (long long)r.sticks, r.gap, r.cpu,
-                  r.fault.empty() ? shortStatus(r.status) : ("FAULT: " + r.fault).c_str(),
-                  r.gap > 0.3 ? " (over 0.3 %)" : "",
-                  r.changed ? " (another plan under load)" : "");
+      std::printf(
+          "%-22s %7lld %8lld %7lld %10.3f %9.1f %12.1f  %s%s%s\n", r.name.c_str(),
+          (long long)r.pieces, (long long)r.lengths, (long long)r.sticks, r.gap, r.cpu, r.fixedCpu,
+          r.fault.empty() ? shortStatus(r.status) : ("FAULT: " + r.fault).c_str(),
+          r.gap > 0.3 ? " (over 0.3 %)" : "", r.changed ? " (another plan under load)" : "");
   }
 
   std::printf(
