@@ -1,5 +1,7 @@
 #include "instances.h"
 
+#include "platform/cutopt/splitmix.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -50,17 +52,7 @@ std::vector<std::string> listInstanceFiles(const std::string& folder) {
 
 namespace {
 
-// splitmix64: the same numbers on every platform, unlike the standard distributions.
-struct Rng {
-  uint64_t s;
-  uint64_t next() {
-    uint64_t z = (s += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  int64_t between(int64_t lo, int64_t hi) { return lo + int64_t(next() % uint64_t(hi - lo + 1)); }
-};
+using Rng = cutopt::SplitMix;
 
 constexpr int64_t kInch = 10000;
 constexpr int64_t kSixteenth = kInch / 16;

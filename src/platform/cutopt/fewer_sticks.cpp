@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "platform/cutopt/solver_parts.h"
+#include "platform/cutopt/splitmix.h"
 
 // Fewer sticks by local search: the pieces of the least used stick go to the sticks with
 // the most room even where they overfill them, and pieces are then moved and swapped
@@ -46,7 +47,7 @@ class FewerSticks {
   std::vector<std::vector<int>> sticks_;  // the item of each piece, per stick
   std::vector<int64_t> load_;
   int64_t overfill_ = 0;
-  uint64_t sample_ = 0;
+  SplitMix sample_;  // the same sample for the same search
   // Per stick, the items that may not come back to it before the given iteration.
   std::vector<std::vector<std::pair<int, int64_t>>> tabu_;
 };
@@ -87,14 +88,8 @@ std::vector<size_t> FewerSticks::partners(int from) {
     return load_[x] != load_[y] ? load_[x] < load_[y] : x < y;
   });
   std::vector<size_t> out(all.begin(), all.begin() + kRoomiest);
-  for (size_t k = 0; k < kSample; ++k) {
-    // splitmix64 over a counter: the same sample for the same search.
-    uint64_t z = (sample_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
-    out.push_back(all[kRoomiest + size_t(z % (all.size() - kRoomiest))]);
-  }
+  for (size_t k = 0; k < kSample; ++k)
+    out.push_back(all[kRoomiest + size_t(sample_.next() % (all.size() - kRoomiest))]);
   work_ += 2.0 * double(all.size());
   return out;
 }

@@ -6,22 +6,13 @@
 #include "platform/cutopt/cutopt.h"
 #include "platform/cutopt/cutting_problem.h"
 #include "platform/cutopt/knapsack.h"
+#include "platform/cutopt/splitmix.h"
 
 namespace {
 
 using cutopt::Problem;
 
-// splitmix64: the same numbers on every platform.
-struct Rng {
-  uint64_t s;
-  uint64_t next() {
-    uint64_t z = (s += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  int64_t between(int64_t lo, int64_t hi) { return lo + int64_t(next() % uint64_t(hi - lo + 1)); }
-};
+using Rng = cutopt::SplitMix;
 
 double enumerateBest(const std::vector<double>& v, const std::vector<int64_t>& w,
                      const std::vector<int64_t>& u, int64_t cap) {
