@@ -1,6 +1,7 @@
 #include "platform/cutopt/knapsack.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace cutopt {
@@ -14,6 +15,12 @@ constexpr int64_t kFillCost = 32;
 // gives up, up to the larger size.
 constexpr int64_t kQuickTable = 300'000;
 constexpr int64_t kLargestTable = 40'000'000;
+// The depth-first search gives up after this share of the work limit, or this much work a
+// part of an item, whichever is less.
+constexpr int64_t kDepthShare = 4;
+// A branch of the depth-first search costs about as much as this many table cells.
+constexpr int64_t kNodeCost = 48;
+constexpr int64_t kDepthWork = 2000;
 
 // An item's copies split into parts of 1, 2, 4, ... copies, each taken at most once.
 struct Part {
@@ -242,6 +249,131 @@ void FillSearch::run(KnapsackResult& r, const std::vector<int64_t>& upper,
   }
 }
 
+// Depth first over the items in order of value per unit of weight, as many copies of each
+// as fit first, each branch cut off by its fractional bound. When a pattern holds few
+// pieces of many lengths this proves the best fill long before the undominated fills would
+// be listed; when it does not, it gives up at its work limit.
+class DepthSearch {
+ public:
+  DepthSearch(const std::vector<double>& value, const std::vector<int64_t>& weight,
+              const std::vector<int64_t>& upper, int64_t cap, const KnapsackOptions& o)
+      : cap_(cap), options_(o) {
+    for (size_t i = 0; i < value.size(); ++i)
+      if (upper[i] > 0) items_.push_back({int(i), weight[i], value[i], upper[i]});
+    std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+      const double l = a.value * double(b.weight), r = b.value * double(a.weight);
+      return l != r ? l > r : a.weight > b.weight;
+    });
+    const size_t n = items_.size();
+    weightSum_.assign(n + 1, 0);
+    valueSum_.assign(n + 1, 0);
+    lightest_.assign(n + 1, std::numeric_limits<int64_t>::max());
+    for (size_t k = 0; k < n; ++k) {
+      weightSum_[k + 1] = weightSum_[k] + items_[k].weight * items_[k].upper;
+      valueSum_[k + 1] = valueSum_[k] + items_[k].value * double(items_[k].upper);
+    }
+    for (size_t k = n; k-- > 0;) lightest_[k] = std::min(lightest_[k + 1], items_[k].weight);
+  }
+
+  // Fills `r` for `itemCount` items; false when the work limit cut the search short.
+  bool run(KnapsackResult& r, size_t itemCount) {
+    visit(0, cap_, 0.0);
+    r.work = work_;
+    r.exact = !stopped_;
+    r.value = best_;
+    r.take.assign(itemCount, 0);
+    for (const auto& [k, c] : bestTake_) r.take[items_[k].item] = c;
+    for (const auto& [v, fill] : pool_) {
+      if (int(r.others.size()) >= options_.others) break;
+      std::vector<int64_t> take(itemCount, 0);
+      int64_t room = cap_;
+      for (const auto& [k, c] : fill) take[items_[k].item] = c, room -= c * items_[k].weight;
+      // Topped up with whatever still fits.
+      for (const Item& it : items_) {
+        const int64_t more = std::min(it.upper - take[it.item], room / it.weight);
+        if (more > 0) take[it.item] += more, room -= more * it.weight;
+      }
+      if (take != r.take && std::find(r.others.begin(), r.others.end(), take) == r.others.end())
+        r.others.push_back(std::move(take));
+    }
+    return r.exact;
+  }
+
+ private:
+  struct Item {
+    int item;
+    int64_t weight;
+    double value;
+    int64_t upper;
+  };
+  using Fill = std::vector<std::pair<size_t, int64_t>>;
+
+  double bound(size_t k, int64_t room) const {
+    const auto end =
+        std::upper_bound(weightSum_.begin() + k, weightSum_.end(), weightSum_[k] + room);
+    const size_t t = size_t(end - weightSum_.begin()) - 1;
+    double b = valueSum_[t] - valueSum_[k];
+    if (t < items_.size())
+      b += double(room - (weightSum_[t] - weightSum_[k])) * items_[t].value /
+           double(items_[t].weight);
+    return b;
+  }
+  bool wanted(double value) const {
+    return options_.others > 0 && value > options_.threshold + kTolerance &&
+           (pool_.size() <= size_t(options_.others) || value > pool_.back().first);
+  }
+  void leaf(double value) {
+    if (value > best_ + kEps) {
+      if (!bestTake_.empty() && wanted(best_)) offer(best_, std::move(bestTake_));
+      best_ = value;
+      bestTake_ = path_;
+    } else if (wanted(value)) {
+      offer(value, path_);
+    }
+  }
+  void offer(double value, Fill fill) {
+    auto at = std::upper_bound(pool_.begin(), pool_.end(), value,
+                               [](double v, const auto& f) { return v > f.first; });
+    pool_.insert(at, {value, std::move(fill)});
+    if (pool_.size() > size_t(options_.others) + 1) pool_.pop_back();
+  }
+  void visit(size_t k, int64_t room, double value) {
+    if (stopped_) return;
+    work_ += kNodeCost;
+    if (work_ > options_.workLimit) {
+      stopped_ = true;
+      return;
+    }
+    while (k < items_.size() && items_[k].weight > room) ++k;
+    if (k >= items_.size() || room < lightest_[k]) {
+      leaf(value);
+      return;
+    }
+    const double floor = std::max(options_.threshold, best_);
+    if (value + bound(k, room) <= floor + kTolerance) return;
+    const Item& it = items_[k];
+    for (int64_t c = std::min(it.upper, room / it.weight); c >= 0 && !stopped_; --c) {
+      if (c > 0) path_.push_back({k, c});
+      visit(k + 1, room - c * it.weight, value + double(c) * it.value);
+      if (c > 0) path_.pop_back();
+      if (c > 0 && value + double(c - 1) * it.value + bound(k + 1, room - (c - 1) * it.weight) <=
+                       std::max(options_.threshold, best_) + kTolerance)
+        break;
+    }
+  }
+
+  int64_t cap_;
+  KnapsackOptions options_;
+  std::vector<Item> items_;
+  std::vector<int64_t> weightSum_, lightest_;
+  std::vector<double> valueSum_;
+  double best_ = 0;
+  Fill bestTake_, path_;  // the best fill, and the one the search stands on
+  std::vector<std::pair<double, Fill>> pool_;
+  int64_t work_ = 0;
+  bool stopped_ = false;
+};
+
 }  // namespace
 
 KnapsackResult solveKnapsack(const std::vector<double>& value, const std::vector<int64_t>& weight,
@@ -273,13 +405,26 @@ KnapsackResult solveKnapsack(const std::vector<double>& value, const std::vector
   const int64_t cells = (cap + 1) * int64_t(parts.size());
   if (cells <= kQuickTable) return byTable(parts, cap, value.size(), bound, options);
 
+  // Few pieces a pattern (long pieces of many lengths): the depth-first search settles it
+  // with a small part of the work; failing that, the undominated fills.
   KnapsackOptions o = options;
+  o.workLimit = std::min(options.workLimit / kDepthShare, int64_t(parts.size()) * kDepthWork);
+  std::vector<double> unitValue(value.size(), 0);
+  for (size_t i = 0; i < value.size(); ++i) unitValue[i] = bound[i] > 0 ? value[i] : 0;
+  DepthSearch depth(unitValue, unitWeight, bound, cap, o);
+  if (depth.run(r, value.size())) return r;
+  int64_t spent = r.work;
+  r = KnapsackResult{};
+  r.take.assign(value.size(), 0);
+  o = options;
+  o.workLimit = std::max<int64_t>(0, options.workLimit - spent);
   if (cells <= kLargestTable) o.workLimit = std::min(o.workLimit, cells);
   FillSearch search(parts, cap, o);
   search.run(r, bound, unitWeight);
+  r.work += spent;
   if (r.exact || cells > kLargestTable) return r;
   // The fills grew too many: the table settles it.
-  const int64_t spent = r.work;
+  spent = r.work;
   KnapsackResult t = byTable(parts, cap, value.size(), bound, options);
   t.work += spent;
   return t;

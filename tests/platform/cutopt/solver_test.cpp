@@ -57,13 +57,15 @@ Problem triplets(int count, uint64_t seed) {
 }  // namespace
 
 // The best fill against enumeration, at small capacities (filled as a table) and at the
-// same capacities made large with lengths that have no common factor (searched over fills).
+// same capacities made large with lengths that have no common factor (searched depth first,
+// and with a small work limit handed on to the undominated fills, then the table).
 TEST(Knapsack, FindsTheBestFillWhateverTheCapacity) {
   Rng rng{7};
-  for (int round = 0; round < 60; ++round) {
+  for (int round = 0; round < 90; ++round) {
     SCOPED_TRACE(round);
     const size_t m = size_t(rng.between(1, 7));
-    const int64_t scale = round % 2 ? 100003 : 1;
+    const int64_t scale = round % 3 ? 100003 : 1;
+    const int64_t workLimit = round % 3 == 2 ? 400 : 4'000'000;
     std::vector<double> v;
     std::vector<int64_t> w, u;
     for (size_t i = 0; i < m; ++i) {
@@ -74,9 +76,13 @@ TEST(Knapsack, FindsTheBestFillWhateverTheCapacity) {
       u.push_back(rng.between(1, 3));
     }
     const int64_t cap = rng.between(20, 120) * scale + (scale > 1 ? scale - 1 : 0);
-    const auto r = cutopt::solveKnapsack(v, w, u, cap, {0, 4'000'000, 3});
-    ASSERT_TRUE(r.exact);
-    EXPECT_NEAR(r.value, enumerateBest(v, w, u, cap), 1e-9);
+    const auto r = cutopt::solveKnapsack(v, w, u, cap, {0, workLimit, 3});
+    // Cut short, the search still returns a sound fill no better than the best.
+    if (workLimit > 400) ASSERT_TRUE(r.exact);
+    if (r.exact)
+      EXPECT_NEAR(r.value, enumerateBest(v, w, u, cap), 1e-9);
+    else
+      EXPECT_LE(r.value, enumerateBest(v, w, u, cap) + 1e-9);
     auto check = [&](const std::vector<int64_t>& take, double atLeast) {
       int64_t used = 0;
       double value = 0;
