@@ -11,6 +11,7 @@
 #include "records/report_store.h"
 #include "records/report_table.h"
 #include "records/tags.h"
+#include "run/cut_booking.h"
 #include "run/fab_sequence_plan.h"
 #include "run/pattern_cursor.h"
 #include "run/pattern_display.h"

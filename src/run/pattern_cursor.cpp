@@ -6,6 +6,7 @@
 #include "cutlists/cutlist_store.h"
 #include "optimizer/drop_racks.h"
 #include "optimizer/drop_stock.h"
+#include "run/cut_booking.h"
 #include "run/pattern_display.h"
 #include "run/run_controls.h"
 #include "run/run_slots.h"

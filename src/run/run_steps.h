@@ -9,8 +9,8 @@ class RunTick;
 // that must wait for the other rail (rail_coordination.h) returns with its rail's step and
 // target unchanged.
 //
-// The steps here do the step machine's transitions; the machine work of most of them (scripts,
-// drilling, tags, bookings) is still to be added, as each says.
+// The steps live by theme: loading and trimming in steps_load.cpp, the piece, drilling and
+// positioning steps in steps_piece.cpp, the cut and its bookings in steps_cut.cpp.
 
 // Does the work of the rail's RAIL_STEP; STEP_IDLE and unknown values do nothing.
 void Run_Step(RunTick& tick, int rail);
@@ -19,8 +19,6 @@ void Run_Step(RunTick& tick, int rail);
 // back-up distance and kerf, then STEP_CHECK_LOAD (a DUAL rail goes off line); on machines
 // without DUAL, AUTOMATIC and Pusher at once STEP_CHECK_LOAD without a move. The tick ends
 // while the rail still moves.
-// Still to come: the motion-log lines, the status bar, "preload<rail>.scr", the drop used as
-// stock leaving its rack (Remove_Drop).
 void Step_Load(RunTick& tick, int rail);
 
 // STEP_CHECK_LOAD (9): STEP_WAIT_LOAD once the rail stands at its load position (at once on
@@ -29,49 +27,35 @@ void Step_Check_Load(RunTick& tick, int rail);
 
 // STEP_WAIT_LOAD (10): the trim target, then STEP_TRIM_CUT (STEP_TRIM_POSITION on a DUAL
 // machine without Pusher).
-// Still to come: drilling during loading, the operator's confirmation and the measuring with
-// the photo-eye calibration, the short-stock check, the stock's production record,
-// "load<rail>.scr" and the move to the trim target.
 void Step_Wait_Load(RunTick& tick, int rail);
 
 // STEP_TRIM_POSITION (11): STEP_TRIM_CUT.
-// Still to come: the verified move to the trim target.
 void Step_Trim_Position(RunTick& tick, int rail);
 
 // STEP_TRIM_CUT (7): after the other rail allows the stroke, the kerf is taken off the target
 // and the rail goes on at STEP_NEXT_PART.
-// Still to come: the semi-automatic pusher's CONTINUE, the clearing moves, the cut display,
-// the logs and the booking of the other rail.
 void Step_Trim_Cut(RunTick& tick, int rail);
 
 // STEP_NEXT_PART (2): the current piece's cut starts from the present target (LAST_CUT_POS),
 // then STEP_CUT_POSITION.
-// Still to come: the SEMI pause, the piece tag, the drill planning and its look-ahead.
 void Step_Next_Part(RunTick& tick, int rail);
 
 // STEP_EARLY_DRILL (20): STEP_DRILL_POSITION with DRILL_CODE 2.
-// Still to come: the move to the next piece's first hole.
 void Step_Early_Drill(RunTick& tick, int rail);
 
 // STEP_DRILL_POSITION (12): STEP_DRILL.
-// Still to come: the verified move to the hole.
 void Step_Drill_Position(RunTick& tick, int rail);
 
 // STEP_DRILL (3): after the other rail allows it, STEP_CUT_POSITION with the drill code
 // cleared.
-// Still to come: the drill scripts (both rails with "DRILLTWO.scr"), the return to the saved
-// cut position and the codes' and hole counter's next steps.
 void Step_Drill(RunTick& tick, int rail);
 
 // STEP_CUT_POSITION (4): after the other rail allows it, the cut position LAST_CUT_POS -
 // piece length - MAT_OFFSET into AXIS_TARGET; STEP_LOAD when that reaches MINDIM (the stock is
 // used up), else STEP_IN_POSITION.
-// Still to come: the motion log, the unload script and the reload message, the status line,
-// the collision guard and the move.
 void Step_Cut_Position(RunTick& tick, int rail);
 
 // STEP_IN_POSITION (5): after the other rail allows it, STEP_CUT.
-// Still to come: the verified move (VErify_Position).
 void Step_In_Position(RunTick& tick, int rail);
 
 // STEP_CUT (6): after the other rail allows the stroke: a piece that is not the last takes the
@@ -79,7 +63,4 @@ void Step_In_Position(RunTick& tick, int rail);
 // last piece of a pattern loads the next pattern (STEP_LOAD; off line and ON LINE pressed on
 // pusher machines and automatic machines without DUAL); the last pattern takes the rail off
 // line and ends the rail's plan.
-// Still to come: the semi-automatic pusher's CONTINUE, the clearing moves, the tag at the saw,
-// the saw stroke and logs, the bookings of the piece, the drop filing and the pattern's yield,
-// the unload and waste messages and the booking of the other rail.
 void Step_Cut(RunTick& tick, int rail);

@@ -1,0 +1,336 @@
+#include "run/cut_booking.h"
+
+#include <QFile>
+#include <QTextStream>
+
+#include "cutlists/cutlist_store.h"
+#include "records/booking.h"
+#include "records/counters.h"
+#include "records/server_sync.h"
+#include "services/basic.h"
+#include "services/clock.h"
+#include "services/dialogs.h"
+#include "services/logs.h"
+#include "services/screen_names.h"
+#include "services/screens.h"
+#include "services/station.h"
+#include "services/text.h"
+#include "services/vromsg.h"
+
+namespace {
+
+// Lengths of a list row and of a rail's list are the same piece within this.
+constexpr double kLengthTolerance = 0.001;
+// The most rows one booking spreads its quantity over.
+constexpr int kMaxSpreadRows = 301;
+
+const QString kBinSeparator = QStringLiteral("\\");
+
+struct MatchingRow {
+  qint64 rowid = 0;
+  int qty = 0;
+  int qtyCut = 0;
+  float patternLength = 0;
+  int room() const { return qty - qtyCut; }
+};
+
+QString criterionText(const QString& part, const QString& finish, float length,
+                      const QString& bin) {
+  return "Name='" + part + "' AND Finish='" + finish + "' AND LENGTH=" + SingleText(length) +
+         " AND BIN_INFO='" + bin + "'";
+}
+
+// The rows of the list that match the piece, in table order; nothing when they cannot be read.
+std::optional<QList<MatchingRow>> matchingRows(Database& db, const QString& table,
+                                               const QString& part, const QString& finish,
+                                               float length, const QString& bin) {
+  auto q = db.select(QStringLiteral("SELECT rowid, QTY, QTY_CUT, PATTERN_LENGTH FROM %1 "
+                                    "WHERE NAME = ? AND FINISH = ? AND ABS(LENGTH - ?) < ? AND "
+                                    "BIN_INFO = ? ORDER BY rowid")
+                         .arg(quoteIdentifier(table)),
+                     {part, finish, double(length), kLengthTolerance, bin});
+  if (!q) return std::nullopt;
+  QList<MatchingRow> rows;
+  while (q->next())
+    rows << MatchingRow{q->value(0).toLongLong(), q->value(1).toInt(), q->value(2).toInt(),
+                        q->value(3).toFloat()};
+  return rows;
+}
+
+bool raise(Database& db, const QString& table, qint64 rowid, int by) {
+  return db.exec(QStringLiteral("UPDATE %1 SET QTY_CUT = QTY_CUT + ? WHERE rowid = ?")
+                     .arg(quoteIdentifier(table)),
+                 {by, rowid});
+}
+
+BookingResult listFailure(Database& db, const QString& criterion) {
+  return BookingResult::Failed(BookingStage::Caller, db.lastError(),
+                               QStringLiteral("UNABLE TO UPDATE CUTLIST - ") + criterion);
+}
+
+void notPlaced(Station& st, const QString& what) {
+  DEBUG_MSG(st, what);
+  Write_Error_Log(st, what);
+}
+
+// The quantity of strokes a cut of `pieces` books: pieces / GROUP, rounded as the counters
+// round; nothing while the rail has no GROUP.
+std::optional<int> strokes(Station& st, int rail, int pieces) {
+  if (st.shell.machineRecord.Mfg_Number == 2) return pieces;
+  const qint16 group = st.optimizer.GROUP[size_t(qBound(0, rail, 3))];
+  if (group == 0) return std::nullopt;
+  return RoundHalfEven(double(pieces) / group + 0.1);
+}
+
+RailQuantities railQuantities(const Station& st) {
+  RailQuantities q;
+  for (int r : {0, 1}) {
+    const RailList& l = st.run.rail[size_t(r)].lst_Qty;
+    if (!l.isEmpty()) q.firstQty[size_t(r)] = Val(l.first());
+  }
+  return q;
+}
+
+QList<CounterUpdate> counterUpdates(const Station& st, const CutBooking& cut) {
+  const float qty0 = cut.qty0;
+  const qint16 rail = qint16(cut.rail);
+  QList<CounterUpdate> updates{{qty0, counter::Cuts, rail, {}}, {qty0, counter::Pieces, rail, {}}};
+  if (cut.patternEnd)
+    updates << CounterUpdate{qty0, counter::Sticks, rail, {}}
+            << CounterUpdate{qty0, counter::Patterns, rail, {}}
+            << CounterUpdate{qty0 * cut.yieldFraction, counter::MeanYield, rail,
+                             railQuantities(st)};
+  return updates;
+}
+
+bool openProductionList(Station& st, Database& db) {
+  if (st.cutlists.PRODUCTION_LIST.isEmpty()) return false;
+  return db.open(cutlistDatabasePath(st));
+}
+
+}  // namespace
+
+BookingResult Update_Cutlist_Rows(Station& st, Database& db, const CutBooking& cut,
+                                  float& patternLength) {
+  patternLength = 0;
+  const QString table = st.cutlists.PRODUCTION_LIST;
+  const std::optional<int> quantity = strokes(st, cut.rail, cut.quantity);
+  if (!quantity) {
+    notPlaced(st, "Unable to update cutlist - no stock multiple for rail " +
+                      QString::number(cut.rail + 1) + " -- " +
+                      criterionText(cut.part, cut.finish, cut.length, cut.bin));
+    return {};
+  }
+  if (*quantity <= 0) return {};
+
+  // Several bins, one stroke each: each bin's first open row takes its piece.
+  if (*quantity != 1 && cut.bin.contains(kBinSeparator)) {
+    for (int i = 1; i <= *quantity; ++i) {
+      const QString bin = EXTRACT(cut.bin, i, kBinSeparator);
+      const QString criterion = criterionText(cut.part, cut.finish, cut.length, bin);
+      const auto rows = matchingRows(db, table, cut.part, cut.finish, cut.length, bin);
+      if (!rows) return listFailure(db, criterion);
+      bool placed = false;
+      for (const MatchingRow& row : *rows) {
+        if (row.room() <= 0) continue;
+        if (!raise(db, table, row.rowid, 1)) return listFailure(db, criterion);
+        patternLength = row.patternLength;
+        placed = true;
+        break;
+      }
+      if (!placed)
+        notPlaced(st, "Unable to update multiple cutlist - " + cut.bin + "--" + criterion);
+    }
+    return {};
+  }
+
+  const QString criterion = criterionText(cut.part, cut.finish, cut.length, cut.bin);
+  const auto rows = matchingRows(db, table, cut.part, cut.finish, cut.length, cut.bin);
+  if (!rows) return listFailure(db, criterion);
+  if (rows->isEmpty()) {
+    st.run.StatusBar = QStringLiteral("Unable to update cutlist");
+    notPlaced(st, "Unable to update cutlist - Table- " + table + " Criteria " + criterion);
+    return {};
+  }
+  patternLength = rows->first().patternLength;
+  int left = *quantity;
+  if (rows->first().room() >= left) {
+    if (!raise(db, table, rows->first().rowid, left)) return listFailure(db, criterion);
+    return {};
+  }
+  int visited = 0;
+  for (const MatchingRow& row : *rows) {
+    if (left <= 0 || ++visited > kMaxSpreadRows) break;
+    const int share = qMin(row.room(), left);
+    if (share <= 0) continue;
+    if (!raise(db, table, row.rowid, share)) return listFailure(db, criterion);
+    left -= share;
+  }
+  if (left > 0)
+    notPlaced(
+        st, "Unable to update cutlist - " + QString::number(left) + " not placed -- " + criterion);
+  return {};
+}
+
+BookingResult Book_Cut(Station& st, const CutBooking& cut) {
+  const QList<CounterUpdate> updates = counterUpdates(st, cut);
+  std::optional<ReportRecord> record = cut.record;
+  Database list;
+  const bool listOpen = openProductionList(st, list);
+  if (!listOpen)
+    notPlaced(st, "Unable to update cutlist - no production list -- " +
+                      criterionText(cut.part, cut.finish, cut.length, cut.bin));
+
+  if (listOpen) {
+    // The usual case: the list rows, the record and the counters as one.
+    BookingResult whole = Run_Booking(st, list, [&](RecordsAttachment& records) {
+      float patternLength = 0;
+      BookingResult r = Update_Cutlist_Rows(st, list, cut, patternLength);
+      if (!r.written()) return r;
+      if (record) {
+        record->PATTERN_LENGTH = patternLength;
+        r = records.ADD_REPORT_DATA(*record);
+        if (!r.written()) return r;
+      }
+      for (const CounterUpdate& u : updates) {
+        r = records.Update_REPORT_DATA(u);
+        if (!r.written()) return r;
+      }
+      return r;
+    });
+    if (whole.written()) return whole;
+  }
+
+  // The records could not be booked with the list: each part is booked on its own, so that
+  // what can be kept is kept.
+  BookingResult result;
+  if (listOpen) {
+    float patternLength = 0;
+    result = Write_In_Transaction(list, BookingStage::Caller, [&] {
+      return Update_Cutlist_Rows(st, list, cut, patternLength);
+    });
+    if (!result.written()) Write_Error_Log(st, "CUTLIST NOT BOOKED -- " + result.row);
+    if (record) record->PATTERN_LENGTH = patternLength;
+  }
+  if (record) {
+    const BookingResult r = ADD_REPORT_DATA(st, *record);
+    if (result.written()) result = r;
+  }
+  for (const CounterUpdate& u : updates)
+    if (!Update_REPORT_DATA(st, u.Report_DATA, u.Report_Index, u.Rail_index, u.quantities) &&
+        result.written())
+      result = BookingResult::Failed(BookingStage::Counters, {9999, "counter not written"});
+  return result;
+}
+
+void UPDATE_CUTLIST(Station& st, const QString& tmpPART_NAME, float tmpLength, qint16 tmpQuantity,
+                    const QString& tmpFinish, const QString& tmpBin, int rail) {
+  Database list;
+  if (!openProductionList(st, list)) return;
+  CutBooking cut;
+  cut.rail = rail;
+  cut.part = tmpPART_NAME;
+  cut.length = tmpLength;
+  cut.quantity = tmpQuantity;
+  cut.finish = tmpFinish;
+  cut.bin = tmpBin;
+  float patternLength = 0;
+  const BookingResult r = Write_In_Transaction(list, BookingStage::Caller, [&] {
+    return Update_Cutlist_Rows(st, list, cut, patternLength);
+  });
+  if (!r.written())
+    Write_Error_Log(st, QString::number(r.error.number) + "_" + r.error.description + " " + r.row);
+}
+
+void GET_NEXT_PART_TO_CUT(Station& st, int rail) {
+  st.optimizer.MATERIAL_AXIS = qint16(rail);
+  RailWork& w = st.run.rail[size_t(rail)];
+  const MACHINE_RECORD& m = st.shell.machineRecord;
+  const bool piecesShown = Val(w.LST_OPT.selected()) != 0;
+
+  if (piecesShown)
+    Server_Copies_At_List_End(st, st.cutlists.CURRENT_LIST,
+                              st.shell.params.CUR_PART_NAME[size_t(rail)],
+                              st.optimizer.drops.PLAN_FINISH);
+
+  st.run.RAIL_STEP[size_t(rail)] = STEP_LOAD;
+  if (st.cutlists.LIST_COMPLETED == 0 && piecesShown) {
+    Delay(st.clock(), 0.02);
+    Open_Screen(st, screen::kPartSelection);
+    Delay(st.clock(), 0.02);
+    return;
+  }
+  if (m.Mfg_Number != 25 && m.DUAL == 0) {
+    MsgBox(st.dialogs(), QStringLiteral("LIST COMPLETED"), msgbox::OkOnly);
+    if (st.run.DEMO_MANUAL_RUN != 0) st.run.CLEAR_LISTS();
+    return;
+  }
+  Open_Screen(st, screen::kListManager);
+}
+
+QString History_File_Name(const QString& part) {
+  QString name = part;
+  name.remove(' ');
+  name.remove('/');
+  name.remove('\\');
+  while (name.startsWith('.')) name.remove(0, 1);
+  return name.left(8) + QStringLiteral(".csv");
+}
+
+void Update_History(Station& st, int rail) {
+  RailWork& w = st.run.rail[size_t(rail)];
+  const Parameters& p = st.shell.params;
+  const auto drop = StrictDouble(w.txtDROP.text().trimmed());
+  if (!drop) {
+    Write_Error_Log(st, "Update_History: the drop is not a number -- " + w.txtDROP.text());
+    return;
+  }
+  QStringList lengths;
+  double sum = 0;
+  for (const QString& piece : w.LST_OPT.items) {
+    lengths << piece;
+    sum += Val(piece);
+  }
+  if (*drop > 20) {
+    lengths << w.txtDROP.text();
+    sum += *drop;
+    const double usable = double(p.MAT_STOCK_SIZE[size_t(rail)]) - p.MAT_TRIM[size_t(rail)];
+    if (usable != 0) w.txtYIELD = Format(sum / usable * 100, QStringLiteral("00.0")) + '%';
+  }
+  const int count = int(lengths.size());
+  while (lengths.size() < 17) lengths << QString();
+
+  // Numbers as a print statement writes them, without the blank that follows.
+  const auto number = [](double v) { return PrintForm(v).chopped(1); };
+  QStringList values{p.CUR_PART_NAME[size_t(rail)],
+                     w.lst_FINISH.first(),
+                     w.txtYIELD,
+                     number(p.MAT_STOCK_SIZE[size_t(rail)]),
+                     w.lst_Qty.first(),
+                     number(p.MAT_TRIM[size_t(rail)]),
+                     number(p.MAT_SAW_KERF[size_t(rail)]),
+                     w.txtDROP.text(),
+                     number(count)};
+  values << lengths;
+  QFile file(st.files.path(History_File_Name(p.CUR_PART_NAME[size_t(rail)])));
+  if (!file.open(QIODevice::Append | QIODevice::Text)) {
+    Write_Error_Log(st, "Update_History: cannot write " + file.fileName());
+    return;
+  }
+  QTextStream out(&file);
+  for (const QString& v : values) out << v << ',';
+  out << ",\r\n";
+}
+
+bool PARTS_LEFT_TO_CUT(Station& st) {
+  Database db;
+  if (!db.open(st.files.path(QStringLiteral("Cutlist.mdb")))) return false;
+  const QString list = st.cutlists.CURRENT_LIST;
+  if (list.isEmpty() || !db.tableExists(list)) return false;
+  auto q = db.select(
+      QStringLiteral("SELECT 1 FROM %1 WHERE NAME = ? AND FINISH = ? AND "
+                     "CAST(BATCH AS TEXT) = ? AND QTY <> QTY_CUT LIMIT 1")
+          .arg(quoteIdentifier(list)),
+      {st.shell.params.CUR_PART_NAME[0], st.cutlists.CUR_FINISH, st.cutlists.CUR_BATCH.trimmed()});
+  return q && q->next();
+}

@@ -1,0 +1,105 @@
+#include "run/step_tools.h"
+
+#include <cmath>
+
+#include "machine/isa_board.h"
+#include "run/run_engine.h"
+#include "scripts/runners.h"
+#include "scripts/script_file.h"
+#include "services/basic.h"
+#include "services/logs.h"
+#include "services/vromsg.h"
+
+namespace steps {
+
+void offLine(Station& st, int rail) {
+  st.run.RAIL_ONLINE[size_t(rail)] = 0;
+  work(st, rail).sscmdDriveReady = QStringLiteral("START");
+  work(st, rail).sscmdDriveReady_BackColor = wincolor::Red;
+}
+
+ForcedOnLine::ForcedOnLine(Station& st, int rail)
+    : st_(st), rail_(rail), saved_(st.run.RAIL_ONLINE[size_t(rail)]) {
+  st.run.RAIL_ONLINE[size_t(rail)] = -1;
+}
+
+ForcedOnLine::~ForcedOnLine() {
+  st_.run.RAIL_ONLINE[size_t(rail_)] = saved_;
+}
+
+float patternStock(Station& st, int rail, int pattern) {
+  return float(Val(work(st, rail).lstStartSize.items.value(pattern - 1)));
+}
+
+int patternNumber(Station& st, int rail) {
+  return int(Val(work(st, rail).Text9));
+}
+
+float startSize(Station& st, int rail) {
+  return patternStock(st, rail, patternNumber(st, rail));
+}
+
+bool lastPiece(const RailWork& w) {
+  return w.LST_OPT.index + 1 >= w.LST_OPT.count();
+}
+
+bool lastPattern(const RailWork& w) {
+  return w.Text12 == w.Text9.text();
+}
+
+float pieceLength(const RailWork& w) {
+  return float(Val(w.LST_OPT.selected()));
+}
+
+float nextPieceLength(const RailWork& w) {
+  return float(Val(w.LST_OPT.items.value(w.LST_OPT.index + 1)));
+}
+
+qint32 counts(Station& st, int rail) {
+  return Read_ENCODER(st, qint16(rail)).value_or(0);
+}
+
+float travel(Station& st, int rail) {
+  const double stepinch = st.shell.params.STEPINCH[size_t(rail)];
+  return stepinch != 0 ? float(std::abs(counts(st, rail) / stepinch)) : 0.0f;
+}
+
+QString positionWithUnit(Station& st, int rail) {
+  const float position = Rail_Position(st, rail);
+  return st.shell.params.METRIC != 0 ? Format(position, QStringLiteral("##.0")) + " mm."
+                                     : Format(position, QStringLiteral("##.0##")) + " in.";
+}
+
+void showPosition(Station& st, int rail, bool withUnit) {
+  RailWork& w = work(st, rail);
+  w.Text8 = withUnit ? positionWithUnit(st, rail)
+                     : Format(Rail_Position(st, rail), QStringLiteral("###.00#"));
+  w.Text8_BackColor = wincolor::Green;
+}
+
+QString railScript(const QString& name, int rail) {
+  return name + QString::number(rail) + QStringLiteral(".scr");
+}
+
+bool scriptExists(Station& st, const QString& name) {
+  return Find_Script(st, name).has_value();
+}
+
+bool moveRail(RunTick& tick, int rail, bool verified) {
+  tick.st.machine.motion.VERIFY_MOVE_FLAG = verified ? -1 : 0;
+  READ_SCRIPT(tick.st, railScript(QStringLiteral("move"), rail), qint16(rail));
+  return !tick.halted(rail);
+}
+
+bool runScript(RunTick& tick, const QString& name, int scriptRail, int haltRail) {
+  READ_SCRIPT(tick.st, name, qint16(scriptRail));
+  return !tick.halted(haltRail);
+}
+
+QString Continue_Script(Station& st) {
+  return st.files.exists(QStringLiteral("CUEPLAN/SAW_CONTINUE.scr"))
+             ? QStringLiteral("SAW_Continue.scr")
+             : QStringLiteral("Continue.scr");
+}
+
+}  // namespace steps

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include "run/run_tick.h"
+#include "services/station.h"
+
+// What the steps of the automatic run share: the rail's lists and values as the steps read
+// them, the rail's scripts and the few moves every step makes the same way.
+
+namespace steps {
+
+inline RailWork& work(Station& st, int rail) {
+  return st.run.rail[size_t(rail)];
+}
+inline int other(int rail) {
+  return rail == 0 ? 1 : 0;
+}
+inline bool onLine(const Station& st, int rail) {
+  return st.run.RAIL_ONLINE[size_t(rail)] == -1;
+}
+
+// The rail goes off line: its button red with "START".
+void offLine(Station& st, int rail);
+// The rail goes on line for the clearing moves and back to what it was afterwards.
+class ForcedOnLine {
+ public:
+  ForcedOnLine(Station& st, int rail);
+  ~ForcedOnLine();
+
+ private:
+  Station& st_;
+  int rail_;
+  qint16 saved_;
+};
+
+// The stock length of the rail's pattern n (from 1): entry n - 1 of lstStartSize.
+float patternStock(Station& st, int rail, int pattern);
+// The stock length of the rail's current pattern (the "start size").
+float startSize(Station& st, int rail);
+// The pattern number the rail shows (Text9).
+int patternNumber(Station& st, int rail);
+bool lastPiece(const RailWork& w);
+bool lastPattern(const RailWork& w);
+// The current piece's length, and the next piece's (0 when there is none).
+float pieceLength(const RailWork& w);
+float nextPieceLength(const RailWork& w);
+
+// The rail's position in inches without MINDIM: |counts / STEPINCH|.
+float travel(Station& st, int rail);
+// The rail's encoder counts, 0 when they cannot be read.
+qint32 counts(Station& st, int rail);
+// The position with its unit: "##.0 mm." with METRIC, else "##.0## in.".
+QString positionWithUnit(Station& st, int rail);
+// Text8 of the rail shows its position ("###.00#", or with its unit) on green.
+void showPosition(Station& st, int rail, bool withUnit);
+
+// "<name><rail>.scr", e.g. "move0.scr".
+QString railScript(const QString& name, int rail);
+// Whether a script is there to run (the CUEPLAN folder or the program folder).
+bool scriptExists(Station& st, const QString& name);
+// Runs "move<rail>.scr" to the rail's AXIS_TARGET; `verified` waits until the rail has
+// arrived. False when the halt check stopped the run.
+bool moveRail(RunTick& tick, int rail, bool verified);
+// Runs a script; false when the halt check of `rail` stopped the run.
+bool runScript(RunTick& tick, const QString& name, int scriptRail, int haltRail);
+
+// The CONTINUE script of a semi-automatic cut: "SAW_Continue.scr" where the CUEPLAN folder
+// holds it, else "Continue.scr".
+QString Continue_Script(Station& st);
+
+}  // namespace steps
+
+// The drilling planned while a stock is loaded (the first part of STEP_WAIT_LOAD): a hole of
+// the current or the next piece that lies too close to the saw for later is drilled first.
+// True when the rail was sent to drill (its turn ends); false when the load goes on.
+bool Plan_Drilling_During_Load(RunTick& tick, int rail);
+
+// The piece tag of the rail's current piece, by the site's build: before the cut, or at the saw
+// where "TAG_AT_SAW.txt" asks for it. From here on a failure ends the tick, so that the next
+// tick repeats the step and no tag is lost. False when the tick ended.
+bool Print_Piece_Tag(RunTick& tick, int rail);
+
+// The booking of the other rail's share of the stroke that `rail` has just made (a DUAL
+// machine): after a cut (`afterTrim` false) or a trim cut. Nothing when the other rail is
+// loading; otherwise the other rail's piece or trim is booked and the tick ends.
+void Book_Other_Rail(RunTick& tick, int rail, bool afterTrim);

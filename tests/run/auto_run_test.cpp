@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include "run/auto_run_rig.h"
+#include "run/cut_booking.h"
+
+namespace {
+
+struct AutoRun : ::testing::Test, AutoRunRig {};
+
+// The plan of the whole runs below: pattern 1 cuts 40 and 30.125 in., pattern 2 cuts 50 and
+// 25.625 in., each from 144 in. mill stock. The production list holds these four pieces and
+// a row of another part that the run must leave alone.
+void writeRunPlan(AutoRunRig& f, const QString& table) {
+  writePlan(f.st, table,
+            {{1, 40, 1, "B1"}, {1, 30.125f, 1, "B2"}, {2, 50, 1, "B3"}, {2, 25.625f, 1, "B4"}});
+  f.writeList({{"P1", 40, "B1"},
+               {"P1", 30.125f, "B2"},
+               {"P1", 50, "B3"},
+               {"P1", 25.625f, "B4"},
+               {"P2", 40, "B1"}});
+}
+
+}  // namespace
+
+// One rail of a pusher machine runs two patterns through to the empty machine.
+//
+// Worked out by hand: the load position is 144 + back-up 2 + kerf 0.125 = 146.125; the
+// measured stock is the start size, 144; the trim target 144 - 0.75 x trim 1 = 143.25, and
+// after the trim's kerf 143.125. Pattern 1 cuts at 143.125 - 40 = 103.125, then from
+// 103.125 - 0.125 = 103 at 103 - 30.125 = 72.875; pattern 2 at 143.125 - 50 = 93.125 and
+// 93 - 25.625 = 67.375. The last piece of each pattern gets no stroke of its own; the one-rail
+// machine stops at each new pattern (the saw goes off) and ON LINE restarts a pusher's run.
+// Drops: 144 - 70.125 - 2 x 0.125 - 1 = 72.625, shown "72.6", and 144 - 75.625 - 0.25 - 1 =
+// 67.125, "67.1"; both are filed in RACK1, so the yield is (D + M - trim - 3 x kerf) / (D + M).
+// At the pattern's load M = 144 - D + (MINDIM 10 - trim 1): 151.625 / 153 = 99.1%; on a pusher
+// the next-piece step makes M the pieces left with their kerfs, trim and MINDIM, so at the
+// last cut M = 30.125 + 0.125 + 1 + 10 = 41.25: 112.475 / 113.85 = 98.8%, and for pattern 2
+// M = 36.75: 102.475 / 103.85 = 98.7%. The stop then backs off to 67.375 + 2 = 69.375.
+TEST_F(AutoRun, OneRailCutsTwoPatternsAndBooksEveryCut) {
+  setUpRun(1, 0, 1);
+  writeRunPlan(*this, "FINAL_LIST0");
+  dropRack(0, 4);
+  showPlan(st, 0, {"144", "144"});
+  EXPECT_EQ(st.run.rail[0].txtYIELD, "99.1%");
+  startRun(1);
+  t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
+
+  ASSERT_GT(runToEnd(1), 0) << "the run reaches the empty machine";
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_EQ(st.run.StatusBar, "PATTERN Complete -- EMPTY MACHINE ");
+  EXPECT_EQ(st.run.rail[0].sscmdDriveReady, "START");
+  EXPECT_EQ(st.run.RAIL_STEP[0], STEP_LOAD);
+
+  const QStringList pattern1{
+      "Dual=0",
+      "LOAD MACHINE - 146.125",
+      "LOAD COMPLETE -",
+      "CONTINUE.SCR",
+      "ML =144",
+      "move0.scr",
+      "LOAD MOVE 0 -143.25",
+      "------TRIM CUT -----",
+      "TRIM COMPLETE -",
+      "P4 - Axis0 POSITION = 143.125 - 40 - 0 = 103.125",
+      "move0.scr",
+      "P=4 MOVE0 Complete  103.125",
+      "CUT START -",
+      "Saw_Continue.scr",
+      "CUT COMPLETE -",
+      "P4 - Axis0 POSITION = 103 - 30.125 - 0 = 72.875",
+      "move0.scr",
+      "P=4 MOVE0 Complete  72.875",
+      "CUT START -",
+      "CUT COMPLETE -",
+  };
+  QStringList expected = pattern1;
+  expected << "saw_OFF.scr";  // the stop at the new pattern
+  expected << "Dual=0"
+           << "LOAD MACHINE - 146.125"
+           << "LOAD COMPLETE -"
+           << "CONTINUE.SCR"
+           << "ML =144"
+           << "move0.scr"
+           << "LOAD MOVE 0 -143.25"
+           << "------TRIM CUT -----"
+           << "TRIM COMPLETE -"
+           << "P4 - Axis0 POSITION = 143.125 - 50 - 0 = 93.125"
+           << "move0.scr"
+           << "P=4 MOVE0 Complete  93.125"
+           << "CUT START -"
+           << "Saw_Continue.scr"
+           << "CUT COMPLETE -"
+           << "P4 - Axis0 POSITION = 93 - 25.625 - 0 = 67.375"
+           << "move0.scr"
+           << "P=4 MOVE0 Complete  67.375"
+           << "CUT START -"
+           << "CUT COMPLETE -";
+  EXPECT_EQ(runTrace(), expected);
+  EXPECT_NEAR(position(), 69.375, 0.05) << "the stop backed off the last cut";
+
+  // The cut list: each piece booked once, the other part untouched.
+  EXPECT_EQ(
+      texts("cutlist.mdb", "SELECT NAME, LENGTH, BIN_INFO, QTY_CUT FROM JOB1 ORDER BY rowid"),
+      (QStringList{"P1 40 B1 1", "P1 30.125 B2 1", "P1 50 B3 1", "P1 25.625 B4 1", "P2 40 B1 0"}));
+  // The records: a row for each stock started and each piece, in cutting order.
+  EXPECT_EQ(texts("VRO_REPORT.MDB",
+                  "SELECT BATCH, LENGTH, BIN_INFO, \"ORDER\", PATTERN, YIELD FROM \"P1~WHITE\" "
+                  "ORDER BY rowid"),
+            (QStringList{"1 144 STOCK PULL FROM 1 99.1%", "0 40 B1 ORD1 1 99.1%",
+                         "0 30.125 B2 ORD1 1 98.8%", "1 144 STOCK PULL FROM 2 99.1%",
+                         "0 50 B3 ORD2 2 99.1%", "0 25.625 B4 ORD2 2 98.7%"}));
+  EXPECT_EQ(texts("VRO_REPORT.MDB", "SELECT LENGTH, PATTERN FROM OPTIMIZATION ORDER BY rowid"),
+            (QStringList{"144 1", "144 2"}));
+  // The counters of the one-rail machine: the current and the total row alike.
+  for (const char* table : {"CURRENT", "TOTAL"}) {
+    const auto c = rows("VRORPT.MDB", QString("SELECT * FROM ") + table);
+    ASSERT_EQ(c.size(), 1);
+    EXPECT_EQ(c[0]["PIECES"].toInt(), 4) << table;
+    EXPECT_EQ(c[0]["CUTS"].toInt(), 4) << table;
+    EXPECT_EQ(c[0]["PATTERNS"].toInt(), 2) << table;
+    EXPECT_EQ(c[0]["NO_STICKS"].toInt(), 2) << table;
+    EXPECT_NEAR(c[0]["YIELD"].toDouble(), (0.988 + 0.987) / 2, 1e-4) << table;
+  }
+  // Tags: each piece before its cut, each drop when it is filed.
+  ASSERT_EQ(labelCount(), 6);
+  const char* bins[] = {"BIN:B1", "BIN:B2", "DROP", "BIN:B3", "BIN:B4", "DROP"};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_TRUE(labelText(i).contains(bins[i])) << i << labelText(i).toStdString();
+  // The drops in their rack.
+  const QStringList rack =
+      texts("dropbins.mdb", "SELECT NAME, QTY, LENGTH FROM RACK1 ORDER BY rowid");
+  ASSERT_EQ(rack.size(), 4);
+  EXPECT_TRUE(rack[0].startsWith("P1 1 72.")) << rack[0].toStdString();
+  EXPECT_TRUE(rack[1].startsWith("P1 1 67")) << rack[1].toStdString();
+}
+
+// Two rails of a DUAL machine, one stroke for both: rail 1 cuts part P1 (40 and 30.125, then
+// 50 and 25.625), rail 2 part P2 (35.125 and 45, then 60.375 and 20), both from 144 in.
+//
+// Worked out by hand: no confirmation and no measuring; the trim target is the start size less
+// the whole trim, 143, then 142.875 after the kerf. Rail 1 cuts at 102.875 and 102.75 - 30.125
+// = 72.625, then 92.875 and 67.125, and backs off to 69.125; rail 2 at 107.75 and 107.625 - 45 =
+// 62.625, then 82.5 and 62.375, and backs off to 64.375. Each rail goes off line after its load
+// move until ON LINE. Rail 1's saw stroke cuts rail 2's piece too, so there are two strokes in
+// all (the last piece of a pattern has none). No rack takes the drops: a pattern shows the
+// yield pieces / stock when it is loaded (70.125 / 144 = 48.7%, 52.5%; rail 2 55.6%, 55.8%);
+// rail 1's own last cut makes it (143 - D) / 143 with D = 72.6 and 67.1 (49.2%, 53.1%), while
+// rail 2, booked with rail 1's stroke, keeps its yield. Rail 1 counts into CURRENT, rail 2 into
+// TOTAL.
+TEST_F(AutoRun, DualMachineCutsBothRailsWithOneStroke) {
+  setUpRun(2, 1, 0);
+  writePlan(st, "FINAL_LIST0",
+            {{1, 40, 1, "B1"}, {1, 30.125f, 1, "B2"}, {2, 50, 1, "B3"}, {2, 25.625f, 1, "B4"}});
+  PlanPiece p2{1, 35.125f, 1, "C1"};
+  p2.name = "P2";
+  std::vector<PlanPiece> rail2{p2, p2, p2, p2};
+  rail2[1].length = 45;
+  rail2[1].bin = "C2";
+  rail2[2] = {2, 60.375f, 1, "C3"};
+  rail2[3] = {2, 20, 1, "C4"};
+  rail2[2].name = rail2[3].name = "P2";
+  writePlan(st, "FINAL_LIST1", rail2);
+  writeList({{"P1", 40, "B1"},
+             {"P1", 30.125f, "B2"},
+             {"P1", 50, "B3"},
+             {"P1", 25.625f, "B4"},
+             {"P2", 35.125f, "C1"},
+             {"P2", 45, "C2"},
+             {"P2", 60.375f, "C3"},
+             {"P2", 20, "C4"}});
+  st.shell.params.CUR_PART_NAME[1] = "P2";
+  showPlan(st, 0, {"144", "144"});
+  showPlan(st, 1, {"144", "144"});
+  startRun(2);
+
+  ASSERT_GT(runToEnd(2), 0) << "both rails reach the empty machine";
+  EXPECT_EQ(st.run.RAIL_STEP[0], STEP_LOAD);
+  EXPECT_EQ(st.run.RAIL_STEP[1], STEP_LOAD);
+
+  QStringList positions[2];
+  int strokes = 0, trims[2] = {0, 0};
+  for (const QString& line : runTrace()) {
+    if (line.startsWith("P=4 MOVE0 Complete  ")) continue;
+    for (int r : {0, 1})
+      if (line.startsWith(QString("P4 - Axis%1").arg(r))) positions[r] << line.section(" = ", 2);
+    if (line == "Saw_Continue.scr") ++strokes;
+    if (line.startsWith("LOAD MOVE 0 -")) ++trims[line == "LOAD MOVE 0 -143" ? 0 : 1];
+  }
+  EXPECT_EQ(positions[0], (QStringList{"102.875", "72.625", "92.875", "67.125"}));
+  EXPECT_EQ(positions[1], (QStringList{"107.75", "62.625", "82.5", "62.375"}));
+  EXPECT_EQ(strokes, 2);
+  EXPECT_EQ(trims[0], 4) << "every trim target is the start size less the trim";
+  EXPECT_EQ(trims[1], 0);
+  EXPECT_NEAR(10 + std::abs(count(0)) / 1000.0, 69.125, 0.05);
+  EXPECT_NEAR(10 + std::abs(count(1)) / 1000.0, 64.375, 0.05);
+
+  EXPECT_EQ(texts("cutlist.mdb", "SELECT count(*), sum(QTY_CUT) FROM JOB1"), QStringList{"8 8"});
+  EXPECT_EQ(texts("VRO_REPORT.MDB", "SELECT BATCH, LENGTH, YIELD FROM \"P1~WHITE\" ORDER BY rowid"),
+            (QStringList{"1 144 48.7%", "0 40 48.7%", "0 30.125 49.2%", "1 144 52.5%", "0 50 52.5%",
+                         "0 25.625 53.1%"}));
+  EXPECT_EQ(texts("VRO_REPORT.MDB", "SELECT BATCH, LENGTH, YIELD FROM \"P2~WHITE\" ORDER BY rowid"),
+            (QStringList{"1 144 55.6%", "0 35.125 55.6%", "0 45 55.6%", "1 144 55.8%",
+                         "0 60.375 55.8%", "0 20 55.8%"}));
+  const struct {
+    const char* table;
+    double yield;
+  } counters[] = {{"CURRENT", (0.492 + 0.531) / 2}, {"TOTAL", (0.556 + 0.558) / 2}};
+  for (const auto& c : counters) {
+    const auto row = rows("VRORPT.MDB", QString("SELECT * FROM ") + c.table);
+    ASSERT_EQ(row.size(), 1);
+    EXPECT_EQ(row[0]["PIECES"].toInt(), 4) << c.table;
+    EXPECT_EQ(row[0]["CUTS"].toInt(), 4) << c.table;
+    EXPECT_EQ(row[0]["PATTERNS"].toInt(), 2) << c.table;
+    EXPECT_EQ(row[0]["NO_STICKS"].toInt(), 2) << c.table;
+    EXPECT_NEAR(row[0]["YIELD"].toDouble(), c.yield, 1e-4) << c.table;
+  }
+  EXPECT_EQ(labelCount(), 8) << "a tag for every piece of both rails";
+}

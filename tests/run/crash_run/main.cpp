@@ -1,0 +1,71 @@
+// The child of the run's crash test: runs the automatic run of one pusher rail in
+// demonstration mode and virtual time, plan after plan, booking every cut, until it is
+// killed. Prints "ready" once its first tick has run.
+#include <QCoreApplication>
+#include <cstdio>
+
+#include "common/scripted_dialogs.h"
+#include "run/pattern_cursor.h"
+#include "run/run_engine.h"
+#include "services/clock.h"
+#include "services/station.h"
+
+namespace {
+
+void showPlan(Station& st) {
+  RailWork& w = st.run.rail[0];
+  w.lstStartSize.fill({"144", "144"});
+  w.lstStartLocation.fill({"STOCK", "STOCK"});
+  w.lst_BinName.fill({"PULL FROM", "PULL FROM"});
+  w.Text12 = "2";
+  w.FIRST_PATTERN = 1;
+  w.setText9("1");
+  SSCommand4_Click(st, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  if (argc < 2) return 2;
+  auto dialogs = std::make_unique<ScriptedDialogs>();
+  dialogs->always("", msgbox::Ok);
+  Station st(QString::fromLocal8Bit(argv[1]), std::make_unique<ManualClock>(), std::move(dialogs));
+  st.shell.DEMO = -1;
+  st.shell.STATION_NAME = "LINE2";
+  MACHINE_RECORD& m = st.shell.machineRecord;
+  m.Max_Axis = 1;
+  m.Pusher = 1;
+  m.AUTOMATIC = 1;
+  Parameters& p = st.shell.params;
+  p.MAT_STOCK_SIZE[0] = 144;
+  p.MAT_SAW_KERF[0] = 0.125f;
+  p.MAT_TRIM[0] = 1;
+  p.MINDIM[0] = 10;
+  p.MAXDIM[0] = 150;
+  p.MIN_CUT_LENGTH[0] = 12;
+  p.BACKUP_DISTANCE[0] = 2;
+  p.CUR_PART_NAME[0] = "P1";
+  p.OPTIMIZE = -1;
+  p.ENABLE_REPORTING = -1;
+  st.optimizer.GROUP[0] = 1;
+  st.cutlists.JOB_NAME = st.cutlists.PRODUCTION_LIST = "JOB1";
+  st.cutlists.LIST_COMPLETED = 1;
+
+  RunEngine engine(st);
+  for (bool first = true;; first = false) {
+    showPlan(st);
+    st.run.RAIL_STEP[0] = STEP_LOAD;
+    st.run.RAIL_ONLINE[0] = -1;
+    st.machine.AXIS_HALT[0] = 0;
+    st.run.tmrProcessEngineOPT = true;
+    for (int n = 0; n < 200 && st.run.tmrProcessEngineOPT; ++n) {
+      engine.tmrProcessEngineOPT_Timer();
+      if (first && n == 0) {
+        std::puts("ready");
+        std::fflush(stdout);
+      }
+      if (st.run.RAIL_ONLINE[0] == 0 && st.run.rail[0].txtSTATUS.startsWith("EMPTY MACHINE")) break;
+    }
+  }
+}

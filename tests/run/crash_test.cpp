@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include "records/records_fixture.h"
+#include "records/report_table.h"
+#include "run/run_fixture.h"
+
+namespace {
+
+struct RunCrash : ::testing::Test {
+  TestStation t;
+  Station& st = *t.station;
+};
+
+}  // namespace
+
+// Kills a running automatic run at random points. After every kill the next start finds the
+// files sound, and the cut list, the records and the counters tell the same number of cuts:
+// each cut was booked wholly or not at all.
+TEST_F(RunCrash, KilledRunLeavesListRecordsAndCountersInAgreement) {
+  Make_Record_Databases(t);
+  runSettings(st);
+  writePlan(st, "FINAL_LIST0", {{1, 40, 1, "B1"}, {1, 30, 1, "B2"}, {2, 50, 1, "B3"}});
+  {
+    Database db;
+    ASSERT_TRUE(openCutlistDatabase(st, db));
+    ASSERT_TRUE(makeCutlistTable(st, db, {"JOB1", false}));
+    std::vector<CUTLIST_RECORD> rows;
+    for (const auto& [length, bin] : {std::pair{40.0f, "B1"}, {30.0f, "B2"}, {50.0f, "B3"}}) {
+      CUTLIST_RECORD r;
+      r.NAME = "P1";
+      r.FINISH = "WHITE";
+      r.QTY = 30000;  // room for every cut of every run
+      r.LENGTH = length;
+      r.BIN_INFO = bin;
+      rows.push_back(r);
+    }
+    ASSERT_TRUE(appendCutlistRows(db, "JOB1", rows));
+  }
+  const QString pieceTable = quoteIdentifier(Part_Report_Table_Name("P1", "WHITE"));
+  QRandomGenerator random(20261214);
+  int interrupted = 0, lastCuts = -1;
+  constexpr int kKills = 55;
+  for (int kill = 0; kill < kKills; ++kill) {
+    SCOPED_TRACE(kill);
+    QProcess child;
+    child.start(RUN_CRASH_CHILD, {t.dir.path()});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(child.waitForReadyRead(30000)) << child.readAllStandardError().toStdString();
+    // A cut takes a few tens of milliseconds of real time (three files synced).
+    QThread::usleep(random.bounded(300000));
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(20000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit)
+        << child.readAllStandardError().toStdString();
+    if (!QDir(t.dir.path()).entryList({"*-journal", "*-mj*"}).isEmpty()) ++interrupted;
+
+    Database list, report, counters;
+    ASSERT_TRUE(list.open(t.path("cutlist.mdb")));
+    ASSERT_TRUE(report.open(t.path("VRO_REPORT.MDB")));
+    ASSERT_TRUE(counters.open(t.path("VRORPT.MDB")));
+    for (Database* db : {&list, &report, &counters})
+      ASSERT_EQ(db->scalar("PRAGMA integrity_check").toString(), "ok") << db->path().toStdString();
+    const int cuts = list.scalar("SELECT sum(QTY_CUT) FROM JOB1").toInt();
+    const int pieceRows =
+        report.tableExists(Part_Report_Table_Name("P1", "WHITE"))
+            ? report.scalar("SELECT count(*) FROM " + pieceTable + " WHERE BATCH = 0").toInt()
+            : 0;
+    EXPECT_EQ(pieceRows, cuts);
+    for (const char* row : {"CURRENT", "TOTAL"}) {
+      const QString from = QString(" FROM ") + row;
+      EXPECT_EQ(counters.scalar("SELECT coalesce(PIECES, 0)" + from).toInt(), cuts) << row;
+      EXPECT_EQ(counters.scalar("SELECT coalesce(CUTS, 0)" + from).toInt(), cuts) << row;
+      // Patterns end with their last cut, in the same booking.
+      EXPECT_EQ(counters.scalar("SELECT coalesce(PATTERNS, 0)" + from).toInt(),
+                counters.scalar("SELECT coalesce(NO_STICKS, 0)" + from).toInt())
+          << row;
+    }
+    EXPECT_GE(cuts, lastCuts) << "nothing booked is lost";
+    lastCuts = cuts;
+  }
+  EXPECT_GT(lastCuts, kKills) << "the runs went on booking between the kills";
+  RecordProperty("interrupted", interrupted);
+}

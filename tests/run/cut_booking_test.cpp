@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "records/records_fixture.h"
+#include "run/cut_booking.h"
+#include "run/run_fixture.h"
+
+namespace {
+
+struct Row {
+  QString name;
+  float length;
+  QString bin;
+  int qty;
+  int qtyCut;
+};
+
+// The production list JOB1 with the given rows, rail 1's stock multiple 1, and the error log
+// switched on.
+struct Bookkeeping : ::testing::Test {
+  TestStation t;
+  Station& st = *t.station;
+
+  Bookkeeping() {
+    t.write("DEBUG.txt", "");
+    st.cutlists.PRODUCTION_LIST = "JOB1";
+    st.optimizer.GROUP = {1, 1, 1, 1};
+  }
+  void list(const std::vector<Row>& rows) {
+    Database db;
+    ASSERT_TRUE(openCutlistDatabase(st, db));
+    if (db.tableExists("JOB1")) ASSERT_TRUE(db.dropTable("JOB1"));
+    ASSERT_TRUE(makeCutlistTable(st, db, {"JOB1", false}));
+    std::vector<CUTLIST_RECORD> records;
+    for (const Row& row : rows) {
+      CUTLIST_RECORD r;
+      r.NAME = row.name;
+      r.FINISH = "WHITE";
+      r.LENGTH = row.length;
+      r.BIN_INFO = row.bin;
+      r.QTY = qint16(row.qty);
+      r.QTY_CUT = qint16(row.qtyCut);
+      records.push_back(r);
+    }
+    ASSERT_TRUE(appendCutlistRows(db, "JOB1", records));
+  }
+  QList<int> cut() {
+    QList<int> out;
+    for (const CUTLIST_RECORD& r : readCutlistRows(st, "JOB1")) out << r.QTY_CUT;
+    return out;
+  }
+  QString errorLog() { return QString::fromLatin1(t.read("error.log")); }
+};
+
+}  // namespace
+
+TEST_F(Bookkeeping, PiecesBecomeStrokesOfTheRailsStockMultiple) {
+  struct Case {
+    qint16 build, group;
+    int pieces;
+    int booked;
+  } cases[] = {{0, 2, 1, 1}, {0, 2, 2, 1}, {0, 2, 3, 2}, {0, 3, 1, 0},
+               {0, 5, 2, 0}, {0, 5, 7, 2}, {2, 5, 2, 2}, {0, 1, 4, 4}};
+  for (const Case& c : cases) {
+    list({{"P1", 40, "B1", 9, 0}});
+    st.shell.machineRecord.Mfg_Number = c.build;
+    st.optimizer.GROUP[1] = c.group;
+    UPDATE_CUTLIST(st, "P1", 40, qint16(c.pieces), "WHITE", "B1", 1);
+    EXPECT_EQ(cut(), QList<int>{c.booked})
+        << "build " << c.build << " group " << c.group << " pieces " << c.pieces;
+  }
+}
+
+TEST_F(Bookkeeping, ASingleBookingFillsOpenRowsInTableOrderAndNeverOverBooks) {
+  struct Case {
+    const char* what;
+    std::vector<Row> rows;
+    int quantity;
+    QList<int> after;
+    float length = 40;
+  } cases[] = {
+      {"room for all", {{"P1", 40, "B1", 5, 1}}, 3, {4}},
+      {"a complete row passed over",
+       {{"P1", 40, "B1", 2, 2}, {"P2", 40, "B1", 5, 0}, {"P1", 40, "B1", 2, 0}},
+       2,
+       {2, 0, 2}},
+      {"spread over rows",
+       {{"P1", 40, "B1", 2, 1}, {"P1", 40, "B1", 3, 2}, {"P1", 40, "B1", 4, 0}},
+       4,
+       {2, 3, 2}},
+      {"more than there is room for", {{"P1", 40, "B1", 2, 1}, {"P1", 40, "B1", 1, 0}}, 5, {2, 1}},
+      {"another length, bin or part",
+       {{"P1", 40.5f, "B1", 2, 0}, {"P1", 40, "B2", 2, 0}},
+       1,
+       {0, 0}},
+      {"a length within the tolerance", {{"P1", 30.1251f, "B1", 2, 0}}, 1, {1}, 30.125f},
+  };
+  for (const Case& c : cases) {
+    list(c.rows);
+    UPDATE_CUTLIST(st, "P1", c.length, qint16(c.quantity), "WHITE", "B1");
+    EXPECT_EQ(cut(), c.after) << c.what;
+  }
+  EXPECT_TRUE(errorLog().contains("Unable to update cutlist - 3 not placed"));
+  EXPECT_TRUE(
+      errorLog().contains("Unable to update cutlist - Table- JOB1 Criteria Name='P1' AND "
+                          "Finish='WHITE' AND LENGTH=40 AND BIN_INFO='B1'"));
+  EXPECT_EQ(st.run.StatusBar, "Unable to update cutlist");
+}
+
+TEST_F(Bookkeeping, SeveralBinsBookOnePieceEachAndAnyNumberOfThem) {
+  // Quantity 1 with several bins is one booking of the whole bin text.
+  list({{"P1", 40, "B1\\B2\\", 1, 0}, {"P1", 40, "B1", 1, 0}});
+  UPDATE_CUTLIST(st, "P1", 40, 1, "WHITE", "B1\\B2\\");
+  EXPECT_EQ(cut(), (QList<int>{1, 0}));
+
+  // Each bin's first open row takes one piece; a bin whose rows are complete books nothing.
+  list({{"P1", 40, "B1", 1, 1},
+        {"P1", 40, "B1", 1, 0},
+        {"P1", 40, "B2", 1, 1},
+        {"P1", 40, "B3", 2, 0}});
+  UPDATE_CUTLIST(st, "P1", 40, 3, "WHITE", "B1\\B2\\B3\\");
+  EXPECT_EQ(cut(), (QList<int>{1, 1, 1, 1}));
+  EXPECT_TRUE(
+      errorLog().contains("Unable to update multiple cutlist - B1\\B2\\B3\\--Name='P1' AND "
+                          "Finish='WHITE' AND LENGTH=40 AND BIN_INFO='B2'"));
+
+  // Thirty pieces to thirty bins are all booked.
+  std::vector<Row> rows;
+  QString bins;
+  for (int i = 0; i < 30; ++i) {
+    rows.push_back({"P1", 40, QString("X%1").arg(i), 1, 0});
+    bins += QString("X%1\\").arg(i);
+  }
+  list(rows);
+  UPDATE_CUTLIST(st, "P1", 40, 30, "WHITE", bins);
+  EXPECT_EQ(cut(), QList<int>(30, 1));
+}
+
+TEST_F(Bookkeeping, ListTextsFromOrderFilesAreValuesNotSql) {
+  const QString part = "P1' OR '1'='1";
+  list({{part, 40, "B'1", 2, 0}, {"P1", 40, "B'1", 2, 0}});
+  UPDATE_CUTLIST(st, part, 40, 1, "WHITE", "B'1");
+  EXPECT_EQ(cut(), (QList<int>{1, 0}));
+}
+
+TEST_F(Bookkeeping, HistoryLineHoldsThePatternPaddedToSeventeenLengths) {
+  RailWork& w = st.run.rail[0];
+  Parameters& p = st.shell.params;
+  p.CUR_PART_NAME[0] = "AB 12";
+  p.MAT_STOCK_SIZE[0] = 144;
+  p.MAT_TRIM[0] = 1;
+  p.MAT_SAW_KERF[0] = 0.125f;
+  w.LST_OPT.fill({"40", "30", "20"});
+  w.lst_Qty.fill({"1", "1", "1"});
+  w.lst_FINISH.fill({"WHITE", "WHITE", "WHITE"});
+  w.txtYIELD = "62.9%";
+  // Every value followed by a comma, lengths padded with empty values to 17, one more comma.
+  struct Case {
+    QString drop, line;
+  } cases[] = {
+      {"20", "AB 12,WHITE,62.9%, 144,1, 1, .125,20, 3,40,30,20," + QString(14, ',') + ","},
+      {"20.5", "AB 12,WHITE,77.3%, 144,1, 1, .125,20.5, 4,40,30,20,20.5," + QString(13, ',') + ","},
+  };
+  for (const Case& c : cases) {
+    w.setTxtDROP(c.drop);
+    Update_History(st, 0);
+  }
+  const QStringList lines = QString::fromLatin1(t.read("AB12.csv")).split("\n", Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 2);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(lines[i].trimmed(), cases[i].line);
+
+  EXPECT_EQ(History_File_Name("../../etc/passwd"), "etcpassw.csv");
+  EXPECT_EQ(History_File_Name("FRAME-LONG NAME"), "FRAME-LO.csv");
+}
+
+// A cut books its list rows, record and counters together; when the counters cannot be written
+// the list and the record are still booked (a failed record never holds the machine) and the
+// failure is logged.
+TEST_F(Bookkeeping, ACutIsBookedWhollyAndAFailedCounterNeverHoldsTheList) {
+  Make_Record_Databases(t);
+  list({{"P1", 40, "B1", 5, 0}});
+  CutBooking booking;
+  booking.part = "P1";
+  booking.length = 40;
+  booking.quantity = 1;
+  booking.finish = "WHITE";
+  booking.bin = "B1";
+  booking.qty0 = 1;
+  ReportRecord r;
+  r.NAME = "P1";
+  r.FINISH = "WHITE";
+  r.LENGTH = 40;
+  r.BIN_INFO = "B1";
+  booking.record = r;
+  const auto state = [&] {
+    Database report, counters;
+    report.open(t.path("VRO_REPORT.MDB"));
+    counters.open(t.path("VRORPT.MDB"));
+    return QStringList{QString::number(cut().value(0)),
+                       report.scalar("SELECT count(*) FROM \"P1~WHITE\"").toString(),
+                       counters.scalar("SELECT PIECES FROM CURRENT").toString()};
+  };
+  EXPECT_TRUE(Book_Cut(st, booking).written());
+  EXPECT_EQ(state(), (QStringList{"1", "1", "1"}));
+
+  {
+    Database counters;
+    ASSERT_TRUE(counters.open(t.path("VRORPT.MDB")));
+    ASSERT_TRUE(counters.exec("DELETE FROM TOTAL"));
+  }
+  EXPECT_FALSE(Book_Cut(st, booking).written());
+  EXPECT_EQ(state(), (QStringList{"2", "2", "1"})) << "the counters' transaction took back CURRENT";
+  EXPECT_TRUE(errorLog().contains("NOT WRITTEN"));
+}

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "run/auto_run_rig.h"
+#include "scripts/runners.h"
+
+namespace {
+
+struct CutRig : AutoRunRig {
+  // One pusher rail with a one-pattern plan of 40 and 30 in. on 144 in. stock, on line.
+  void onePattern(qint16 automatic = 1) {
+    setUpRun(1, 0, 1);
+    st.shell.machineRecord.AUTOMATIC = automatic;
+    writePlan(st, "FINAL_LIST0", {{1, 40, 1, "B1"}, {1, 30, 1, "B2"}});
+    writeList({{"P1", 40, "B1"}, {"P1", 30, "B2"}});
+    showPlan(st, 0, {"144"});
+    startRun(1);
+  }
+  void tick() {
+    engine->tmrProcessEngineOPT_Timer();
+    Delay(st.clock(), 0.2);
+  }
+};
+struct CutStep : ::testing::Test, CutRig {};
+
+}  // namespace
+
+// A rail standing within MIN_CUT_LENGTH 12 of the saw (at 11 in.) is moved out to
+// MIN_CUT_LENGTH + back-up 2 = 14 in. before the stroke.
+TEST_F(CutStep, ARailInTheSawZoneIsMovedOutBeforeTheStroke) {
+  onePattern();
+  st.machine.AXIS_TARGET[0] = 11;
+  READ_SCRIPT(st, "move0.scr", 0);
+  ASSERT_NEAR(position(), 11, 0.05);
+  st.run.RAIL_STEP[0] = STEP_CUT;
+  tick();
+  EXPECT_NEAR(position(), 14, 0.05);
+  EXPECT_TRUE(logTexts("MOTION.LOG").contains("EXIT_CLAMP.SCR"));
+  EXPECT_EQ(st.run.RAIL_STEP[0], STEP_NEXT_PART) << "then the stroke and the booking";
+  EXPECT_EQ(texts("cutlist.mdb", "SELECT QTY_CUT FROM JOB1 ORDER BY rowid"),
+            (QStringList{"1", "0"}));
+}
+
+// The end of the list: the waste bin reminder only while the list goes on; records only with
+// reporting on, the counters always.
+TEST_F(CutStep, EndOfTheListWasteMessageAndReporting) {
+  struct Case {
+    bool wasteFile;
+    qint16 listCompleted, reporting;
+    bool message;
+    int pieceRows;
+  } cases[] = {{true, 0, -1, true, 2}, {true, 1, -1, false, 2}, {false, 0, 0, false, 0}};
+  for (const Case& c : cases) {
+    CutRig f;
+    f.onePattern();
+    if (c.wasteFile) f.t.write("Waste_Msg.txt", "");
+    f.st.cutlists.LIST_COMPLETED = c.listCompleted;
+    f.st.shell.params.ENABLE_REPORTING = c.reporting;
+    if (c.message) f.t.dialogs->expect("CHECK WASTE BIN!", msgbox::Ok);
+    if (c.listCompleted) f.t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
+    ASSERT_GT(f.runToEnd(1), 0);
+    EXPECT_TRUE(f.t.dialogs->allAnswered());
+    EXPECT_EQ(f.texts("VRO_REPORT.MDB", "SELECT count(*) FROM \"P1~WHITE\" WHERE BATCH = 0"),
+              c.pieceRows ? QStringList{QString::number(c.pieceRows)} : QStringList{});
+    EXPECT_EQ(f.texts("VRORPT.MDB", "SELECT PIECES, PATTERNS FROM CURRENT"), QStringList{"2 1"});
+  }
+}
+
+// The semi-automatic pusher: the operator trims and presses CONTINUE, and the trim completes.
+TEST_F(CutStep, SemiAutomaticTrimWaitsForContinueThenCompletes) {
+  onePattern(0);
+  st.run.RAIL_STEP[0] = STEP_TRIM_CUT;
+  st.machine.AXIS_TARGET[0] = 143.25f;
+  tick();
+  EXPECT_TRUE(logTexts("MOTION.LOG").contains("Continue.scr"));
+  EXPECT_EQ(st.run.RAIL_STEP[0], STEP_NEXT_PART);
+  EXPECT_FLOAT_EQ(st.machine.AXIS_TARGET[0], 143.125f);
+  EXPECT_TRUE(st.run.rail[0].txtSTATUS.endsWith(" --  TRIM Part. -- Press CONTINUE!"));
+}

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+#include "run/auto_run_rig.h"
+
+namespace {
+
+struct StepsRig : AutoRunRig {
+  // One rail of a pusher machine standing at its load step with the stock loaded: the rail's
+  // current pattern has the given pieces on `stock`.
+  void loaded(const std::vector<PlanPiece>& plan, const QString& stock, qint16 dual = 0,
+              qint16 pusher = 1) {
+    setUpRun(1, dual, pusher);
+    writePlan(st, "FINAL_LIST0", plan);
+    writeList({});
+    showPlan(st, 0, {stock});
+    startRun(1);
+    st.run.RAIL_STEP[0] = STEP_WAIT_LOAD;
+  }
+  void tick() {
+    engine->tmrProcessEngineOPT_Timer();
+    Delay(st.clock(), 0.2);
+  }
+  // The move targets sent to rail 1, in inches, each once however often it was sent.
+  QStringList targets() {
+    QStringList out;
+    for (const auto& traj : recorder->trajectories) {
+      const QString inches = QString::number(10 + std::abs(traj.position) / 1000.0, 'f', 3);
+      if (out.isEmpty() || out.last() != inches) out << inches;
+    }
+    return out;
+  }
+};
+struct RunSteps : ::testing::Test, StepsRig {};
+
+void writeDrillTable(Station& st, const std::vector<std::array<QString, 3>>& rows) {
+  Database db;
+  ASSERT_TRUE(db.create(st.files.path("Fabrication.mdb")));
+  ASSERT_TRUE(db.createTable("DRILL", {{"FabNumber", ColumnType::Integer},
+                                       {"HolePercent", ColumnType::Text},
+                                       {"HoleOffset0", ColumnType::Text},
+                                       {"HoleOffset1", ColumnType::Text}}));
+  for (const auto& r : rows)
+    ASSERT_TRUE(db.exec("INSERT INTO DRILL VALUES (?, ?, ?, ?)", {r[0], r[1], r[2], r[2]}));
+}
+
+}  // namespace
+
+// The stock must hold the current piece, MINDIM and the trim: 100 + 10 + 1 = 111 in.
+TEST_F(RunSteps, ShortStockIsRefusedWithTheLengthRequired) {
+  struct Case {
+    QString stock;
+    qint16 stepAfter;
+  } cases[] = {{"110.9", STEP_LOAD}, {"111", STEP_TRIM_CUT}};
+  for (const Case& c : cases) {
+    StepsRig f;
+    f.loaded({{1, 100, 1, "B1"}}, c.stock);
+    if (c.stepAfter == STEP_LOAD)
+      f.t.dialogs->expect("Not Enough Material.\r\n111 inches required.", msgbox::Ok);
+    f.tick();
+    EXPECT_EQ(f.st.run.RAIL_STEP[0], c.stepAfter) << c.stock.toStdString();
+    EXPECT_TRUE(f.t.dialogs->allAnswered());
+    if (c.stepAfter == STEP_LOAD) {
+      EXPECT_EQ(f.t.dialogs->seen().back().title, "Short Material");
+      EXPECT_TRUE(f.texts("VRO_REPORT.MDB", "SELECT * FROM OPTIMIZATION").isEmpty())
+          << "a refused stock is not recorded";
+    }
+  }
+}
+
+// Stock 144, trim 1: three quarters of the trim off the measured length, the whole trim off the
+// start size on a DUAL machine (three quarters again on build 2).
+TEST_F(RunSteps, TrimTargetByMachine) {
+  struct Case {
+    qint16 dual, pusher, build;
+    float target;
+    qint16 next;
+  } cases[] = {{0, 1, 0, 143.25f, STEP_TRIM_CUT},
+               {1, 0, 0, 143, STEP_TRIM_POSITION},
+               {1, 1, 0, 143, STEP_TRIM_CUT},
+               {1, 0, 2, 143.25f, STEP_TRIM_POSITION}};
+  for (const Case& c : cases) {
+    StepsRig f;
+    f.loaded({{1, 40, 1, "B1"}}, "144", c.dual, c.pusher);
+    f.st.shell.machineRecord.Mfg_Number = c.build;
+    f.tick();
+    SCOPED_TRACE(
+        QString("dual %1 pusher %2 build %3").arg(c.dual).arg(c.pusher).arg(c.build).toStdString());
+    EXPECT_EQ(f.st.run.RAIL_STEP[0], c.next);
+    EXPECT_FLOAT_EQ(f.st.machine.AXIS_TARGET[0], c.target);
+    if (c.next == STEP_TRIM_CUT) EXPECT_NEAR(f.position(), c.target, 0.05) << "a verified move";
+    EXPECT_EQ(f.texts("VRO_REPORT.MDB", "SELECT LENGTH, BIN_INFO FROM OPTIMIZATION"),
+              QStringList{"144 STOCK"});
+  }
+}
+
+// Measured 144, entered 143.5: the eye's distance 10 becomes 10.5 and the rail loads again.
+// Cancel or a text that is no number changes nothing and keeps the request for the next load.
+TEST_F(RunSteps, PhotoEyeCalibrationAtTheNextMeasuredLoad) {
+  struct Case {
+    int answer;
+    QString entry;
+    float eye;
+    qint16 next;
+    bool pending;
+  } cases[] = {{msgbox::Ok, "143.5", 10.5f, STEP_LOAD, false},
+               {msgbox::Cancel, "", 10, STEP_TRIM_CUT, true},
+               {msgbox::Ok, "ABC", 10, STEP_TRIM_CUT, true}};
+  for (const Case& c : cases) {
+    StepsRig f;
+    f.loaded({{1, 40, 1, "B1"}}, "144");
+    f.st.shell.params.EYE_TO_SAW[0] = 10;
+    f.st.run.PHOTO_EYE_CALIBRATION = true;
+    f.t.dialogs->expect("PLEASE ENTER MEASURED PART LENGTH", c.answer, c.entry);
+    if (!c.pending) f.t.dialogs->expect("PHOTO EYE DISTANCE CHANGED TO 10.5", msgbox::Ok);
+    f.tick();
+    EXPECT_TRUE(f.t.dialogs->allAnswered()) << c.entry.toStdString();
+    EXPECT_FLOAT_EQ(f.st.shell.params.EYE_TO_SAW[0], c.eye);
+    EXPECT_EQ(f.st.run.RAIL_STEP[0], c.next);
+    EXPECT_EQ(f.st.run.PHOTO_EYE_CALIBRATION, c.pending);
+  }
+}
+
+// A drop used as stock leaves its slot once, however often the load step runs for it.
+TEST_F(RunSteps, ADropUsedAsStockLeavesItsRackOnce) {
+  setUpRun(1, 0, 1);
+  writePlan(st, "FINAL_LIST0", {{1, 40, 1, "B1"}});
+  writeList({});
+  dropRack(0, 2);
+  {
+    Database db;
+    ASSERT_TRUE(openDropBinsDatabase(st, db));
+    ASSERT_TRUE(db.exec("UPDATE RACK1 SET NAME = 'P1', FINISH = 'WHITE', QTY = 1, LENGTH = 96"));
+  }
+  showPlan(st, 0, {"96"});
+  st.run.rail[0].lst_BinName.fill({"RACK1"});
+  st.run.rail[0].lst_BinName.select(0);
+  startRun(1);
+  for (int i = 0; i < 3; ++i) {
+    st.run.RAIL_STEP[0] = STEP_LOAD;  // a stop, a short stock: the load step runs again
+    st.run.RAIL_ONLINE[0] = -1;
+    tick();
+  }
+  EXPECT_EQ(texts("dropbins.mdb", "SELECT QTY FROM RACK1 ORDER BY rowid"), (QStringList{"0", "1"}));
+}
+
+// Drill table: FAB-1 one hole at 10 % + 1 in., FAB-3 at 5 %, FAB-2 at 50 %. Pattern: 40 in.
+// FAB-1, 30 in. FAB-3, 30 in. FAB-2, on 144 in.; MIN_CUT_LENGTH 12, kerf 0.125.
+//
+// Worked out by hand: at the load the first piece's hole lies 40 x 0.1 + 1 = 5 in. from its end,
+// within MIN_CUT_LENGTH, so it is drilled during loading at the load position 146.125. Trim at
+// 143.25, then 143.125. The first piece's hole would lie at 143.125 + 0.125 - 4 + 1 + 12 =
+// 152.25, past the saw; the next piece's hole (30 x 0.05 + 0.125 = 1.625 < 12) is drilled early
+// at 143.125 - 40 - 1.5 + 12 = 113.625 before the cut at 103.125. The second piece's hole is
+// done, so it is cut at 103 - 30 = 73. The third piece's hole lies at 72.875 + 0.125 - 15 + 12 =
+// 70, within reach: drilled there, then the cut at 72.875 - 30 = 42.875 and the back-off to
+// 44.875.
+TEST_F(RunSteps, DrillingFollowsTheDrillTableIncludingDuringLoading) {
+  setUpRun(1, 0, 1);
+  writeDrillTable(st, {{"1", "10", "1"}, {"2", "50", "0"}, {"3", "5", "0"}});
+  PlanPiece a{1, 40, 1, "B1", "FAB-1^"}, b{1, 30, 1, "B2", "FAB-3"}, c{1, 30, 1, "B3", "FAB-2"};
+  writePlan(st, "FINAL_LIST0", {a, b, c});
+  writeList({{"P1", 40, "B1"}, {"P1", 30, "B2"}, {"P1", 30, "B3"}});
+  showPlan(st, 0, {"144"});
+  startRun(1);
+  t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
+  ASSERT_GT(runToEnd(1), 0);
+
+  EXPECT_EQ(targets(), (QStringList{"146.125", "143.250", "113.625", "103.125", "73.000", "70.000",
+                                    "42.875", "44.875"}));
+  QStringList scripts;
+  for (const QString& line : runTrace())
+    if (line.startsWith("drill") || line == "Saw_Continue.scr" || line.startsWith("LOAD MOVE") ||
+        line.startsWith("P4"))
+      scripts << line;
+  EXPECT_EQ(scripts,
+            (QStringList{"drill0.scr", "LOAD MOVE 0 -143.25", "drill0.scr",
+                         "P4 - Axis0 POSITION = 143.125 - 40 - 0 = 103.125", "Saw_Continue.scr",
+                         "P4 - Axis0 POSITION = 103 - 30 - 0 = 73", "Saw_Continue.scr",
+                         "drill0.scr", "P4 - Axis0 POSITION = 72.875 - 30 - 0 = 42.875"}));
+  EXPECT_EQ(texts("cutlist.mdb", "SELECT sum(QTY_CUT) FROM JOB1"), QStringList{"3"});
+}
