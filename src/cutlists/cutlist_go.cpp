@@ -110,6 +110,7 @@ std::optional<ListSource> NGO(Station& st, const QString& caption) {
     fill.lstBATCH << g.batch;
   }
   c.COUNTER_I = qint16(qMin<size_t>(groups.size(), 32767));
+  fill.index = fill.lstRUN_NAME.isEmpty() ? -1 : 0;
   c.partSelection = fill;
 
   if (fill.lstRUN_NAME.isEmpty()) {

@@ -337,15 +337,21 @@ bool appendCutlistRows(Database& db, const QString& table,
 }
 
 std::vector<CUTLIST_RECORD> readCutlistRows(Station& st, const QString& table) {
-  std::vector<CUTLIST_RECORD> out;
   Database db;
-  if (!db.open(cutlistDatabasePath(st), stationPathMapper(st))) return out;
+  if (!db.open(cutlistDatabasePath(st), stationPathMapper(st))) return {};
+  return readCutlistRows(db, table, QStringLiteral("rowid"));
+}
+
+std::vector<CUTLIST_RECORD> readCutlistRows(Database& db, const QString& table,
+                                            const QString& orderBy) {
+  std::vector<CUTLIST_RECORD> out;
   const bool sortOrder = db.hasColumn(table, QStringLiteral("Sort_Order"));
   auto q = db.select(
       QStringLiteral("SELECT NAME, FINISH, QTY, LENGTH, BIN_INFO, \"ORDER\", "
                      "MACHINE, REMARKS, PATTERN, PATTERN_LENGTH, QTY_CUT, BATCH%2 "
-                     "FROM %1 ORDER BY rowid")
-          .arg(quoteIdentifier(table), sortOrder ? QStringLiteral(", Sort_Order") : QString()));
+                     "FROM %1 ORDER BY %3")
+          .arg(quoteIdentifier(table), sortOrder ? QStringLiteral(", Sort_Order") : QString(),
+               orderBy));
   if (!q) return out;
   while (q->next()) {
     CUTLIST_RECORD r;

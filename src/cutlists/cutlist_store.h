@@ -64,6 +64,9 @@ void SWAP_MERGE_PART_NAMES(Station& st);
 bool appendCutlistRows(Database& db, const QString& table, const std::vector<CUTLIST_RECORD>& rows);
 // Every row of a list, in stored order.
 std::vector<CUTLIST_RECORD> readCutlistRows(Station& st, const QString& table);
+// Every row of a list table of an open database, in the order of an ORDER BY list.
+std::vector<CUTLIST_RECORD> readCutlistRows(Database& db, const QString& table,
+                                            const QString& orderBy);
 
 // The creation dates of lists are kept in this table of each list database.
 inline const QString kListDatesTable = QStringLiteral("MSysListDates");

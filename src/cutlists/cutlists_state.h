@@ -22,6 +22,7 @@ struct PartSelectionFill {
   QStringList lstRUN_FINISH;
   QStringList lstRUN_QTY;
   QStringList lstBATCH;
+  int index = -1;  // the entry selected in all four lists; -1 none
 };
 
 // The state that this subsystem owns for the whole run; a part of the Station.

@@ -448,6 +448,7 @@ QString Find_Drop_Location(Station& st, QString& length, int rail, int count,
   const double extra = m.Mfg_Number == 9 ? 1.2 : 0;
   const bool pusherOrDual = m.Pusher == 1 || m.DUAL == 1;
   const double allowance = Slot_Search_Allowance(st, rail);
+  const QString given = length;
   double s = Val(length);
 
   if (r.List1.items.isEmpty()) return {};
@@ -501,5 +502,7 @@ QString Find_Drop_Location(Station& st, QString& length, int rail, int count,
       length = SingleText(float(s));
     }
   }
+  // No slot holds it: the caller keeps the length it gave, not one short by twice the trim.
+  length = given;
   return QStringLiteral("UNKNOWN");
 }

@@ -100,8 +100,9 @@ void Remove_Drop(Station& st, int rail, float length);
 void Refile_Measured_Stock(Station& st, float measured, const QString& part, int axis);
 
 // Finds and reserves the slot that holds a pattern's stock of `length` (inches, as the
-// optimizer wrote it) among the rail's drop-source racks. Returns "BIN b --  Slot s", or
-// "UNKNOWN", or "" when the rail has no racks; `length` becomes the slot's length less the trim.
+// optimizer wrote it) among the rail's drop-source racks, first at that length, then at it
+// less twice the trim. Returns "BIN b --  Slot s" and makes `length` the slot's length less
+// the trim; "UNKNOWN" (length as given) when no slot holds it; "" when the rail has no racks.
 QString Find_Drop_Location(Station& st, QString& length, int rail, int count,
                            const QString& finish);
 

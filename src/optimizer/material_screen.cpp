@@ -8,6 +8,8 @@
 #include "services/clock.h"
 #include "services/dialogs.h"
 #include "services/logs.h"
+#include "services/screen_names.h"
+#include "services/screens.h"
 #include "services/station.h"
 #include "shell/parameter_files.h"
 
@@ -131,7 +133,9 @@ void Finish_Material_Choice(Station& st) {
   Delay(st.clock(), 0.1);
   if (o.OPTIMIZE_AFTER_SELECT != 0) {
     o.OPTIMIZE_AFTER_SELECT = 0;
-    Optimize_Rail(st, o.MATERIAL_AXIS);
+    // The production screen comes to the front and shows the plan as it is made.
+    Open_Screen(st, screen::kProduction);
+    SSCommand5_Click(st, o.MATERIAL_AXIS);
   }
   st.shell.machineRecord.Offset_Correction = 0;
 }

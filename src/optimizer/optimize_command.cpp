@@ -1,13 +1,331 @@
 #include "optimizer/optimize_command.h"
 
-#include "services/screen_names.h"
-#include "services/screens.h"
-#include "services/station.h"
+#include <QFile>
+#include <algorithm>
+#include <cmath>
 
-void Optimize_Rail(Station& st, qint16 rail) {
-  st.optimizer.MATERIAL_AXIS = rail;
-  // The rail's piece lists, its stock file and its plan come with the production screen,
-  // which shows the plan; until then the production screen (its placeholder) comes to the
-  // front in its place.
-  Open_Screen(st, screen::kProduction);
+#include "cutlists/cutlist_store.h"
+#include "optimizer/drop_racks.h"
+#include "optimizer/drop_stock.h"
+#include "optimizer/exchange_files.h"
+#include "optimizer/frm_dropbins.h"
+#include "optimizer/list_patterns.h"
+#include "optimizer/optimize_run.h"
+#include "optimizer/plan_tables.h"
+#include "platform/db/database.h"
+#include "services/basic.h"
+#include "services/clock.h"
+#include "services/codepage.h"
+#include "services/dialogs.h"
+#include "services/logs.h"
+#include "services/station.h"
+#include "services/text.h"
+#include "services/vromsg.h"
+
+namespace {
+
+const QString kWorkTable = QStringLiteral("CUTLIST");
+// The pieces read back longest first, equal lengths by bin (the stored query Sortlist).
+const QString kSortlistOrder = QStringLiteral("LENGTH DESC, BIN_INFO ASC, rowid");
+
+int railOf(int rail) {
+  return qBound(0, rail, 1);
+}
+float unitFactor(Station& st) {
+  const float f = st.shell.params.UNIT_FACTOR;
+  return f > 0 ? f : 1.0f;
+}
+bool metric(Station& st) {
+  return st.shell.params.METRIC != 0;
+}
+
+// Rows of the work table, with the distinct lengths they make: consecutive rows of one
+// length add up.
+struct Uniques {
+  std::vector<float> length{0};
+  std::vector<qint32> qty{0};
+  int count() const { return int(length.size()) - 1; }
+};
+
+Uniques walk(const std::vector<CUTLIST_RECORD>& rows) {
+  Uniques u;
+  for (const CUTLIST_RECORD& r : rows) {
+    if (r.LENGTH == 0) break;  // nothing after a row of no length counts
+    if (u.count() > 0 && r.LENGTH == u.length.back()) {
+      u.qty.back() += r.QTY;
+      continue;
+    }
+    u.length.push_back(r.LENGTH);
+    u.qty.push_back(r.QTY);
+  }
+  return u;
+}
+
+// Empties the work table and writes the rows, then reads them back in `orderBy` order.
+std::optional<std::vector<CUTLIST_RECORD>> fillWorkTable(Station& st,
+                                                        const std::vector<CUTLIST_RECORD>& rows,
+                                                        const QString& orderBy) {
+  Database db;
+  if (!openCutlistDatabase(st, db) || !Open_Work_Table(st, db)) return std::nullopt;
+  const bool written = db.transaction() && db.exec("DELETE FROM " + kWorkTable) &&
+                       appendCutlistRows(db, kWorkTable, rows) && db.commit();
+  if (!written) {
+    Write_Error_Log(st, "CUTLIST: " + db.lastError().description);
+    db.rollback();
+    return std::nullopt;
+  }
+  return readCutlistRows(db, kWorkTable, orderBy);
+}
+
+// The stock text of lenfit.stk (every field followed by "\"), and whether it holds drops.
+struct StockFile {
+  QString text;
+  bool drops = false;
+};
+
+StockFile stockFile(Station& st, int rail, float h, float pieceOffset) {
+  const Parameters& p = st.shell.params;
+  OptimizerState& o = st.optimizer;
+  const QString part = p.CUR_PART_NAME[rail];
+  const qint16 multiples = p.MAT_MAX_MULTIPLES[rail];
+  const int n = o.UNIQUE_LENGTH.size() - 1;
+  const int current = qBound(0, int(st.machine.CURRENT_AXIS), 3);
+  StockFile out;
+  if (o.USE_DROPS) {
+    int r = rail;
+    QString drops = Get_Available_Drops(st, part, st.cutlists.CUR_FINISH, r, dropmode::AllRacks);
+    if (drops.isEmpty()) drops = "0\\";  // the racks could not be read: no stock
+    // Many drops on a material cut one at a time: the optimizer's fast mode.
+    const bool fast = Val(EXTRACT(drops, 1, "\\")) > 4 && multiples < 2;
+    out.text = (fast ? QStringLiteral("1") : PrintForm(multiples)) + '\\' + drops;
+    out.drops = true;
+  } else {
+    out.text = PrintForm(multiples) + '\\' + PrintForm(1) + '\\' +
+               Format(p.MAT_STOCK_SIZE[rail] - h - p.MAT_TRIM[rail], "##.###") + '\\' +
+               PrintForm(p.MAT_QUANTITY[rail]) + '\\' + PrintForm(p.MAT_STOCK_WEIGHT[rail]) +
+               '\\' + Format(p.MAT_SAW_KERF[rail] + p.MAT_OFFSET[current], "##.###") + '\\';
+  }
+  out.text += PrintForm(n) + '\\';
+  const float uf = unitFactor(st);
+  o.TOTAL_PIECES = 0;
+  for (int i = 1; i <= n; ++i) {
+    const double length = metric(st) ? o.UNIQUE_LENGTH[i] / uf : o.UNIQUE_LENGTH[i] + pieceOffset;
+    out.text += PrintForm(o.UNIQUE_QTY[i]) + '\\' + PrintForm(float(length)) + '\\';
+    o.TOTAL_PIECES += o.UNIQUE_QTY[i];
+  }
+  return out;
+}
+
+// The rail's status line: the stock to pull for the pattern shown, coloured by where its
+// length stands in the racks' list of stock lengths.
+void showPullStatus(Station& st, int rail) {
+  RailWork& w = st.run.rail[rail];
+  const QString part = st.shell.params.CUR_PART_NAME[rail];
+  const double stock = Round_Tenth(Val(w.lstStartSize.selected()));
+  w.txtSTATUS = "PULL " + PrintForm(stock).chopped(1) + QChar(34) + "-" + part + "--Rack " +
+                w.lst_BinName.selected().toUpper() + "-" + w.lstStartLocation.selected();
+  int r = rail;
+  const QString lengths =
+      Get_Available_Drops(st, part, st.cutlists.CUR_FINISH, r, dropmode::StockLengths);
+  quint32 colour = wincolor::LightGrey;
+  if (!lengths.isEmpty()) {
+    switch (Stock_Length_Position(lengths, stock)) {
+      case 0: colour = wincolor::Yellow; break;
+      case 1: colour = wincolor::LightGrey; break;
+      case 2: colour = 0xFFFF80; break;  // light aqua
+      default: colour = wincolor::Green; break;
+    }
+  }
+  w.txtSTATUS_BackColor = colour;
+}
+
+}  // namespace
+
+bool Open_Work_Table(Station& st, Database& db) {
+  if (db.tableExists(kWorkTable)) return true;
+  return makeCutlistTable(st, db, {kWorkTable, false});
+}
+
+float Optimize_Machine_Allowance(Station& st, int rail) {
+  const auto& m = st.shell.machineRecord;
+  const Parameters& p = st.shell.params;
+  if (m.DUAL == 0 && m.Pusher == 0) return 0;
+  if (m.Fabricate == 1) {
+    const QString finish = st.cutlists.CUR_FINISH;
+    if (finish.endsWith("TO") || finish.endsWith("MG")) return p.MINDIM[rail] + 3 * p.UNIT_FACTOR;
+  }
+  if (m.DUAL != 0)
+    return qMax(p.MINDIM[0] + p.MAT_SAW_KERF[rail] + p.MAT_OFFSET[rail], p.MINDIM[1]) +
+           p.MAT_SAW_KERF[rail] + p.MAT_OFFSET[rail];
+  return p.MINDIM[rail] + p.MAT_SAW_KERF[rail] + p.MAT_OFFSET[rail];
+}
+
+double Usable_Mill_Length(Station& st, int rail) {
+  const Parameters& p = st.shell.params;
+  const double buildTrim = st.shell.machineRecord.Mfg_Number == 9 ? 1.2 : 0;
+  return Val(Format(p.MAT_STOCK_SIZE[rail] - Optimize_Machine_Allowance(st, rail) -
+                        (p.MAT_TRIM[rail] + buildTrim),
+                    "##.###"));
+}
+
+qint16 Determine_Uniques(Station& st, int rail) {
+  rail = railOf(rail);
+  st.optimizer.MATERIAL_AXIS = qint16(rail);
+  RailWork& w = st.run.rail[rail];
+  std::vector<CUTLIST_RECORD> rows;
+  for (int i = 0; i < w.LST_OPT.count(); ++i) {
+    const qint32 qty = RoundHalfEven(Val(w.lst_Qty.items.value(i)));
+    if (qty == 0) continue;
+    CUTLIST_RECORD r;
+    r.NAME = w.lst_NAME.items.value(i);
+    r.FINISH = w.lst_FINISH.items.value(i);
+    r.LENGTH = float(Val(w.LST_OPT.items[i]));
+    r.QTY = qint16(qBound(-32768, qty, 32767));
+    r.BIN_INFO = w.lst_Tag_ID.items.value(i).trimmed();
+    r.ORDER = w.lst_ORDER.items.value(i);
+    r.REMARKS = w.lst_REMARKS.items.value(i);
+    // An empty item leaves the column at its default.
+    if (const QString m = w.lst_Machine.items.value(i); !m.isEmpty()) r.MACHINE = qint16(Val(m));
+    if (const QString p = w.lstPATTERN.items.value(i); !p.isEmpty()) r.PATTERN = qint16(Val(p));
+    rows.push_back(r);
+  }
+  const bool optimized = st.shell.params.OPTIMIZE == -1;
+  const auto back = fillWorkTable(st, rows, optimized ? kSortlistOrder : "rowid");
+  const Uniques u = walk(back.value_or(std::vector<CUTLIST_RECORD>{}));
+  st.optimizer.UNIQUE_LENGTH = u.length;
+  st.optimizer.UNIQUE_QTY = u.qty;
+  w.clearPieceLists();
+  return qint16(u.count());
+}
+
+std::vector<UniqueRecord> WRITE_PIECE_TABLE(Station& st, const std::vector<PieceRecord>& pieces) {
+  std::vector<CUTLIST_RECORD> rows;
+  for (const PieceRecord& p : pieces) {
+    CUTLIST_RECORD r;
+    r.NAME = p.name;
+    r.FINISH = p.finish;
+    r.QTY = qint16(qBound(-32768, p.quantity, 32767));
+    r.LENGTH = p.length;
+    rows.push_back(r);
+  }
+  const Uniques u = walk(fillWorkTable(st, rows, kSortlistOrder).value_or(rows));
+  std::vector<UniqueRecord> out(1);
+  QStringList lines{PrintForm(u.count())};
+  for (int i = 1; i <= u.count(); ++i) {
+    out.push_back({u.length[i], u.qty[i], u.count()});
+    lines << PlainForm(u.length[i]) + ',' + QString::number(u.qty[i]) + ',';
+  }
+  for (UniqueRecord& r : out) r.count = u.count();
+  Write_Exchange_Lines(st.files.path("UNiQUE.txt"), lines);
+  return out;
+}
+
+void Fill_Uniques(Station& st) {
+  const auto lines = Read_Exchange_Lines(st.files.path("Unique.txt"));
+  if (!lines || lines->isEmpty()) return;
+  const int n = qMin(int(Val((*lines)[0])), int(lines->size()) - 1);
+  OptimizerState& o = st.optimizer;
+  o.UNIQUE_LENGTH.assign(1, 0);
+  o.UNIQUE_QTY.assign(1, 0);
+  for (int i = 1; i <= n; ++i) {
+    o.UNIQUE_LENGTH.push_back(float(Val(EXTRACT((*lines)[i], 1, ","))));
+    o.UNIQUE_QTY.push_back(qint32(Val(EXTRACT((*lines)[i], 2, ","))));
+  }
+}
+
+bool OUT_OF_MATERIAL(Station& st, const QString& Material_list) {
+  const QStringList f = Exchange_Fields(Remove_BYTE(Material_list, " "));
+  const int entries = int(Val(f.value(1)));
+  if (entries <= 0) return true;
+  double available = 0, longestStock = 0;
+  for (int k = 0; k < entries; ++k) {
+    const double length = Val(f.value(2 + 4 * k)), qty = Val(f.value(3 + 4 * k));
+    available += length * qty;
+    if (qty > 0) longestStock = std::max(longestStock, length);
+  }
+  const double kerf = Val(f.value(5));
+  const int pieceAt = 2 + 4 * entries;
+  const int pieces = int(Val(f.value(pieceAt)));
+  double needed = 0, longestPiece = 0;
+  for (int i = 0; i < pieces; ++i) {
+    const double qty = Val(f.value(pieceAt + 1 + 2 * i)), length = Val(f.value(pieceAt + 2 + 2 * i));
+    needed += qty * (length + kerf);
+    longestPiece = std::max(longestPiece, length);
+  }
+  if (longestPiece > longestStock) return true;
+  return st.shell.params.INVENTORY_CONTROL == 1 && available < 1.1 * needed;
+}
+
+QString STOCK_USAGE_SUMMARY(Station& st) {
+  const auto file = Read_Cut_File(st);
+  if (!file || Val(file->countLine) == 0) return " ";
+  std::vector<std::pair<double, qint64>> totals;
+  for (const CutPattern& p : file->patterns) {
+    const double s = p.stock();
+    auto it = std::find_if(totals.begin(), totals.end(), [&](const auto& e) { return e.first == s; });
+    if (it == totals.end()) it = totals.insert(totals.end(), {s, 0});
+    it->second += p.repeat;
+  }
+  const int current = qBound(0, int(st.machine.CURRENT_AXIS), 3);
+  QString out;
+  for (const auto& [s, total] : totals)
+    out += "Stock " + PlainForm(float(s + st.shell.params.MAT_TRIM[current])) + "  -  QTY  " +
+           QString::number(total) + "\r\n";
+  return out;
+}
+
+void SSCommand5_Click(Station& st, int rail) {
+  rail = railOf(rail);
+  const ExchangeFilesGuard guard(st);
+  if (!guard) return;
+  Parameters& p = st.shell.params;
+  OptimizerState& o = st.optimizer;
+  const auto& m = st.shell.machineRecord;
+
+  o.MATERIAL_AXIS = qint16(rail);
+  Determine_Uniques(st, rail);
+  o.TOTAL_PIECES = 0;
+  const float h = Optimize_Machine_Allowance(st, rail);
+  const int current = qBound(0, int(st.machine.CURRENT_AXIS), 3);
+  const float pieceOffset = m.Mfg_Number == 6 ? p.MAT_OFFSET[current] : 0.0f;
+
+  if (p.OPTIMIZE != -1) {
+    // The list keeps its own patterns; that plan is always rail 0's.
+    int planRail = rail;
+    READ_PREOPTIMIZED_FILE(st, planRail);
+    rail = planRail;
+  } else {
+    // Build 9 cuts a longer trim; the material keeps its own.
+    const float trim = p.MAT_TRIM[rail];
+    if (m.Mfg_Number == 9) p.MAT_TRIM[rail] = trim + 1.2f;
+    const StockFile stock = stockFile(st, rail, h, pieceOffset);
+    p.MAT_TRIM[rail] = trim;
+    writeFileAtomic(st.files.path("lenfit.stk"), stock.text.toLatin1());
+
+    if (OUT_OF_MATERIAL(st, stock.text)) {
+      MsgBox(st.dialogs(),
+             "TOTAL CUT LENGTH EXCEEDS AVAILABLE MATERIAL.\r\nADD MORE STOCK AND RETRY.",
+             msgbox::OkOnly, "NOT ENOUGH STOCK MATERIAL");
+      Close_Optimizer_Progress(st);
+      Open_DropBins(st);
+      return;
+    }
+
+    const QString part = p.CUR_PART_NAME[rail];
+    Show_Optimizer_Progress(st, "OPTIMIZING - " + part);
+    Delay(st.clock(), 0.3);
+    if (OPTIMIZE_RUN(st, Get_MinDropSize(st, part, rail), 0) == 0) {
+      MsgBox(st.dialogs(), "Optimization Failed, Please Verify Data and retry.");
+      Close_Optimizer_Progress(st);
+      return;
+    }
+    READ_OPTIMIZED_FILE(st, rail, false);
+    Close_Optimizer_Progress(st);
+    Delay(st.clock(), 0.05);
+  }
+
+  showPullStatus(st, rail);
+  // Patterns without pieces are passed over.
+  for (int i = 0; i < 100 && st.run.rail[rail].LST_OPT.selected().isEmpty(); ++i)
+    if (!Show_Next_Pattern(st, rail)) break;
 }

@@ -4,9 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProgressBar>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "optimizer/exchange_files.h"
 #include "platform/cutopt/cutopt.h"
 #include "services/basic.h"
 #include "services/clock.h"
@@ -14,59 +17,61 @@
 #include "services/dialogs.h"
 #include "services/logs.h"
 #include "services/station.h"
+#include "services/vromsg.h"
 
 namespace {
 
 constexpr const char* kExternalProgram = "lenfit16.exe";
 
-// Lines of a text file without their line ends; nothing when it cannot be read.
-std::optional<QStringList> readLines(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-  QString text = QString::fromLatin1(f.readAll());
-  text.remove('\r');
-  QStringList lines = text.split('\n');
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
-}
-
-bool writeLines(const QString& path, const QStringList& lines) {
-  QByteArray bytes;
-  for (const QString& l : lines) bytes += l.toLatin1() + "\r\n";
-  return writeFileAtomic(path, bytes);
-}
-
-// The fields of a backslash-separated line, the empty text after the last one dropped.
-QStringList fieldsOf(const QString& line) {
-  QStringList f = line.split('\\');
-  if (!f.isEmpty() && f.last().isEmpty()) f.removeLast();
-  return f;
-}
-
-// A count written in an exchange file, held to what the file can hold: a count that lies
-// (or is no number) must not run a loop past the file's end.
-int countOf(const QString& text, qsizetype most) {
-  const double value = Val(text);
-  if (!(value > 0)) return 0;
-  return int(std::min<double>(std::floor(value), double(most)));
-}
-
-void advance(Station& st, int step) {
-  int& v = st.optimizer.OPT_PROGRESS;
-  v = v >= 99 ? 1 : v + step;
-  if (v > 99) v = 1;
-  st.front().showProgress(v);
-}
-
 qint16 fail(Station& st, const QString& text = "OUT OF STOCK") {
-  st.front().endProgress();
+  Close_Optimizer_Progress(st);
   MsgBox(st.dialogs(), text, msgbox::OkOnly | msgbox::Critical, "Optimization Failure");
   return 0;
 }
 
 }  // namespace
 
+ExchangeFilesGuard::ExchangeFilesGuard(Station& st, bool tellOperator) : st_(st) {
+  if (st.optimizer.EXCHANGE_FILES_BUSY) {
+    if (tellOperator)
+      MsgBox(st.dialogs(), "THE OPTIMIZER IS BUSY. PLEASE WAIT UNTIL THE CURRENT RUN HAS ENDED.",
+             msgbox::OkOnly | msgbox::Exclamation, "OPTIMIZER BUSY");
+    return;
+  }
+  st.optimizer.EXCHANGE_FILES_BUSY = true;
+  held_ = true;
+}
+
+ExchangeFilesGuard::~ExchangeFilesGuard() {
+  if (held_) st_.optimizer.EXCHANGE_FILES_BUSY = false;
+}
+
+void Show_Optimizer_Progress(Station& st, const QString& caption) {
+  frmOPTMSG& w = OPTMSG(st);
+  w.SSPanel1->setText(caption);
+  w.ProgressBar->show();
+  st.optimizer.OPT_PROGRESS = 1;
+  w.ProgressBar->setValue(1);
+  w.show();
+}
+
+void Advance_Optimizer_Progress(Station& st, int step) {
+  int& v = st.optimizer.OPT_PROGRESS;
+  v = v >= 99 ? 1 : v + step;
+  if (v > 99) v = 1;
+  if (OPTMSG_Loaded(st)) OPTMSG(st).ProgressBar->setValue(v);
+  st.front().showProgress(v);
+}
+
+void Close_Optimizer_Progress(Station& st) {
+  OPTMSG_Unload(st);
+  st.front().endProgress();
+}
+
 qint16 OPTIMIZE_RUN(Station& st, float minDropLength, int mode) {
+  // Only a run that holds the guard touches the files; a caller without one gets one here.
+  std::optional<ExchangeFilesGuard> own;
+  if (!st.optimizer.EXCHANGE_FILES_BUSY) own.emplace(st);
   const QString cutPath = st.files.path("lenfit.cut");
   // A result left from an earlier run must never pass for this one's.
   QFile::remove(cutPath);
@@ -112,14 +117,14 @@ qint16 OPTIMIZE_RUN(Station& st, float minDropLength, int mode) {
   const qint64 started = st.clock().elapsedMs();
   const int step = st.shell.machineRecord.Mfg_Number == 100 ? 3 : 1;
   for (bool first = true;; first = false) {
-    advance(st, first ? step : 1);
+    Advance_Optimizer_Progress(st, first ? step : 1);
     // A running program's state is only known once its events have been looked at.
     if (useExternal && external.state() != QProcess::NotRunning) external.waitForFinished(10);
     const bool running = useExternal && external.state() != QProcess::NotRunning;
     std::optional<QStringList> lines;
     if (!QFileInfo::exists(cutPath)) {
-      if (!running) return 0;  // no result file: failed, without a message
-    } else if (!(lines = readLines(cutPath))) {
+      if (!running) return fail(st, "THE OPTIMIZER WROTE NO RESULT");
+    } else if (!(lines = Read_Exchange_Lines(cutPath))) {
       // Held by its writer: try again shortly. The plan reader divides by TOTAL_PIECES.
       if (st.optimizer.TOTAL_PIECES == 0) st.optimizer.TOTAL_PIECES = 1;
     } else {
@@ -149,17 +154,17 @@ qint16 OPTIMIZE_RUN(Station& st, float minDropLength, int mode) {
 }
 
 void MATCH_OPT_STOCK(Station& st) {
-  const auto stk = readLines(st.files.path("lenfit.stk"));
-  const auto cut = readLines(st.files.path("lenfit.cut"));
+  const auto stk = Read_Exchange_Lines(st.files.path("lenfit.stk"));
+  const auto cut = Read_Exchange_Lines(st.files.path("lenfit.cut"));
   if (!stk || !cut || cut->isEmpty()) return;
-  QStringList f = fieldsOf(stk->join(QString()));
-  const int S = countOf(f.value(1), f.size() / 4 + 1);
+  QStringList f = Exchange_Fields(stk->join(QString()));
+  const int S = Exchange_Count(f.value(1), f.size() / 4 + 1);
   QStringList listed;
   for (int k = 1; k <= S; ++k) listed << Format(Val(f.value(4 * k - 2).trimmed()), "###.0##");
   QStringList lines = *cut;
-  const int n = countOf(lines[0], lines.size());
+  const int n = Exchange_Count(lines[0], lines.size());
   for (int i = 1; i <= n && i < lines.size(); ++i) {
-    const QStringList pf = fieldsOf(lines[i]);
+    const QStringList pf = Exchange_Fields(lines[i]);
     const double length = Val(pf.value(1));
     if (pf.size() < 2 || listed.contains(Format(length, "###.0########"))) continue;
     for (const QString& entry : listed) {
@@ -172,7 +177,7 @@ void MATCH_OPT_STOCK(Station& st) {
       }
     }
   }
-  writeLines(st.files.path("lenfit.cut"), lines.mid(0, n + 2));
+  Write_Exchange_Lines(st.files.path("lenfit.cut"), lines.mid(0, n + 2));
 }
 
 void PRE_SORT_LENFIT(Station& st) {
@@ -182,7 +187,7 @@ void PRE_SORT_LENFIT(Station& st) {
     if (QFileInfo::exists(canopt)) QFile::copy(canopt, cutPath);
     Delay(st.clock(), 0.1);
   }
-  const auto lines = readLines(cutPath);
+  const auto lines = Read_Exchange_Lines(cutPath);
   if (!lines || lines->isEmpty()) return;
   QStringList patterns;
   QString endLine;
@@ -197,32 +202,32 @@ void PRE_SORT_LENFIT(Station& st) {
   }
   if (endLine.isNull()) return;  // an unfinished file is left as it is
   const bool dropsFirst = st.shell.options.DROPS_FIRST != 0;
-  auto key = [](const QString& l, int field) { return Val(fieldsOf(l).value(field)); };
+  auto key = [](const QString& l, int field) { return Val(Exchange_Fields(l).value(field)); };
   std::stable_sort(patterns.begin(), patterns.end(), [&](const QString& a, const QString& b) {
     const double ra = key(a, 0), rb = key(b, 0);
     if (ra != rb) return dropsFirst ? ra < rb : ra > rb;
     const double la = key(a, 1), lb = key(b, 1);
     return dropsFirst ? la < lb : la > lb;
   });
-  writeLines(cutPath, QStringList{(*lines)[0]} + patterns + QStringList{endLine});
+  Write_Exchange_Lines(cutPath, QStringList{(*lines)[0]} + patterns + QStringList{endLine});
 }
 
 void RENUMBER_OPT_STOCK(Station& st) {
-  const auto cut = readLines(st.files.path("lenfit.cut"));
-  const auto stk = readLines(st.files.path("lenfit.stk"));
+  const auto cut = Read_Exchange_Lines(st.files.path("lenfit.cut"));
+  const auto stk = Read_Exchange_Lines(st.files.path("lenfit.stk"));
   if (!cut || !stk || cut->isEmpty()) return;
-  const int n = countOf((*cut)[0], cut->size());
+  const int n = Exchange_Count((*cut)[0], cut->size());
   if (n <= 0 || cut->size() < n + 2) return;
   const QStringList patterns = cut->mid(1, n);
   const QString endLine = (*cut)[n + 1];
-  const QStringList f = fieldsOf(stk->join(QString()));
-  const int S = countOf(f.value(1), f.size() / 4 + 1);
+  const QStringList f = Exchange_Fields(stk->join(QString()));
+  const int S = Exchange_Count(f.value(1), f.size() / 4 + 1);
   std::vector<bool> taken(size_t(n), false);
   QStringList ordered;
   for (int k = 1; k <= S; ++k) {
     const double length = Val(f.value(4 * k - 2).trimmed());
     for (int j = 0; j < n; ++j) {
-      if (!taken[j] && Val(fieldsOf(patterns[j]).value(1)) == length) {
+      if (!taken[j] && Val(Exchange_Fields(patterns[j]).value(1)) == length) {
         taken[j] = true;
         ordered << patterns[j];
         break;
@@ -232,5 +237,6 @@ void RENUMBER_OPT_STOCK(Station& st) {
   // Patterns that no stock entry takes keep their order after the others, so none is lost.
   for (int j = 0; j < n; ++j)
     if (!taken[j]) ordered << patterns[j];
-  writeLines(st.files.path("lenfit.cut"), QStringList{(*cut)[0]} + ordered + QStringList{endLine});
+  Write_Exchange_Lines(st.files.path("lenfit.cut"),
+                       QStringList{(*cut)[0]} + ordered + QStringList{endLine});
 }

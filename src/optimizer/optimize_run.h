@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 class Station;
@@ -8,10 +9,36 @@ class Station;
 // the caller), lenfit.cut and lenfit.yld (written by the optimizer library, or by the
 // external optimizer program "lenfit16.exe" when the program folder holds one).
 
+// The one guard over the exchange files: every user of them (the rails' OPTIMIZE, the pull
+// reports, the studies) holds it from writing lenfit.stk to reading the result, so a
+// second run never mixes into the first one's files. Taken while another run holds it,
+// it tells the operator and holds nothing; the command is then refused.
+class ExchangeFilesGuard {
+ public:
+  explicit ExchangeFilesGuard(Station& st, bool tellOperator = true);
+  ~ExchangeFilesGuard();
+  ExchangeFilesGuard(const ExchangeFilesGuard&) = delete;
+  ExchangeFilesGuard& operator=(const ExchangeFilesGuard&) = delete;
+  explicit operator bool() const { return held_; }
+
+ private:
+  Station& st_;
+  bool held_ = false;
+};
+
+// The progress window of an optimization: the message window with its caption and its
+// bar at 1, in front of the other screens.
+void Show_Optimizer_Progress(Station& st, const QString& caption);
+// Moves its bar on by `step`; from 99, and past 99, it starts again at 1.
+void Advance_Optimizer_Progress(Station& st, int step);
+// Closes it when it is open.
+void Close_Optimizer_Progress(Station& st);
+
 // Runs the optimizer and waits for its complete result: -1 when lenfit.cut holds one, 0
-// on failure (after the "OUT OF STOCK" message, or silently when no result file came).
-// `minDropLength` 0 means none given (24 in. is used); mode -1 renumbers the patterns in
-// the order of the stock entries.
+// on failure, after the progress window closed and the operator was told why (out of
+// stock, no result, stopped without its end line, too slow). `minDropLength` 0 means none
+// given (24 in. is used); mode -1 renumbers the patterns in the order of the stock
+// entries. The caller holds the ExchangeFilesGuard (a call without one takes it).
 qint16 OPTIMIZE_RUN(Station& st, float minDropLength, int mode);
 
 // Puts back the stock lengths of lenfit.stk where a pattern's length differs from its

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "optimizer/drop_rack_state.h"
 #include "services/clock.h"
@@ -41,8 +42,18 @@ struct OptimizerState {
   std::array<qint16, 4> MAT_OPTIMIZE{};
   std::array<float, 4> MAT_STR_TEMP{};
 
+  // The part selection's "Use Drops": the rail is optimized on the racks' contents.
+  bool USE_DROPS = false;
+
+  // The distinct piece lengths of the rail last optimized (display units) and their
+  // quantities, indexed from 1 (element 0 unused): piece entry i of lenfit.stk.
+  std::vector<float> UNIQUE_LENGTH{0};
+  std::vector<qint32> UNIQUE_QTY{0};
   // Number of pieces of the rail being optimized; the plan reader divides by it.
   qint32 TOTAL_PIECES = 0;
+
+  // Set while a run works on the optimizer's exchange files (ExchangeFilesGuard).
+  bool EXCHANGE_FILES_BUSY = false;
 
   // The drop racks' per-rail lists and status texts.
   DropRackState drops;

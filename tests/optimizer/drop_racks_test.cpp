@@ -331,7 +331,7 @@ TEST_F(FindDrop, SearchesStockRacksWithTheTrimAndRetriesOnceTwoTrimsShorter) {
   EXPECT_EQ(find("49.5", &left), "BIN 1 --  Slot 1");  // found as 48.5 on the second search
   EXPECT_EQ(left, "48");
   EXPECT_EQ(find("70", &left), "UNKNOWN");
-  EXPECT_EQ(left, "69");
+  EXPECT_EQ(left, "70");  // not found: the length as given, not two trims short
   rail(0).List1.clear();
   EXPECT_EQ(find("60", &left), "");
   EXPECT_EQ(left, "60");
@@ -358,8 +358,8 @@ TEST_F(FindDrop, UsableLengthsRoundTripThroughTheStockTextAndTheSlotSearch) {
       {"pusher", 1, 0, 0.125f, 0, "49.375", "BIN 1 --  Slot 2", "59.5", "133.375",
        "BIN 1 --  Slot 1", "143.5"},
       // The stock text takes rail 0's minimum position, the slot search the rail's own.
-      {"pusher, rail 1", 1, 0, 0.125f, 1, "49.375", "UNKNOWN", "48.375", "133.375", "UNKNOWN",
-       "132.375"},
+      {"pusher, rail 1", 1, 0, 0.125f, 1, "49.375", "UNKNOWN", "49.375", "133.375", "UNKNOWN",
+       "133.375"},
       {"two rails", 0, 1, 0.125f, 0, "47.375", "BIN 1 --  Slot 2", "59.5", "131.375",
        "BIN 1 --  Slot 1", "143.5"},
   };

@@ -5,6 +5,7 @@
 #include "common/recording_front_screen.h"
 #include "common/test_station.h"
 #include "optimizer/optimize_run.h"
+#include "services/vromsg.h"
 
 namespace {
 
@@ -21,7 +22,6 @@ void installProgram(TestStation& t, const QByteArray& body) {
 
 TEST(OptimizeRun, LibraryResultReplacesAStaleOne) {
   TestStation t;
-  t.write("STATUS.LOG", "");
   t.write("lenfit.stk", kStock);
   t.write("lenfit.cut", "1\r\n9\\100.\\1\\\r\nEND OF RUN\\\r\n");
   t->optimizer.OPT_PROGRESS = 99;
@@ -29,16 +29,16 @@ TEST(OptimizeRun, LibraryResultReplacesAStaleOne) {
   EXPECT_EQ(t.read("lenfit.cut"), "1\r\n2\\100.\\1\\2\\\r\nEND OF RUN\\\r\n");
   EXPECT_EQ(t.read("lenfit.yld"), "1\r\n");
   EXPECT_EQ(t->optimizer.OPT_PROGRESS, 1);  // a bar at 99 starts again at 1
-  EXPECT_TRUE(t.read("STATUS.LOG").contains("->OPTIMIZER - proven optimal, 2 sticks\r\n"))
-      << t.read("STATUS.LOG").toStdString();
 }
 
 TEST(OptimizeRun, OutOfStockFailsWithTheMessage) {
   TestStation t;
   t.write("lenfit.stk", " 2 \\ 1 \\100.\\ 1 \\ 1 \\0\\ 1 \\ 3 \\ 60 \\");
   RecordingFrontScreen front(*t);
+  Show_Optimizer_Progress(*t, "OPTIMIZING - P1");
   t.dialogs->expect("OUT OF STOCK", msgbox::Ok);
   EXPECT_EQ(OPTIMIZE_RUN(*t, 30, 0), 0);
+  EXPECT_FALSE(OPTMSG_Loaded(*t));  // the progress window closed before the message
   EXPECT_EQ(front.told.filter("progress ends"), QStringList{"progress ends"});
 }
 
@@ -57,7 +57,7 @@ TEST(OptimizeRun, ExternalProgram) {
       {"out of stock", "printf 'OUT OF STOCK\\\\\\r\\n' > lenfit.cut\n", 0, "OUT OF STOCK"},
       {"killed half way", "printf '2\\r\\n1\\\\100\\\\1\\\\\\r\\n' > lenfit.cut\nkill -9 $$\n", 0,
        "STOPPED WITHOUT A RESULT"},
-      {"never writes anything", "exit 3\n", 0, nullptr},
+      {"never writes anything", "exit 3\n", 0, "WROTE NO RESULT"},
       {"too slow", "printf '2\\r\\n' > lenfit.cut\nexec sleep 30\n", 0, "DID NOT FINISH IN TIME"},
   };
   for (const Case& c : cases) {

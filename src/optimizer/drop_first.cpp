@@ -1,0 +1,210 @@
+#include "optimizer/drop_first.h"
+
+#include <cmath>
+#include <limits>
+
+#include "optimizer/drop_racks.h"
+#include "optimizer/drop_stock.h"
+#include "optimizer/exchange_files.h"
+#include "optimizer/plan_tables.h"
+#include "platform/db/station_db.h"
+#include "services/basic.h"
+#include "services/station.h"
+#include "services/text.h"
+
+namespace {
+
+// What both drop-first procedures need of the rail.
+struct Rework {
+  QString list;  // the stock-rack lengths of the part and finish, each followed by ","
+  std::vector<double> lengths;
+  double positionAllowance = 0;
+  double stockAllowance = 0;
+  double positionOffset = 0;
+  double kerf = 0;
+  double unit = 1;
+};
+
+std::optional<Rework> rework(Station& st, int rail) {
+  const auto& m = st.shell.machineRecord;
+  const Parameters& p = st.shell.params;
+  Rework r;
+  int listRail = rail;
+  r.list = Get_Available_Drops(st, p.CUR_PART_NAME[rail], st.cutlists.CUR_FINISH, listRail,
+                               dropmode::StockLengths);
+  for (const QString& f : r.list.split(',', Qt::SkipEmptyParts)) r.lengths.push_back(Val(f));
+  if (r.list.size() <= 2 || r.lengths.size() < 2 || r.lengths.front() == 0) return std::nullopt;
+  r.kerf = p.MAT_SAW_KERF[rail];
+  if (m.DUAL != 0)
+    r.positionAllowance = qMax(p.MINDIM[0], p.MINDIM[1]) + r.kerf;
+  else if (m.Pusher != 0)
+    r.positionAllowance = p.MINDIM[rail] + r.kerf;
+  const bool plain = m.DUAL == 0 && m.Pusher == 0;
+  r.stockAllowance = plain && r.kerf > 0.5 ? 2 * p.MAT_TRIM[rail] : r.kerf;
+  r.positionOffset = Plan_Position_Offset(st, rail);
+  r.unit = p.METRIC != 0 && p.UNIT_FACTOR > 0 ? p.UNIT_FACTOR : 1;
+  return r;
+}
+
+// A line's stock length as the plan holds it, with the allowances: the length the racks
+// list it under. Lines holding a whole-stock drop take no part.
+std::optional<double> rackLength(const Rework& r, const CutPattern& line) {
+  if (line.pieces.contains(0)) return std::nullopt;
+  const double L = Round_Tenth(line.stock() * r.unit + r.positionOffset + r.positionAllowance +
+                               r.stockAllowance);
+  if (Stock_Length_Position(r.list, L) == 0) return std::nullopt;
+  return L;
+}
+
+// The length the line's pieces use: each piece and one kerf between two pieces.
+double usedLength(Station& st, const Rework& r, const CutPattern& line) {
+  const auto& lengths = st.optimizer.UNIQUE_LENGTH;
+  double used = 0;
+  for (int piece : line.pieces)
+    used += (piece < int(lengths.size()) ? lengths[piece] : 0) + r.kerf;
+  return line.pieces.isEmpty() ? 0 : used - r.kerf;
+}
+
+// Reads lenfit.cut, lets `move` change each line that takes part, and writes it back when
+// a line changed.
+template <typename Move>
+qint16 moveLines(Station& st, int rail, int count, Move move) {
+  const auto r = rework(st, rail);
+  if (!r) return 0;
+  auto file = Read_Cut_File(st);
+  if (!file) return 0;
+  bool changed = false;
+  for (int i = 0; i < qMin(count, int(file->patterns.size())); ++i) {
+    CutPattern& line = file->patterns[i];
+    const auto L = rackLength(*r, line);
+    if (!L) continue;
+    if (const auto to = move(*r, *L, usedLength(st, *r, line))) {
+      line.stockText = PlainForm(*to - r->stockAllowance);
+      changed = true;
+    }
+  }
+  if (!changed || !Write_Cut_File(st, *file)) return 0;
+  return -1;
+}
+
+}  // namespace
+
+qint16 DROP_FIRST_OPTIMIZE(Station& st, int rail, int count) {
+  return moveLines(st, rail, count,
+                   [](const Rework& r, double L, double used) -> std::optional<double> {
+                     const double longest = *std::max_element(r.lengths.begin(), r.lengths.end());
+                     if (L == longest) return std::nullopt;
+                     if (used / L < 0.85 && longest - used > 24) return longest;
+                     return std::nullopt;
+                   });
+}
+
+qint16 DROP_FIRST_OPTIMIZE2(Station& st, int rail, int count) {
+  return moveLines(st, rail, count,
+                   [](const Rework& r, double L, double used) -> std::optional<double> {
+                     std::optional<double> to;
+                     for (double S : r.lengths) {
+                       const double y = used / S;
+                       if (y > 0.93 && y < 0.995 && S != L) to = S;
+                     }
+                     return to;
+                   });
+}
+
+qint16 SELECT_STOCK_FOR_PATTERN(Station& st, int rail, std::vector<CUTLIST_RECORD>& plan,
+                                qint16 count, float positionOffset, const QString& finish) {
+  const Parameters& p = st.shell.params;
+  const QString part = p.CUR_PART_NAME[rail];
+
+  // The material's limits.
+  double target = 50, waste = 10;
+  QList<double> favourites;
+  {
+    Database db;
+    if (openStationDatabase(db, st, "MATERIAL.MDB")) {
+      auto q = db.select(
+          "SELECT MAX_OPT_LENGTH, MIN_OPT_LENGTH, COMMON_SIZE_LIST FROM EXTRUSION "
+          "WHERE PART_NAME = ?",
+          {part});
+      if (q && q->next()) {
+        if (q->value(0).isNull()) return count;
+        if (q->value(0).toDouble() != 0) target = q->value(0).toDouble();
+        if (q->value(1).toDouble() != 0) waste = q->value(1).toDouble();
+        for (const QString& f : q->value(2).toString().split(',', Qt::SkipEmptyParts))
+          if (favourites.size() < 25 && !f.trimmed().isEmpty()) favourites << Val(f);
+      }
+    }
+  }
+  if (favourites.isEmpty()) favourites << target;
+
+  // The added stock: the first stock rack holding the part and finish, else mill stock.
+  const QStringList racks = GET_STOCK_BIN_TABLES(st).split(',', Qt::SkipEmptyParts);
+  if (racks.isEmpty()) return count;
+  double H = p.MAT_STOCK_SIZE[rail];
+  QString location = "STOCK", binText = "BIN x";
+  {
+    Database db;
+    if (openDropBins(st, db)) {
+      for (const QString& rack : racks) {
+        if (!rackExists(db, rack)) continue;
+        const QVariant length = db.scalar("SELECT LENGTH FROM " + quoteIdentifier(rack) +
+                                              " WHERE NAME = ? AND FINISH = ? ORDER BY rowid",
+                                          {part, finish});
+        if (length.isNull()) continue;
+        H = length.toDouble();
+        location = rack;
+        binText = " ADD";
+        break;
+      }
+    }
+  }
+
+  const double kerf = p.MAT_SAW_KERF[rail], trim = p.MAT_TRIM[rail];
+  const double r = positionOffset;
+  RailWork& w = st.run.rail[rail];
+  for (int pass = 0; pass < 5; ++pass) {
+    int j = 0;
+    int pattern = 1;
+    for (;; ++pattern) {
+      std::vector<CUTLIST_RECORD*> rows = Pattern_Rows(plan, pattern);
+      if (rows.empty()) break;
+      const double E = rows.front()->PATTERN_LENGTH + trim;
+      double used = -kerf;
+      for (const CUTLIST_RECORD* row : rows) used += row->LENGTH + kerf;
+      const double t = E - used;
+      if (rows.size() < 2 || !(t < target && t > waste)) continue;
+
+      CUTLIST_RECORD* chosen = nullptr;
+      double best = std::numeric_limits<double>::max();
+      for (CUTLIST_RECORD* row : rows) {
+        for (double F : favourites) {
+          const double margin = t + row->LENGTH - F;
+          if (margin > 0 && margin < best) {
+            best = margin;
+            chosen = row;
+          }
+        }
+      }
+      if (!chosen) continue;
+
+      const int targetPattern = count + j;
+      double W = 0;
+      for (const CUTLIST_RECORD* row : Pattern_Rows(plan, targetPattern)) W += row->LENGTH + kerf;
+      const double piece = chosen->LENGTH;
+      if (pattern != targetPattern && W + piece + kerf < chosen->PATTERN_LENGTH - trim - r) {
+        chosen->PATTERN = qint16(targetPattern);
+        continue;
+      }
+      if (j == 0 || pattern == count || piece + W + kerf + r > H - trim) {
+        ++j;
+        w.lstStartLocation.add(location);
+        w.lstStartSize.add(PlainForm(H));
+        w.lst_BinName.add(binText);
+      }
+      chosen->PATTERN = qint16(count + j);
+      chosen->PATTERN_LENGTH = float(H - trim);
+    }
+    count = qint16(pattern - 1);
+  }
+  return count;
+}

@@ -1,0 +1,171 @@
+#include "optimizer/list_patterns.h"
+
+#include <algorithm>
+#include <map>
+
+#include "cutlists/cutlist_store.h"
+#include "optimizer/optimize_command.h"
+#include "optimizer/plan_tables.h"
+#include "platform/db/database.h"
+#include "services/basic.h"
+#include "services/dialogs.h"
+#include "services/logs.h"
+#include "services/station.h"
+#include "services/text.h"
+
+namespace {
+
+bool windowListMode(Station& st) {
+  return st.shell.machineRecord.WND_LIST_MODE != 0;
+}
+
+// The stock length a remark carries for its pattern.
+double remarkStock(const QString& remarks) {
+  return Val(EXTRACT(remarks, 3, "^"));
+}
+
+std::vector<CUTLIST_RECORD> workRows(Station& st, const QString& orderBy) {
+  Database db;
+  if (!openCutlistDatabase(st, db) || !Open_Work_Table(st, db)) return {};
+  return readCutlistRows(db, "CUTLIST", orderBy);
+}
+
+// The plan into FINAL_LIST0 in one step, one pull item per pattern, rail 0 on its first.
+void finish(Station& st, const std::vector<CUTLIST_RECORD>& plan,
+            const std::vector<double>& patternStock) {
+  RailWork& w = st.run.rail[0];
+  const double mill = st.shell.params.MAT_STOCK_SIZE[0];
+  w.clearPullLists();
+  for (double stock : patternStock) {
+    w.lstStartSize.add(PlainForm(stock));
+    w.lstStartLocation.add(stock == mill ? QStringLiteral("STOCK") : QStringLiteral("DROP"));
+    w.lst_BinName.add(QStringLiteral(" "));
+  }
+  const int count = qMax<int>(1, int(patternStock.size()));
+  w.PATTERN_COUNT = qint16(count);
+
+  Database db;
+  const QString table = Plan_Table_Name(0);
+  const bool written = Open_Plan_Table(st, db, table) && db.transaction() &&
+                       db.exec("DELETE FROM " + quoteIdentifier(table)) &&
+                       appendCutlistRows(db, table, plan) && db.commit();
+  if (!written) {
+    Write_Error_Log(st, "READ_PREOPTIMIZED_FILE: " + db.lastError().description);
+    db.rollback();
+  }
+  db.close();
+
+  w.FIRST_PATTERN = 1;
+  w.Text12 = QString::number(count);
+  // A window list's mill length is the stock of the pattern shown.
+  if (windowListMode(st) && !patternStock.empty())
+    st.shell.params.MAT_STOCK_SIZE[0] = float(patternStock.front());
+  Show_First_Pattern(st, 0);
+}
+
+}  // namespace
+
+void READ_PREOPTIMIZED_FILE(Station& st, int& rail) {
+  if (st.shell.machineRecord.Mfg_Number == 16) {
+    READ_PREOPTIMIZED_MULTIPLE_FILE(st, rail);
+    return;
+  }
+  rail = 0;
+  const Parameters& p = st.shell.params;
+  const auto& m = st.shell.machineRecord;
+  const bool windows = windowListMode(st);
+  std::vector<CUTLIST_RECORD> rows =
+      workRows(st, windows ? QStringLiteral("NAME, PATTERN, LENGTH, rowid") : QStringLiteral("rowid"));
+  if (m.Mfg_Number == 8) std::reverse(rows.begin(), rows.end());
+
+  const double kerf = p.MAT_SAW_KERF[0];
+  const double start = m.Pusher != 0 ? p.MINDIM[0] : 0;
+  const double capacity = p.MAT_STOCK_SIZE[0] - p.MAT_TRIM[0] + kerf - start;
+  const double mill = p.MAT_STOCK_SIZE[0];
+
+  // The stock length of a list pattern: the first one's is the mill length (a window
+  // list's from its first row), every other one's from the row that starts it; a remark
+  // without one leaves the mill length.
+  auto stockOf = [&](const CUTLIST_RECORD& first, bool firstPattern) {
+    if (firstPattern && !windows) return mill;
+    const double v = remarkStock(first.REMARKS);
+    return v > 0 ? v : mill;
+  };
+
+  std::vector<CUTLIST_RECORD> plan;
+  std::vector<double> patternStock;
+  std::vector<CUTLIST_RECORD> collected;
+  int counter = 0;
+  qint16 listPattern = 0;
+  double used = start;
+  auto close = [&]() {
+    if (collected.empty()) return;
+    if (p.MERGE_MASK != QLatin1String("*.wnd"))
+      std::stable_sort(collected.begin(), collected.end(),
+                       [](const CUTLIST_RECORD& a, const CUTLIST_RECORD& b) {
+                         return a.LENGTH > b.LENGTH;
+                       });
+    // Shortest first, except where the plant cuts longest first.
+    if (m.Mfg_Number != 8 && m.Mfg_Number != 10) std::reverse(collected.begin(), collected.end());
+    for (CUTLIST_RECORD piece : collected) {
+      piece.QTY = 1;
+      piece.QTY_CUT = 0;
+      piece.PATTERN = qint16(counter);
+      piece.PATTERN_LENGTH = float(patternStock.back());
+      if (piece.REMARKS.isEmpty()) piece.REMARKS = QStringLiteral(" ");
+      plan.push_back(piece);
+    }
+    collected.clear();
+  };
+
+  bool skipping = true;  // rows without remarks before the first piece are passed over
+  for (const CUTLIST_RECORD& row : rows) {
+    if (skipping && row.REMARKS.isNull()) continue;
+    skipping = false;
+    const int pieces = std::abs(row.QTY - row.QTY_CUT);
+    for (int i = 0; i < pieces; ++i) {
+      used += row.LENGTH + kerf;
+      const bool newListPattern = counter == 0 || row.PATTERN != listPattern;
+      if (newListPattern || (!windows && used > capacity)) {
+        close();
+        ++counter;
+        used = start + row.LENGTH + kerf;
+        patternStock.push_back(newListPattern ? stockOf(row, counter == 1) : patternStock.back());
+        listPattern = row.PATTERN;
+      }
+      if (row.LENGTH != 0) collected.push_back(row);
+    }
+  }
+  close();
+  finish(st, plan, patternStock);
+}
+
+void READ_PREOPTIMIZED_MULTIPLE_FILE(Station& st, int& rail) {
+  rail = 0;
+  const Parameters& p = st.shell.params;
+  std::vector<CUTLIST_RECORD> rows;
+  for (const CUTLIST_RECORD& r : workRows(st, QStringLiteral("NAME, PATTERN, LENGTH, rowid")))
+    if (r.NAME == p.CUR_PART_NAME[0] && r.FINISH == st.cutlists.CUR_FINISH) rows.push_back(r);
+
+  st.run.rail[0].clearPieceLists();
+  std::vector<CUTLIST_RECORD> plan;
+  int offset = 0, last = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const CUTLIST_RECORD& row = rows[i];
+    // Stacks of at most six: the full ones, then what is left.
+    std::vector<qint16> stacks(size_t(qMax(0, int(row.QTY)) / 6), 6);
+    if (row.QTY > 0 && row.QTY % 6 != 0) stacks.push_back(qint16(row.QTY % 6));
+    for (size_t j = 0; j < stacks.size(); ++j) {
+      CUTLIST_RECORD line = row;
+      line.QTY = stacks[j];
+      line.PATTERN = qint16(offset + int(j) + 1);
+      if (line.REMARKS.isEmpty()) line.REMARKS = QStringLiteral(" ");
+      last = qMax(last, int(line.PATTERN));
+      plan.push_back(line);
+    }
+    // Rows of one list pattern share their stacks' patterns; the next one starts after.
+    if (i + 1 < rows.size() && rows[i + 1].PATTERN != row.PATTERN) offset = last;
+  }
+  std::vector<double> stock(size_t(qMax(1, last)), p.MAT_STOCK_SIZE[0]);
+  finish(st, plan, stock);
+}

@@ -1,0 +1,373 @@
+#include "optimizer/plan_tables.h"
+
+#include <QtMath>
+#include <map>
+
+#include "cutlists/cutlist_store.h"
+#include "optimizer/drop_first.h"
+#include "optimizer/drop_racks.h"
+#include "optimizer/exchange_files.h"
+#include "optimizer/optimize_command.h"
+#include "optimizer/optimize_run.h"
+#include "platform/db/database.h"
+#include "services/basic.h"
+#include "services/clock.h"
+#include "services/logs.h"
+#include "services/station.h"
+#include "services/text.h"
+
+namespace {
+
+// The pieces read back from the work table: longest first, equal lengths by bin.
+const QString kSortlistOrder = QStringLiteral("LENGTH DESC, BIN_INFO ASC, rowid");
+
+float unitFactor(Station& st) {
+  const float f = st.shell.params.UNIT_FACTOR;
+  return f > 0 ? f : 1.0f;
+}
+
+qint16 build(Station& st) {
+  return st.shell.machineRecord.Mfg_Number;
+}
+
+bool memoRemarks(Station& st) {
+  return build(st) == 10 || st.files.exists("manual_run.txt");
+}
+
+// A repeated pattern whose multiples may not be stacked is cut as that many patterns.
+bool expands(Station& st, int rail, int repeat) {
+  return repeat > 1 && st.shell.params.MAT_MAX_MULTIPLES[rail] < 2;
+}
+
+// The pieces of one length, in the order the work table supplies them: each row once for
+// each of its pieces. Each occurrence of the length in the result takes the next ones.
+struct Supply {
+  std::vector<const CUTLIST_RECORD*> pieces;
+  size_t next = 0;
+  // The rows of the next `n` pieces; null where the rows have run out.
+  std::vector<const CUTLIST_RECORD*> take(int n) {
+    std::vector<const CUTLIST_RECORD*> out;
+    for (int i = 0; i < n; ++i) out.push_back(next < pieces.size() ? pieces[next++] : nullptr);
+    return out;
+  }
+};
+
+QString binText(const CUTLIST_RECORD* r) {
+  return r ? r->BIN_INFO.trimmed() : QStringLiteral("xBIN");
+}
+QString orderText(const CUTLIST_RECORD* r) {
+  return r ? r->ORDER : QStringLiteral("xORDER");
+}
+QString remarksText(const CUTLIST_RECORD* r) {
+  return r ? r->REMARKS : QStringLiteral("xREM");
+}
+
+// The texts of one plan line.
+struct LineTexts {
+  QString bin, order, remarks;
+};
+
+QString finishOrder(Station& st, QString order, const QString& remarks) {
+  if (!order.isEmpty()) return order;
+  // Build 2 keeps the order number in the remarks.
+  if (build(st) == 2) return EXTRACT(EXTRACT(remarks, 2, "^"), 2, ",").mid(3, 6);
+  return QStringLiteral("NONE");
+}
+
+// One pull item per pattern line (or per pattern an expanded line becomes).
+void addPullItems(Station& st, int rail, const CutPattern& line, float offset) {
+  const Parameters& p = st.shell.params;
+  const auto& m = st.shell.machineRecord;
+  RailWork& w = st.run.rail[rail];
+  const float uf = unitFactor(st);
+  const double usableMill = Usable_Mill_Length(st, rail);
+  const bool expanded = expands(st, rail, line.repeat);
+  for (int k = 0; k < (expanded ? line.repeat : 1); ++k) {
+    QString location;
+    double size = 0;
+    // Mill stock: without drops every length is, and with them the usable mill length.
+    if (!st.optimizer.USE_DROPS || std::fabs(line.stock() - usableMill) < 0.0005) {
+      location = QStringLiteral("STOCK");
+      size = p.MAT_STOCK_SIZE[rail] * uf;
+    } else {
+      QString s = line.stockText;
+      location = Find_Drop_Location(st, s, rail, 1, st.cutlists.CUR_FINISH);
+      double length = Val(s);
+      if (expanded) {
+        if (m.Pusher == 0 && m.DUAL == 0 && p.MAT_SAW_KERF[rail] > 0.5 && length > 180)
+          length += 2 * p.MAT_TRIM[rail];
+        size = length + offset + p.MAT_TRIM[rail];
+      } else {
+        size = length + p.MAT_TRIM[rail] * uf;
+      }
+    }
+    w.lstStartSize.add(PlainForm(Round_Tenth(size)));
+    w.lstStartLocation.add(location);
+    w.lst_BinName.add(location == QLatin1String("STOCK") ? QStringLiteral("PULL FROM")
+                                                         : st.optimizer.drops.rail[rail].DataDrop);
+  }
+}
+
+// The plan rows of the result, in pattern order.
+std::vector<CUTLIST_RECORD> planRows(Station& st, int rail, const QList<CutPattern>& lines,
+                                     const std::vector<CUTLIST_RECORD>& sortlist, float offset) {
+  const Parameters& p = st.shell.params;
+  OptimizerState& o = st.optimizer;
+  const float uf = unitFactor(st);
+  const qint16 group = qMax<qint16>(1, o.GROUP[rail]);
+  const bool memo = memoRemarks(st);
+
+  std::map<float, Supply> supply;
+  for (const CUTLIST_RECORD& r : sortlist)
+    for (int i = 0; i < r.QTY; ++i) supply[r.LENGTH].pieces.push_back(&r);
+
+  std::vector<CUTLIST_RECORD> plan;
+  int expansion = 0;
+  for (int i = 0; i < lines.size(); ++i) {
+    const CutPattern& line = lines[i];
+    Advance_Optimizer_Progress(st, 250 / qMax(1, int(o.TOTAL_PIECES)) + 1);
+    const int r = qMax(1, line.repeat);
+    const double stock = p.METRIC != 0 ? line.stock() * uf : line.stock();
+    const int base = i + 1 + expansion;
+    const bool expanded = expands(st, rail, r);
+    for (int piece : line.pieces) {
+      CUTLIST_RECORD row;
+      row.PATTERN = qint16(base);
+      row.PATTERN_LENGTH = float(stock + offset);
+      if (piece == 0) {
+        // The whole stock length goes to a drop bin.
+        if (!sortlist.empty()) {
+          row.NAME = sortlist.front().NAME;
+          row.FINISH = sortlist.front().FINISH;
+        }
+        row.LENGTH = row.PATTERN_LENGTH = float(line.stock());
+        row.QTY = qint16(r * group);
+        row.ORDER = row.REMARKS = row.BIN_INFO = QStringLiteral("DROP");
+        plan.push_back(row);
+        continue;
+      }
+      const float length = piece < int(o.UNIQUE_LENGTH.size()) ? o.UNIQUE_LENGTH[piece] : 0;
+      const std::vector<const CUTLIST_RECORD*> from = supply[length].take(r);
+      if (!from.front())
+        Write_Error_Log(st, QStringLiteral("READ_OPTIMIZED_FILE: no row left for a piece of %1")
+                                .arg(PlainForm(length)));
+      const CUTLIST_RECORD* first = from.front();
+      row.NAME = first ? first->NAME : (sortlist.empty() ? row.NAME : sortlist.front().NAME);
+      row.FINISH = first ? first->FINISH : (sortlist.empty() ? row.FINISH : sortlist.front().FINISH);
+      row.LENGTH = length;
+      for (const CUTLIST_RECORD* s : from)
+        if (s) o.drops.PLAN_FINISH = s->FINISH.isNull() ? QStringLiteral("xFIN") : s->FINISH;
+
+      if (expanded) {
+        QString joinedOrder;
+        for (const CUTLIST_RECORD* s : from) joinedOrder += orderText(s) + '\\';
+        for (int v = 0; v < r; ++v) {
+          CUTLIST_RECORD line = row;
+          line.PATTERN = qint16(base + v);
+          line.QTY = group;
+          line.BIN_INFO = binText(from[v]).left(255).trimmed();
+          line.REMARKS = memo ? remarksText(from[v]) : remarksText(from[v]).left(255);
+          line.ORDER = finishOrder(st, build(st) == 10 ? joinedOrder.left(255) : orderText(from[v]),
+                                   line.REMARKS);
+          plan.push_back(line);
+        }
+        continue;
+      }
+      LineTexts t;
+      if (r == 1) {
+        t = {binText(first), orderText(first), remarksText(first)};
+      } else {
+        for (const CUTLIST_RECORD* s : from) {
+          t.bin += binText(s) + QStringLiteral("  \\  ");
+          t.order += orderText(s) + '\\';
+          t.remarks += remarksText(s) + '\\';
+        }
+      }
+      row.QTY = qint16(r * group);
+      row.BIN_INFO = t.bin.left(255).trimmed();
+      row.REMARKS = memo ? t.remarks : t.remarks.left(255);
+      row.ORDER = finishOrder(st, t.order.left(250), row.REMARKS);
+      plan.push_back(row);
+    }
+    if (expanded) expansion += r - 1;
+  }
+  return plan;
+}
+
+// Writes the plan into the rail's table in one step: the old rows go, the new ones come.
+bool writePlan(Station& st, const QString& table, const std::vector<CUTLIST_RECORD>& plan) {
+  Database db;
+  if (!Open_Plan_Table(st, db, table)) return false;
+  std::vector<CUTLIST_RECORD> kept;
+  if (build(st) == 100) kept = readCutlistRows(db, table, "rowid");  // build 100 adds to it
+  const bool ok = db.transaction() && db.exec("DELETE FROM " + quoteIdentifier(table)) &&
+                  appendCutlistRows(db, table, kept) && appendCutlistRows(db, table, plan) &&
+                  db.exec("DELETE FROM " + quoteIdentifier(table) + " WHERE LENGTH = 0") &&
+                  db.commit();
+  if (!ok) {
+    const DbError e = db.lastError();
+    db.rollback();
+    MsgBox(st.dialogs(), QStringLiteral("Optimization Error --%1\r\n%2").arg(e.number).arg(e.description));
+  }
+  return ok;
+}
+
+void loadPattern(Station& st, int rail) {
+  RailWork& w = st.run.rail[rail];
+  st.optimizer.MATERIAL_AXIS = qint16(rail);
+  const qint16 b = build(st);
+  if (b != 2 && b != 10 && b != 25) st.machine.AXIS_HALT[rail] = 1;
+  st.machine.motion.RAIL_STEP[rail] = STEP_LOAD;
+  if (w.Text9.isEmpty()) return;
+  const int pattern = int(Val(w.Text9));
+  for (RailList* l : {&w.lstStartSize, &w.lstStartLocation, &w.lst_BinName})
+    l->select(pattern - 1);
+  w.clearPieceLists();
+
+  Database db;
+  const QString table = Plan_Table_Name(st.run.BOTH_RAILS != 0 ? 0 : rail);
+  if (!openCutlistDatabase(st, db) || !db.tableExists(table)) return;
+  const bool listPatterns = st.shell.params.OPTIMIZE != -1;
+  for (const CUTLIST_RECORD& r : readCutlistRows(db, table, "rowid")) {
+    if (r.PATTERN != pattern || (listPatterns && r.LENGTH == 0)) continue;
+    w.LST_OPT.add(SingleText(r.LENGTH));
+    w.lst_Qty.add(QString::number(r.QTY));
+    w.lst_Tag_ID.add(r.BIN_INFO);
+    w.lst_REMARKS.add(r.REMARKS);
+    w.lst_ORDER.add(r.ORDER);
+    w.lst_FINISH.add(r.FINISH);
+    if (listPatterns) {
+      w.lst_NAME.add(r.NAME);
+      w.lst_Machine.add(QString::number(r.MACHINE));
+      if (st.shell.machineRecord.WND_LIST_MODE != 0)
+        st.shell.params.MAT_STOCK_SIZE[rail] = float(Val(EXTRACT(r.REMARKS, 3, "^")));
+    }
+  }
+  for (RailList* l : {&w.lst_NAME, &w.lst_FINISH, &w.LST_OPT, &w.lst_Qty, &w.lst_Tag_ID,
+                      &w.lst_ORDER, &w.lst_Machine, &w.lst_REMARKS, &w.lstPATTERN})
+    l->select(0);
+}
+
+}  // namespace
+
+QString Plan_Table_Name(int rail) {
+  return rail == 1 ? QStringLiteral("FINAL_LIST1") : QStringLiteral("FINAL_LIST0");
+}
+
+bool Open_Plan_Table(Station& st, Database& db, const QString& table) {
+  if (!openCutlistDatabase(st, db)) return false;
+  if (db.tableExists(table) && build(st) != 100 && build(st) != 10 &&
+      !st.files.exists("MANUAL_RUN.TXT")) {
+    // A table of an older layout holds shorter bin texts: it is made anew.
+    for (const ColumnDef& c : db.columns(table))
+      if (c.name.compare("BIN_INFO", Qt::CaseInsensitive) == 0 && c.size > 0 && c.size < 255)
+        db.dropTable(table);
+  }
+  return db.tableExists(table) || makeCutlistTable(st, db, {table, false});
+}
+
+float Plan_Position_Offset(Station& st, int rail) {
+  const auto& m = st.shell.machineRecord;
+  const Parameters& p = st.shell.params;
+  if (m.Pusher != 0) return p.MINDIM[rail] + p.MAT_SAW_KERF[rail] + p.MAT_OFFSET[rail];
+  if (m.DUAL != 0)
+    return qMax(p.MINDIM[0] + p.MAT_SAW_KERF[0] + p.MAT_OFFSET[0], p.MINDIM[1]) +
+           p.MAT_SAW_KERF[1] + p.MAT_OFFSET[1];
+  return 0;
+}
+
+std::vector<CUTLIST_RECORD*> Pattern_Rows(std::vector<CUTLIST_RECORD>& plan, int pattern) {
+  std::vector<CUTLIST_RECORD*> rows;
+  for (CUTLIST_RECORD& r : plan)
+    if (r.PATTERN == pattern) rows.push_back(&r);
+  return rows;
+}
+
+void READ_OPTIMIZED_FILE(Station& st, int rail, bool noSort) {
+  rail = qBound(0, rail, 1);
+  const int other = rail == 0 ? 1 : 0;
+  OptimizerState& o = st.optimizer;
+  RunState& run = st.run;
+  RailWork& w = run.rail[rail];
+
+  std::optional<CutFile> file;
+  for (bool improve = true;; improve = false) {
+    if (build(st) == 100) Fill_Uniques(st);
+    Show_Optimizer_Progress(st, "SORTING!");
+    Delay(st.clock(), 0.1);
+    if (st.shell.params.DONT_OPTIMIZE == 0 && !noSort) PRE_SORT_LENFIT(st);
+    file = Read_Cut_File(st);
+    if (!file) {
+      MsgBox(st.dialogs(), "Optimization Error --53\r\nlenfit.cut cannot be read.");
+      return;
+    }
+    // Patterns on poor or near-complete yields move onto the racks' stock lengths once;
+    // the result is then read again from the start.
+    if (!improve || !o.USE_DROPS) break;
+    const qint16 first = DROP_FIRST_OPTIMIZE(st, rail, file->patterns.size());
+    const qint16 second = DROP_FIRST_OPTIMIZE2(st, rail, file->patterns.size());
+    if (first != -1 && second != -1) break;
+  }
+
+  o.MATERIAL_AXIS = qint16(rail);
+  w.PATTERN_COUNT = qint16(file->patterns.size());
+  w.clearPullLists();
+  if (run.BOTH_RAILS != 0) run.rail[other].clearPullLists();
+
+  const float offset = Plan_Position_Offset(st, rail);
+  int expansion = 0;
+  bool repeats = false;
+  for (const CutPattern& line : file->patterns) {
+    addPullItems(st, rail, line, offset);
+    if (expands(st, rail, line.repeat)) expansion += line.repeat - 1;
+    repeats = repeats || line.repeat > 1;
+  }
+  qint16 total = qint16(w.PATTERN_COUNT + expansion);
+  if (w.PATTERN_COUNT == 1) run.BOTH_RAILS = 0;
+
+  std::vector<CUTLIST_RECORD> sortlist;
+  {
+    Database db;
+    if (openCutlistDatabase(st, db) && Open_Work_Table(st, db))
+      sortlist = readCutlistRows(db, "CUTLIST", kSortlistOrder);
+  }
+  run.CLEAR_LISTS();
+  std::vector<CUTLIST_RECORD> plan = planRows(st, rail, file->patterns, sortlist, offset);
+  if (!repeats)
+    total = SELECT_STOCK_FOR_PATTERN(st, rail, plan, total, offset, o.drops.PLAN_FINISH);
+  if (!writePlan(st, Plan_Table_Name(rail), plan)) return;
+
+  if (run.BOTH_RAILS != 0) {
+    RailWork& o2 = run.rail[other];
+    o2.PATTERN_COUNT = total;
+    o2.lstStartSize = w.lstStartSize;
+    o2.lstStartLocation = w.lstStartLocation;
+    o2.lst_BinName = w.lst_BinName;
+    // The first half (rounded up) on this rail, the rest on the other.
+    const int half = (total + 1) / 2;
+    w.Text12 = QString::number(half);
+    o2.Text12 = QString::number(total);
+    o2.FIRST_PATTERN = qint16(half + 1);
+  } else {
+    w.Text12 = QString::number(total);
+  }
+  w.FIRST_PATTERN = 1;
+  Show_First_Pattern(st, rail);
+  if (run.BOTH_RAILS != 0) Show_First_Pattern(st, other);
+}
+
+void Show_First_Pattern(Station& st, int rail) {
+  RailWork& w = st.run.rail[rail];
+  w.Text9 = QString::number(w.FIRST_PATTERN);
+  loadPattern(st, rail);
+}
+
+bool Show_Next_Pattern(Station& st, int rail) {
+  RailWork& w = st.run.rail[rail];
+  if (w.Text9.isEmpty()) return false;
+  int next = int(Val(w.Text9)) + 1;
+  if (next > int(Val(w.Text12))) next = 1;
+  w.Text9 = QString::number(next);
+  loadPattern(st, rail);
+  return true;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <vector>
+
+#include "cutlists/cutlist_record.h"
+
+class Database;
+class Station;
+
+// The plan of a rail: the table FINAL_LIST0 (rail 0) or FINAL_LIST1 (rail 1) of the list
+// database, one row per plan line in the cut-list row layout, PATTERN numbering the
+// patterns from 1; with the rail's pull lists (one item per pattern) and pattern counters.
+// While one plan spans both rails (BOTH_RAILS) it is FINAL_LIST0.
+
+// "FINAL_LIST0" or "FINAL_LIST1".
+QString Plan_Table_Name(int rail);
+// Opens the rail's plan table in the list database, making it when it is missing.
+bool Open_Plan_Table(Station& st, Database& db, const QString& table);
+
+// The position offset added to the stock length of every pattern of an optimized plan,
+// inches.
+float Plan_Position_Offset(Station& st, int rail);
+
+// Turns the optimizer's result (lenfit.cut, sorted first unless `noSort` or DONT_OPTIMIZE)
+// into the rail's plan: the pull lists, the plan rows (every piece of the result taken
+// from the work table's rows, longest first), the drop-first improvement and the added
+// stock for favourite drop sizes, the pattern counters (split over both rails with
+// BOTH_RAILS), and the rail showing its first pattern.
+void READ_OPTIMIZED_FILE(Station& st, int rail, bool noSort);
+
+// The production screen steps to the rail's first pattern: MATERIAL_AXIS becomes the
+// rail, Text9 its FIRST_PATTERN, the pull lists select that pattern, the piece lists hold
+// its rows (the first selected), and the rail waits for its stock (STEP_LOAD, halted).
+// The run's pattern cursor adds the pattern's drop, yield and pull text to this.
+void Show_First_Pattern(Station& st, int rail);
+// The next pattern (after the last, the first); false when the rail shows none.
+bool Show_Next_Pattern(Station& st, int rail);
+
+// The rows of one pattern of a plan held in memory, in plan order.
+std::vector<CUTLIST_RECORD*> Pattern_Rows(std::vector<CUTLIST_RECORD>& plan, int pattern);

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include "optimizer/drop_stock.h"
+#include "optimizer/optimize_command.h"
+#include "optimizer/plan_fixture.h"
+#include "optimizer/plan_tables.h"
+
+namespace {
+
+// Rail 0's pieces 50 x 4 (bin B), 40 x 3 (bins A, A, C) and 30 x 2 (bin D), and a result
+// that cuts the 40s from one line repeated three times.
+struct PlanReading : ::testing::Test, PlanStation {
+  PlanReading() {
+    railPieces(0, {{50, 4, "B"}, {40, 2, "A"}, {40, 1, "C"}, {30, 2, "D"}});
+    Determine_Uniques(st, 0);  // 1 = 50, 2 = 40, 3 = 30
+    t.write("lenfit.cut", "3\r\n3\\144\\2\\\r\n1\\144\\1\\1\\3\\\r\n1\\144\\1\\1\\3\\\r\nEND OF RUN\\\r\n");
+  }
+  void read(int rail = 0) { READ_OPTIMIZED_FILE(st, rail, true); }
+};
+
+TEST_F(PlanReading, RepeatsAreExpandedOrStackedByTheMultiplesCap) {
+  struct Case {
+    const char* what;
+    qint16 multiples, group;
+    QStringList rows;
+    QStringList bins;  // of the 40s
+    int patterns;
+  };
+  const Case cases[] = {
+      {"one at a time: a pattern for each repeat",
+       1,
+       1,
+       {"1:40x1", "2:40x1", "3:40x1", "4:50x1", "4:50x1", "4:30x1", "5:50x1", "5:50x1", "5:30x1"},
+       {"A", "A", "C"},
+       5},
+      {"stacked: one pattern, QTY the repeat count",
+       2,
+       1,
+       {"1:40x3", "2:50x1", "2:50x1", "2:30x1", "3:50x1", "3:50x1", "3:30x1"},
+       {"A  \\  A  \\  C  \\"},
+       3},
+      {"stacked, two pieces a stroke", 2, 2, {"1:40x6", "2:50x2", "2:50x2", "2:30x2", "3:50x2",
+                                              "3:50x2", "3:30x2"}, {"A  \\  A  \\  C  \\"}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    st.shell.params.MAT_MAX_MULTIPLES[0] = c.multiples;
+    st.optimizer.GROUP[0] = c.group;
+    read();
+    EXPECT_EQ(planText(), c.rows);
+    QStringList bins;
+    for (const CUTLIST_RECORD& r : plan())
+      if (r.LENGTH == 40) bins << r.BIN_INFO;
+    EXPECT_EQ(bins, c.bins);
+    // One pull item per pattern; the rail shows the first pattern and waits to load.
+    EXPECT_EQ(pull().size(), c.patterns);
+    EXPECT_EQ(pull().value(0), "144 STOCK PULL FROM");
+    const RailWork& w = st.run.rail[0];
+    EXPECT_EQ(w.Text9, "1");
+    EXPECT_EQ(w.Text12, QString::number(c.patterns));
+    EXPECT_EQ(w.LST_OPT.items.value(0), "40");
+    EXPECT_EQ(w.LST_OPT.selected(), "40");
+    EXPECT_EQ(w.lstStartSize.index, 0);
+    EXPECT_EQ(st.machine.motion.RAIL_STEP[0], STEP_LOAD);
+  }
+  // Every piece of the rows exactly once.
+  st.optimizer.GROUP[0] = 1;
+  read();
+  const std::map<std::pair<double, QString>, int> want{
+      {{50, "B"}, 4}, {{40, "A"}, 2}, {{40, "C"}, 1}, {{30, "D"}, 2}};
+  EXPECT_EQ(planPieces(), want);
+}
+
+TEST_F(PlanReading, OnePlanOverBothRailsIsSplitInHalves) {
+  st.shell.params.MAT_MAX_MULTIPLES[0] = 1;  // five patterns
+  st.run.BOTH_RAILS = -1;
+  read();
+  const RailWork& r0 = st.run.rail[0];
+  const RailWork& r1 = st.run.rail[1];
+  EXPECT_EQ(r0.Text12, "3");
+  EXPECT_EQ(r1.Text9, "4");
+  EXPECT_EQ(r1.FIRST_PATTERN, 4);
+  EXPECT_EQ(r1.Text12, "5");
+  EXPECT_EQ(r1.lstStartSize.count(), 5);  // both rails hold every pattern's pull item
+  EXPECT_EQ(r1.LST_OPT.items, QStringList({"50", "50", "30"}));  // pattern 4, from FINAL_LIST0
+  EXPECT_EQ(r1.lstStartSize.index, 3);
+
+  // A result of one pattern is not spread.
+  t.write("lenfit.cut", "1\r\n1\\144\\1\\1\\\r\nEND OF RUN\\\r\n");
+  read();
+  EXPECT_EQ(st.run.BOTH_RAILS, 0);
+}
+
+TEST_F(PlanReading, PullItemsNameTheRackSlotOrMillStock) {
+  makeRack("DROPS", {{1, 1, "P1", "WHITE", 1, 60}, {1, 2, "P1", "WHITE", 1, 96}});
+  railPieces(0, {{50, 2}, {40, 1}});
+  Determine_Uniques(st, 0);
+  t.write("lenfit.cut",
+          "4\r\n1\\60\\1\\\r\n1\\144\\1\\2\\\r\n1\\70\\0\\\r\n1\\96\\\r\nEND OF RUN\\\r\n");
+  st.optimizer.USE_DROPS = true;
+  int rail = 0;
+  Get_Available_Drops(st, "P1", "WHITE", rail, 0);
+  read();
+  EXPECT_EQ(pull(), QStringList({"60 BIN 1 --  Slot 1 DROPS", "144 STOCK PULL FROM",
+                                 "70 UNKNOWN DROPS", "96 BIN 1 --  Slot 2 DROPS"}));
+  // A line of piece 0 is the whole stock length going to a drop bin.
+  const CUTLIST_RECORD drop = plan()[3];
+  EXPECT_EQ(drop.LENGTH, 70);
+  EXPECT_EQ(drop.PATTERN, 3);
+  EXPECT_EQ(drop.BIN_INFO, "DROP");
+  EXPECT_EQ(drop.ORDER, "DROP");
+
+  // Without drops every pattern is pulled from mill stock.
+  st.optimizer.USE_DROPS = false;
+  read();
+  EXPECT_EQ(pull(), QStringList({"144 STOCK PULL FROM", "144 STOCK PULL FROM",
+                                 "144 STOCK PULL FROM", "144 STOCK PULL FROM"}));
+}
+
+TEST_F(PlanReading, ATableOfShortBinTextsIsMadeAnew) {
+  Database db;
+  ASSERT_TRUE(db.open(cutlistDatabasePath(st)));
+  ASSERT_TRUE(db.createTable("FINAL_LIST0", {{"NAME", ColumnType::Text, 50, "PART"},
+                                             {"BIN_INFO", ColumnType::Text, 50, "NONE"}}));
+  db.close();
+  read();
+  ASSERT_TRUE(db.open(cutlistDatabasePath(st)));
+  for (const ColumnDef& c : db.columns("FINAL_LIST0"))
+    if (c.name == "BIN_INFO") EXPECT_EQ(c.size, 255);
+  EXPECT_EQ(planText().size(), 7);
+}
+
+}  // namespace
