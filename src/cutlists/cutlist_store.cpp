@@ -346,12 +346,11 @@ std::vector<CUTLIST_RECORD> readCutlistRows(Database& db, const QString& table,
                                             const QString& orderBy) {
   std::vector<CUTLIST_RECORD> out;
   const bool sortOrder = db.hasColumn(table, QStringLiteral("Sort_Order"));
-  auto q = db.select(
-      QStringLiteral("SELECT NAME, FINISH, QTY, LENGTH, BIN_INFO, \"ORDER\", "
-                     "MACHINE, REMARKS, PATTERN, PATTERN_LENGTH, QTY_CUT, BATCH%2 "
-                     "FROM %1 ORDER BY %3")
-          .arg(quoteIdentifier(table), sortOrder ? QStringLiteral(", Sort_Order") : QString(),
-               orderBy));
+  auto q = db.select(QStringLiteral("SELECT NAME, FINISH, QTY, LENGTH, BIN_INFO, \"ORDER\", "
+                                    "MACHINE, REMARKS, PATTERN, PATTERN_LENGTH, QTY_CUT, BATCH%2 "
+                                    "FROM %1 ORDER BY %3")
+                         .arg(quoteIdentifier(table),
+                              sortOrder ? QStringLiteral(", Sort_Order") : QString(), orderBy));
   if (!q) return out;
   while (q->next()) {
     CUTLIST_RECORD r;

@@ -74,8 +74,8 @@ void READ_PREOPTIMIZED_FILE(Station& st, int& rail) {
   const Parameters& p = st.shell.params;
   const auto& m = st.shell.machineRecord;
   const bool windows = windowListMode(st);
-  std::vector<CUTLIST_RECORD> rows =
-      workRows(st, windows ? QStringLiteral("NAME, PATTERN, LENGTH, rowid") : QStringLiteral("rowid"));
+  std::vector<CUTLIST_RECORD> rows = workRows(
+      st, windows ? QStringLiteral("NAME, PATTERN, LENGTH, rowid") : QStringLiteral("rowid"));
   if (m.Mfg_Number == 8) std::reverse(rows.begin(), rows.end());
 
   const double kerf = p.MAT_SAW_KERF[0];
@@ -101,10 +101,9 @@ void READ_PREOPTIMIZED_FILE(Station& st, int& rail) {
   auto close = [&]() {
     if (collected.empty()) return;
     if (p.MERGE_MASK != QLatin1String("*.wnd"))
-      std::stable_sort(collected.begin(), collected.end(),
-                       [](const CUTLIST_RECORD& a, const CUTLIST_RECORD& b) {
-                         return a.LENGTH > b.LENGTH;
-                       });
+      std::stable_sort(
+          collected.begin(), collected.end(),
+          [](const CUTLIST_RECORD& a, const CUTLIST_RECORD& b) { return a.LENGTH > b.LENGTH; });
     // Shortest first, except where the plant cuts longest first.
     if (m.Mfg_Number != 8 && m.Mfg_Number != 10) std::reverse(collected.begin(), collected.end());
     for (CUTLIST_RECORD piece : collected) {

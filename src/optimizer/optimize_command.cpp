@@ -63,8 +63,8 @@ Uniques walk(const std::vector<CUTLIST_RECORD>& rows) {
 
 // Empties the work table and writes the rows, then reads them back in `orderBy` order.
 std::optional<std::vector<CUTLIST_RECORD>> fillWorkTable(Station& st,
-                                                        const std::vector<CUTLIST_RECORD>& rows,
-                                                        const QString& orderBy) {
+                                                         const std::vector<CUTLIST_RECORD>& rows,
+                                                         const QString& orderBy) {
   Database db;
   if (!openCutlistDatabase(st, db) || !Open_Work_Table(st, db)) return std::nullopt;
   const bool written = db.transaction() && db.exec("DELETE FROM " + kWorkTable) &&
@@ -102,8 +102,8 @@ StockFile stockFile(Station& st, int rail, float h, float pieceOffset) {
   } else {
     out.text = PrintForm(multiples) + '\\' + PrintForm(1) + '\\' +
                Format(p.MAT_STOCK_SIZE[rail] - h - p.MAT_TRIM[rail], "##.###") + '\\' +
-               PrintForm(p.MAT_QUANTITY[rail]) + '\\' + PrintForm(p.MAT_STOCK_WEIGHT[rail]) +
-               '\\' + Format(p.MAT_SAW_KERF[rail] + p.MAT_OFFSET[current], "##.###") + '\\';
+               PrintForm(p.MAT_QUANTITY[rail]) + '\\' + PrintForm(p.MAT_STOCK_WEIGHT[rail]) + '\\' +
+               Format(p.MAT_SAW_KERF[rail] + p.MAT_OFFSET[current], "##.###") + '\\';
   }
   out.text += PrintForm(n) + '\\';
   const float uf = unitFactor(st);
@@ -130,10 +130,18 @@ void showPullStatus(Station& st, int rail) {
   quint32 colour = wincolor::LightGrey;
   if (!lengths.isEmpty()) {
     switch (Stock_Length_Position(lengths, stock)) {
-      case 0: colour = wincolor::Yellow; break;
-      case 1: colour = wincolor::LightGrey; break;
-      case 2: colour = 0xFFFF80; break;  // light aqua
-      default: colour = wincolor::Green; break;
+      case 0:
+        colour = wincolor::Yellow;
+        break;
+      case 1:
+        colour = wincolor::LightGrey;
+        break;
+      case 2:
+        colour = 0xFFFF80;
+        break;  // light aqua
+      default:
+        colour = wincolor::Green;
+        break;
     }
   }
   w.txtSTATUS_BackColor = colour;
@@ -248,7 +256,8 @@ bool OUT_OF_MATERIAL(Station& st, const QString& Material_list) {
   const int pieces = int(Val(f.value(pieceAt)));
   double needed = 0, longestPiece = 0;
   for (int i = 0; i < pieces; ++i) {
-    const double qty = Val(f.value(pieceAt + 1 + 2 * i)), length = Val(f.value(pieceAt + 2 + 2 * i));
+    const double qty = Val(f.value(pieceAt + 1 + 2 * i)),
+                 length = Val(f.value(pieceAt + 2 + 2 * i));
     needed += qty * (length + kerf);
     longestPiece = std::max(longestPiece, length);
   }
@@ -262,7 +271,8 @@ QString STOCK_USAGE_SUMMARY(Station& st) {
   std::vector<std::pair<double, qint64>> totals;
   for (const CutPattern& p : file->patterns) {
     const double s = p.stock();
-    auto it = std::find_if(totals.begin(), totals.end(), [&](const auto& e) { return e.first == s; });
+    auto it =
+        std::find_if(totals.begin(), totals.end(), [&](const auto& e) { return e.first == s; });
     if (it == totals.end()) it = totals.insert(totals.end(), {s, 0});
     it->second += p.repeat;
   }

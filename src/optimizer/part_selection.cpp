@@ -92,8 +92,7 @@ bool loadRows(Station& st, int rail, const Entry& e, bool openOnly) {
   const QString table = quoteIdentifier(list);
   std::optional<QSqlQuery> q;
   if (st.shell.params.OPTIMIZE == -1) {
-    const QString sql = "SELECT * FROM " + table +
-                        " WHERE NAME = ? AND FINISH = ? AND BATCH = ?" +
+    const QString sql = "SELECT * FROM " + table + " WHERE NAME = ? AND FINISH = ? AND BATCH = ?" +
                         (openOnly ? " AND QTY <> 0" : "") + " ORDER BY rowid";
     for (const QVariant& batch : {QVariant(e.batch), QVariant(Val(e.batch))}) {
       const QVariant found = db.scalar(sql, {e.part, e.finish, batch});
@@ -204,11 +203,12 @@ bool insertRow(Station& st, Database& db, const QVariantMap& row) {
 // The list's PATTERN_LENGTH of the part and finish (build 16 keeps the stock length there).
 std::optional<float> listPatternLength(Station& st) {
   Database db;
-  if (!openCutlistDatabase(st, db) || !db.tableExists(st.cutlists.CURRENT_LIST)) return std::nullopt;
-  const QVariant v = db.scalar("SELECT PATTERN_LENGTH FROM " +
-                                   quoteIdentifier(st.cutlists.CURRENT_LIST) +
-                                   " WHERE NAME = ? AND FINISH = ? ORDER BY rowid LIMIT 1",
-                               {st.shell.params.CUR_PART_NAME[0], st.cutlists.CUR_FINISH});
+  if (!openCutlistDatabase(st, db) || !db.tableExists(st.cutlists.CURRENT_LIST))
+    return std::nullopt;
+  const QVariant v =
+      db.scalar("SELECT PATTERN_LENGTH FROM " + quoteIdentifier(st.cutlists.CURRENT_LIST) +
+                    " WHERE NAME = ? AND FINISH = ? ORDER BY rowid LIMIT 1",
+                {st.shell.params.CUR_PART_NAME[0], st.cutlists.CUR_FINISH});
   if (v.isNull()) return std::nullopt;
   return v.toFloat();
 }

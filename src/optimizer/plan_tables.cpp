@@ -153,7 +153,8 @@ std::vector<CUTLIST_RECORD> planRows(Station& st, int rail, const QList<CutPatte
                                 .arg(PlainForm(length)));
       const CUTLIST_RECORD* first = from.front();
       row.NAME = first ? first->NAME : (sortlist.empty() ? row.NAME : sortlist.front().NAME);
-      row.FINISH = first ? first->FINISH : (sortlist.empty() ? row.FINISH : sortlist.front().FINISH);
+      row.FINISH =
+          first ? first->FINISH : (sortlist.empty() ? row.FINISH : sortlist.front().FINISH);
       row.LENGTH = length;
       for (const CUTLIST_RECORD* s : from)
         if (s) o.drops.PLAN_FINISH = s->FINISH.isNull() ? QStringLiteral("xFIN") : s->FINISH;
@@ -207,7 +208,8 @@ bool writePlan(Station& st, const QString& table, const std::vector<CUTLIST_RECO
   if (!ok) {
     const DbError e = db.lastError();
     db.rollback();
-    MsgBox(st.dialogs(), QStringLiteral("Optimization Error --%1\r\n%2").arg(e.number).arg(e.description));
+    MsgBox(st.dialogs(),
+           QStringLiteral("Optimization Error --%1\r\n%2").arg(e.number).arg(e.description));
   }
   return ok;
 }
@@ -220,8 +222,7 @@ void loadPattern(Station& st, int rail) {
   st.machine.motion.RAIL_STEP[rail] = STEP_LOAD;
   if (w.Text9.isEmpty()) return;
   const int pattern = int(Val(w.Text9));
-  for (RailList* l : {&w.lstStartSize, &w.lstStartLocation, &w.lst_BinName})
-    l->select(pattern - 1);
+  for (RailList* l : {&w.lstStartSize, &w.lstStartLocation, &w.lst_BinName}) l->select(pattern - 1);
   w.clearPieceLists();
 
   Database db;

@@ -13,7 +13,8 @@ struct PlanReading : ::testing::Test, PlanStation {
   PlanReading() {
     railPieces(0, {{50, 4, "B"}, {40, 2, "A"}, {40, 1, "C"}, {30, 2, "D"}});
     Determine_Uniques(st, 0);  // 1 = 50, 2 = 40, 3 = 30
-    t.write("lenfit.cut", "3\r\n3\\144\\2\\\r\n1\\144\\1\\1\\3\\\r\n1\\144\\1\\1\\3\\\r\nEND OF RUN\\\r\n");
+    t.write("lenfit.cut",
+            "3\r\n3\\144\\2\\\r\n1\\144\\1\\1\\3\\\r\n1\\144\\1\\1\\3\\\r\nEND OF RUN\\\r\n");
   }
   void read(int rail = 0) { READ_OPTIMIZED_FILE(st, rail, true); }
 };
@@ -39,8 +40,12 @@ TEST_F(PlanReading, RepeatsAreExpandedOrStackedByTheMultiplesCap) {
        {"1:40x3", "2:50x1", "2:50x1", "2:30x1", "3:50x1", "3:50x1", "3:30x1"},
        {"A  \\  A  \\  C  \\"},
        3},
-      {"stacked, two pieces a stroke", 2, 2, {"1:40x6", "2:50x2", "2:50x2", "2:30x2", "3:50x2",
-                                              "3:50x2", "3:30x2"}, {"A  \\  A  \\  C  \\"}, 3},
+      {"stacked, two pieces a stroke",
+       2,
+       2,
+       {"1:40x6", "2:50x2", "2:50x2", "2:30x2", "3:50x2", "3:50x2", "3:30x2"},
+       {"A  \\  A  \\  C  \\"},
+       3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "optimizer/drop_first.h"
+#include "optimizer/optimize_command.h"
+#include "optimizer/plan_fixture.h"
+
+namespace {
+
+// The stock racks hold P1 in the lengths `lengths`; no kerf and no trim, so a line's rack
+// length is its stock length.
+struct DropFirstStation : PlanStation {
+  DropFirstStation() {
+    st.shell.params.MAT_SAW_KERF = {0, 0, 0, 0};
+    st.optimizer.UNIQUE_LENGTH = {0, 57.6f, 140, 186, 199};
+  }
+  void stockRack(const std::vector<double>& lengths) {
+    std::vector<SlotRow> rows;
+    int slot = 0;
+    for (double l : lengths) rows.push_back({1, ++slot, "P1", "WHITE", 30, l});
+    makeRack("STOCK", rows, {"STOCK", 1, 12, 288});
+  }
+};
+struct DropFirst : ::testing::Test, DropFirstStation {};
+
+TEST_F(DropFirst, LinesMoveOntoTheRacksStockLengths) {
+  struct Case {
+    const char* what;
+    std::vector<double> rack;
+    QByteArray line;
+    qint16 first, second;
+    QByteArray after;
+  };
+  const Case cases[] = {
+      {"a poor yield moves to the longest length",
+       {144, 192},
+       "1\\144\\1\\1\\",
+       -1,
+       0,
+       "1\\192\\1\\1\\"},
+      {"already on the longest length", {144, 192}, "1\\192\\1\\1\\", 0, 0, "1\\192\\1\\1\\"},
+      {"one length listed", {144}, "1\\144\\1\\1\\", 0, 0, "1\\144\\1\\1\\"},
+      {"a near-complete yield on another length", {144, 150}, "1\\150\\2\\", 0, -1, "1\\144\\2\\"},
+      {"exactly 93 % does not qualify", {200, 250}, "1\\250\\3\\", 0, 0, "1\\250\\3\\"},
+      {"nor does exactly 99.5 %", {200, 250}, "1\\250\\4\\", 0, 0, "1\\250\\4\\"},
+      {"a length the racks do not list takes no part",
+       {144, 192},
+       "1\\100\\1\\",
+       0,
+       0,
+       "1\\100\\1\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DropFirstStation f;
+    f.stockRack(c.rack);
+    const QByteArray file = "1\r\n" + c.line + "\r\nEND OF RUN\\\r\n";
+    f.t.write("lenfit.cut", file);
+    EXPECT_EQ(DROP_FIRST_OPTIMIZE(f.st, 0, 1), c.first);
+    EXPECT_EQ(DROP_FIRST_OPTIMIZE2(f.st, 0, 1), c.second);
+    EXPECT_EQ(f.t.read("lenfit.cut"), "1\r\n" + c.after + "\r\nEND OF RUN\\\r\n");
+  }
+}
+
+TEST_F(DropFirst, AnExpandedLineStaysOneLine) {
+  // The first line is cut three times one at a time (three plan patterns); the second
+  // line, the fourth plan pattern, is the poor one and the one that moves.
+  stockRack({144, 192});
+  railPieces(0, {{70, 6}, {57.6, 2}});
+  Determine_Uniques(st, 0);  // 1 = 70, 2 = 57.6
+  st.shell.params.MAT_MAX_MULTIPLES[0] = 1;
+  st.optimizer.USE_DROPS = true;
+  st.shell.options.DROPS_FIRST = 0;  // most repeats first
+  t.write("lenfit.cut", "2\r\n3\\144\\1\\1\\\r\n1\\144\\2\\2\\\r\nEND OF RUN\\\r\n");
+  READ_OPTIMIZED_FILE(st, 0, false);
+  EXPECT_EQ(t.read("lenfit.cut"), "2\r\n3\\144\\1\\1\\\r\n1\\192\\2\\2\\\r\nEND OF RUN\\\r\n");
+  QStringList lengths;
+  for (const CUTLIST_RECORD& r : plan())
+    lengths << QString("%1@%2").arg(r.PATTERN).arg(r.PATTERN_LENGTH);
+  lengths.sort();
+  EXPECT_EQ(lengths,
+            QStringList({"1@144", "1@144", "2@144", "2@144", "3@144", "3@144", "4@192", "4@192"}));
+  EXPECT_EQ(pull().value(3), "192 BIN 1 --  Slot 2 STOCK");
+}
+
+TEST_F(DropFirst, APieceLeavesAPatternForAFavouriteDropSize) {
+  struct Case {
+    const char* what;
+    QVariantMap material;  // no row when empty
+    std::vector<float> pieces;
+    float patternLength;
+    QStringList after;  // "pattern:length"
+  };
+  const QVariantMap favourites{
+      {"MAX_OPT_LENGTH", 50}, {"MIN_OPT_LENGTH", 10}, {"COMMON_SIZE_LIST", "36,48"}};
+  const Case cases[] = {
+      {"drop 20: the piece of 30 leaves it 48 plus 2", favourites, {20, 30}, 70, {"1:20", "2:30"}},
+      {"no material row: target 50, waste 10", {}, {20, 40}, 75, {"1:20", "2:40"}},
+      {"a material without a target changes nothing",
+       {{"MAX_OPT_LENGTH", QVariant()}},
+       {20, 40},
+       75,
+       {"1:20", "1:40"}},
+      {"one piece alone stays", favourites, {50}, 70, {"1:50"}},
+      {"a drop of exactly the target stays", favourites, {10, 10}, 70, {"1:10", "1:10"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DropFirstStation f;
+    f.makeRack("STOCK", {{1, 1, "OTHER", "WHITE", 30, 144}}, {"STOCK", 1, 12, 288});
+    if (!c.material.isEmpty()) addPart(f.t, "P1", c.material);
+    std::vector<CUTLIST_RECORD> plan;
+    for (float length : c.pieces) {
+      CUTLIST_RECORD r;
+      r.NAME = "P1";
+      r.LENGTH = length;
+      r.PATTERN_LENGTH = c.patternLength;
+      plan.push_back(r);
+    }
+    const qint16 count = SELECT_STOCK_FOR_PATTERN(f.st, 0, plan, 1, 0, "WHITE");
+    QStringList after;
+    for (const CUTLIST_RECORD& r : plan) after << QString("%1:%2").arg(r.PATTERN).arg(r.LENGTH);
+    EXPECT_EQ(after, c.after);
+    EXPECT_EQ(count, c.after.last().startsWith("2") ? 2 : 1);
+    if (count == 2) {
+      EXPECT_EQ(plan.back().PATTERN_LENGTH, 144);  // cut from added mill stock
+      EXPECT_EQ(f.pull(), QStringList({"144 STOCK BIN x"}));
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "optimizer/list_patterns.h"
+#include "optimizer/optimize_command.h"
+#include "optimizer/plan_fixture.h"
+
+namespace {
+
+struct ListPatterns : ::testing::Test, PlanStation {
+  ListPatterns() { st.shell.params.OPTIMIZE = 0; }
+  void build() {
+    Determine_Uniques(st, 0);
+    int rail = 0;
+    READ_PREOPTIMIZED_FILE(st, rail);
+  }
+  QStringList patternLengths() {
+    QStringList out;
+    for (const CUTLIST_RECORD& r : plan()) out << QString::number(r.PATTERN_LENGTH);
+    return out;
+  }
+};
+
+TEST_F(ListPatterns, APatternEndsWhereTheStockLengthIsFull) {
+  railPieces(0, {{50, 3}, {30, 1, "B1", "O1", "R", 2}});
+  build();
+  // Two pieces of 50 and their kerfs fill 144; the third starts a pattern of its own.
+  EXPECT_EQ(planText(), QStringList({"1:50x1", "1:50x1", "2:50x1", "3:30x1"}));
+  EXPECT_EQ(patternLengths(), QStringList({"144", "144", "144", "144"}));
+  EXPECT_EQ(pull(), QStringList({"144 STOCK  ", "144 STOCK  ", "144 STOCK  "}));
+  const RailWork& w = st.run.rail[0];
+  EXPECT_EQ(w.Text12, "3");
+  EXPECT_EQ(w.lst_NAME.items, QStringList({"P1", "P1"}));  // pattern 1 shown, with names
+  EXPECT_EQ(w.lstStartSize.index, 0);
+}
+
+TEST_F(ListPatterns, AWindowListKeepsItsPatternsAndTheirStockLengths) {
+  st.shell.machineRecord.WND_LIST_MODE = 1;
+  railPieces(0, {{50, 1, "B1", "O1", "X^Y^96^", 1},
+                 {60, 3, "B2", "O1", "X^Y^120^", 2},
+                 {40, 1, "B3", "O1", "X^Y^96^", 1}});
+  build();
+  // However long, a window list's pattern stays one; shortest piece first.
+  EXPECT_EQ(planText(), QStringList({"1:40x1", "1:50x1", "2:60x1", "2:60x1", "2:60x1"}));
+  EXPECT_EQ(patternLengths(), QStringList({"96", "96", "120", "120", "120"}));
+  EXPECT_EQ(pull(), QStringList({"96 DROP  ", "120 DROP  "}));
+  EXPECT_EQ(st.shell.params.MAT_STOCK_SIZE[0], 96);  // the stock of the pattern shown
+}
+
+TEST_F(ListPatterns, Build16CutsRowsInStacksOfSix) {
+  st.shell.machineRecord.Mfg_Number = 16;
+  railPieces(0, {{50, 13, "A"}, {40, 4, "B"}, {30, 2, "C", "O1", "R", 2}});
+  build();
+  // In name, pattern and length order; the rows of one list pattern share their stacks'
+  // patterns.
+  EXPECT_EQ(planText(), QStringList({"1:40x4", "1:50x6", "2:50x6", "3:50x1", "4:30x2"}));
+  EXPECT_EQ(pull().size(), 4);
+  EXPECT_EQ(st.run.rail[0].Text12, "4");
+}
+
+}  // namespace
