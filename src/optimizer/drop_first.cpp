@@ -143,7 +143,7 @@ qint16 SELECT_STOCK_FOR_PATTERN(Station& st, int rail, std::vector<CUTLIST_RECOR
   QString location = "STOCK", binText = "BIN x";
   {
     Database db;
-    if (openDropBins(st, db)) {
+    if (openDropBinsDatabase(st, db)) {
       for (const QString& rack : racks) {
         if (!rackExists(db, rack)) continue;
         const QVariant length = db.scalar("SELECT LENGTH FROM " + quoteIdentifier(rack) +

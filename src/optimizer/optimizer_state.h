@@ -25,8 +25,9 @@ struct OptimizerState {
   qint16 OPTIMIZE_AFTER_SELECT = 0;
   // Set when the material screen was closed without a choice.
   bool MATERIAL_SELECT_CANCELLED = false;
-  // The material screen while it is loaded.
+  // The material screen and the part selection while they are loaded.
   QPointer<QWidget> materialScreen;
+  QPointer<QWidget> partSelectionScreen;
 
   // Waits, letting window events run, until the material screen ends the choice it holds
   // open: Chosen after SELECT PART, Cancelled when the screen was closed any other way.

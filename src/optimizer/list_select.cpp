@@ -1,0 +1,271 @@
+#include "optimizer/list_select.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "cutlists/frm_cutlist.h"
+#include "services/station.h"
+#include "services/vromsg_drawing.h"
+#include "services/window_helpers.h"
+
+namespace {
+
+const char* const kListNames[4] = {"lstRUN_NAME", "lstRUN_FINISH", "lstRUN_QTY", "lstBATCH"};
+const char* const kListHeaders[4] = {"PART", "FINISH", "QTY", "Batch"};
+
+QFrame* panel(QWidget* parent, QWidget* content) {
+  auto* frame = new QFrame(parent);
+  frame->setFrameShape(QFrame::StyledPanel);
+  auto* layout = new QHBoxLayout(frame);
+  layout->addWidget(content);
+  return frame;
+}
+
+QCheckBox* touchCheck(QWidget* parent, const QString& name, const QString& caption) {
+  auto* box = new QCheckBox(caption, parent);
+  box->setObjectName(name);
+  QFont f = box->font();
+  f.setPointSize(14);
+  f.setBold(true);
+  box->setFont(f);
+  box->setMinimumHeight(48);
+  return box;
+}
+
+// The production screen comes to the front.
+void Show_Production_Screen(Station& st) {
+  if (st.cutlists.showProduction) st.cutlists.showProduction(st);
+}
+
+}  // namespace
+
+LIST_SELECT::LIST_SELECT(Station& st, QWidget* parent) : QWidget(parent, Qt::Window), st_(st) {
+  setObjectName("LIST_SELECT");
+  setWindowTitle("SELECT PART");
+  setProperty("tag", "SELECT PART SCREEN");
+
+  auto* layout = new QVBoxLayout(this);
+  sspnlCAPTION_ = Grid_Caption(this, "sspnlCAPTION");
+  layout->addWidget(sspnlCAPTION_);
+
+  // The four lists side by side, the die drawing and the choices beside them.
+  auto* body = new QHBoxLayout;
+  layout->addLayout(body, 1);
+  auto* lists = new QGridLayout;
+  body->addLayout(lists, 3);
+  for (int c = 0; c < 4; ++c) {
+    auto* header = new QLabel(kListHeaders[c], this);
+    header->setAlignment(Qt::AlignCenter);
+    QFont f = header->font();
+    f.setPointSize(12);
+    f.setBold(true);
+    header->setFont(f);
+    lists->addWidget(header, 0, c);
+    auto* list = new QListWidget(this);
+    list->setObjectName(kListNames[c]);
+    QFont lf = list->font();
+    lf.setPointSize(16);
+    list->setFont(lf);
+    list->installEventFilter(this);
+    lists->addWidget(list, 1, c);
+    lists->setColumnStretch(c, c == 0 ? 3 : 2);
+    lists_[c] = list;
+    connect(list, &QListWidget::itemClicked, this, [this, c, list](QListWidgetItem* item) {
+      if (c == 3) return;  // the batch list has no click of its own
+      select(list->row(item));
+      if (c == 0) UPDATE_DXF1();
+    });
+  }
+
+  auto* side = new QVBoxLayout;
+  body->addLayout(side, 2);
+  DXF1_ = Make_Drawing_Viewer(st, this);
+  DXF1_->setObjectName("DXF1");
+  DXF1_->setMinimumSize(240, 200);
+  side->addWidget(DXF1_, 1);
+  UseDrops_ = touchCheck(this, "UseDrops", "Use Drops");
+  UseDrops_->setChecked(true);
+  useDropsPanel_ = panel(this, UseDrops_);
+  side->addWidget(useDropsPanel_);
+  chkCanibalize_ = touchCheck(this, "chkCanibalize", "Cannibalize");
+  side->addWidget(panel(this, chkCanibalize_));
+  chkRAIL1_ = touchCheck(this, "chkRAIL1", "RAIL1");
+  chkRail2_ = touchCheck(this, "chkRail2", "RAIL2");
+  railPanels_[0] = panel(this, chkRAIL1_);
+  railPanels_[1] = panel(this, chkRail2_);
+  side->addWidget(railPanels_[0]);
+  side->addWidget(railPanels_[1]);
+  txtORDER_ = new QLineEdit(this);
+  txtORDER_->setObjectName("txtORDER");
+  txtORDER_->hide();
+
+  auto* buttons = new QHBoxLayout;
+  layout->addLayout(buttons);
+  select_ = Touch_Button(this, "sscmdSELECT_PART", "SELECT PART");
+  cancel_ = Touch_Button(this, "sscmdCANCEL", "CANCEL");
+  up_ = Touch_Button(this, "cmdUP", "▲");
+  down_ = Touch_Button(this, "cmdDOWN", "▼");
+  selectOrder_ = Touch_Button(this, "sscmdSELECT_ORDER", "Select Order");
+  printTags_ = Touch_Button(this, "sscmdPRINT_TAGS", "PRINT TAGS");
+  prePull_ = Touch_Button(this, "sscmdPRE_PULL", "Print PRE-PULL");
+  prePull_->setToolTip("Print Inventory Requirement");
+  for (QPushButton* b : {select_, cancel_, up_, down_, selectOrder_, printTags_, prePull_}) {
+    b->setMinimumHeight(72);
+    b->installEventFilter(this);
+    buttons->addWidget(b);
+  }
+  selectOrder_->hide();
+  printTags_->hide();
+  connect(select_, &QPushButton::clicked, this, &LIST_SELECT::SELECT_PART_Click);
+  connect(cancel_, &QPushButton::clicked, this, &LIST_SELECT::CANCEL_Click);
+  connect(up_, &QPushButton::clicked, this, &LIST_SELECT::Up_Click);
+  connect(down_, &QPushButton::clicked, this, &LIST_SELECT::Down_Click);
+  for (QCheckBox* b : {UseDrops_, chkCanibalize_, chkRAIL1_, chkRail2_})
+    b->installEventFilter(this);
+
+  Form_Load();
+}
+
+void LIST_SELECT::Form_Load() {
+  const auto& m = st_.shell.machineRecord;
+  const Parameters& p = st_.shell.params;
+  const qint16 build = m.Mfg_Number;
+  printTags_->setVisible(build == 2 || build == 4 || p.PRINT_LABELS != 0);
+  prePull_->setVisible(st_.shell.DEMO != 0 && build != 0 && build != 6);
+  chkCanibalize_->setChecked(p.CANNIBALIZE != 0);
+  if (p.OPTIMIZE != -1) {
+    useDropsPanel_->hide();
+    UseDrops_->setChecked(false);
+  }
+  if (m.DUAL == 0) {
+    for (QFrame* f : railPanels_) f->hide();
+    if (p.PRINT_LABELS == 0) printTags_->hide();
+  }
+  selectOrder_->setVisible(build == 8 || (build == 10 && m.Machine_TYPE == 0));
+  if (build == 10 && st_.shell.DEMO == 0) {
+    for (QPushButton* b : {cancel_, up_, down_}) b->hide();
+  }
+  if ((build == 10 && st_.files.exists("PULLSHEET.txt")) || build == 100) {
+    printTags_->setText("PULL SHEET");
+    printTags_->show();
+    select_->hide();
+  }
+}
+
+void LIST_SELECT::Form_Activate() {
+  st_.cutlists.DUAL_LIMITS_ASKED = false;
+  const PartSelectionFill& fill = st_.cutlists.partSelection;
+  setWindowTitle(fill.caption.isEmpty() ? QStringLiteral("SELECT PART") : fill.caption);
+  sspnlCAPTION_->setText("  " + windowTitle());
+  const int rail = st_.shell.machineRecord.DUAL == 0 ? 0 : st_.optimizer.MATERIAL_AXIS;
+  chkRAIL1_->setChecked(rail == 0);
+  chkRail2_->setChecked(rail == 1);
+  showEntries();
+  select_->setVisible(st_.shell.machineRecord.Mfg_Number != 100);
+  UPDATE_DXF1();
+  // An unattended station hands the first entry over at once.
+  if (st_.shell.CONTROLLER_TYPE == 99 && !fill.lstBATCH.isEmpty()) SELECT_PART_Click();
+}
+
+SelectPartChoices LIST_SELECT::choices() const {
+  return {UseDrops_->isChecked(), chkCanibalize_->isChecked()};
+}
+
+QListWidget* LIST_SELECT::list(int column) const {
+  return lists_[qBound(0, column, 3)];
+}
+
+void LIST_SELECT::showEntries() {
+  const PartSelectionFill& fill = st_.cutlists.partSelection;
+  const QStringList* columns[4] = {&fill.lstRUN_NAME, &fill.lstRUN_FINISH, &fill.lstRUN_QTY,
+                                   &fill.lstBATCH};
+  for (int c = 0; c < 4; ++c) {
+    lists_[c]->clear();
+    lists_[c]->addItems(*columns[c]);
+    lists_[c]->setCurrentRow(fill.index);
+  }
+}
+
+void LIST_SELECT::select(int index) {
+  st_.cutlists.partSelection.index = index;
+  for (QListWidget* l : lists_) l->setCurrentRow(index);
+}
+
+void LIST_SELECT::SELECT_PART_Click() {
+  Station& st = st_;
+  if (!SELECT_PART(st, choices())) return;
+  // The production screen comes to the front with the rail's part.
+  ClearFormOnTopHWND(st, this);
+  hide();
+  if (st.cutlists.cutlistScreen) st.cutlists.cutlistScreen->hide();
+  Show_Production_Screen(st);
+  Optimize_Selected_Part(st);
+  showEntries();
+}
+
+void LIST_SELECT::CANCEL_Click() {
+  ClearFormOnTopHWND(st_, this);
+  hide();
+  if (st_.cutlists.cutlistScreen) st_.cutlists.cutlistScreen->close();
+  Show_Production_Screen(st_);
+}
+
+void LIST_SELECT::Up_Click() {
+  Move_Selection(st_, -1);
+  select(st_.cutlists.partSelection.index);
+  UPDATE_DXF1();
+}
+
+void LIST_SELECT::Down_Click() {
+  Move_Selection(st_, 1);
+  select(st_.cutlists.partSelection.index);
+  UPDATE_DXF1();
+}
+
+void LIST_SELECT::UPDATE_DXF1() {
+  const QListWidgetItem* item = lists_[0]->currentItem();
+  Show_Die_Drawing(st_, *DXF1_, item ? item->text() : QString());
+}
+
+void LIST_SELECT::keyTyped(QKeyEvent* event) {
+  QString& buffer = st_.shell.BARCODE_BUFFER;
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+    txtORDER_->setText(buffer);
+  else
+    buffer += event->text();
+}
+
+bool LIST_SELECT::eventFilter(QObject* watched, QEvent* event) {
+  // The screen sees every key first; no key reaches a control.
+  if (event->type() == QEvent::KeyPress) {
+    keyTyped(static_cast<QKeyEvent*>(event));
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void LIST_SELECT::keyPressEvent(QKeyEvent* event) {
+  keyTyped(event);
+}
+
+LIST_SELECT& Show_Part_Selection(Station& st) {
+  auto* screen = qobject_cast<LIST_SELECT*>(st.optimizer.partSelectionScreen.data());
+  if (!screen) {
+    screen = new LIST_SELECT(st);
+    st.optimizer.partSelectionScreen = screen;
+  }
+  if (QScreen* s = screen->screen()) screen->setGeometry(s->availableGeometry());
+  screen->showMaximized();
+  screen->raise();
+  screen->Form_Activate();
+  return *screen;
+}
