@@ -227,7 +227,9 @@ bool addUnknownPart(Station& st, int rail, const QString& part, const QString& r
   const float uf = unitFactor(st);
   Database db;
   if (!openStationDatabase(db, st, kMaterialDb)) return false;
-  QVariantMap row{{"PART_NAME", part}};
+  // Every stock quantity is 9999 once chosen; a new row starts so, or its first plan would
+  // be offered no stock at all.
+  QVariantMap row{{"PART_NAME", part}, {"QUANTITY", 9999}};
   if (const auto slash = slashValues(remark)) {
     row["STOCK_SIZE"] = Val(slash->stock);
     row["SAW_kerf"] = Val(slash->kerf);

@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <set>
+
+#include "cutlists/cutlist_go.h"
+#include "optimizer/frm_material.h"
+#include "optimizer/list_select.h"
+#include "optimizer/part_selection.h"
+#include "optimizer/plan_fixture.h"
+
+namespace {
+
+CUTLIST_RECORD row(const QString& name, double length, int qty, const QString& bin,
+                   const QString& batch = "1", const QString& remarks = "R", int cut = 0) {
+  CUTLIST_RECORD r;
+  r.NAME = name;
+  r.LENGTH = float(length);
+  r.QTY = qint16(qty);
+  r.QTY_CUT = qint16(cut);
+  r.BIN_INFO = bin;
+  r.BATCH = batch;
+  r.REMARKS = remarks;
+  return r;
+}
+
+const QVariantMap kP1{{"STOCK_SIZE", 144}, {"SAW_kerf", 0.125}, {"MAX_MULTIPLES", 2},
+                      {"QUANTITY", 9999},  {"Stock_Weight", 1}, {"GROUP", 0}};
+
+// The list ORDERS after GO: entries P2/1 (4 pieces), P1/1 (5, one row partly cut), P1/2 (1).
+struct SelectionStation : PlanStation {
+  SelectionStation() {
+    for (int a = 0; a < 4; ++a) st.shell.params.CUR_PART_NAME[a].clear();
+    addPart(t, "P1", kP1);
+  }
+  void go(const std::vector<CUTLIST_RECORD>& rows) {
+    makeList("ORDERS", rows);
+    ASSERT_TRUE(NGO(st, "ORDERS"));
+  }
+  void standardList() {
+    go({row("P1", 50, 3, "B1", "1", "R", 1), row("P1", 40, 3, "B2"), row("P1", 60, 1, "B3", "2"),
+        row("P2", 30, 4, "B4")});
+  }
+  void choose(const QString& part, const QString& batch) {
+    const PartSelectionFill& s = st.cutlists.partSelection;
+    for (int i = 0; i < s.lstRUN_NAME.size(); ++i)
+      if (s.lstRUN_NAME[i] == part && s.lstBATCH[i] == batch) st.cutlists.partSelection.index = i;
+  }
+  QStringList entries() {
+    const PartSelectionFill& s = st.cutlists.partSelection;
+    QStringList out;
+    for (int i = 0; i < s.lstRUN_NAME.size(); ++i)
+      out << s.lstRUN_NAME[i] + "/" + s.lstBATCH[i] + ":" + s.lstRUN_QTY[i];
+    return out;
+  }
+  ~SelectionStation() {
+    delete st.optimizer.materialScreen.data();
+    delete st.optimizer.partSelectionScreen.data();
+  }
+};
+struct Selection : ::testing::Test, SelectionStation {};
+
+TEST_F(Selection, AKnownPartGoesToTheRailWithItsMaterialAndIsOptimizedOnce) {
+  standardList();
+  EXPECT_EQ(entries(), QStringList({"P2/1:4", "P1/1:5", "P1/2:1"}));
+  choose("P1", "1");
+  ASSERT_TRUE(SELECT_PART(st, {false, false}));
+  const RailWork& w = st.run.rail[0];
+  EXPECT_EQ(w.LST_OPT.items, QStringList({"50", "40"}));
+  EXPECT_EQ(w.lst_Qty.items, QStringList({"2", "3"}));  // what is left to cut
+  EXPECT_EQ(w.lst_Tag_ID.items, QStringList({"B1", "B2"}));
+  EXPECT_EQ(st.shell.params.CUR_PART_NAME[0], "P1");
+  EXPECT_EQ(st.optimizer.GROUP[0], 1);  // a material without a multiplier cuts one at a time
+  EXPECT_EQ(st.cutlists.CUR_BATCH, "1");
+  EXPECT_EQ(entries(), QStringList({"P2/1:4", "P1/2:1"}));
+  EXPECT_EQ(st.cutlists.partSelection.index, 0);
+
+  Optimize_Selected_Part(st);
+  const std::map<std::pair<double, QString>, int> want{{{50, "B1"}, 2}, {{40, "B2"}, 3}};
+  EXPECT_EQ(planPieces(), want);
+  EXPECT_EQ(w.Text9, "1");
+  EXPECT_TRUE(t.dialogs->allAnswered());
+}
+
+TEST_F(Selection, TheMaterialIsLoadedInInchesWithTheListsOwnStockLength) {
+  struct Case {
+    const char* what;
+    QString remarks, mask;
+    qint16 build = 0;
+    bool metric = false;
+    float stock, kerf;
+    double storedStock;  // the material row afterwards
+  };
+  const Case cases[] = {
+      {"a plain list", "R", "*.csv", 0, false, 144, 0.125f, 144},
+      {"a metric station", "R", "*.csv", 0, true, 144, 0.125f, 3657.6},
+      {"stock and kerf given in the remark", "X/*120/*0.25/*", "*.csv", 0, false, 120, 0.25f, 120},
+      {"a window list's stock length", "A^B^96^", "*.WND", 0, false, 96, 0.125f, 144},
+      {"a window list without one", "A^B^0^", "*.wnd", 0, false, 144, 0.125f, 144},
+      {"build 4 keeps the material's", "A^B^96^", "*.wnd", 4, false, 144, 0.125f, 144},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlanStation f;
+    Station& s = f.st;
+    s.shell.params.MERGE_MASK = c.mask;
+    s.shell.machineRecord.Mfg_Number = c.build;
+    QVariantMap material = kP1;
+    if (c.metric) {
+      s.shell.params.METRIC = -1;
+      s.shell.params.UNIT_FACTOR = 25.4f;
+      material["STOCK_SIZE"] = 3657.6;
+      material["SAW_kerf"] = 3.175;
+    }
+    addPart(f.t, "P1", material);
+    f.makeList("ORDERS", {row("P1", 50, 2, "B1", "1", c.remarks)});
+    ASSERT_TRUE(NGO(s, "ORDERS"));
+    ASSERT_TRUE(SELECT_PART(s, {false, false}));
+    EXPECT_NEAR(s.shell.params.MAT_STOCK_SIZE[0], c.stock, 1e-4);
+    EXPECT_NEAR(s.shell.params.MAT_SAW_KERF[0], c.kerf, 1e-5);
+    EXPECT_NEAR(column(f.t, "P1", "STOCK_SIZE").toDouble(), c.storedStock, 1e-3);
+  }
+}
+
+TEST_F(Selection, ABatchIsSelectedByItsOwnRowsWhateverTheColumnHolds) {
+  standardList();
+  choose("P1", "2");
+  ASSERT_TRUE(SELECT_PART(st, {false, false}));
+  EXPECT_EQ(st.run.rail[0].LST_OPT.items, QStringList({"60"}));
+
+  // A list that keeps its batches as numbers.
+  PlanStation f;
+  addPart(f.t, "P1", kP1);
+  Database db;
+  ASSERT_TRUE(db.create(cutlistDatabasePath(f.st)));
+  ASSERT_TRUE(db.createTable("NUMBERED", {{"NAME", ColumnType::Text, 50, "PART"},
+                                          {"FINISH", ColumnType::Text, 25, "WHITE"},
+                                          {"QTY", ColumnType::Integer, 0, 1},
+                                          {"LENGTH", ColumnType::Single, 0, 0},
+                                          {"BIN_INFO", ColumnType::Text, 255, "NONE"},
+                                          {"ORDER", ColumnType::Text, 25, ""},
+                                          {"MACHINE", ColumnType::Integer, 0, 1},
+                                          {"REMARKS", ColumnType::Text, 255, ""},
+                                          {"PATTERN", ColumnType::Integer, 0, 1},
+                                          {"PATTERN_LENGTH", ColumnType::Single, 0, 0},
+                                          {"QTY_CUT", ColumnType::Integer, 0, 0},
+                                          {"BATCH", ColumnType::Integer, 0, 0}}));
+  ASSERT_TRUE(
+      db.exec("INSERT INTO NUMBERED (NAME, QTY, LENGTH, BATCH) VALUES ('P1', 2, 70, 7), "
+              "('P1', 1, 80, 8)"));
+  db.close();
+  ASSERT_TRUE(NGO(f.st, "NUMBERED"));
+  f.st.cutlists.partSelection.index = 1;  // batch 8
+  ASSERT_TRUE(SELECT_PART(f.st, {false, false}));
+  EXPECT_EQ(f.st.run.rail[0].LST_OPT.items, QStringList({"80"}));
+}
+
+TEST_F(Selection, AnUnknownPartWaitsForTheMaterialScreen) {
+  for (const bool chooseIt : {true, false}) {
+    SCOPED_TRACE(chooseIt ? "chosen" : "closed");
+    SelectionStation f;
+    Station& s = f.st;
+    s.shell.params.MERGE_MASK = "*.wnd";
+    f.go({row("P2", 30, 4, "B4", "1", "A^B^96^")});
+    f.t.dialogs->expect("PART NOT FOUND, PLEASE ENTER MATERIAL PARAMETERS.", msgbox::Ok);
+    ASSERT_TRUE(SELECT_PART(s, {false, false}));
+    // A row for the part, with a window list's stock length of at least 144.
+    EXPECT_EQ(column(f.t, "P2", "STOCK_SIZE").toDouble(), 144);
+    EXPECT_NEAR(column(f.t, "P2", "TOLERANCE").toDouble(), 0.02, 1e-6);
+    EXPECT_EQ(s.optimizer.OPTIMIZE_AFTER_SELECT, -1);
+    auto* screen = qobject_cast<frmMATERIAL*>(s.optimizer.materialScreen.data());
+    ASSERT_TRUE(screen && screen->isVisible());
+    EXPECT_EQ(s.cutlists.LIST_COMPLETED, 1);  // that was the only entry
+
+    Optimize_Selected_Part(s);
+    EXPECT_TRUE(f.plan().empty());  // the material screen optimizes, once chosen
+    if (chooseIt)
+      screen->SELECT_Click();
+    else
+      screen->close();
+    EXPECT_EQ(s.optimizer.OPTIMIZE_AFTER_SELECT, 0);
+    EXPECT_EQ(f.plan().empty(), !chooseIt);
+    EXPECT_TRUE(f.t.dialogs->allAnswered());
+  }
+}
+
+TEST_F(Selection, ThePullReportsTwinEndsCancelledWhenTheMaterialScreenCloses) {
+  go({row("P2", 30, 4, "B4")});
+  t.dialogs->expect("PART NOT FOUND", msgbox::Ok);
+  QTimer::singleShot(0, [this] {
+    if (st.optimizer.materialScreen) st.optimizer.materialScreen->close();
+  });
+  EXPECT_EQ(LOAD_OPT_FIELDS(st, "WHITE"), MaterialChoice::Cancelled);
+  EXPECT_EQ(st.run.rail[0].LST_OPT.items, QStringList({"30"}));
+  EXPECT_EQ(column(t, "P2", "QUANTITY").toInt(), 9999);
+}
+
+TEST_F(Selection, TheScreenHandsOverTheSelectedEntry) {
+  standardList();
+  LIST_SELECT& screen = Show_Part_Selection(st);
+  EXPECT_EQ(screen.list(0)->count(), 3);
+  EXPECT_EQ(screen.windowTitle(), "SELECT BATCH");
+  // A click on a part selects the same entry in the four lists.
+  screen.list(0)->setCurrentRow(1);
+  emit screen.list(0)->itemClicked(screen.list(0)->item(1));
+  EXPECT_EQ(screen.list(3)->currentRow(), 1);
+  // Keys go to the scanner's buffer, not to a control.
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, "7");
+  QCoreApplication::sendEvent(screen.list(0), &key);
+  EXPECT_EQ(st.shell.BARCODE_BUFFER, "7");
+  EXPECT_EQ(screen.list(0)->currentRow(), 1);
+
+  screen.findChild<QCheckBox*>("UseDrops")->setChecked(false);  // no racks here
+  screen.findChild<QPushButton*>("sscmdSELECT_PART")->click();
+  EXPECT_FALSE(screen.isVisible());
+  EXPECT_EQ(screen.list(0)->count(), 2);
+  const std::map<std::pair<double, QString>, int> want{{{50, "B1"}, 2}, {{40, "B2"}, 3}};
+  EXPECT_EQ(planPieces(), want);
+}
+
+// A week's window order: frames, sashes and mullions of several windows, each window's
+// pieces in its own bin, cut with the drops in the racks.
+TEST(SelectionCoverage, APlanCoversTheSelectedRowsExactly) {
+  for (const qint16 multiples : {1, 2}) {
+    SCOPED_TRACE(multiples);
+    SelectionStation f;
+    Station& st = f.st;
+    QVariantMap material = kP1;
+    material["MAX_MULTIPLES"] = multiples;
+    material["TRIM"] = 0.25;
+    addPart(f.t, "FRAME-200", material);
+    f.makeRack("DROPS", {{1, 1, "FRAME-200", "WHITE", 1, 50},
+                         {1, 2, "FRAME-200", "WHITE", 2, 62.5},
+                         {1, 3, "FRAME-200", "WHITE", 1, 75},
+                         {2, 1, "FRAME-200", "WHITE", 1, 40},
+                         {2, 2, "SASH-100", "WHITE", 3, 80}});
+    f.makeRack("STOCK",
+               {{1, 1, "FRAME-200", "WHITE", 30, 144}, {1, 2, "FRAME-200", "WHITE", 30, 192}},
+               {"STOCK", 1, 12, 288});
+    std::vector<CUTLIST_RECORD> rows;
+    const double heads[] = {35.5, 48.75, 36.25, 60, 22.125, 71.5};
+    int window = 0;
+    for (double head : heads) {
+      const QString bin = QString("CRT 1 - A-%1").arg(++window);
+      rows.push_back(row("FRAME-200", head, 2, bin, "1", "HEAD^W" + QString::number(window)));
+      rows.push_back(row("FRAME-200", head - 2.5, 2, bin, "1", "JAMB^W" + QString::number(window)));
+      rows.push_back(row("SASH-100", head - 4, 2, bin, "1", "SASH"));
+    }
+    rows.push_back(row("FRAME-200", 35.5, 3, "CRT 1 - B-1", "1", "HEAD^W7", 1));  // one already cut
+    f.makeList("WEEK", rows);
+    ASSERT_TRUE(NGO(st, "WEEK"));
+    f.choose("FRAME-200", "1");
+    ASSERT_TRUE(SELECT_PART(st, {true, false}));
+    Optimize_Selected_Part(st);
+
+    std::map<std::pair<double, QString>, int> want;
+    for (const CUTLIST_RECORD& r : rows)
+      if (r.NAME == "FRAME-200") want[{r.LENGTH, r.BIN_INFO}] += r.QTY - r.QTY_CUT;
+    EXPECT_EQ(f.planPieces(), want);
+    // Patterns numbered from 1 without a gap, one pull item each.
+    const RailWork& w = st.run.rail[0];
+    std::set<int> patterns;
+    for (const CUTLIST_RECORD& r : f.plan()) patterns.insert(r.PATTERN);
+    EXPECT_EQ(*patterns.begin(), 1);
+    EXPECT_EQ(*patterns.rbegin(), int(patterns.size()));
+    EXPECT_EQ(w.Text12, QString::number(patterns.size()));
+    EXPECT_EQ(w.lstStartSize.count(), int(patterns.size()));
+    EXPECT_TRUE(f.t.dialogs->allAnswered());
+  }
+}
+
+}  // namespace
