@@ -112,6 +112,23 @@ void LoadMaterialRow(Station& st, RecordSet& row, MaterialLoader loader, const Q
   if (loader != MaterialLoader::Copy) Update_defaults(st);
 }
 
+std::optional<qint64> Insert_Material_Row(Station& st, Database& db, const QVariantMap& values) {
+  QStringList names, marks;
+  QVariantList bound;
+  for (auto it = values.begin(); it != values.end(); ++it) {
+    if (!db.hasColumn(kTable, it.key())) continue;
+    names << quoteIdentifier(it.key());
+    marks << "?";
+    bound << it.value();
+  }
+  if (!db.exec("INSERT INTO EXTRUSION (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")",
+               bound)) {
+    Write_Error_Log(st, "EXTRUSION: " + db.lastError().description);
+    return std::nullopt;
+  }
+  return db.scalar("SELECT last_insert_rowid()").toLongLong();
+}
+
 void LOAD_PART_MATERIAL(Station& st, const QString& partName) {
   Database db;
   RecordSet rs;

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QVariantMap>
 #include <QtGlobal>
+#include <optional>
 
+class Database;
 class RecordSet;
 class Station;
 
@@ -24,6 +27,11 @@ enum class MaterialLoader {
 // Loads the current row of a set over EXTRUSION into the record of MATERIAL_AXIS. `name`
 // replaces the row's PART_NAME when given (the material screen passes the trimmed name).
 void LoadMaterialRow(Station& st, RecordSet& row, MaterialLoader loader, const QString& name = {});
+
+// Adds a row to EXTRUSION of an open MATERIAL.MDB with the given column values (columns
+// the table lacks are left out, the others keep their defaults). Its row id; nothing, and
+// the error logged, when it could not be added.
+std::optional<qint64> Insert_Material_Row(Station& st, Database& db, const QVariantMap& values);
 
 // The material of a part into the record of MATERIAL_AXIS; a missing part leaves the axis
 // with an empty CUR_PART_NAME and its other values as they were.

@@ -37,21 +37,10 @@ bool openMaterial(Station& st, Database& db) {
 
 // Adds a row with the given values; its row id, nothing (after a message) on failure.
 std::optional<qint64> insertRow(Station& st, Database& db, const QVariantMap& values) {
-  QStringList names, marks;
-  QVariantList bound;
-  for (auto it = values.begin(); it != values.end(); ++it) {
-    if (!db.hasColumn("EXTRUSION", it.key())) continue;
-    names << quoteIdentifier(it.key());
-    marks << "?";
-    bound << it.value();
-  }
-  if (!db.exec("INSERT INTO EXTRUSION (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")",
-               bound)) {
-    Write_Error_Log(st, "EXTRUSION: " + db.lastError().description);
+  const auto added = Insert_Material_Row(st, db, values);
+  if (!added)
     MsgBox(st.dialogs(), db.lastError().description, msgbox::Critical, "MATERIAL SELECTION");
-    return std::nullopt;
-  }
-  return db.scalar("SELECT last_insert_rowid()").toLongLong();
+  return added;
 }
 
 // The row of `rowId` as a read-only set; empty when there is none.

@@ -184,22 +184,6 @@ QVariant current(Database& db, const QVariantMap& row, const QString& column) {
   return {};
 }
 
-bool insertRow(Station& st, Database& db, const QVariantMap& row) {
-  QStringList names, marks;
-  QVariantList values;
-  for (auto it = row.begin(); it != row.end(); ++it) {
-    if (!db.hasColumn("EXTRUSION", it.key())) continue;
-    names << quoteIdentifier(it.key());
-    marks << "?";
-    values << it.value();
-  }
-  if (db.exec("INSERT INTO EXTRUSION (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")",
-              values))
-    return true;
-  Write_Error_Log(st, "EXTRUSION: " + db.lastError().description);
-  return false;
-}
-
 // The list's PATTERN_LENGTH of the part and finish (build 16 keeps the stock length there).
 std::optional<float> listPatternLength(Station& st) {
   Database db;
@@ -269,7 +253,7 @@ bool addUnknownPart(Station& st, int rail, const QString& part, const QString& r
     if (build(st) == 2) row["REMARKS"] = "0";
     row["OPTIMIZE"] = toDbYesNo(false);
   }
-  return insertRow(st, db, row);
+  return Insert_Material_Row(st, db, row).has_value();
 }
 
 // SELECT PART's material step; false on "Material Data Error".
@@ -450,7 +434,7 @@ MaterialChoice LOAD_OPT_FIELDS(Station& st, const QString& finish) {
     o.MAT_STR_TEMP[rail] = float(Val(current(db, row, "strTEMP").toString()));
     if (build(st) == 2) row["REMARKS"] = "0";
     row["OPTIMIZE"] = toDbYesNo(false);
-    insertRow(st, db, row);
+    Insert_Material_Row(st, db, row);
     db.close();
 
     Show_Material_Screen(st);
