@@ -13,6 +13,7 @@
 #include "machine/serial_network.h"
 #include "optimizer/frm_dropbins.h"
 #include "optimizer/frm_material.h"
+#include "optimizer/list_select.h"
 #include "platform/dxf/dxf_view.h"
 #include "scripts/error_picture.h"
 #include "scripts/interpreter.h"
@@ -27,6 +28,7 @@ void Register_Screens(Station& st) {
   ScreenRegistry& screens = st.screens;
   screens.add(screen::kImport, [](Station& s, QWidget*) { MergeCutlist_Click(s); });
   screens.add(screen::kDropBins, [](Station& s, QWidget*) { Open_DropBins(s); });
+  screens.add(screen::kPartSelection, [](Station& s, QWidget*) { Show_Part_Selection(s); });
   screens.add(screen::kMergeFormat,
               [](Station& s, QWidget* opener) { Open_Merge_Format(s, opener); });
   screens.add(screen::kSerialParameters, [](Station& s, QWidget* opener) {

@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 
 #include "cutlists/frm_cutlist.h"
+#include "services/screen_names.h"
+#include "services/screens.h"
 #include "services/station.h"
 #include "services/vromsg_drawing.h"
 #include "services/window_helpers.h"
@@ -43,7 +45,7 @@ QCheckBox* touchCheck(QWidget* parent, const QString& name, const QString& capti
 
 // The production screen comes to the front.
 void Show_Production_Screen(Station& st) {
-  if (st.cutlists.showProduction) st.cutlists.showProduction(st);
+  Open_Screen(st, screen::kProduction);
 }
 
 }  // namespace
