@@ -219,7 +219,7 @@ void loadPattern(Station& st, int rail) {
   st.optimizer.MATERIAL_AXIS = qint16(rail);
   const qint16 b = build(st);
   if (b != 2 && b != 10 && b != 25) st.machine.AXIS_HALT[rail] = 1;
-  st.machine.motion.RAIL_STEP[rail] = STEP_LOAD;
+  st.run.RAIL_STEP[rail] = STEP_LOAD;
   if (w.Text9.isEmpty()) return;
   const int pattern = int(Val(w.Text9));
   for (RailList* l : {&w.lstStartSize, &w.lstStartLocation, &w.lst_BinName}) l->select(pattern - 1);
@@ -359,7 +359,7 @@ void READ_OPTIMIZED_FILE(Station& st, int rail, bool noSort) {
 
 void Show_First_Pattern(Station& st, int rail) {
   RailWork& w = st.run.rail[rail];
-  w.Text9 = QString::number(w.FIRST_PATTERN);
+  w.setText9(QString::number(w.FIRST_PATTERN));
   loadPattern(st, rail);
 }
 
@@ -368,7 +368,7 @@ bool Show_Next_Pattern(Station& st, int rail) {
   if (w.Text9.isEmpty()) return false;
   int next = int(Val(w.Text9)) + 1;
   if (next > int(Val(w.Text12))) next = 1;
-  w.Text9 = QString::number(next);
+  w.setText9(QString::number(next));
   loadPattern(st, rail);
   return true;
 }

@@ -66,7 +66,7 @@ TEST_F(PlanReading, RepeatsAreExpandedOrStackedByTheMultiplesCap) {
     EXPECT_EQ(w.LST_OPT.items.value(0), "40");
     EXPECT_EQ(w.LST_OPT.selected(), "40");
     EXPECT_EQ(w.lstStartSize.index, 0);
-    EXPECT_EQ(st.machine.motion.RAIL_STEP[0], STEP_LOAD);
+    EXPECT_EQ(st.run.RAIL_STEP[0], STEP_LOAD);
   }
   // Every piece of the rows exactly once.
   st.optimizer.GROUP[0] = 1;
