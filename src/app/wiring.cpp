@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/main_menu.h"
+#include "app/plan_view.h"
 #include "cutlists/frm_filelist.h"
 #include "cutlists/frm_merge_format.h"
 #include "machine/hardware.h"
@@ -46,10 +47,12 @@ void Register_Screens(Station& st) {
                          Open_Screen(s, screen::kMaterial);
                        }}});
   });
-  // Until the production screen is built, its placeholder offers its import button.
+  // Until the production screen is built, its placeholder offers its import button and a
+  // view of the plans the rails hold.
   screens.add(screen::kProduction, [](Station& s, QWidget* opener) {
     Show_Placeholder(s, opener, screen::kProduction,
-                     {{QStringLiteral("IMPORT"), [&s] { Open_Screen(s, screen::kImport); }}});
+                     {{QStringLiteral("IMPORT"), [&s] { Open_Screen(s, screen::kImport); }},
+                      {QStringLiteral("PLAN"), [&s] { Show_Plan_View(s); }}});
   });
 }
 

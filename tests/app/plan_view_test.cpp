@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "app/startup.h"
+#include "app/wiring.h"
+#include "common/test_station.h"
+#include "cutlists/cutlist_go.h"
+#include "cutlists/merge_files.h"
+#include "optimizer/material.h"
+#include "platform/db/database.h"
+#include "platform/db/station_db.h"
+#include "services/screen_names.h"
+#include "services/screens.h"
+
+namespace {
+
+QWidget* OpenWindow(const QString& objectName) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == objectName && w->isVisible()) return w;
+  return nullptr;
+}
+
+// The demo station: its order files import, GO lists their parts, SELECT PART hands one to
+// rail 1 and the production screen's placeholder shows the plan the rail was given.
+TEST(DemoStation, AnOrderFileBecomesAPlanOnTheRail) {
+  const QDir demo(QDir(fixturePath("")).filePath("../../demo"));
+  TestStation t;
+  QDirIterator files(demo.path(), QDir::Files, QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    QFile in(files.next());
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    t.write(demo.relativeFilePath(in.fileName()), in.readAll());
+  }
+  SingleInstance instance(t.dir.path());
+  ASSERT_EQ(Startup_Load(*t, instance, {}), StartupEnd::Continue);
+  Wire_Station(*t);
+  Station& st = *t;
+  {
+    Database db;
+    ASSERT_TRUE(openStationDatabase(db, st, "MATERIAL.MDB"));
+    for (const QString part : {"SASH-100", "FRAME-200"})
+      ASSERT_TRUE(Insert_Material_Row(st, db,
+                                      {{"PART_NAME", part},
+                                       {"STOCK_SIZE", 144},
+                                       {"SAW_kerf", 0.125},
+                                       {"MAX_MULTIPLES", 2},
+                                       {"QUANTITY", 9999},
+                                       {"Stock_Weight", 1}}));
+  }
+
+  const MergeOutcome merged =
+      MERGE_FILES(st, {t.path("orders"), {"ORDER1001.csv"}, {0}, std::nullopt});
+  ASSERT_FALSE(merged.listName.isEmpty());
+  ASSERT_TRUE(NGO(st, merged.listName));
+  QWidget* selection = OpenWindow("LIST_SELECT");
+  ASSERT_TRUE(selection);
+  selection->findChild<QCheckBox*>("UseDrops")->setChecked(false);
+  selection->findChild<QPushButton*>("sscmdSELECT_PART")->click();
+
+  QWidget* production = OpenWindow("placeholder");
+  ASSERT_TRUE(production);
+  EXPECT_EQ(production->windowTitle(), Placeholder_Caption(screen::kProduction));
+  production->findChild<QPushButton*>("PLAN")->click();
+  QWidget* view = OpenWindow("PlanView");
+  ASSERT_TRUE(view);
+  const RailWork& w = st.run.rail[0];
+  ASSERT_FALSE(w.Text9.isEmpty());
+  EXPECT_EQ(view->findChild<QLabel*>("Text9")->text(),
+            QString("PATTERN %1 OF %2").arg(w.Text9.text(), w.Text12));
+  auto* plan = view->findChild<QTableWidget*>("plan");
+  ASSERT_TRUE(plan);
+  EXPECT_GT(plan->rowCount(), 0);
+  EXPECT_EQ(view->findChild<QTableWidget*>("lstStartSize")->rowCount(), w.lstStartSize.count());
+  EXPECT_EQ(view->findChild<QTableWidget*>("LST_OPT")->rowCount(), w.LST_OPT.count());
+  EXPECT_TRUE(t.dialogs->allAnswered());
+}
+
+}  // namespace
