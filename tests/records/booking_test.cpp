@@ -1,10 +1,9 @@
 #include "records/booking.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QThread>
 
+#include "common/kill_child.h"
 #include "records/report_table.h"
 #include "records_fixture.h"
 
@@ -90,15 +89,8 @@ TEST_F(Booking, KilledWriterLeavesWholeBookingsOnly) {
   constexpr int kKills = 60;
   for (int kill = 0; kill < kKills; ++kill) {
     SCOPED_TRACE(kill);
-    QProcess child;
-    child.start(RECORDS_CRASH_WRITER, {t.dir.path(), part});
-    ASSERT_TRUE(child.waitForStarted());
-    ASSERT_TRUE(child.waitForReadyRead(20000)) << child.readAllStandardError().toStdString();
-    QThread::usleep(random.bounded(20000));
-    child.kill();
-    ASSERT_TRUE(child.waitForFinished(20000));
-    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit)
-        << child.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(
+        Kill_Child_Mid_Write(RECORDS_CRASH_WRITER, {t.dir.path(), part}, random, 20000));
     if (!QDir(t.dir.path()).entryList({"*-journal", "*-mj*"}).isEmpty()) ++interrupted;
 
     Database list, report, counters;

@@ -13,6 +13,7 @@
 #include <QSqlRecord>
 #include <QThread>
 
+#include "common/kill_child.h"
 #include "platform/db/database_backup.h"
 #include "records/server_fixture.h"
 #include "records/server_sync.h"
@@ -141,15 +142,8 @@ TEST_P(ServerSync, KilledSenderLeavesNoRowLostOrDoubled) {
   QRandomGenerator random(20261214);
   for (int kill = 0; kill < 12; ++kill) {
     SCOPED_TRACE(kill);
-    QProcess child;
-    child.start(RECORDS_SERVER_WRITER, {a.dir.path(), "LINE-1", kPart});
-    ASSERT_TRUE(child.waitForStarted());
-    ASSERT_TRUE(child.waitForReadyRead(30000)) << child.readAllStandardError().toStdString();
-    QThread::usleep(random.bounded(250000));
-    child.kill();
-    ASSERT_TRUE(child.waitForFinished(20000));
-    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit)
-        << child.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(Kill_Child_Mid_Write(RECORDS_SERVER_WRITER,
+                                                 {a.dir.path(), "LINE-1", kPart}, random, 250000));
 
     Update(a);
     rig.closeServer();
@@ -307,13 +301,8 @@ TEST(ServerSyncFile, KilledMirrorLeavesWholeCopies) {
   QRandomGenerator random(20261215);
   for (int kill = 0; kill < 10; ++kill) {
     SCOPED_TRACE(kill);
-    QProcess child;
-    child.start(RECORDS_SERVER_WRITER, {t.dir.path(), "LINE2", "--mirror"});
-    ASSERT_TRUE(child.waitForStarted());
-    ASSERT_TRUE(child.waitForReadyRead(30000)) << child.readAllStandardError().toStdString();
-    QThread::usleep(random.bounded(200000));
-    child.kill();
-    ASSERT_TRUE(child.waitForFinished(20000));
+    ASSERT_NO_FATAL_FAILURE(Kill_Child_Mid_Write(
+        RECORDS_SERVER_WRITER, {t.dir.path(), "LINE2", "--mirror"}, random, 200000));
 
     for (const auto& [file, table] : server) {
       Database copy;

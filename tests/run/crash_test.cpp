@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QThread>
 
+#include "common/kill_child.h"
 #include "records/records_fixture.h"
 #include "records/report_table.h"
 #include "run/run_fixture.h"
@@ -47,16 +46,8 @@ TEST_F(RunCrash, KilledRunLeavesListRecordsAndCountersInAgreement) {
   constexpr int kKills = 55;
   for (int kill = 0; kill < kKills; ++kill) {
     SCOPED_TRACE(kill);
-    QProcess child;
-    child.start(RUN_CRASH_CHILD, {t.dir.path()});
-    ASSERT_TRUE(child.waitForStarted());
-    ASSERT_TRUE(child.waitForReadyRead(30000)) << child.readAllStandardError().toStdString();
     // A cut takes a few tens of milliseconds of real time (three files synced).
-    QThread::usleep(random.bounded(300000));
-    child.kill();
-    ASSERT_TRUE(child.waitForFinished(20000));
-    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit)
-        << child.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(Kill_Child_Mid_Write(RUN_CRASH_CHILD, {t.dir.path()}, random, 300000));
     if (!QDir(t.dir.path()).entryList({"*-journal", "*-mj*"}).isEmpty()) ++interrupted;
 
     Database list, report, counters;
