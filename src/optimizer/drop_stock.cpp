@@ -8,6 +8,7 @@
 #include "services/basic.h"
 #include "services/logs.h"
 #include "services/station.h"
+#include "services/vromsg.h"
 
 namespace {
 
@@ -273,4 +274,17 @@ int Stock_Length_Position(const QString& list, double length) {
     if (std::fabs(Val(entry) - length) < kLengthTolerance) return position;
   }
   return 0;
+}
+
+quint32 Stock_Length_Colour(const QString& list, double length) {
+  switch (Stock_Length_Position(list, length)) {
+    case 0:
+      return wincolor::Yellow;
+    case 1:
+      return wincolor::LightGrey;
+    case 2:
+      return 0xFFFF80;  // light aqua
+    default:
+      return wincolor::Green;
+  }
 }

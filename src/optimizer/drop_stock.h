@@ -56,3 +56,8 @@ float Stock_Text_Machine_Allowance(Station& st, int rail);
 // The position (from 1) of a length among the whole entries of a stock length list ("144,192,"),
 // compared as numbers to the racks' precision; 0 when the list does not hold it.
 int Stock_Length_Position(const QString& list, double length);
+
+// The colour of a rail's pull text for a stock length among the rack lengths of a list:
+// yellow when the list does not hold it, grey for the first, light aqua for the second,
+// green for any later one.
+quint32 Stock_Length_Colour(const QString& list, double length);

@@ -127,24 +127,8 @@ void showPullStatus(Station& st, int rail) {
   int r = rail;
   const QString lengths =
       Get_Available_Drops(st, part, st.cutlists.CUR_FINISH, r, dropmode::StockLengths);
-  quint32 colour = wincolor::LightGrey;
-  if (!lengths.isEmpty()) {
-    switch (Stock_Length_Position(lengths, stock)) {
-      case 0:
-        colour = wincolor::Yellow;
-        break;
-      case 1:
-        colour = wincolor::LightGrey;
-        break;
-      case 2:
-        colour = 0xFFFF80;
-        break;  // light aqua
-      default:
-        colour = wincolor::Green;
-        break;
-    }
-  }
-  w.txtSTATUS_BackColor = colour;
+  w.txtSTATUS_BackColor =
+      lengths.isEmpty() ? wincolor::LightGrey : Stock_Length_Colour(lengths, stock);
 }
 
 }  // namespace

@@ -153,23 +153,8 @@ void showPullText(Station& st, int rail, double S, const std::optional<QString>&
     w.txtSTATUS = QStringLiteral("PULL ") + StrForm(shown) + QStringLiteral("\" - ") +
                   p.CUR_PART_NAME[rail] + QStringLiteral(" -- Rack ") + w.lst_BinName.selected() +
                   QStringLiteral(" - ") + w.lstStartLocation.selected();
-    quint32 colour = wincolor::LightGrey;
-    if (rackLengths) {
-      switch (Stock_Length_Position(*rackLengths, shown)) {
-        case 0:
-          colour = wincolor::Yellow;
-          break;
-        case 1:
-          colour = wincolor::LightGrey;
-          break;
-        case 2:
-          colour = 0xFFFF80;
-          break;
-        default:
-          colour = wincolor::Green;
-      }
-    }
-    w.txtSTATUS_BackColor = colour;
+    w.txtSTATUS_BackColor =
+        rackLengths ? Stock_Length_Colour(*rackLengths, shown) : wincolor::LightGrey;
     return;
   }
   if (optimizedPlan(st) || st.shell.machineRecord.WND_LIST_MODE == 0)
