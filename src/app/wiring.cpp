@@ -3,7 +3,6 @@
 #include <QApplication>
 
 #include "app/main_menu.h"
-#include "app/plan_view.h"
 #include "cutlists/frm_filelist.h"
 #include "cutlists/frm_merge_format.h"
 #include "machine/hardware.h"
@@ -16,6 +15,8 @@
 #include "optimizer/frm_material.h"
 #include "optimizer/list_select.h"
 #include "platform/dxf/dxf_view.h"
+#include "run/frm_fabrication.h"
+#include "run/frm_optimize.h"
 #include "scripts/error_picture.h"
 #include "scripts/interpreter.h"
 #include "scripts/runners.h"
@@ -39,21 +40,21 @@ void Register_Screens(Station& st) {
     dialog->show();
   });
   screens.add(screen::kMaterial, [](Station& s, QWidget*) { Show_Material_Screen(s); });
-  // Until the machine-setup menu is built, its placeholder offers its material button.
+  // Until the machine-setup menu is built, its placeholder offers its material and
+  // fabrication buttons.
   screens.add(screen::kMachineSetup, [](Station& s, QWidget* opener) {
-    Show_Placeholder(s, opener, screen::kMachineSetup,
-                     {{QStringLiteral("MATERIAL PARAMETERS"), [&s] {
-                         s.optimizer.MATERIAL_AXIS = s.machine.CURRENT_AXIS;
-                         Open_Screen(s, screen::kMaterial);
-                       }}});
+    Show_Placeholder(
+        s, opener, screen::kMachineSetup,
+        {{QStringLiteral("MATERIAL PARAMETERS"),
+          [&s] {
+            s.optimizer.MATERIAL_AXIS = s.machine.CURRENT_AXIS;
+            Open_Screen(s, screen::kMaterial);
+          }},
+         {QStringLiteral("FABRICATION"), [&s] { Open_Screen(s, screen::kFabrication); }}});
   });
-  // Until the production screen is built, its placeholder offers its import button and a
-  // view of the plans the rails hold.
-  screens.add(screen::kProduction, [](Station& s, QWidget* opener) {
-    Show_Placeholder(s, opener, screen::kProduction,
-                     {{QStringLiteral("IMPORT"), [&s] { Open_Screen(s, screen::kImport); }},
-                      {QStringLiteral("PLAN"), [&s] { Show_Plan_View(s); }}});
-  });
+  screens.add(screen::kProduction, [](Station& s, QWidget* opener) { Open_Production(s, opener); });
+  screens.add(screen::kFabrication,
+              [](Station& s, QWidget* opener) { Open_Fabrication(s, opener); });
 }
 
 void Wire_Station(Station& st) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <QtGlobal>
 #include <array>
 
@@ -58,6 +60,20 @@ struct RunState {
 
   // The operator passkey typed for a hot key that changes a stored setting.
   QString HOTKEY_PASSKEY_ENTRY;
+
+  // The production screen's own state: which view it shows, the operator-paced list run,
+  // the status timer's notices, the key buffer and what the jump to manual mode leaves.
+  bool listMenuShown = true;     // the list-menu view (else the rail view)
+  bool screenEnabled = true;     // false while the list run homes the notcher
+  bool NOTCHER_RUNNING = false;  // the operator-paced list run is in progress
+  bool MAINTENANCE_DUE = false;  // shows txtMAINT
+  bool txtMAINT_Visible = false;
+  bool ESTOP_REPORTED = false;  // the fault dialog was shown for the active emergency stop
+  QString KEY_BUFFER;           // keys typed on the screen (the pattern screen empties it)
+  QString RETURN_PART_NAME;     // rail 1's part when the operator went to manual mode
+  qint16 MANUAL_FROM_OPTIMIZER = 0;
+  qint16 UNLOAD_INPUT = 0;             // the input (1 to 8) that steps the unloading list
+  QPointer<QWidget> productionScreen;  // the screen, once made (productionScreen())
 
   // Empties the piece lists of rail 0, and of rail 1 while one plan spans both rails.
   void CLEAR_LISTS() {

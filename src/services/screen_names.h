@@ -32,7 +32,9 @@ inline const QString kListManager = QStringLiteral("SELECT LIST");    // Load_Cu
 inline const QString kDropBins = QStringLiteral("DROP BINS");         // frmDROP
 // The material screen, for the axis in MATERIAL_AXIS (the machine-setup menu, the part
 // selection and the single-position and pattern screens).
-inline const QString kMaterial = QStringLiteral("MATERIAL SELECTION");           // frmMATERIAL
+inline const QString kMaterial = QStringLiteral("MATERIAL SELECTION");  // frmMATERIAL
+// The drill-table screen, from the machine-setup menu's FABRICATION button.
+inline const QString kFabrication = QStringLiteral("Fabrication");               // frmFabrication
 inline const QString kMotionDiagnostics = QStringLiteral("MOTION DIAGNOSTICS");  // frmMOTION_DIAGS
 // The pattern screen; on a station with BELTROVA.TXT it opens after the import has
 // handed it a pattern file (CutlistsState::PATTERN_FILE).

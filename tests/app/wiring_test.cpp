@@ -54,13 +54,13 @@ TEST_F(Wired, BuiltScreensOpenFromTheirEntries) {
   EXPECT_TRUE(serial->isModal());
   CloseAll();
 
-  // The production screen is still a placeholder; its IMPORT opens the import screen.
+  // The production screen opens at its list menu; MERGE CUTLIST opens the import screen.
   t->shell.MENU_BUSY = 0;
   menu->OPTIMIZER_Click();
-  QWidget* production = OpenWindow("placeholder");
+  QWidget* production = OpenWindow("frmOPTIMIZE");
   ASSERT_TRUE(production);
-  EXPECT_EQ(production->windowTitle(), Placeholder_Caption(screen::kProduction));
-  production->findChild<QPushButton*>("IMPORT")->click();
+  EXPECT_EQ(production->windowTitle(), "OPTIMIZATION");
+  production->findChild<QPushButton*>("sscmdMERGE")->click();
   EXPECT_TRUE(OpenWindow("Frm_FILELIST"));
   EXPECT_TRUE(OpenWindow("frmCUTLIST"));
 }

@@ -4,9 +4,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
-#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
-#include <QTableWidget>
 
 #include "app/startup.h"
 #include "app/wiring.h"
@@ -16,6 +16,7 @@
 #include "optimizer/material.h"
 #include "platform/db/database.h"
 #include "platform/db/station_db.h"
+#include "run/frm_optimize.h"
 #include "services/screen_names.h"
 #include "services/screens.h"
 
@@ -28,7 +29,7 @@ QWidget* OpenWindow(const QString& objectName) {
 }
 
 // The demo station: its order files import, GO lists their parts, SELECT PART hands one to
-// rail 1 and the production screen's placeholder shows the plan the rail was given.
+// rail 1 and the production screen shows the plan the rail was given.
 TEST(DemoStation, AnOrderFileBecomesAPlanOnTheRail) {
   const QDir demo(QDir(fixturePath("")).filePath("../../demo"));
   TestStation t;
@@ -64,21 +65,14 @@ TEST(DemoStation, AnOrderFileBecomesAPlanOnTheRail) {
   selection->findChild<QCheckBox*>("UseDrops")->setChecked(false);
   selection->findChild<QPushButton*>("sscmdSELECT_PART")->click();
 
-  QWidget* production = OpenWindow("placeholder");
+  auto* production = qobject_cast<frmOPTIMIZE*>(OpenWindow("frmOPTIMIZE"));
   ASSERT_TRUE(production);
-  EXPECT_EQ(production->windowTitle(), Placeholder_Caption(screen::kProduction));
-  production->findChild<QPushButton*>("PLAN")->click();
-  QWidget* view = OpenWindow("PlanView");
-  ASSERT_TRUE(view);
+  production->refresh();
   const RailWork& w = st.run.rail[0];
   ASSERT_FALSE(w.Text9.isEmpty());
-  EXPECT_EQ(view->findChild<QLabel*>("Text9")->text(),
-            QString("PATTERN %1 OF %2").arg(w.Text9.text(), w.Text12));
-  auto* plan = view->findChild<QTableWidget*>("plan");
-  ASSERT_TRUE(plan);
-  EXPECT_GT(plan->rowCount(), 0);
-  EXPECT_EQ(view->findChild<QTableWidget*>("lstStartSize")->rowCount(), w.lstStartSize.count());
-  EXPECT_EQ(view->findChild<QTableWidget*>("LST_OPT")->rowCount(), w.LST_OPT.count());
+  EXPECT_EQ(production->findChild<QLineEdit*>("Text9")->text(), w.Text9.text());
+  EXPECT_GT(w.LST_OPT.count(), 0);
+  EXPECT_EQ(production->findChild<QListWidget*>("LST_OPT")->count(), w.LST_OPT.count());
   EXPECT_TRUE(t.dialogs->allAnswered());
 }
 

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QSqlTableModel>
+#include <QWidget>
+#include <memory>
+
+class Database;
+class QTableView;
+class Station;
+
+// INSERT of the drill table: a row after the last (by fabrication number) with the next number
+// and the last row's percent, offsets and part texts; on an empty table number 1 with the
+// other columns empty. False when the table cannot be written.
+bool Drill_Insert(Database& db);
+
+// The drill table's grid model: the rows of DRILL by fabrication number, as a number.
+class DrillTableModel : public QSqlTableModel {
+  Q_OBJECT
+ public:
+  DrillTableModel(QObject* parent, const QSqlDatabase& db);
+
+ protected:
+  QString orderByClause() const override;
+};
+
+// The drill-table screen "Fabrication": table DRILL of Fabrication.mdb in an editable grid,
+// with PREVIOUS, NEXT, INSERT, DELETE and DONE. A missing database leaves the grid empty.
+class frmFabrication : public QWidget {
+  Q_OBJECT
+ public:
+  explicit frmFabrication(Station& st, QWidget* parent = nullptr);
+  ~frmFabrication() override;
+
+  void PREVIOUS_Click();
+  void NEXT_Click();
+  void INSERT_Click();
+  void DELETE_Click();
+
+  QTableView* grid() const { return TDBGrid1_; }
+  DrillTableModel* model() const { return model_.get(); }
+
+ private:
+  void reread();
+
+  Station& st_;
+  std::unique_ptr<Database> db_;
+  std::unique_ptr<DrillTableModel> model_;
+  QTableView* TDBGrid1_ = nullptr;
+};
+
+// Opens the drill-table screen (modeless, deleted when closed).
+void Open_Fabrication(Station& st, QWidget* opener);

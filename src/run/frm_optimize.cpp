@@ -1,0 +1,608 @@
+#include "run/frm_optimize.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTime>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "cutlists/frm_cutlist.h"
+#include "machine/isa_board.h"
+#include "run/pattern_cursor.h"
+#include "run/pattern_graph_view.h"
+#include "run/production_screen.h"
+#include "run/run_controls.h"
+#include "run/run_engine.h"
+#include "run/tag_button.h"
+#include "services/clock.h"
+#include "services/screen_names.h"
+#include "services/station.h"
+#include "services/vromsg.h"
+#include "services/vromsg_drawing.h"
+#include "services/window_helpers.h"
+
+namespace {
+
+constexpr int kButtonHeight = 64;  // touch-panel buttons
+constexpr int kFieldPoint = 16;    // figures and positions
+
+void setPointSize(QWidget* w, int points, bool bold = true) {
+  QFont f = w->font();
+  f.setPointSize(points);
+  f.setBold(bold);
+  w->setFont(f);
+}
+
+QPushButton* touchButton(const QString& caption, const QString& name, QWidget* parent) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(name);
+  b->setMinimumHeight(kButtonHeight);
+  b->setMinimumWidth(120);
+  b->setFocusPolicy(Qt::NoFocus);
+  setPointSize(b, 14);
+  return b;
+}
+
+QLineEdit* field(const QString& name, QWidget* parent, int points = kFieldPoint) {
+  auto* f = new QLineEdit(parent);
+  f->setObjectName(name);
+  f->setReadOnly(true);
+  f->setFocusPolicy(Qt::NoFocus);
+  f->setAlignment(Qt::AlignCenter);
+  setPointSize(f, points);
+  f->setMinimumHeight(40);
+  return f;
+}
+
+QListWidget* pieceList(const QString& name, QWidget* parent) {
+  auto* l = new QListWidget(parent);
+  l->setObjectName(name);
+  l->setFocusPolicy(Qt::NoFocus);
+  l->setSelectionMode(QAbstractItemView::SingleSelection);
+  setPointSize(l, 14);
+  return l;
+}
+
+QLabel* heading(const QString& text, QWidget* parent) {
+  auto* l = new QLabel(text, parent);
+  l->setAlignment(Qt::AlignCenter);
+  setPointSize(l, 12);
+  return l;
+}
+
+QFrame* panel(const QString& name, QWidget* parent) {
+  auto* p = new QFrame(parent);
+  p->setObjectName(name);
+  p->setFrameShape(QFrame::Panel);
+  p->setFrameShadow(QFrame::Raised);
+  p->setLineWidth(2);
+  return p;
+}
+
+void setBackColor(QWidget* w, quint32 bgr) {
+  const QString css = QStringLiteral("background-color: %1;").arg(WinColor(bgr).name());
+  if (w->styleSheet() != css) w->setStyleSheet(css);
+}
+
+void setText(QLineEdit* f, const QString& text) {
+  if (f->text() != text) f->setText(text);
+}
+
+// Shows a work list: its items (rebuilt only when they changed) and its selection.
+void showList(QListWidget* list, const RailList& items) {
+  bool same = list->count() == items.count();
+  for (int i = 0; same && i < items.count(); ++i) same = list->item(i)->text() == items.items[i];
+  if (!same) {
+    list->clear();
+    list->addItems(items.items);
+  }
+  if (list->currentRow() != items.index) {
+    list->setCurrentRow(items.index);
+    if (items.index >= 0) list->scrollToItem(list->item(items.index));
+  }
+}
+
+}  // namespace
+
+frmOPTIMIZE::frmOPTIMIZE(Station& st, QWidget* parent)
+    : QWidget(parent), st_(st), engine_(std::make_unique<RunEngine>(st)) {
+  setObjectName(QStringLiteral("frmOPTIMIZE"));
+  setWindowTitle(QStringLiteral("OPTIMIZATION"));
+  setProperty("tag", QStringLiteral("OPTIMIZE SCREEN"));
+  setMinimumSize(1024, 768);
+  setFocusPolicy(Qt::StrongFocus);
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(6, 6, 6, 6);
+  sspnlCAPTION_ = new QLabel(QStringLiteral("VRO CUTLIST OPTIMIZER"), this);
+  sspnlCAPTION_->setObjectName(QStringLiteral("sspnlCAPTION"));
+  sspnlCAPTION_->setAlignment(Qt::AlignCenter);
+  sspnlCAPTION_->setFrameShape(QFrame::Panel);
+  sspnlCAPTION_->setFrameShadow(QFrame::Raised);
+  setPointSize(sspnlCAPTION_, 20);
+  outer->addWidget(sspnlCAPTION_);
+
+  auto* railsRow = new QHBoxLayout;
+  for (int r = 0; r < 2; ++r) {
+    buildRail(r);
+    railsRow->addWidget(rails_[size_t(r)].panel, 1);
+  }
+  outer->addLayout(railsRow, 1);
+
+  // The command panel and the run-control panel under the rails.
+  auto* commandRow = new QHBoxLayout;
+  commandPanel_ = panel(QStringLiteral("sspnlCOMMAND"), this);
+  auto* commands = new QHBoxLayout(commandPanel_);
+  auto* manual =
+      touchButton(QStringLiteral("MANUAL MODE"), QStringLiteral("sscmdMAnualJump"), commandPanel_);
+  cutlistMenu_ = touchButton(QStringLiteral("CUTLIST MENU"), QStringLiteral("sscmdCUTLIST_MENU"),
+                             commandPanel_);
+  auto* mainMenu =
+      touchButton(QStringLiteral("MAIN MENU"), QStringLiteral("Return_to_main"), commandPanel_);
+  commands->addWidget(manual);
+  commands->addStretch();
+  commands->addWidget(cutlistMenu_);
+  commands->addStretch();
+  commands->addWidget(mainMenu);
+  runPanel_ = panel(QStringLiteral("sspnlRUN"), this);
+  auto* runButtons = new QHBoxLayout(runPanel_);
+  SSCommand8_ = touchButton(QStringLiteral("STOP"), QStringLiteral("SSCommand8"), runPanel_);
+  sscmdStartEngine_ =
+      touchButton(QStringLiteral("START"), QStringLiteral("sscmdStartEngine"), runPanel_);
+  runButtons->addWidget(SSCommand8_);
+  runButtons->addWidget(sscmdStartEngine_);
+  commandRow->addWidget(commandPanel_, 2);
+  commandRow->addWidget(runPanel_, 1);
+  outer->addLayout(commandRow);
+
+  // The list-menu view.
+  listMenu_ = panel(QStringLiteral("sspnlLISTMENU"), this);
+  auto* listButtons = new QVBoxLayout(listMenu_);
+  mergeCutlist_ =
+      touchButton(QStringLiteral("MERGE CUTLIST"), QStringLiteral("sscmdMERGE"), listMenu_);
+  auto* selectEdit = touchButton(QStringLiteral("SELECT/EDIT CUTLIST"),
+                                 QStringLiteral("sscmdSELECT_LIST"), listMenu_);
+  createCutlist_ =
+      touchButton(QStringLiteral("CREATE CUTLIST"), QStringLiteral("sscmdCREATE_LIST"), listMenu_);
+  auto* cancel = touchButton(QStringLiteral("Cancel"), QStringLiteral("sscmdCANCEL"), listMenu_);
+  for (QPushButton* b : {mergeCutlist_, selectEdit, createCutlist_, cancel}) {
+    b->setMinimumSize(420, 80);
+    listButtons->addWidget(b);
+  }
+  outer->addWidget(listMenu_, 1, Qt::AlignCenter);
+
+  // The bottom line.
+  auto* bottom = new QHBoxLayout;
+  StatusBar1_ = new QLabel(this);
+  StatusBar1_->setObjectName(QStringLiteral("StatusBar1"));
+  StatusBar1_->setFrameShape(QFrame::Panel);
+  StatusBar1_->setFrameShadow(QFrame::Sunken);
+  setPointSize(StatusBar1_, 13);
+  txtMAINT_ = field(QStringLiteral("txtMAINT"), this, 12);
+  txtMAINT_->setText(QStringLiteral("MAINTENANCE"));
+  setBackColor(txtMAINT_, wincolor::Red);
+  txtMAINT_->hide();
+  txtTIME_ = field(QStringLiteral("txtTIME"), this, 12);
+  txtTIME_->hide();
+  txtLastBin_ = field(QStringLiteral("txtLastBin"), this, 13);
+  txtAUTO_ = field(QStringLiteral("txtAUTO"), this, 13);
+  txtAUTO_->setMaximumWidth(120);
+  bottom->addWidget(StatusBar1_, 1);
+  bottom->addWidget(txtMAINT_);
+  bottom->addWidget(txtTIME_);
+  bottom->addWidget(txtLastBin_);
+  bottom->addWidget(txtAUTO_);
+  outer->addLayout(bottom);
+
+  connect(mainMenu, &QPushButton::clicked, this, &frmOPTIMIZE::Return_to_main_Click);
+  connect(manual, &QPushButton::clicked, this, &frmOPTIMIZE::sscmdMAnualJump_Click);
+  connect(cutlistMenu_, &QPushButton::clicked, this, &frmOPTIMIZE::CutlistMenu_Click);
+  connect(cancel, &QPushButton::clicked, this, &frmOPTIMIZE::Cancel_Click);
+  connect(selectEdit, &QPushButton::clicked, this, &frmOPTIMIZE::SelectEditCutlist_Click);
+  connect(createCutlist_, &QPushButton::clicked, this, &frmOPTIMIZE::CreateCutlist_Click);
+  connect(mergeCutlist_, &QPushButton::clicked, this, [this] {
+    Open_Screen(st_, screen::kImport, this);
+    refresh();
+  });
+  connect(SSCommand8_, &QPushButton::clicked, this, [this] {
+    SSCommand8_Click(st_);
+    refresh();
+  });
+  connect(sscmdStartEngine_, &QPushButton::clicked, this, [this] {
+    sscmdStartEngine_Click(st_);
+    refresh();
+  });
+
+  refreshTimer_ = new QTimer(this);
+  refreshTimer_->setInterval(100);
+  connect(refreshTimer_, &QTimer::timeout, this, &frmOPTIMIZE::refresh);
+  OStatus_ = new QTimer(this);
+  OStatus_->setInterval(1000);
+  connect(OStatus_, &QTimer::timeout, this, &frmOPTIMIZE::statusTick);
+  Timer1_ = new QTimer(this);
+  Timer1_->setInterval(30000);
+  connect(Timer1_, &QTimer::timeout, this, [this] {
+    const ClockText clock = Clock_Text(st_.clock().now().time());
+    txtTIME_->setText(clock.text);
+    setBackColor(txtTIME_, clock.backColor);
+  });
+}
+
+frmOPTIMIZE::~frmOPTIMIZE() {
+  st_.frontScreens.closed(*this);
+}
+
+void frmOPTIMIZE::buildRail(int r) {
+  RailPanel& p = rails_[size_t(r)];
+  p.panel = panel(r == 0 ? QStringLiteral("sspnlLeftVRO") : QStringLiteral("sspnlRightVRO"), this);
+  p.panel->installEventFilter(this);
+  QWidget* host = p.panel;
+  auto* grid = new QGridLayout(host);
+
+  // The pattern and piece buttons, stacked.
+  auto* steps = new QVBoxLayout;
+  p.SSCommand4 = touchButton(QStringLiteral("PREV"), QStringLiteral("SSCommand4"), host);
+  p.SSCommand5 = touchButton(QStringLiteral("\u25B2"), QStringLiteral("SSCommand5"), host);
+  p.SSCommand6 = touchButton(QStringLiteral("\u25BC"), QStringLiteral("SSCommand6"), host);
+  p.SSCommand1 = touchButton(QStringLiteral("NEXT"), QStringLiteral("SSCommand1"), host);
+  for (QPushButton* b : {p.SSCommand4, p.SSCommand5, p.SSCommand6, p.SSCommand1}) {
+    b->setMinimumWidth(96);
+    steps->addWidget(b, 1);
+  }
+  grid->addLayout(steps, 0, 0, 2, 1);
+
+  // The piece lists with their headings.
+  auto* lists = new QGridLayout;
+  p.LST_OPT = pieceList(QStringLiteral("LST_OPT"), host);
+  p.lst_Qty = pieceList(QStringLiteral("lst_Qty"), host);
+  p.lst_Tag_ID = pieceList(QStringLiteral("lst_Tag_ID"), host);
+  p.lst_REMARKS = pieceList(QStringLiteral("lst_REMARKS"), host);
+  p.lst_ORDER = pieceList(QStringLiteral("lst_ORDER"), host);
+  p.lst_ORDER->hide();
+  const std::pair<QString, QListWidget*> columns[] = {{QStringLiteral("LENGTH"), p.LST_OPT},
+                                                      {QStringLiteral("QTY"), p.lst_Qty},
+                                                      {QStringLiteral("BIN"), p.lst_Tag_ID},
+                                                      {QStringLiteral("NOTCHES"), p.lst_REMARKS}};
+  int c = 0;
+  for (const auto& [title, list] : columns) {
+    lists->addWidget(heading(title, host), 0, c);
+    lists->addWidget(list, 1, c);
+    lists->setColumnStretch(c, title == QLatin1String("NOTCHES") ? 3 : 2);
+    ++c;
+  }
+  lists->addWidget(p.lst_ORDER, 1, c);
+  grid->addLayout(lists, 0, 1, 2, 1);
+  grid->setColumnStretch(1, 1);
+
+  // START, the position, the part and the tag button.
+  auto* side = new QVBoxLayout;
+  p.sscmdDriveReady = touchButton(QStringLiteral("START"), QStringLiteral("sscmdDriveReady"), host);
+  side->addWidget(p.sscmdDriveReady);
+  p.positionFrame = panel(QStringLiteral("fraPOSITION"), host);
+  auto* position = new QVBoxLayout(p.positionFrame);
+  position->addWidget(heading(QStringLiteral("POSITION"), p.positionFrame));
+  p.pos = field(QStringLiteral("pos"), p.positionFrame, 20);
+  p.Text8 = field(QStringLiteral("Text8"), p.positionFrame, 20);
+  position->addWidget(p.pos);
+  position->addWidget(p.Text8);
+  side->addWidget(p.positionFrame);
+  auto* partPanel = panel(QStringLiteral("sspnlSELECT_PART"), host);
+  auto* part = new QVBoxLayout(partPanel);
+  p.SSCommand3 =
+      touchButton(QStringLiteral("SELECT PART"), QStringLiteral("SSCommand3"), partPanel);
+  p.txtPartName = field(QStringLiteral("txtPartName"), partPanel);
+  p.txtPartName->installEventFilter(this);
+  p.lst_FINISH = pieceList(QStringLiteral("lst_FINISH"), partPanel);
+  p.lst_FINISH->setMaximumHeight(70);
+  part->addWidget(p.SSCommand3);
+  part->addWidget(p.txtPartName);
+  part->addWidget(p.lst_FINISH);
+  if (r == 0) {
+    p.DXF1 = Make_Drawing_Viewer(st_, partPanel);
+    p.DXF1->setObjectName(QStringLiteral("DXF1"));
+    p.DXF1->setMinimumHeight(90);
+    part->addWidget(p.DXF1, 1);
+  }
+  side->addWidget(partPanel, 1);
+  p.sscmdPrintTags =
+      touchButton(QStringLiteral("PRINT TAG"), QStringLiteral("sscmdPrintTags"), host);
+  side->addWidget(p.sscmdPrintTags);
+  grid->addLayout(side, 0, 2, 2, 1);
+
+  // The info panel: status line, figures and "Change Length".
+  auto* info = panel(QStringLiteral("sspnlINFO"), host);
+  auto* infoLayout = new QVBoxLayout(info);
+  p.txtSTATUS = field(QStringLiteral("txtSTATUS"), info, 13);
+  infoLayout->addWidget(p.txtSTATUS);
+  auto* data = new QHBoxLayout;
+  p.sscmdSKIP = touchButton(QStringLiteral("Change Length"), QStringLiteral("sscmdSKIP"), info);
+  data->addWidget(p.sscmdSKIP);
+  p.Text10 = field(QStringLiteral("Text10"), info);
+  p.txtDROP = field(QStringLiteral("txtDROP"), info);
+  p.txtYIELD = field(QStringLiteral("txtYIELD"), info);
+  p.Text9 = field(QStringLiteral("Text9"), info);
+  p.Text12 = field(QStringLiteral("Text12"), info);
+  const std::pair<QString, QLineEdit*> figures[] = {{QStringLiteral(" MIN LENGTH"), p.Text10},
+                                                    {QStringLiteral("DROP"), p.txtDROP},
+                                                    {QStringLiteral("YIELD"), p.txtYIELD},
+                                                    {QStringLiteral("PATTERN"), p.Text9},
+                                                    {QStringLiteral(" OF"), p.Text12}};
+  for (const auto& [title, box] : figures) {
+    auto* column = new QVBoxLayout;
+    column->addWidget(heading(title, info));
+    column->addWidget(box);
+    data->addLayout(column, 1);
+  }
+  infoLayout->addLayout(data);
+  grid->addWidget(info, 2, 0, 1, 3);
+  if (r == 0) {
+    p.PicGRAPH = new PatternGraphView(host);
+    grid->addWidget(p.PicGRAPH, 3, 0, 1, 3);
+  }
+  grid->setRowStretch(1, 1);
+
+  connect(p.SSCommand4, &QPushButton::clicked, this, [this, r] {
+    SSCommand4_Click(st_, r);
+    refresh();
+  });
+  connect(p.SSCommand5, &QPushButton::clicked, this, [this, r] {
+    Previous_Piece(st_, r);
+    refresh();
+  });
+  connect(p.SSCommand6, &QPushButton::clicked, this, [this, r] {
+    SSCommand6_Click(st_, r);
+    refresh();
+  });
+  connect(p.SSCommand1, &QPushButton::clicked, this, [this, r] {
+    SSCommand1_Click(st_, r);
+    refresh();
+  });
+  connect(p.sscmdPrintTags, &QPushButton::clicked, this, [this, r] {
+    sscmdPrintTags_Click(st_, r);
+    refresh();
+  });
+  connect(p.sscmdDriveReady, &QPushButton::clicked, this, [this, r] {
+    sscmdDriveReady_Click(st_, r);
+    refresh();
+  });
+  connect(p.sscmdSKIP, &QPushButton::clicked, this, [this, r] {
+    sscmdSKIP_Click(st_, r);
+    refresh();
+  });
+  connect(p.SSCommand3, &QPushButton::clicked, this, [this, r] {
+    Select_Part_Click(st_, r);
+    refresh();
+  });
+}
+
+void frmOPTIMIZE::Form_Load() {
+  Production_Load(st_);
+  applyLayout();
+  loaded_ = true;
+  refresh();
+}
+
+void frmOPTIMIZE::applyLayout() {
+  const ProductionLayout l = Production_Layout(st_);
+  RailPanel& r0 = rails_[0];
+  r0.PicGRAPH->setVisible(l.oneRail);
+  r0.DXF1->setVisible(l.oneRail);
+  sscmdStartEngine_->setVisible(l.runStart);
+  r0.sscmdDriveReady->setVisible(l.railStart);
+  r0.sscmdSKIP->setVisible(l.changeLength);
+  mergeCutlist_->setEnabled(l.mergeEnabled);
+  createCutlist_->setEnabled(l.createEnabled);
+  cutlistMenu_->setText(l.cutlistMenuCaption);
+}
+
+void frmOPTIMIZE::Form_Activate() {
+  if (!loaded_) Form_Load();
+  Paint_Gradient(this, QStringLiteral("V"));
+  Production_Activate(st_);
+  const QString tag = Print_Tag_Caption(st_);
+  for (int r = 0; r < 2; ++r) {
+    QPushButton* b = rails_[size_t(r)].sscmdPrintTags;
+    const bool punch = tag == QLatin1String("PUNCH");
+    b->setVisible(!tag.isEmpty() && (!punch || r == 0));
+    if (!tag.isEmpty()) b->setText(punch && r == 0 ? tag : QStringLiteral("PRINT TAG"));
+  }
+  if (st_.shell.machineRecord.Mfg_Number != 25 && rails_[0].DXF1)
+    Show_Die_Drawing(st_, *rails_[0].DXF1, st_.shell.params.CUR_PART_NAME[0]);
+  st_.frontScreens.shown(*this);
+  refreshTimer_->start();
+  engine_->startTimer();
+  refresh();
+}
+
+void frmOPTIMIZE::refresh() {
+  const RunState& run = st_.run;
+  const ProductionLayout l = Production_Layout(st_);
+  const bool railView = !run.listMenuShown;
+  rails_[0].panel->setVisible(railView);
+  rails_[1].panel->setVisible(railView && l.railPanel1);
+  commandPanel_->setVisible(railView);
+  runPanel_->setVisible(railView);
+  listMenu_->setVisible(!railView);
+  setEnabled(run.screenEnabled);
+
+  for (int r = 0; r < 2; ++r) {
+    RailPanel& p = rails_[size_t(r)];
+    const RailWork& w = run.rail[size_t(r)];
+    showList(p.LST_OPT, w.LST_OPT);
+    showList(p.lst_Qty, w.lst_Qty);
+    showList(p.lst_Tag_ID, w.lst_Tag_ID);
+    showList(p.lst_REMARKS, w.lst_REMARKS);
+    showList(p.lst_ORDER, w.lst_ORDER);
+    showList(p.lst_FINISH, w.lst_FINISH);
+    setText(p.Text9, w.Text9);
+    setText(p.Text12, w.Text12);
+    setText(p.Text10, w.Text10);
+    setText(p.txtDROP, w.txtDROP);
+    setText(p.txtYIELD, w.txtYIELD);
+    setText(p.txtSTATUS, w.txtSTATUS);
+    setBackColor(p.txtSTATUS, w.txtSTATUS_BackColor);
+    setText(p.txtPartName, w.txtPartName);
+    setText(p.pos, w.pos);
+    setText(p.Text8, w.Text8);
+    setBackColor(p.Text8, w.Text8_BackColor);
+    if (p.sscmdDriveReady->text() != w.sscmdDriveReady)
+      p.sscmdDriveReady->setText(w.sscmdDriveReady);
+    setBackColor(p.sscmdDriveReady, w.sscmdDriveReady_BackColor);
+    if (p.PicGRAPH) p.PicGRAPH->setGraph(w.graph);
+  }
+  if (StatusBar1_->text() != run.StatusBar) StatusBar1_->setText(run.StatusBar);
+  setText(txtAUTO_, run.txtAUTO);
+  setBackColor(txtAUTO_, run.txtAUTO_BackColor);
+  setText(txtLastBin_, run.txtLastBin);
+  setBackColor(sscmdStartEngine_, run.sscmdStartEngine_BackColor);
+  txtMAINT_->setVisible(run.txtMAINT_Visible);
+  if (run.OStatus != OStatus_->isActive()) run.OStatus ? OStatus_->start() : OStatus_->stop();
+}
+
+void frmOPTIMIZE::statusTick() {
+  if (!st_.run.OStatus) return;
+  OStatus_Timer(st_);
+  refresh();
+}
+
+void frmOPTIMIZE::refreshPositions() {
+  SCREEN_Update3(st_, isVisible());
+  refresh();
+}
+
+void frmOPTIMIZE::showRailPosition(int rail, const QString& text) {
+  if (rail < 0 || rail > 1) return;
+  st_.run.rail[size_t(rail)].Text8 = text;
+  refresh();
+}
+
+void frmOPTIMIZE::enableAfterLoad() {
+  st_.run.screenEnabled = true;
+  refresh();
+}
+
+void frmOPTIMIZE::showRailView() {
+  st_.run.listMenuShown = false;
+  refresh();
+}
+
+void frmOPTIMIZE::Return_to_main_Click() {
+  Return_To_Main_Click(st_);
+  QCoreApplication::processEvents();
+  if (mainMenu_) {
+    mainMenu_->setEnabled(true);
+    mainMenu_->show();
+  }
+  if (st_.cutlists.cutlistScreen) st_.cutlists.cutlistScreen->hide();
+  QCoreApplication::processEvents();
+  refreshTimer_->stop();
+  st_.frontScreens.closed(*this);
+  if (mainMenu_) mainMenu_->raise();
+  lower();
+  hide();
+}
+
+void frmOPTIMIZE::sscmdMAnualJump_Click() {
+  Manual_Jump_Click(st_);
+  refresh();
+  Open_Screen(st_, screen::kManualPosition, this);
+}
+
+void frmOPTIMIZE::CutlistMenu_Click() {
+  Cutlist_Menu_Click(st_);
+  refresh();
+}
+
+void frmOPTIMIZE::Cancel_Click() {
+  if (st_.shell.machineRecord.Mfg_Number == 100) return Return_to_main_Click();
+  showRailView();
+}
+
+void frmOPTIMIZE::SelectEditCutlist_Click() {
+  if (st_.shell.CONTROLLER_TYPE != 3) st_.run.OStatus = false;
+  if (st_.shell.machineRecord.Mfg_Number != 100) showRailView();
+  Open_Screen(st_, screen::kListManager, this);
+}
+
+void frmOPTIMIZE::CreateCutlist_Click() {
+  if (st_.shell.machineRecord.Mfg_Number != 100) showRailView();
+  frmCUTLIST& cutlist = cutlistScreen(st_);
+  cutlist.setEnabled(true);
+  cutlist.show();
+  cutlist.raise();
+  hide();
+  cutlist.NewList_Click();
+}
+
+void frmOPTIMIZE::keyPressEvent(QKeyEvent* event) {
+  if (!event->text().isEmpty()) st_.run.KEY_BUFFER += event->text();
+  QWidget::keyPressEvent(event);
+}
+
+void frmOPTIMIZE::keyReleaseEvent(QKeyEvent* event) {
+  const Qt::KeyboardModifiers mods =
+      event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier);
+  int shift = -1;
+  if (mods == Qt::AltModifier) shift = 4;
+  if (mods == (Qt::AltModifier | Qt::ControlModifier)) shift = 6;
+  const int key = event->key();
+  if (shift > 0 && key >= Qt::Key_A && key <= Qt::Key_Z) {
+    if (Form_KeyUp(st_, 'A' + (key - Qt::Key_A), shift)) event->accept();
+    refresh();
+    return;
+  }
+  QWidget::keyReleaseEvent(event);
+}
+
+bool frmOPTIMIZE::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease) {
+    for (int r = 0; r < 2; ++r) {
+      if (watched == rails_[size_t(r)].panel) {
+        Rail_Panel_Click(st_, r);
+        refresh();
+      } else if (watched == rails_[size_t(r)].txtPartName) {
+        Select_Part_Click(st_, r);
+        refresh();
+      }
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void frmOPTIMIZE::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  st_.frontScreens.shown(*this);
+}
+
+void frmOPTIMIZE::closeEvent(QCloseEvent* event) {
+  // The screen stays loaded: leaving it goes through MAIN MENU.
+  event->ignore();
+}
+
+frmOPTIMIZE& productionScreen(Station& st) {
+  if (!st.run.productionScreen) st.run.productionScreen = new frmOPTIMIZE(st);
+  return *static_cast<frmOPTIMIZE*>(st.run.productionScreen.data());
+}
+
+void Open_Production(Station& st, QWidget* opener) {
+  frmOPTIMIZE& screen = productionScreen(st);
+  const bool fromMainMenu = opener && opener->objectName() == QLatin1String("Main_menu");
+  if (fromMainMenu) screen.setMainMenu(opener);
+  screen.showFullScreen();
+  screen.Form_Activate();
+  // The main menu opens the screen at its list menu, with the status timer on.
+  if (fromMainMenu) {
+    Cutlist_Menu_Click(st);
+    st.run.OStatus = true;
+    screen.refresh();
+  }
+  screen.raise();
+  screen.activateWindow();
+}

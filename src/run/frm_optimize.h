@@ -1,0 +1,137 @@
+#pragma once
+
+#include <QFrame>
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+#include "services/front_screen.h"
+
+class DrawingViewer;
+class PatternGraphView;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTimer;
+class RunEngine;
+class Station;
+
+// The controls of one rail panel (rail 0 is "rail 1" to the operator). Each has the name of its
+// control as objectName, so tests find them inside the panel.
+struct RailPanel {
+  QFrame* panel = nullptr;  // sspnlLeftVRO or sspnlRightVRO
+  QListWidget* LST_OPT = nullptr;
+  QListWidget* lst_Qty = nullptr;
+  QListWidget* lst_Tag_ID = nullptr;
+  QListWidget* lst_REMARKS = nullptr;
+  QListWidget* lst_ORDER = nullptr;
+  QListWidget* lst_FINISH = nullptr;
+  QPushButton* SSCommand4 = nullptr;  // PREV pattern
+  QPushButton* SSCommand5 = nullptr;  // previous piece
+  QPushButton* SSCommand6 = nullptr;  // next piece
+  QPushButton* SSCommand1 = nullptr;  // NEXT pattern
+  QPushButton* sscmdPrintTags = nullptr;
+  QPushButton* sscmdDriveReady = nullptr;
+  QPushButton* SSCommand3 = nullptr;  // SELECT PART
+  QPushButton* sscmdSKIP = nullptr;   // Change Length
+  QFrame* positionFrame = nullptr;
+  QLineEdit* pos = nullptr;
+  QLineEdit* Text8 = nullptr;
+  QLineEdit* txtPartName = nullptr;
+  QLineEdit* txtSTATUS = nullptr;
+  QLineEdit* Text10 = nullptr;
+  QLineEdit* txtDROP = nullptr;
+  QLineEdit* txtYIELD = nullptr;
+  QLineEdit* Text9 = nullptr;
+  QLineEdit* Text12 = nullptr;
+  DrawingViewer* DXF1 = nullptr;         // rail 0 only
+  PatternGraphView* PicGRAPH = nullptr;  // rail 0 only
+};
+
+// The production screen "OPTIMIZATION": the plan of each rail, the pattern graph, the
+// positions, the run buttons and the list menu. It is a view of the run's state (RunState):
+// its fields follow the state on a short refresh timer, and its buttons and hot keys call the
+// run's procedures. It owns the automatic run's engine and the status timer.
+//
+// It is made once, when first shown, and stays: the main menu brings it back, MAIN MENU puts
+// it behind.
+class frmOPTIMIZE : public QWidget, public FrontScreen {
+  Q_OBJECT
+ public:
+  explicit frmOPTIMIZE(Station& st, QWidget* parent = nullptr);
+  ~frmOPTIMIZE() override;
+
+  // The load: the run's start state and the layout for the machine record.
+  void Form_Load();
+  // The screen comes to the front (shown from the main menu or another screen).
+  void Form_Activate();
+  // Copies the run's state into the fields (the refresh timer does it every 100 ms).
+  void refresh();
+  // One tick of the status timer (every second while it is switched on).
+  void statusTick();
+
+  RailPanel& rail(int r) { return rails_[size_t(r)]; }
+  QFrame* listMenuPanel() const { return listMenu_; }
+  QFrame* commandPanel() const { return commandPanel_; }
+  QFrame* runControlPanel() const { return runPanel_; }
+  QLabel* statusBar() const { return StatusBar1_; }
+  RunEngine& engine() { return *engine_; }
+
+  // The screen in front: positions after a move.
+  void refreshPositions() override;
+  void showRailPosition(int rail, const QString& text) override;
+  void enableAfterLoad() override;
+
+  // The opener to show again on MAIN MENU.
+  void setMainMenu(QWidget* menu) { mainMenu_ = menu; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void buildRail(int r);
+  void applyLayout();
+  void showRailView();
+  void commandPressed();
+  void Return_to_main_Click();
+  void sscmdMAnualJump_Click();
+  void CutlistMenu_Click();
+  void SelectEditCutlist_Click();
+  void CreateCutlist_Click();
+  void Cancel_Click();
+
+  Station& st_;
+  std::array<RailPanel, 2> rails_;
+  QLabel* sspnlCAPTION_ = nullptr;
+  QFrame* commandPanel_ = nullptr;
+  QFrame* runPanel_ = nullptr;
+  QFrame* listMenu_ = nullptr;
+  QPushButton* cutlistMenu_ = nullptr;
+  QPushButton* mergeCutlist_ = nullptr;
+  QPushButton* createCutlist_ = nullptr;
+  QPushButton* sscmdStartEngine_ = nullptr;
+  QPushButton* SSCommand8_ = nullptr;
+  QLabel* StatusBar1_ = nullptr;
+  QLineEdit* txtAUTO_ = nullptr;
+  QLineEdit* txtLastBin_ = nullptr;
+  QLineEdit* txtMAINT_ = nullptr;
+  QLineEdit* txtTIME_ = nullptr;
+  QTimer* refreshTimer_ = nullptr;
+  QTimer* OStatus_ = nullptr;
+  QTimer* Timer1_ = nullptr;  // the clock, off unless switched on
+  std::unique_ptr<RunEngine> engine_;
+  QPointer<QWidget> mainMenu_;
+  bool loaded_ = false;
+};
+
+// The station's production screen (made and loaded on first use).
+frmOPTIMIZE& productionScreen(Station& st);
+// Shows the production screen from `opener` (the main menu, the cut-list screen, the import):
+// loaded once, activated every time; it comes up in its list menu from the main menu.
+void Open_Production(Station& st, QWidget* opener);

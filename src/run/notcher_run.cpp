@@ -1,0 +1,229 @@
+#include "run/notcher_run.h"
+
+#include <optional>
+
+#include "machine/isa_board.h"
+#include "machine/machine_io.h"
+#include "records/counters.h"
+#include "run/cut_booking.h"
+#include "run/pattern_cursor.h"
+#include "run/production_screen.h"
+#include "run/run_slots.h"
+#include "scripts/runners.h"
+#include "services/basic.h"
+#include "services/clock.h"
+#include "services/station.h"
+
+void NotcherMachine::home() {
+  READ_HOME(st_, 0);
+}
+
+void NotcherMachine::cut2(float position) {
+  st_.machine.AXIS_TARGET[0] = position;
+  READ_SCRIPT(st_, QStringLiteral("cut2.scr"), 0);
+}
+
+void NotcherMachine::notch(float position) {
+  Run_Notch_Script(st_, position);
+}
+
+void NotcherMachine::eject() {
+  READ_SCRIPT(st_, QStringLiteral("eject.scr"), 0);
+}
+
+void NotcherMachine::resetCounter() {
+  RESET_COUNTER(st_, 0);
+}
+
+void NotcherMachine::outputsOff() {
+  NULL_OUTPUTS(st_);
+}
+
+std::vector<double> Notch_Distances(const QString& remarks) {
+  QStringList fields = remarks.split('\\');
+  std::vector<double> distances;
+  // Field 1 is not a distance, and neither is the text after the last "\".
+  for (qsizetype i = 1; i + 1 < fields.size(); ++i) distances.push_back(Val(fields[i]));
+  return distances;
+}
+
+namespace {
+
+// A final notch this close to the end of a long last piece is made after the cut, on saw 1's
+// side, so the notch head does not work the piece's unsupported end.
+constexpr double kHeldNotchReach = 6;
+
+class NotcherRun {
+ public:
+  NotcherRun(Station& st, NotcherMachine& machine)
+      : st_(st), p_(st.shell.params), w_(st.run.rail[0]), machine_(machine) {}
+
+  void run() {
+    const int last = int(Val(w_.Text12));
+    for (int pattern = int(Val(w_.Text9)); pattern <= last; ++pattern) {
+      halt() = 0;
+      st_.run.screenEnabled = false;
+      machine_.home();
+      st_.run.screenEnabled = true;
+      if (halted()) return;  // a homing that stops ends the run quietly
+      status(QStringLiteral("STARTING"));
+      machine_.cut2(p_.EYE_TO_SAW_2 + p_.MAT_TRIM[0]);
+      if (halted()) return stop();
+      machine_.resetCounter();
+      startOfPiece();
+      if (w_.LST_OPT.isEmpty() || w_.LST_OPT.first() == QLatin1String(" ")) return stop();
+      if (!runPieces()) return stop();
+      if (!endPattern()) return stop();
+    }
+    status(QStringLiteral("LIST COMPLETE"));
+    halt() = 1;
+    Select_Part_Click(st_, 0);
+  }
+
+ private:
+  qint16& halt() { return st_.machine.AXIS_HALT[0]; }
+  bool halted() { return st_.machine.AXIS_HALT[0] != 0; }
+  void status(const QString& text) { w_.txtSTATUS = text; }
+  double unitFactor() const { return p_.UNIT_FACTOR != 0 ? p_.UNIT_FACTOR : 1; }
+  void showPosition(double inches) {
+    w_.pos = Format(inches * unitFactor(), p_.LENGTH_FORMAT) + p_.UNIT_SUFFIX;
+  }
+  void refresh() { st_.front().refreshPositions(); }
+  void count(float value, qint16 counter) { Update_REPORT_DATA(st_, value, counter, 0); }
+
+  // The photo eye's reference: the next piece's notches count from the notch head.
+  void startOfPiece() {
+    x_ = p_.EYE_TO_NOTCH_1 - p_.EYE_TO_SAW_2;
+    st_.shell.machineRecord.Offset_Correction = float(x_);
+  }
+
+  void stop() {
+    status(QStringLiteral("PATTERN STOPPED."));
+    machine_.outputsOff();
+    halt() = 1;
+  }
+
+  // Every piece from the selected one to the pattern's last. False when the run stops.
+  bool runPieces() {
+    const int count = w_.LST_OPT.count();
+    for (int i = qMax(0, w_.LST_OPT.index); i < count; ++i) {
+      w_.LST_OPT.select(i);
+      if (halted()) return false;
+      const bool lastPiece = i == count - 1;
+      const double length = Val(w_.LST_OPT.items[i]) / unitFactor();
+      if (!notchPiece(i, lastPiece, length)) return false;
+      if (!cutPiece(i, lastPiece, length)) return false;
+      refresh();
+      st_.run.RUN_ADVANCING = -1;
+      SSCommand6_Click(st_, 0);
+      st_.run.RUN_ADVANCING = 0;
+      halt() = 0;
+      startOfPiece();
+      machine_.resetCounter();
+    }
+    return true;
+  }
+
+  bool notchPiece(int i, bool lastPiece, double length) {
+    const std::vector<double> distances = Notch_Distances(w_.lst_REMARKS.items.value(i));
+    for (size_t k = 0; k < distances.size(); ++k) {
+      x_ += distances[k] / unitFactor();
+      showPosition(x_ - st_.shell.machineRecord.Offset_Correction);
+      if (halted()) return false;
+      status(QStringLiteral("NOTCHING PIECE"));
+      refresh();
+      if (distances[k] != 0) {
+        const bool finalNotch = lastPiece && k + 1 == distances.size();
+        if (finalNotch && length > p_.SAW1_TO_SAW2 && length - x_ < kHeldNotchReach) {
+          status(QStringLiteral("HOLDING FINAL NOTCH!"));
+          heldNotch_ = x_;
+          Delay(st_.clock(), 1);
+        } else {
+          machine_.notch(float(x_));
+          if (halted()) return false;
+        }
+      }
+      count(1, counter::Flips);
+    }
+    return true;
+  }
+
+  bool cutPiece(int i, bool lastPiece, double length) {
+    x_ = length;
+    showPosition(x_);
+    if (halted()) return false;
+    const QString bin = w_.lst_Tag_ID.items.value(i);
+    const bool onSaw1 = lastPiece && length > p_.SAW1_TO_SAW2;
+    if (onSaw1) {
+      status(QStringLiteral("CUTTING LAST PART ON SAW 1 -- Place Part in ") + bin);
+      refresh();
+    } else {
+      st_.shell.machineRecord.Offset_Correction = p_.MAT_SAW_KERF[0];
+      x_ += p_.MAT_SAW_KERF[0];
+      status(QStringLiteral("CUTTING PART ON SAW 2 -- Place Part in ") + bin);
+    }
+    machine_.cut2(float(x_));
+    // A cut that did not end is not booked: the piece may still be on the stock.
+    if (halted()) return false;
+    UPDATE_CUTLIST(st_, p_.CUR_PART_NAME[0], float(Val(w_.LST_OPT.items[i])),
+                   qint16(RoundHalfEven(Val(w_.lst_Qty.items.value(i)))),
+                   w_.lst_FINISH.items.value(i), bin);
+    count(1, counter::Cuts);
+    if (onSaw1) count(1, counter::Patterns);
+    count(1, counter::Pieces);
+    if (heldNotch_) {
+      machine_.notch(float(*heldNotch_));
+      heldNotch_.reset();
+    }
+    return !halted();
+  }
+
+  bool endPattern() {
+    status(QStringLiteral("EJECTING PIECE"));
+    machine_.eject();
+    if (halted()) return false;
+    // The finished pattern's figures, read before the next pattern replaces them.
+    const double quantity = RoundHalfEven(Val(w_.lst_Qty.first()));
+    const double yield = Val(w_.txtYIELD) / 100;
+    if (Val(w_.Text12) > 1) {
+      SSCommand1_Click(st_, 0);
+      status(QStringLiteral("Load Next Length"));
+    }
+    count(float(quantity), counter::Sticks);
+    count(float(yield * quantity), counter::MeanYield);
+    if (st_.shell.DEMO != 0) Delay(st_.clock(), 0.5);
+    return true;
+  }
+
+  Station& st_;
+  Parameters& p_;
+  RailWork& w_;
+  NotcherMachine& machine_;
+  double x_ = 0;
+  std::optional<double> heldNotch_;
+};
+
+}  // namespace
+
+void Run_Optimize_List(Station& st) {
+  NotcherMachine machine(st);
+  Run_Optimize_List(st, machine);
+}
+
+void Run_Optimize_List(Station& st, NotcherMachine& machine) {
+  RunState& run = st.run;
+  if (run.NOTCHER_RUNNING) {
+    const MACHINE_RECORD& m = st.shell.machineRecord;
+    const QString text = QStringLiteral("PATTERN STOPPED.");
+    if (m.DUAL != 0 || m.Mfg_Number == 25)
+      run.rail[0].txtSTATUS = text;
+    else if (m.Mfg_Number != 21)
+      run.StatusBar = text;
+    st.machine.AXIS_HALT[0] = 1;
+    return;
+  }
+  run.NOTCHER_RUNNING = true;
+  NotcherRun(st, machine).run();
+  run.NOTCHER_RUNNING = false;
+  run.screenEnabled = true;
+}

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include "common/test_station.h"
+#include "platform/db/database.h"
+#include "run/frm_fabrication.h"
+
+namespace {
+
+struct DrillScreen : ::testing::Test {
+  TestStation t;
+  Station& st = *t;
+
+  void makeTable(const QList<QVariantList>& rows) {
+    Database db;
+    ASSERT_TRUE(db.create(t.path("Fabrication.mdb")));
+    ASSERT_TRUE(
+        db.exec("CREATE TABLE DRILL (FabNumber TEXT, HolePercent TEXT, HoleOffset0 TEXT, "
+                "HoleOffset1 TEXT, PartName TEXT, PartNumber TEXT)"));
+    for (const QVariantList& row : rows)
+      ASSERT_TRUE(db.exec("INSERT INTO DRILL VALUES (?, ?, ?, ?, ?, ?)", row));
+  }
+  QStringList numbers(frmFabrication& s) {
+    QStringList out;
+    for (int r = 0; r < s.model()->rowCount(); ++r) out << s.model()->index(r, 0).data().toString();
+    return out;
+  }
+};
+
+TEST_F(DrillScreen, GridShowsTheRowsByNumberAndInsertCopiesTheLast) {
+  makeTable({{"7", "25,75", "1,2", "", "SASH", "S-1"},
+             {"10", "50", "", "", "", ""},
+             {"9", "50", "", "", "", ""}});
+  frmFabrication s(st);
+  EXPECT_EQ(numbers(s), QStringList({"7", "9", "10"})) << "ordered as numbers";
+  EXPECT_EQ(s.model()->headerData(2, Qt::Horizontal).toString(), "OFFSET DRIVE 1");
+
+  QTest::mouseClick(s.findChild<QPushButton*>("cmdINSERT"), Qt::LeftButton);
+  EXPECT_EQ(numbers(s), QStringList({"7", "9", "10", "11"}));
+  EXPECT_EQ(s.model()->index(3, 1).data().toString(), "50");
+
+  s.grid()->selectRow(0);
+  QTest::mouseClick(s.findChild<QPushButton*>("cmdDELETE"), Qt::LeftButton);
+  EXPECT_EQ(numbers(s), QStringList({"9", "10", "11"}));
+  EXPECT_EQ(s.grid()->currentIndex().row(), 2) << "DELETE goes to the last row";
+}
+
+TEST_F(DrillScreen, InsertOnAnEmptyTableStartsAtOneAndAMissingDatabaseShowsAnEmptyGrid) {
+  {
+    frmFabrication missing(st);
+    EXPECT_EQ(missing.model(), nullptr);
+    QTest::mouseClick(missing.findChild<QPushButton*>("cmdINSERT"), Qt::LeftButton);
+  }
+  makeTable({});
+  frmFabrication s(st);
+  s.INSERT_Click();
+  EXPECT_EQ(numbers(s), QStringList({"1"}));
+}
+
+}  // namespace

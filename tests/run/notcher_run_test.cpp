@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "records/records_fixture.h"
+#include "run/notcher_run.h"
+#include "run/run_fixture.h"
+
+namespace {
+
+// The notcher's machine actions as text ("notch 13.000"), with the rail's status line at each.
+struct RecordingNotcher : NotcherMachine {
+  using NotcherMachine::NotcherMachine;
+  QStringList actions;
+  QStringList statuses;
+  std::function<void(const QString&)> during;  // runs inside an action (a button pressed)
+
+  void note(const QString& action) {
+    actions << action;
+    statuses << st_.run.rail[0].txtSTATUS;
+    if (during) during(action);
+  }
+  static QString at(float x) { return QString::number(x, 'f', 3); }
+  void home() override { note("home"); }
+  void cut2(float x) override { note("cut2 " + at(x)); }
+  void notch(float x) override { note("notch " + at(x)); }
+  void eject() override { note("eject"); }
+  void resetCounter() override { note("reset"); }
+  void outputsOff() override { note("outputs off"); }
+};
+
+// A notcher line (no DUAL, no Pusher) with the photo eye 5 in. before the notch head and 2 in.
+// before saw 2, saws 10 in. apart, and a plan of two patterns: 40 in. notched at 10 and 30,
+// 30 in. notched at 5, 5 (a 0 distance) and 25, then 50 in. without notches.
+class NotcherRun : public RecordsFixture {
+ protected:
+  NotcherRun() {
+    runSettings(st);
+    st.shell.DEMO = -1;  // the machine scripts are the recorder's
+    t.dialogs->always("QUANTITY CHANGE", msgbox::Ok);
+    Parameters& p = st.shell.params;
+    p.EYE_TO_NOTCH_1 = 5;
+    p.EYE_TO_SAW_2 = 2;
+    p.SAW1_TO_SAW2 = 10;
+    writePlan(st, "FINAL_LIST0",
+              {{1, 40, 1, "B1", "N\\10\\20\\"},
+               {1, 30, 1, "B2", "N\\5\\0\\20\\"},
+               {2, 50, 1, "B3", "\\"}});
+    showPlan(st, 0, {"144", "144"});
+    st.cutlists.LIST_COMPLETED = -1;
+  }
+  QVariantMap counters() { return Rows("VRORPT.MDB", "CURRENT").value(0); }
+
+  Station& st = *t;
+  RecordingNotcher machine{st};
+};
+
+TEST_F(NotcherRun, RunsTheListNotchingHoldingTheFinalNotchAndEjectingEachPattern) {
+  t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
+  Run_Optimize_List(st, machine);
+
+  EXPECT_EQ(machine.actions,
+            QStringList({"home", "cut2 3.000", "reset",                  // trim on saw 2
+                         "notch 13.000", "notch 33.000", "cut2 40.125",  // saw 2, with kerf
+                         "reset", "notch 8.000",                         // 0 makes no notch
+                         "cut2 30.000", "notch 28.000",                  // held until saw 1 cut
+                         "reset", "eject",                               // end of pattern 1
+                         "home", "cut2 3.000", "reset", "cut2 50.000", "reset", "eject"}));
+  EXPECT_EQ(machine.statuses[8], "CUTTING LAST PART ON SAW 1 -- Place Part in B2");
+  EXPECT_EQ(machine.statuses[5], "CUTTING PART ON SAW 2 -- Place Part in B1");
+  EXPECT_EQ(st.run.rail[0].txtSTATUS, "LIST COMPLETE");
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+  EXPECT_FALSE(st.run.NOTCHER_RUNNING);
+  EXPECT_TRUE(t.dialogs->allAnswered()) << "the part selection says the list is done";
+
+  const QVariantMap c = counters();
+  EXPECT_EQ(c.value("FLIPS").toInt(), 5) << "one per distance field, zeros included";
+  EXPECT_EQ(c.value("CUTS").toInt(), 3);
+  EXPECT_EQ(c.value("PIECES").toInt(), 3);
+  EXPECT_EQ(c.value("PATTERNS").toInt(), 2) << "the last pieces cut on saw 1";
+  EXPECT_EQ(c.value("NO_STICKS").toInt(), 2);
+}
+
+TEST_F(NotcherRun, ASecondStartStopsTheRunAndTheNextResumesAtTheSamePiece) {
+  machine.during = [&](const QString& action) {
+    if (action == "cut2 40.125") Run_Optimize_List(st, machine);
+  };
+  Run_Optimize_List(st, machine);
+  EXPECT_EQ(machine.actions.mid(machine.actions.size() - 2),
+            QStringList({"cut2 40.125", "outputs off"}))
+      << "nothing runs after the stop but the outputs off";
+  EXPECT_EQ(st.run.StatusBar, "PATTERN STOPPED.");
+  EXPECT_EQ(st.run.rail[0].txtSTATUS, "PATTERN STOPPED.");
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+  EXPECT_FALSE(st.run.NOTCHER_RUNNING);
+  EXPECT_EQ(counters().value("CUTS").toInt(), 0) << "a cut that was stopped is not booked";
+  EXPECT_EQ(st.run.rail[0].LST_OPT.index, 0);
+
+  // The next START runs again from the same piece, homing first.
+  machine.during = nullptr;
+  machine.actions.clear();
+  t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
+  Run_Optimize_List(st, machine);
+  EXPECT_EQ(machine.actions.mid(0, 5),
+            QStringList({"home", "cut2 3.000", "reset", "notch 13.000", "notch 33.000"}));
+  EXPECT_EQ(st.run.rail[0].txtSTATUS, "LIST COMPLETE");
+}
+
+TEST_F(NotcherRun, AnEmptyPlanOrAStoppedHomingEndsTheRun) {
+  st.run.rail[0].LST_OPT.fill({" "});
+  Run_Optimize_List(st, machine);
+  EXPECT_EQ(machine.actions, QStringList({"home", "cut2 3.000", "reset", "outputs off"}));
+  EXPECT_EQ(st.run.rail[0].txtSTATUS, "PATTERN STOPPED.");
+
+  machine.actions.clear();
+  machine.during = [&](const QString& action) {
+    if (action == "home") st.machine.AXIS_HALT[0] = 1;
+  };
+  Run_Optimize_List(st, machine);
+  EXPECT_EQ(machine.actions, QStringList({"home"})) << "quietly, without outputs off";
+  EXPECT_TRUE(st.run.screenEnabled);
+}
+
+TEST(NotchDistances, AreTheFieldsBetweenTheFirstAndTheLastBackslash) {
+  const struct {
+    const char* remarks;
+    std::vector<double> distances;
+  } cases[] = {{"N\\10\\20\\", {10, 20}}, {"\\", {}}, {"no notches", {}},
+               {"N\\5\\0\\", {5, 0}},     {"", {}},   {"N\\7\\x", {7}}};
+  for (const auto& c : cases) EXPECT_EQ(Notch_Distances(c.remarks), c.distances) << c.remarks;
+}
+
+}  // namespace

@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "cutlists/frm_cutlist.h"
+#include "run/frm_optimize.h"
+#include "run/pattern_graph_view.h"
+#include "run/production_screen.h"
+#include "run/run_controls.h"
+#include "run/run_fixture.h"
+
+namespace {
+
+// The production screen of a station on the simulated serial machine, shown from the main
+// menu (its list menu) with a plan of two patterns on rail 1.
+struct ScreenRig : SerialRig {
+  QWidget menu;
+  frmOPTIMIZE* screen = nullptr;
+
+  void open(int axes, qint16 dual, qint16 pusher) {
+    homedSerial(axes);
+    runSettings(st);
+    MACHINE_RECORD& m = st.shell.machineRecord;
+    m.Max_Axis = qint16(axes);
+    m.DUAL = dual;
+    m.Pusher = pusher;
+    menu.setObjectName("Main_menu");
+    t.dialogs->always("QUANTITY CHANGE", msgbox::Ok);
+    writePlan(st, "FINAL_LIST0", {{1, 40}, {1, 30}, {2, 50}});
+    writePlan(st, "FINAL_LIST1", {{1, 40}, {1, 30}, {2, 50}});
+    Open_Production(st, &menu);
+    screen = &productionScreen(st);
+  }
+  ~ScreenRig() { delete st.run.productionScreen.data(); }
+
+  QPushButton* button(const QString& name, int rail = -1) {
+    QWidget* in = rail < 0 ? static_cast<QWidget*>(screen) : screen->rail(rail).panel;
+    return in->findChild<QPushButton*>(name);
+  }
+  void click(const QString& name, int rail = -1) {
+    QPushButton* b = button(name, rail);
+    ASSERT_TRUE(b) << name.toStdString();
+    QTest::mouseClick(b, Qt::LeftButton);
+  }
+};
+
+struct ProductionScreen : ::testing::Test, ScreenRig {};
+
+TEST_F(ProductionScreen, LayoutFollowsTheAxesDualAndPusher) {
+  const struct Case {
+    int axes;
+    qint16 dual, pusher;
+    bool panel2, graph, runStart, railStart;
+  } cases[] = {
+      {1, 0, 0, false, true, true, false},   // one axis: rail 1 and its pattern graph
+      {2, 0, 0, false, false, true, false},  // two axes without DUAL: still rail 1 alone
+      {2, -1, 0, true, false, true, true},   // dual: both rails, each with its START
+      {1, 0, -1, false, true, false, true},  // one-rail pusher: ON LINE is the start
+  };
+  for (const Case& c : cases) {
+    ScreenRig r;
+    r.open(c.axes, c.dual, c.pusher);
+    r.click("sscmdCANCEL");  // from the list menu to the rail view
+    frmOPTIMIZE& s = *r.screen;
+    SCOPED_TRACE(c.axes * 100 + c.dual * 10 + c.pusher);
+    EXPECT_TRUE(s.rail(0).panel->isVisible());
+    EXPECT_EQ(s.rail(1).panel->isVisible(), c.panel2);
+    EXPECT_EQ(s.rail(0).PicGRAPH->isVisible(), c.graph);
+    EXPECT_EQ(r.button("sscmdStartEngine")->isVisible(), c.runStart);
+    EXPECT_EQ(s.rail(0).sscmdDriveReady->isVisible(), c.railStart);
+    EXPECT_GE(s.width(), 1024);
+    EXPECT_GE(s.height(), 768);
+    EXPECT_GE(r.button("SSCommand8")->height(), 60) << "touch-sized buttons";
+  }
+}
+
+TEST_F(ProductionScreen, ListMenuStopsEveryAxisAndItsButtonsLeadOn) {
+  open(2, -1, 0);
+  EXPECT_TRUE(screen->listMenuPanel()->isVisible()) << "the main menu opens the list menu";
+  EXPECT_FALSE(screen->rail(0).panel->isVisible());
+  EXPECT_EQ(st.shell.CURRENT_SCREEN, 3);
+
+  click("sscmdCANCEL");
+  EXPECT_FALSE(screen->listMenuPanel()->isVisible());
+  EXPECT_TRUE(screen->commandPanel()->isVisible());
+  for (int a = 0; a < 4; ++a) {
+    st.machine.AXIS_HALT[a] = 0;
+    st.run.RAIL_STEP[a] = STEP_CUT;
+  }
+  click("sscmdCUTLIST_MENU");
+  EXPECT_TRUE(screen->listMenuPanel()->isVisible());
+  for (int a = 0; a < 4; ++a) {
+    EXPECT_EQ(st.machine.AXIS_HALT[a], 1) << a;
+    EXPECT_EQ(st.run.RAIL_STEP[a], STEP_LOAD) << a;
+  }
+
+  // CREATE CUTLIST hands over to the cut-list screen's new list.
+  t.dialogs->always("", msgbox::Cancel);
+  click("sscmdCREATE_LIST");
+  EXPECT_TRUE(cutlistScreen(st).isVisible());
+  EXPECT_FALSE(screen->isVisible());
+  delete st.cutlists.cutlistScreen.data();
+}
+
+TEST_F(ProductionScreen, FieldsFollowTheRunStateAndButtonsSendCommands) {
+  open(1, 0, 0);
+  click("sscmdCANCEL");
+  showPlan(st, 0, {"144", "144"});
+  screen->refresh();
+  RailPanel& r = screen->rail(0);
+  ASSERT_EQ(r.LST_OPT->count(), 2);
+  EXPECT_EQ(r.LST_OPT->currentRow(), 0);
+  EXPECT_EQ(r.Text9->text(), "1");
+  EXPECT_EQ(r.Text12->text(), "2");
+  EXPECT_EQ(r.txtYIELD->text(), st.run.rail[0].txtYIELD);
+
+  click("SSCommand6", 0);  // next piece
+  EXPECT_EQ(r.LST_OPT->currentRow(), 1);
+  click("SSCommand1", 0);  // next pattern
+  EXPECT_EQ(r.Text9->text(), "2");
+  EXPECT_EQ(r.LST_OPT->count(), 1);
+
+  // STOP takes the rails off line; its text reaches the status bar.
+  click("SSCommand8");
+  EXPECT_EQ(screen->statusBar()->text(), "PATTERN STOPPED");
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+
+  // Hot keys: Alt+M toggles AUTO and SEMI on the bottom line.
+  st.shell.machineRecord.AUTOMATIC = 1;
+  t.clock->advance(1000);
+  QTest::keyRelease(screen, Qt::Key_M, Qt::AltModifier);
+  EXPECT_EQ(st.shell.machineRecord.AUTOMATIC, 0);
+  EXPECT_EQ(screen->findChild<QLineEdit*>("txtAUTO")->text(), "SEMI");
+
+  // A rail panel's click shows its part and kerf.
+  QTest::mouseClick(r.panel, Qt::LeftButton, {}, QPoint(2, 2));
+  EXPECT_TRUE(r.txtSTATUS->text().startsWith(" PART = P1 -- SAW KERF = 0.125"))
+      << r.txtSTATUS->text().toStdString();
+}
+
+TEST_F(ProductionScreen, MetricPositionFollowsTheEncoderOnlyWhileShown) {
+  open(1, 0, 0);
+  click("sscmdCANCEL");
+  Parameters& p = st.shell.params;
+  p.UNIT_FACTOR = 25.4f;
+  p.LENGTH_FORMAT = "###0.0";
+  p.UNIT_SUFFIX = " mm";
+  p.AXIS_DIRECTION[0] = 1;
+  p.MAT_OFFSET[0] = 0;
+  st.shell.machineRecord.Offset_Correction = 0;
+  st.machine.CURRENT_AXIS = 0;
+  // The encoder stands where |counts / STEPINCH + MINDIM| is 10 in.
+  p.MINDIM[0] = float(10 - count() / double(p.STEPINCH[0]));
+  screen->refreshPositions();
+  EXPECT_EQ(screen->rail(0).Text8->text(), "254.0 mm");
+
+  st.run.rail[0].Text8 = "unchanged";
+  screen->hide();
+  screen->refreshPositions();
+  EXPECT_EQ(st.run.rail[0].Text8, "unchanged") << "no encoder read while hidden";
+}
+
+TEST_F(ProductionScreen, AnEmergencyStopOpensOneFaultDialogPerFaultAndHalts) {
+  open(1, 0, 0);
+  int dialogs = 0;
+  st.services.showErrorPicture = [&](Station&) -> qint16 {
+    ++dialogs;
+    return 0;
+  };
+  ASSERT_TRUE(st.run.OStatus) << "the status timer runs on a serial machine";
+  st.machine.AXIS_HALT[0] = 0;
+  net->machine().setEstop(true);
+  for (int tick = 0; tick < 3; ++tick) screen->statusTick();
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+  EXPECT_TRUE(st.run.OStatus) << "the timer runs again after the dialog";
+
+  net->machine().setEstop(false);
+  screen->statusTick();
+  net->machine().setEstop(true);
+  screen->statusTick();
+  EXPECT_EQ(dialogs, 2) << "a new fault, a new dialog";
+}
+
+TEST_F(ProductionScreen, MaintenanceBoxShowsWhileMaintenanceIsDue) {
+  open(1, 0, 0);
+  QLineEdit* box = screen->findChild<QLineEdit*>("txtMAINT");
+  screen->statusTick();
+  EXPECT_FALSE(box->isVisible());
+  st.run.MAINTENANCE_DUE = true;
+  screen->statusTick();
+  EXPECT_TRUE(box->isVisible());
+}
+
+TEST_F(ProductionScreen, MainMenuStopsTheRunAndPutsTheScreenBehind) {
+  open(2, -1, 0);
+  click("sscmdCANCEL");
+  st.run.tmrProcessEngineOPT = true;
+  st.run.RAIL_ONLINE[0] = -1;
+  menu.hide();
+  click("Return_to_main");
+  EXPECT_FALSE(st.run.tmrProcessEngineOPT);
+  EXPECT_FALSE(st.run.OStatus);
+  EXPECT_EQ(st.run.RAIL_ONLINE[0], 0);
+  EXPECT_EQ(st.shell.CURRENT_SCREEN, 0);
+  EXPECT_TRUE(menu.isVisible());
+  EXPECT_FALSE(screen->isVisible());
+
+  // MANUAL MODE keeps rail 1's step and stop flag, and stops rail 2.
+  Open_Production(st, &menu);
+  click("sscmdCANCEL");
+  st.machine.AXIS_HALT[0] = 0;
+  st.machine.AXIS_HALT[1] = 0;
+  st.run.RAIL_STEP[0] = STEP_CUT;
+  st.run.RAIL_STEP[1] = STEP_CUT;
+  click("sscmdMAnualJump");
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 0);
+  EXPECT_EQ(st.run.RAIL_STEP[0], STEP_CUT);
+  EXPECT_EQ(st.machine.AXIS_HALT[1], 1);
+  EXPECT_EQ(st.run.RAIL_STEP[1], STEP_LOAD);
+  EXPECT_EQ(st.run.RETURN_PART_NAME, "P1");
+  EXPECT_EQ(st.shell.CURRENT_SCREEN, 1);
+}
+
+TEST_F(ProductionScreen, ReturnToCurrentTableTakesOnlyATableOfTheListDatabase) {
+  open(1, 0, 0);
+  writePlan(st, "JOB 7", {{1, 40}});
+  t.dialogs->always("", msgbox::Cancel);
+  EXPECT_FALSE(RETURN_TO_CURRENT_TABLE(st, "JOB 7]; DROP TABLE FINAL_LIST0; --"));
+  EXPECT_TRUE(st.cutlists.SELECTED_LIST.isEmpty());
+  EXPECT_TRUE(RETURN_TO_CURRENT_TABLE(st, "job 7"));
+  EXPECT_EQ(st.cutlists.SELECTED_LIST, "JOB 7");
+  EXPECT_EQ(cutlistScreen(st).caption(), "JOB 7");
+  delete st.cutlists.cutlistScreen.data();
+}
+
+TEST(PatternGraph, SegmentsAndBarsByQuantityAndDirection) {
+  // Drop 0.25 (yellow), kerf, the piece (blue): on a 3000-twip graph, from the left edge.
+  PatternGraph g{true, ".25,65535,.05,255,.5,16711680,", -1, 1};
+  auto s = Graph_Segments(g, 3000);
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_EQ(s[0].barTop, 300);
+  EXPECT_EQ(s[0].thickness, 150);
+  EXPECT_EQ(s[0].left, 200);
+  EXPECT_EQ(s[0].right, 950);
+  EXPECT_EQ(s[0].colour, 65535u);
+  EXPECT_EQ(s[2].left, 1100);
+  EXPECT_EQ(s[2].right, 2600);
+  EXPECT_EQ(s[2].colour, 16711680u);
+
+  // Reverse axis: the same bar from the right edge.
+  g.direction = 0;
+  s = Graph_Segments(g, 3000);
+  EXPECT_EQ(s[0].right, 2800);
+  EXPECT_EQ(s[0].left, 2050);
+
+  // Four pieces: four bars 38 twips thick; 7 draws none.
+  g.quantity = 4;
+  s = Graph_Segments(g, 3000);
+  ASSERT_EQ(s.size(), 12u);
+  EXPECT_EQ(s[0].thickness, 38);
+  EXPECT_EQ(s[3].barTop, 350);
+  g.quantity = 7;
+  EXPECT_TRUE(Graph_Segments(g, 3000).empty());
+  g.quantity = 1;
+  g.drawn = false;
+  EXPECT_TRUE(Graph_Segments(g, 3000).empty());
+}
+
+TEST_F(ProductionScreen, OneRailScreenPaintsThePatternGraphOfTheCurrentPattern) {
+  open(1, 0, 0);
+  click("sscmdCANCEL");
+  showPlan(st, 0, {"144", "144"});
+  screen->refresh();
+  const PatternGraph& shown = screen->rail(0).PicGRAPH->graph();
+  EXPECT_TRUE(shown.drawn);
+  EXPECT_EQ(shown.segments, st.run.rail[0].graph.segments);
+  EXPECT_FALSE(Graph_Segments(shown, screen->rail(0).PicGRAPH->graphWidth()).empty());
+  QImage image(screen->rail(0).PicGRAPH->size(), QImage::Format_RGB32);
+  screen->rail(0).PicGRAPH->render(&image);  // paints without fault
+}
+
+}  // namespace
