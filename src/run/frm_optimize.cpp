@@ -21,6 +21,7 @@
 #include "run/run_controls.h"
 #include "run/run_engine.h"
 #include "run/tag_button.h"
+#include "run/unload_window.h"
 #include "services/clock.h"
 #include "services/screen_names.h"
 #include "services/station.h"
@@ -194,6 +195,14 @@ frmOPTIMIZE::frmOPTIMIZE(Station& st, QWidget* parent)
   txtLastBin_ = field(QStringLiteral("txtLastBin"), this, 13);
   txtAUTO_ = field(QStringLiteral("txtAUTO"), this, 13);
   txtAUTO_->setMaximumWidth(120);
+  sscmdCLEAR_UNLOAD_ =
+      touchButton(QStringLiteral("CLEAR UNLOAD LIST"), QStringLiteral("sscmdCLEAR_UNLOAD"), this);
+  sscmdCLEAR_UNLOAD_->hide();
+  connect(sscmdCLEAR_UNLOAD_, &QPushButton::clicked, this, [this] {
+    st_.run.lstBIN.clear();
+    if (unloadWindow_) unloadWindow_->refresh();
+  });
+  bottom->addWidget(sscmdCLEAR_UNLOAD_);
   bottom->addWidget(StatusBar1_, 1);
   bottom->addWidget(txtMAINT_);
   bottom->addWidget(txtTIME_);
@@ -385,6 +394,12 @@ void frmOPTIMIZE::buildRail(int r) {
 void frmOPTIMIZE::Form_Load() {
   Production_Load(st_);
   applyLayout();
+  if (st_.run.UNLOAD_LIST_ACTIVE && !unloadWindow_) {
+    unloadWindow_ = new frmUNLOAD_INFO(st_);
+    if (const auto at = Unload_Window_Position(st_)) unloadWindow_->move(*at);
+    unloadWindow_->show();
+    sscmdCLEAR_UNLOAD_->show();
+  }
   loaded_ = true;
   refresh();
 }
@@ -463,6 +478,7 @@ void frmOPTIMIZE::refresh() {
   setText(txtLastBin_, run.txtLastBin);
   setBackColor(sscmdStartEngine_, run.sscmdStartEngine_BackColor);
   txtMAINT_->setVisible(run.txtMAINT_Visible);
+  if (unloadWindow_) unloadWindow_->refresh();
   if (run.OStatus != OStatus_->isActive()) run.OStatus ? OStatus_->start() : OStatus_->stop();
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 
+#include "run/unload_window.h"
 #include "services/front_screen.h"
 
 class DrawingViewer;
@@ -16,6 +17,7 @@ class QListWidget;
 class QPushButton;
 class QTimer;
 class RunEngine;
+
 class Station;
 
 // The controls of one rail panel (rail 0 is "rail 1" to the operator). Each has the name of its
@@ -78,6 +80,8 @@ class frmOPTIMIZE : public QWidget, public FrontScreen {
   QFrame* runControlPanel() const { return runPanel_; }
   QLabel* statusBar() const { return StatusBar1_; }
   RunEngine& engine() { return *engine_; }
+  // The unloading window, while "ini\UNLOAD.ini" asked for it at the load.
+  frmUNLOAD_INFO* unloadWindow() const { return unloadWindow_; }
 
   // The screen in front: positions after a move.
   void refreshPositions() override;
@@ -125,6 +129,8 @@ class frmOPTIMIZE : public QWidget, public FrontScreen {
   QTimer* refreshTimer_ = nullptr;
   QTimer* OStatus_ = nullptr;
   QTimer* Timer1_ = nullptr;  // the clock, off unless switched on
+  QPushButton* sscmdCLEAR_UNLOAD_ = nullptr;
+  QPointer<frmUNLOAD_INFO> unloadWindow_;
   std::unique_ptr<RunEngine> engine_;
   QPointer<QWidget> mainMenu_;
   bool loaded_ = false;

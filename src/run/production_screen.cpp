@@ -100,6 +100,15 @@ void Production_Load(Station& st) {
   st.shell.CURRENT_SCREEN = 3;
 }
 
+std::optional<QPoint> Unload_Window_Position(Station& st) {
+  const QStringList lines = fileLines(st, QStringLiteral("ini\\UNLOAD.ini"));
+  if (lines.isEmpty()) return std::nullopt;
+  const QString first = QString(lines.first()).remove(QLatin1Char(0x0D));
+  constexpr double kTwipsPerPixel = 15;
+  return QPoint(int(Val(first.section(',', 1, 1)) / kTwipsPerPixel),
+                int(Val(first.section(',', 0, 0)) / kTwipsPerPixel));
+}
+
 void Production_Activate(Station& st) {
   RunState& run = st.run;
   for (int r = 0; r < 2; ++r) run.rail[r].setTxtPartName(st.shell.params.CUR_PART_NAME[r]);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <QTime>
 #include <QtGlobal>
+#include <optional>
 
 class Station;
 
@@ -27,6 +29,10 @@ ProductionLayout Production_Layout(const Station& st);
 // the key-repeat time, the demonstration run marker, the fabrication delimiters of build 10
 // type 0, the unloading input and the status timer on a serial machine. CURRENT_SCREEN 3.
 void Production_Load(Station& st);
+
+// Where "ini\UNLOAD.ini" places the unloading window: its line 1, "top,left" in twips, as
+// pixels. Nothing without the file.
+std::optional<QPoint> Unload_Window_Position(Station& st);
 
 // The screen comes to the front: the part names, AUTO or SEMI, and the rack list of the
 // material rail.

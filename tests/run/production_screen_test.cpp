@@ -14,6 +14,7 @@
 #include "run/production_screen.h"
 #include "run/run_controls.h"
 #include "run/run_fixture.h"
+#include "run/unload_window.h"
 
 namespace {
 
@@ -238,6 +239,17 @@ TEST_F(ProductionScreen, ReturnToCurrentTableTakesOnlyATableOfTheListDatabase) {
   EXPECT_EQ(st.cutlists.SELECTED_LIST, "JOB 7");
   EXPECT_EQ(cutlistScreen(st).caption(), "JOB 7");
   delete st.cutlists.cutlistScreen.data();
+}
+
+TEST_F(ProductionScreen, UnloadIniShowsTheUnloadingWindowAndItsClearButton) {
+  t.write("ini/UNLOAD.ini", "1500,3000\r\nUNLOAD INPUT=3\r\n");
+  open(1, 0, 0);
+  ASSERT_TRUE(screen->unloadWindow());
+  EXPECT_TRUE(screen->unloadWindow()->isVisible());
+  EXPECT_EQ(st.run.UNLOAD_INPUT, 3);
+  st.run.lstBIN.fill({"B1", "B2"});
+  click("sscmdCLEAR_UNLOAD");
+  EXPECT_TRUE(st.run.lstBIN.isEmpty());
 }
 
 TEST(PatternGraph, SegmentsAndBarsByQuantityAndDirection) {
