@@ -236,27 +236,30 @@ float patternQuantity(Station& st) {
 void bookPiece(Station& st) {
   const Parameters& p = st.shell.params;
   const RailWork& w = work(st);
-  const QString part = p.CUR_PART_NAME[0];
-  const float length = float(Val(w.LST_OPT.selected()));
-  const qint16 quantity = qint16(Val(w.lst_Qty.selected()));
-  UPDATE_CUTLIST(st, part, length, quantity, w.lst_FINISH.selected(), w.lst_Tag_ID.selected());
-  const float q = patternQuantity(st);
-  Update_REPORT_DATA(st, q, counter::Cuts, 0);
-  Update_REPORT_DATA(st, q, counter::Pieces, 0);
-  if (p.ENABLE_REPORTING == 0) return;
-  ReportRecord r;
-  r.JOB_NAME = st.cutlists.JOB_NAME;
-  r.NAME = part;
-  r.FINISH = w.lst_FINISH.selected();
-  r.QTY = quantity;
-  r.LENGTH = length;
-  r.BIN_INFO = w.lst_Tag_ID.selected();
-  r.ORDER = w.lst_ORDER.selected();
-  r.PATTERN = qint16(patternNumber(st));
-  r.YIELD = w.txtYIELD;
-  r.DROP = w.txtDROP;
-  r.BATCH = 0;
-  ADD_REPORT_DATA(st, r);
+  CutBooking cut;
+  cut.part = p.CUR_PART_NAME[0];
+  cut.length = float(Val(w.LST_OPT.selected()));
+  cut.quantity = qint16(Val(w.lst_Qty.selected()));
+  cut.finish = w.lst_FINISH.selected();
+  cut.bin = w.lst_Tag_ID.selected();
+  cut.qty0 = qint16(patternQuantity(st));
+  if (p.ENABLE_REPORTING != 0) {
+    ReportRecord r;
+    r.JOB_NAME = st.cutlists.JOB_NAME;
+    r.NAME = cut.part;
+    r.FINISH = cut.finish;
+    r.QTY = cut.quantity;
+    r.LENGTH = cut.length;
+    r.BIN_INFO = cut.bin;
+    r.ORDER = w.lst_ORDER.selected();
+    r.PATTERN = qint16(patternNumber(st));
+    r.YIELD = w.txtYIELD;
+    r.DROP = w.txtDROP;
+    r.BATCH = 0;
+    cut.record = r;
+  }
+  // The list row, the record and the counters of one cut commit together.
+  Book_Cut(st, cut);
 }
 
 // The run's own press of next piece: it neither stops the saw nor the rail.
