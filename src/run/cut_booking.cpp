@@ -334,3 +334,31 @@ bool PARTS_LEFT_TO_CUT(Station& st) {
       {st.shell.params.CUR_PART_NAME[0], st.cutlists.CUR_FINISH, st.cutlists.CUR_BATCH.trimmed()});
   return q && q->next();
 }
+
+CutBooking Piece_Booking(Station& st, int rail, bool withRecord) {
+  const RailWork& w = st.run.rail[size_t(rail)];
+  CutBooking cut;
+  cut.rail = rail;
+  cut.part = st.shell.params.CUR_PART_NAME[size_t(rail)];
+  cut.length = float(Val(w.LST_OPT.selected()));
+  cut.quantity = qint16(Val(w.lst_Qty.selected()));
+  cut.finish = w.lst_FINISH.selected();
+  cut.bin = w.lst_Tag_ID.selected();
+  cut.qty0 = qint16(Val(w.lst_Qty.first()));
+  if (withRecord && st.shell.params.ENABLE_REPORTING != 0) {
+    ReportRecord r;
+    r.JOB_NAME = st.cutlists.JOB_NAME;
+    r.NAME = cut.part;
+    r.FINISH = cut.finish;
+    r.QTY = cut.quantity;
+    r.LENGTH = cut.length;
+    r.BIN_INFO = cut.bin;
+    r.ORDER = w.lst_ORDER.selected();
+    r.PATTERN = qint16(Val(w.Text9));
+    r.YIELD = w.txtYIELD;
+    r.DROP = w.txtDROP.text();
+    r.BATCH = 0;
+    cut.record = r;
+  }
+  return cut;
+}

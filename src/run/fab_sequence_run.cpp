@@ -234,32 +234,8 @@ float patternQuantity(Station& st) {
 // Books the cut that freed the current piece: the cut list, the cut and piece counters and
 // the piece's record. A failed record never holds the machine.
 void bookPiece(Station& st) {
-  const Parameters& p = st.shell.params;
-  const RailWork& w = work(st);
-  CutBooking cut;
-  cut.part = p.CUR_PART_NAME[0];
-  cut.length = float(Val(w.LST_OPT.selected()));
-  cut.quantity = qint16(Val(w.lst_Qty.selected()));
-  cut.finish = w.lst_FINISH.selected();
-  cut.bin = w.lst_Tag_ID.selected();
-  cut.qty0 = qint16(patternQuantity(st));
-  if (p.ENABLE_REPORTING != 0) {
-    ReportRecord r;
-    r.JOB_NAME = st.cutlists.JOB_NAME;
-    r.NAME = cut.part;
-    r.FINISH = cut.finish;
-    r.QTY = cut.quantity;
-    r.LENGTH = cut.length;
-    r.BIN_INFO = cut.bin;
-    r.ORDER = w.lst_ORDER.selected();
-    r.PATTERN = qint16(patternNumber(st));
-    r.YIELD = w.txtYIELD;
-    r.DROP = w.txtDROP;
-    r.BATCH = 0;
-    cut.record = r;
-  }
   // The list row, the record and the counters of one cut commit together.
-  Book_Cut(st, cut);
+  Book_Cut(st, Piece_Booking(st, 0, true));
 }
 
 // The run's own press of next piece: it neither stops the saw nor the rail.

@@ -20,36 +20,6 @@ using namespace steps;
 
 namespace {
 
-// The booking of the rail's current piece; `withRecord` adds its row in the part table
-// (with reporting on).
-CutBooking pieceBooking(Station& st, int rail, bool withRecord) {
-  const RailWork& w = work(st, rail);
-  CutBooking cut;
-  cut.rail = rail;
-  cut.part = st.shell.params.CUR_PART_NAME[size_t(rail)];
-  cut.length = pieceLength(w);
-  cut.quantity = qint16(Val(w.lst_Qty.selected()));
-  cut.finish = w.lst_FINISH.selected();
-  cut.bin = w.lst_Tag_ID.selected();
-  cut.qty0 = qint16(Val(w.lst_Qty.first()));
-  if (withRecord && st.shell.params.ENABLE_REPORTING != 0) {
-    ReportRecord r;
-    r.JOB_NAME = st.cutlists.JOB_NAME;
-    r.NAME = cut.part;
-    r.FINISH = cut.finish;
-    r.QTY = cut.quantity;
-    r.LENGTH = cut.length;
-    r.BIN_INFO = cut.bin;
-    r.ORDER = w.lst_ORDER.selected();
-    r.PATTERN = qint16(Val(w.Text9));
-    r.YIELD = w.txtYIELD;
-    r.DROP = w.txtDROP.text();
-    r.BATCH = 0;
-    cut.record = r;
-  }
-  return cut;
-}
-
 void book(RunTick& tick, const CutBooking& cut) {
   tick.onFailure(OnFailure::GoOn);
   tick.check(Book_Cut(tick.st, cut).written(), QStringLiteral("booking of a cut"));
@@ -242,7 +212,7 @@ void Step_Cut(RunTick& tick, int rail) {
 
   const int piece = w.LST_OPT.index + 1;
   if (!lastPiece(w)) {
-    book(tick, pieceBooking(st, rail, true));
+    book(tick, Piece_Booking(st, rail, true));
     Write_Status_Log(st, QStringLiteral("3e-MOVE_TO_NEXT PIECE -") + QString::number(piece) +
                              QStringLiteral(" of ") + QString::number(w.LST_OPT.count()));
     st.machine.AXIS_TARGET[r] -= p.MAT_SAW_KERF[r];
@@ -266,7 +236,7 @@ void Step_Cut(RunTick& tick, int rail) {
   }
   if (m.Mfg_Number == 10 && m.Machine_TYPE == 0)
     READ_SCRIPT(st, QStringLiteral("SAW_OFF.SCR"), qint16(rail));
-  CutBooking cut = pieceBooking(st, rail, true);
+  CutBooking cut = Piece_Booking(st, rail, true);
   cut.patternEnd = true;
   cut.yieldFraction = yieldFraction(w);
   book(tick, cut);
@@ -321,7 +291,7 @@ void Book_Other_Rail(RunTick& tick, int rail, bool afterTrim) {
   }
   if (!lastPiece(ow)) {
     tick.trace(afterTrim ? QStringLiteral("Z4") : QStringLiteral("S8"));
-    book(tick, pieceBooking(st, o, !afterTrim));
+    book(tick, Piece_Booking(st, o, !afterTrim));
     run.RUN_ADVANCING = -1;
     SSCommand6_Click(st, o);
     st.machine.AXIS_HALT[oi] = 0;
@@ -332,7 +302,7 @@ void Book_Other_Rail(RunTick& tick, int rail, bool afterTrim) {
     return;
   }
   // The other rail's last piece: its record keeps the yield from before the filing.
-  CutBooking cut = pieceBooking(st, o, !afterTrim);
+  CutBooking cut = Piece_Booking(st, o, !afterTrim);
   fileDrop(st, o);
   if (run.DROP_STORED == -1) filedYield(st, o);
   cut.patternEnd = true;
