@@ -93,12 +93,9 @@ TEST_F(Booking, KilledWriterLeavesWholeBookingsOnly) {
         Kill_Child_Mid_Write(RECORDS_CRASH_WRITER, {t.dir.path(), part}, random, 20000));
     if (!QDir(t.dir.path()).entryList({"*-journal", "*-mj*"}).isEmpty()) ++interrupted;
 
-    Database list, report, counters;
-    ASSERT_TRUE(list.open(t.path("cutlist.mdb")));
-    ASSERT_TRUE(report.open(t.path("VRO_REPORT.MDB")));
-    ASSERT_TRUE(counters.open(t.path("VRORPT.MDB")));
-    for (Database* db : {&list, &report, &counters})
-      ASSERT_EQ(db->scalar("PRAGMA integrity_check").toString(), "ok") << db->path().toStdString();
+    BookingFiles files;
+    ASSERT_NO_FATAL_FAILURE(files.open(t));
+    Database &list = files.list, &report = files.report, &counters = files.counters;
 
     const QString pieces = "FROM " + quoteIdentifier(table) + " WHERE BATCH = 0";
     const int cut = list.scalar("SELECT QTY_CUT FROM LIST").toInt();

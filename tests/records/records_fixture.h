@@ -29,6 +29,19 @@ inline void Make_Record_Databases(TestStation& t) {
   }
 }
 
+// The three files one cut's booking writes, opened after a crash: each must open and pass
+// the engine's integrity check (call through ASSERT_NO_FATAL_FAILURE).
+struct BookingFiles {
+  Database list, report, counters;
+  void open(TestStation& t) {
+    ASSERT_TRUE(list.open(t.path("cutlist.mdb")));
+    ASSERT_TRUE(report.open(t.path("VRO_REPORT.MDB")));
+    ASSERT_TRUE(counters.open(t.path("VRORPT.MDB")));
+    for (Database* db : {&list, &report, &counters})
+      ASSERT_EQ(db->scalar("PRAGMA integrity_check").toString(), "ok") << db->path().toStdString();
+  }
+};
+
 // A station folder with the record databases and the error log switched on.
 class RecordsFixture : public ::testing::Test {
  protected:

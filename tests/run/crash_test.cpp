@@ -50,12 +50,9 @@ TEST_F(RunCrash, KilledRunLeavesListRecordsAndCountersInAgreement) {
     ASSERT_NO_FATAL_FAILURE(Kill_Child_Mid_Write(RUN_CRASH_CHILD, {t.dir.path()}, random, 300000));
     if (!QDir(t.dir.path()).entryList({"*-journal", "*-mj*"}).isEmpty()) ++interrupted;
 
-    Database list, report, counters;
-    ASSERT_TRUE(list.open(t.path("cutlist.mdb")));
-    ASSERT_TRUE(report.open(t.path("VRO_REPORT.MDB")));
-    ASSERT_TRUE(counters.open(t.path("VRORPT.MDB")));
-    for (Database* db : {&list, &report, &counters})
-      ASSERT_EQ(db->scalar("PRAGMA integrity_check").toString(), "ok") << db->path().toStdString();
+    BookingFiles files;
+    ASSERT_NO_FATAL_FAILURE(files.open(t));
+    Database &list = files.list, &report = files.report, &counters = files.counters;
     const int cuts = list.scalar("SELECT sum(QTY_CUT) FROM JOB1").toInt();
     const int pieceRows =
         report.tableExists(Part_Report_Table_Name("P1", "WHITE"))
