@@ -7,11 +7,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <set>
 
 #include "app/startup.h"
 #include "app/wiring.h"
 #include "common/test_station.h"
 #include "cutlists/cutlist_go.h"
+#include "cutlists/cutlist_store.h"
 #include "cutlists/merge_files.h"
 #include "optimizer/material.h"
 #include "platform/db/database.h"
@@ -28,8 +30,9 @@ QWidget* OpenWindow(const QString& objectName) {
   return nullptr;
 }
 
-// The demo station: its order files import, GO lists their parts, SELECT PART hands one to
-// rail 1 and the production screen shows the plan the rail was given.
+// The demo station: its order files import, its material master knows their parts, GO lists
+// them, SELECT PART hands one to rail 1 and the production screen shows the plan the rail was
+// given.
 TEST(DemoStation, AnOrderFileBecomesAPlanOnTheRail) {
   const QDir demo(QDir(fixturePath("")).filePath("../../demo"));
   TestStation t;
@@ -43,22 +46,17 @@ TEST(DemoStation, AnOrderFileBecomesAPlanOnTheRail) {
   ASSERT_EQ(Startup_Load(*t, instance, {}), StartupEnd::Continue);
   Wire_Station(*t);
   Station& st = *t;
-  {
-    Database db;
-    ASSERT_TRUE(openStationDatabase(db, st, "MATERIAL.MDB"));
-    for (const QString part : {"SASH-100", "FRAME-200"})
-      ASSERT_TRUE(Insert_Material_Row(st, db,
-                                      {{"PART_NAME", part},
-                                       {"STOCK_SIZE", 144},
-                                       {"SAW_kerf", 0.125},
-                                       {"MAX_MULTIPLES", 2},
-                                       {"QUANTITY", 9999},
-                                       {"Stock_Weight", 1}}));
-  }
-
   const MergeOutcome merged =
       MERGE_FILES(st, {t.path("orders"), {"ORDER1001.csv"}, {0}, std::nullopt});
   ASSERT_FALSE(merged.listName.isEmpty());
+  // The demo's material master holds every part its orders name.
+  std::set<QString> parts;
+  for (const CUTLIST_RECORD& row : readCutlistRows(st, merged.listName)) parts.insert(row.NAME);
+  ASSERT_FALSE(parts.empty());
+  for (const QString& part : parts) {
+    LOAD_PART_MATERIAL(st, part);
+    EXPECT_EQ(st.shell.params.CUR_PART_NAME[0], part) << part.toStdString();
+  }
   ASSERT_TRUE(NGO(st, merged.listName));
   QWidget* selection = OpenWindow("LIST_SELECT");
   ASSERT_TRUE(selection);
