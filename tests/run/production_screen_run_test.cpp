@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <set>
+
+#include "run/auto_run_rig.h"
+#include "run/frm_optimize.h"
+
+namespace {
+
+// The production screen over a whole automatic run: a one-rail pusher machine with the plan of
+// the automatic-run tests (pattern 1 cuts 40 and 30.125 in., pattern 2 50 and 25.625 in., from
+// 144 in. stock), shown from the main menu.
+struct ScreenRun : ::testing::Test, AutoRunRig {
+  QWidget menu;
+  frmOPTIMIZE* screen = nullptr;
+
+  void SetUp() override {
+    setUpRun(1, 0, -1);
+    writePlan(st, "FINAL_LIST0",
+              {{1, 40, 1, "B1"}, {1, 30.125f, 1, "B2"}, {2, 50, 1, "B3"}, {2, 25.625f, 1, "B4"}});
+    writeList({{"P1", 40, "B1"}, {"P1", 30.125f, "B2"}, {"P1", 50, "B3"}, {"P1", 25.625f, "B4"}});
+    dropRack(0, 4);
+    menu.setObjectName("Main_menu");
+    Open_Production(st, &menu);
+    screen = &productionScreen(st);
+    QTest::mouseClick(screen->findChild<QPushButton*>("sscmdCANCEL"), Qt::LeftButton);
+    showPlan(st, 0, {"144", "144"});
+    screen->refresh();
+  }
+  void TearDown() override { delete st.run.productionScreen.data(); }
+};
+
+TEST_F(ScreenRun, OnLineRunsThePlanToTheEmptyMachineWithTheFieldsFollowing) {
+  RailPanel& r = screen->rail(0);
+  ASSERT_TRUE(r.sscmdDriveReady->isVisible()) << "ON LINE starts a one-rail pusher";
+  EXPECT_FALSE(screen->findChild<QPushButton*>("sscmdStartEngine")->isVisible());
+  EXPECT_EQ(r.Text9->text(), "1");
+  EXPECT_EQ(r.Text12->text(), "2");
+  EXPECT_EQ(r.LST_OPT->count(), 2);
+  EXPECT_EQ(r.txtPartName->text(), "P1");
+  t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
+
+  QTest::mouseClick(r.sscmdDriveReady, Qt::LeftButton);
+  EXPECT_EQ(r.sscmdDriveReady->text(), "ON LINE");
+  ASSERT_TRUE(st.run.tmrProcessEngineOPT);
+
+  // The screen's refresh timer shows the state between the run's ticks; the clock moves on
+  // without running window events, so no timer adds ticks of its own.
+  std::set<QString> patterns;
+  QStringList statuses, pieces, positions;  // each time it changes
+  const auto changed = [](QStringList& seen, const QString& now) {
+    if (seen.isEmpty() || seen.last() != now) seen << now;
+  };
+  bool done = false;
+  for (int tick = 0; tick < 600 && !done; ++tick) {
+    screen->engine().tmrProcessEngineOPT_Timer();
+    t.clock->advance(200);
+    screen->refresh();
+    const RailWork& w = st.run.rail[0];
+    SCOPED_TRACE(tick);
+    ASSERT_EQ(r.Text9->text(), w.Text9.text());
+    ASSERT_EQ(r.txtSTATUS->text(), w.txtSTATUS);
+    ASSERT_EQ(r.pos->text(), w.pos);
+    ASSERT_EQ(r.Text8->text(), w.Text8);
+    ASSERT_EQ(r.txtDROP->text(), w.txtDROP);
+    ASSERT_EQ(r.txtYIELD->text(), w.txtYIELD);
+    ASSERT_EQ(r.LST_OPT->currentRow(), w.LST_OPT.index);
+    ASSERT_EQ(screen->statusBar()->text(), st.run.StatusBar);
+    patterns.insert(r.Text9->text());
+    changed(statuses, r.txtSTATUS->text());
+    changed(pieces, r.Text9->text() + ":" + r.LST_OPT->currentItem()->text());
+    changed(positions, r.Text8->text());
+    done = st.run.RAIL_ONLINE[0] == 0 && w.txtSTATUS == "EMPTY MACHINE --PATTERN Complete";
+  }
+  ASSERT_TRUE(done) << "the run reaches the empty machine";
+  EXPECT_TRUE(t.dialogs->allAnswered());
+
+  const QString pull = "PULL  144\" - P1 -- Rack PULL FROM - STOCK";
+  // Each move clears the status line before it names its target.
+  EXPECT_EQ(statuses.join(" | ").toStdString(),
+            QStringList({pull, "Trim Part at 143.25", "", " Moving to 103.125 in.", "",
+                         " Moving to 72.875 in.", pull, "Trim Part at 143.25", "",
+                         " Moving to 93.125 in.", "", " Moving to 67.375 in.",
+                         "EMPTY MACHINE --PATTERN Complete"})
+                .join(" | ")
+                .toStdString());
+  EXPECT_EQ(pieces.join(" ").toStdString(), "1:40 1:30.125 2:50 2:25.625");
+  EXPECT_EQ(patterns, (std::set<QString>{"1", "2"}));
+  // The position box shows every cut position as the rail reaches it.
+  qsizetype at = -1;
+  for (const char* cut : {"103.125 in.", "72.875 in.", "93.125 in.", "67.375 in."}) {
+    const qsizetype next = positions.indexOf(cut, at + 1);
+    EXPECT_GT(next, at) << cut << " in " << positions.join(", ").toStdString();
+    at = std::max(at, next);
+  }
+
+  // The end: the rail off line with its START, the status on the rail and on the bar; every
+  // piece booked and tagged.
+  EXPECT_EQ(screen->statusBar()->text(), "PATTERN Complete -- EMPTY MACHINE ");
+  EXPECT_EQ(r.sscmdDriveReady->text(), "START");
+  EXPECT_EQ(texts("cutlist.mdb", "SELECT count(*), sum(QTY_CUT) FROM JOB1"), QStringList{"4 4"});
+  EXPECT_EQ(labelCount(), 6) << "a tag for each piece and each drop";
+}
+
+}  // namespace
