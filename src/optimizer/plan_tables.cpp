@@ -361,6 +361,7 @@ void Show_First_Pattern(Station& st, int rail) {
   RailWork& w = st.run.rail[rail];
   w.setText9(QString::number(w.FIRST_PATTERN));
   loadPattern(st, rail);
+  st.front().patternShown(rail);
 }
 
 bool Show_Next_Pattern(Station& st, int rail) {
@@ -370,5 +371,6 @@ bool Show_Next_Pattern(Station& st, int rail) {
   if (next > int(Val(w.Text12))) next = 1;
   w.setText9(QString::number(next));
   loadPattern(st, rail);
+  st.front().patternShown(rail);
   return true;
 }

@@ -33,9 +33,11 @@ void READ_OPTIMIZED_FILE(Station& st, int rail, bool noSort);
 // The production screen steps to the rail's first pattern: MATERIAL_AXIS becomes the
 // rail, Text9 its FIRST_PATTERN, the pull lists select that pattern, the piece lists hold
 // its rows (the first selected), and the rail waits for its stock (STEP_LOAD, halted).
-// The run's pattern cursor adds the pattern's drop, yield and pull text to this.
+// The screen in front is then told (patternShown), and the production screen adds the
+// pattern's drop, minimum length, yield and pull text.
 void Show_First_Pattern(Station& st, int rail);
-// The next pattern (after the last, the first); false when the rail shows none.
+// The next pattern (after the last, the first), told the same way; false when the rail
+// shows none.
 bool Show_Next_Pattern(Station& st, int rail);
 
 // The rows of one pattern of a plan held in memory, in plan order.

@@ -504,6 +504,12 @@ void frmOPTIMIZE::enableAfterLoad() {
   refresh();
 }
 
+void frmOPTIMIZE::patternShown(int rail) {
+  if (rail < 0 || rail > 1) return;
+  Reload_Pattern(st_, rail);
+  refresh();
+}
+
 void frmOPTIMIZE::showRailView() {
   st_.run.listMenuShown = false;
   refresh();

@@ -87,6 +87,7 @@ class frmOPTIMIZE : public QWidget, public FrontScreen {
   void refreshPositions() override;
   void showRailPosition(int rail, const QString& text) override;
   void enableAfterLoad() override;
+  void patternShown(int rail) override;
 
   // The opener to show again on MAIN MENU.
   void setMainMenu(QWidget* menu) { mainMenu_ = menu; }

@@ -59,7 +59,8 @@ void selectPiece(RailWork& w, int index) {
   for (RailList RailWork::*list : kPatternLists) (w.*list).select(index);
 }
 
-enum class Direction { Next, Previous };
+// Current loads the pattern shown again.
+enum class Direction { Next, Previous, Current };
 
 struct PatternSums {
   double P = 0;      // the pieces' lengths with their offsets
@@ -186,7 +187,7 @@ void stepPattern(Station& st, int rail, Direction direction) {
   const MACHINE_RECORD& m = st.shell.machineRecord;
   const qint16 b = build(st);
 
-  if (direction == Direction::Previous) st.optimizer.MATERIAL_AXIS = qint16(rail);
+  if (direction != Direction::Next) st.optimizer.MATERIAL_AXIS = qint16(rail);
   if (direction == Direction::Next && !w.LST_OPT.isEmpty())
     run.txtLastBin = QStringLiteral("LAST BIN - ") + w.lst_Tag_ID.selected();
   if (run.APPLYING_NEW_SIZE == 0) Set_txtNewSize(st, rail, QStringLiteral("0"));
@@ -205,8 +206,9 @@ void stepPattern(Station& st, int rail, Direction direction) {
   if (w.Text9.isEmpty()) return;
 
   const int current = int(Val(w.Text9));
-  const int pattern =
-      direction == Direction::Next ? current + 1 : qMax(current - 1, int(w.FIRST_PATTERN));
+  int pattern = current;
+  if (direction == Direction::Next) pattern = current + 1;
+  if (direction == Direction::Previous) pattern = qMax(current - 1, int(w.FIRST_PATTERN));
   w.setText9(QString::number(pattern));
   const int shown = int(Val(w.Text9));
   for (RailList* l : {&w.lstStartSize, &w.lstStartLocation, &w.lst_BinName}) l->select(shown - 1);
@@ -287,6 +289,10 @@ void SSCommand1_Click(Station& st, int rail) {
 
 void SSCommand4_Click(Station& st, int rail) {
   stepPattern(st, qBound(0, rail, 1), Direction::Previous);
+}
+
+void Reload_Pattern(Station& st, int rail) {
+  stepPattern(st, qBound(0, rail, 1), Direction::Current);
 }
 
 void SSCommand6_Click(Station& st, int rail) {

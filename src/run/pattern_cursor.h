@@ -23,6 +23,11 @@ void SSCommand1_Click(Station& st, int rail);
 // first pattern.
 void SSCommand4_Click(Station& st, int rail);
 
+// The pattern in Text9 loaded again, as PREV loads a plan's first pattern: its pieces,
+// figures and pull text, the rail halted at its load step. The production screen does this
+// when a plan builder has put a pattern on the rail.
+void Reload_Pattern(Station& st, int rail);
+
 // Next piece: the current piece moves one down (it stays on the last one). Unless the run
 // presses it (RUN_ADVANCING) the saw is switched off and the rail halted on a one-rail
 // machine without fabrication.

@@ -29,6 +29,10 @@ class FrontScreen {
   // The station has gone into demonstration mode (the serial network check): the caption
   // and, when asked, the buttons that would drive the machine disabled.
   virtual void showDemoMode(bool /*disableButtons*/) {}
+  // A plan builder has put a pattern of a rail's plan on the rail (a new plan's first
+  // pattern, or the next one after a pattern without pieces): the production screen works
+  // out its drop, minimum length, yield and pull text as its own pattern step does.
+  virtual void patternShown(int /*rail*/) {}
 };
 
 // The screens that registered, the last one shown in front. When the screen in front

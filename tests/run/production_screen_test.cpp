@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "cutlists/frm_cutlist.h"
+#include "optimizer/plan_tables.h"
 #include "run/frm_optimize.h"
 #include "run/pattern_graph_view.h"
 #include "run/production_screen.h"
@@ -296,6 +297,42 @@ TEST_F(ProductionScreen, OneRailScreenPaintsThePatternGraphOfTheCurrentPattern) 
   EXPECT_FALSE(Graph_Segments(shown, screen->rail(0).PicGRAPH->graphWidth()).empty());
   QImage image(screen->rail(0).PicGRAPH->size(), QImage::Format_RGB32);
   screen->rail(0).PicGRAPH->render(&image);  // paints without fault
+}
+
+TEST_F(ProductionScreen, APlanBuildersPatternShowsItsFiguresAtOnce) {
+  open(1, 0, 0);
+  click("sscmdCANCEL");
+  RailWork& w = st.run.rail[0];
+  w.lstStartSize.fill({"144", "144"});
+  w.lstStartLocation.fill({"STOCK", "STOCK"});
+  w.lst_BinName.fill({"PULL FROM", "PULL FROM"});
+  w.Text12 = "2";
+  w.FIRST_PATTERN = 1;
+
+  // The optimizer puts the plan's first pattern on the rail: 144 - 40 - 30 - 2 kerfs.
+  Show_First_Pattern(st, 0);
+  RailPanel& r = screen->rail(0);
+  EXPECT_EQ(r.Text9->text(), "1");
+  EXPECT_EQ(r.txtDROP->text(), "73.8");
+  EXPECT_FALSE(r.Text10->text().isEmpty());
+  EXPECT_FALSE(r.txtYIELD->text().isEmpty());
+  EXPECT_TRUE(r.txtSTATUS->text().startsWith("PULL  144\"")) << r.txtSTATUS->text().toStdString();
+  const QString first[] = {w.txtDROP.text(), w.Text10, w.txtYIELD};
+  SSCommand4_Click(st, 0);  // what PREV shows for the same pattern
+  EXPECT_EQ(first[0], w.txtDROP);
+  EXPECT_EQ(first[1], w.Text10);
+  EXPECT_EQ(first[2], w.txtYIELD);
+
+  // Passing over a pattern shows the next one's figures, not the last one's.
+  ASSERT_TRUE(Show_Next_Pattern(st, 0));
+  EXPECT_EQ(r.Text9->text(), "2");
+  EXPECT_EQ(r.txtDROP->text(), "93.9");
+
+  // Behind the main menu the screen is not told: the plan waits for its first step.
+  click("Return_to_main");
+  w.setTxtDROP("");
+  Show_First_Pattern(st, 0);
+  EXPECT_TRUE(w.txtDROP.isEmpty());
 }
 
 }  // namespace
