@@ -62,7 +62,7 @@ void Compact_Databases(Station& st, const std::function<void(int)>& progress) {
   compactOne(st, {"pattern.mdb", "NEWPAT.MDB"});
   report(50);
   if (weekly) {
-    if (st.shell.machineRecord.Mfg_Number == 25)
+    if (st.shell.machineRecord.Mfg_Number == Build::Site25)
       Remove_Old_REPORT_Data(st, st.files.path("VRO_REPORT.MDB"), 30);
     write("START--VRO_REPORT.MDB");
     compactOne(st, {"VRO_REPORT.MDB", "RPT.MDB"});
@@ -78,7 +78,7 @@ bool Exit_Sequence(Station& st, ExitControl& control) {
   ShellState& sh = st.shell;
   const ShellHooks& hooks = sh.hooks;
   if (sh.MENU_BUSY != 0) return false;
-  const bool build25 = sh.machineRecord.Mfg_Number == 25;
+  const bool build25 = sh.machineRecord.Mfg_Number == Build::Site25;
   if (build25 && !sh.BARCODE_BUFFER.isEmpty()) {
     if (control.discardBarcode) control.discardBarcode();
     return false;

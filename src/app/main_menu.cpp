@@ -391,7 +391,7 @@ void Main_menu::home_Click() {
 
 bool Main_menu::buttonMayAct() {
   if (st_.shell.MENU_BUSY != 0) return false;
-  if (st_.shell.machineRecord.Mfg_Number == 25 && !st_.shell.BARCODE_BUFFER.isEmpty()) {
+  if (st_.shell.machineRecord.Mfg_Number == Build::Site25 && !st_.shell.BARCODE_BUFFER.isEmpty()) {
     txtBCODE->setText(st_.shell.BARCODE_BUFFER);
     return false;
   }
@@ -423,7 +423,7 @@ void Main_menu::OPTIMIZER_Click() {
 void Main_menu::MACHINE_SETUP_Click() {
   if (!buttonMayAct()) return;
   haltAll();
-  if (st_.shell.machineRecord.Mfg_Number == 25) {
+  if (st_.shell.machineRecord.Mfg_Number == Build::Site25) {
     txtPKEY3->setText(st_.shell.machineRecord.MyKey);
     return;
   }
@@ -433,7 +433,7 @@ void Main_menu::MACHINE_SETUP_Click() {
 void Main_menu::REPORTS_Click() {
   if (!buttonMayAct()) return;
   haltAll();
-  if (st_.shell.machineRecord.Mfg_Number == 25) {
+  if (st_.shell.machineRecord.Mfg_Number == Build::Site25) {
     Open_Screen(st_, screen::kReports, this);
     return;
   }
@@ -503,7 +503,7 @@ void Main_menu::mnuExit_Click() {
 }
 
 void Main_menu::mnuNetworkPath_Click() {
-  if (st_.shell.machineRecord.Mfg_Number != 25 && !MENU_CHECK()) return;
+  if (st_.shell.machineRecord.Mfg_Number != Build::Site25 && !MENU_CHECK()) return;
   QString& path = st_.shell.params.NETWORK_PATH;
   for (;;) {
     const QString answer =
@@ -526,7 +526,7 @@ void Main_menu::mnuNetworkPath_Click() {
 
 void Main_menu::mnuMergeFormat_Click() {
   const bool accepted = MENU_CHECK();
-  if (!accepted && st_.shell.machineRecord.Mfg_Number != 25) return;
+  if (!accepted && st_.shell.machineRecord.Mfg_Number != Build::Site25) return;
   setEnabled(false);
   // The import-format screen (or its placeholder) enables the main menu again when it
   // closes.
@@ -534,7 +534,7 @@ void Main_menu::mnuMergeFormat_Click() {
 }
 
 void Main_menu::mnuOptions_Click() {
-  if (st_.shell.machineRecord.Mfg_Number != 25 && !MENU_CHECK()) return;
+  if (st_.shell.machineRecord.Mfg_Number != Build::Site25 && !MENU_CHECK()) return;
   Open_Screen(st_, screen::kOptions, this);
 }
 

@@ -164,9 +164,9 @@ StartupEnd Startup_Load(Station& st, SingleInstance& instance, const StartupHook
   Load_Defaults(st);
 
   const qint16 build = st.shell.machineRecord.Mfg_Number;
-  if (view) view->showProductName(build != 25);
+  if (view) view->showProductName(build != Build::Site25);
   if (st.shell.CONTROLLER_TYPE == 99) st.shell.machineRecord.Fabricate = 0;
-  if (build == 25 && st.files.exists("image\\HLVNSPLASH.jpg")) {
+  if (build == Build::Site25 && st.files.exists("image\\HLVNSPLASH.jpg")) {
     const QString picture = st.files.path("image\\HLVNSPLASH.jpg");
     const std::optional<QSize> size = CheckImageSize(picture);
     if (view) view->showPicture(picture, size.value_or(QSize()));
@@ -174,7 +174,7 @@ StartupEnd Startup_Load(Station& st, SingleInstance& instance, const StartupHook
   }
 
   if (!RestoreMissingDatabases(st)) return StartupEnd::MissingDatabase;
-  st.shell.NETWORKED_STATION = (build == 25 || build == 10) ? -1 : 0;
+  st.shell.NETWORKED_STATION = (build == Build::Site25 || build == Build::Site10) ? -1 : 0;
   return StartupEnd::Continue;
 }
 

@@ -30,9 +30,9 @@ std::vector<CutlistGroup> groupRows(const std::vector<GoRow>& rows, bool recuts)
 ListSource openRowsSource(qint16 buildCode, const QString& list) {
   const QString open = QStringLiteral("QTY_CUT < QTY");
   const bool recuts = list == QStringLiteral("RECUTS");
-  if (buildCode == 8) return {open, QStringLiteral("BATCH DESC, FINISH ASC")};
-  if (buildCode == 25 && recuts) return {open, QStringLiteral("NAME DESC, FINISH")};
-  if (buildCode == 16) return {open, QStringLiteral("Sort_Order ASC")};
+  if (buildCode == Build::Site8) return {open, QStringLiteral("BATCH DESC, FINISH ASC")};
+  if (buildCode == Build::Site25 && recuts) return {open, QStringLiteral("NAME DESC, FINISH")};
+  if (buildCode == Build::Site16) return {open, QStringLiteral("Sort_Order ASC")};
   if (recuts) return {open, QStringLiteral("NAME DESC, FINISH, BIN_INFO DESC")};
   return {open, QStringLiteral("BATCH, NAME DESC, FINISH, BIN_INFO DESC")};
 }

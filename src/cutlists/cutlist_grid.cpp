@@ -83,7 +83,7 @@ bool copyLastCutlistRow(Station& st, const QString& list) {
 
 bool resetCutlist(Station& st, const QString& list) {
   st.cutlists.CURRENT_LIST = list;
-  if (st.shell.machineRecord.Mfg_Number == 25) {
+  if (st.shell.machineRecord.Mfg_Number == Build::Site25) {
     QFile log(st.files.path(QStringLiteral("MERGE.log")));
     if (log.open(QIODevice::Append | QIODevice::Text)) {
       const QDateTime now = st.clock().now();

@@ -23,16 +23,16 @@ qint16 build(Station& st) {
 
 QList<ColumnDef> listColumns(Station& st, Creator creator, const QString& name, bool notlist) {
   const qint16 code = build(st);
-  const QString remarksDefault = notlist     ? QStringLiteral("\\\\")
-                                 : code == 1 ? QStringLiteral("_")
-                                             : QStringLiteral("\\");
-  int orderSize = code == 10 ? 255 : 25;
+  const QString remarksDefault = notlist                ? QStringLiteral("\\\\")
+                                 : code == Build::Site1 ? QStringLiteral("_")
+                                                        : QStringLiteral("\\");
+  int orderSize = code == Build::Site10 ? 255 : 25;
   if (creator == Creator::Cutlist && !notlist) orderSize = 255;
   if (creator == Creator::Db && notlist) orderSize = 25;
 
   ColumnDef remarks{QStringLiteral("REMARKS"), ColumnType::Text, 255, remarksDefault};
   if (creator == Creator::Cutlist && !notlist && name.contains(QStringLiteral("Final_List")) &&
-      (st.files.exists(QStringLiteral("manual_run.txt")) || code == 10))
+      (st.files.exists(QStringLiteral("manual_run.txt")) || code == Build::Site10))
     remarks.type = ColumnType::Memo;
 
   QList<ColumnDef> cols{
@@ -192,13 +192,13 @@ QString cleanListName(const QString& name) {
 QString CREATE_CUTLIST_TABLE(Station& st, QString& New_Name) {
   const qint16 code = build(st);
   return createAsking(st, New_Name, cutlistDatabasePath(st), Creator::Cutlist,
-                      code == 10 || code == 25, notchMode(st));
+                      code == Build::Site10 || code == Build::Site25, notchMode(st));
 }
 
 std::optional<CutlistPlan> planCutlistTable(Station& st, QString& New_Name) {
   const qint16 code = build(st);
   return planAsking(st, New_Name, cutlistDatabasePath(st), Creator::Cutlist,
-                    code == 10 || code == 25);
+                    code == Build::Site10 || code == Build::Site25);
 }
 
 bool makeCutlistTable(Station& st, Database& db, const CutlistPlan& plan) {
@@ -208,7 +208,7 @@ bool makeCutlistTable(Station& st, Database& db, const CutlistPlan& plan) {
 QString CREATE_NET_CUTLIST_TABLE(Station& st, QString& New_Name) {
   const QString path = stationDatabasePath(st, QStringLiteral("M:\\cutlist.MDB"));
   if (path.isEmpty()) return {};
-  return createAsking(st, New_Name, path, Creator::Net, build(st) == 10, false);
+  return createAsking(st, New_Name, path, Creator::Net, build(st) == Build::Site10, false);
 }
 
 QString CREATE_DB_CUTLIST_TABLE(Station& st, const QString& tableName,

@@ -115,9 +115,9 @@ frmCUTLIST::frmCUTLIST(Station& st, QWidget* parent) : QWidget(parent), st_(st) 
   auto* newList = Touch_Button(this, QStringLiteral("cmdNewList"), QStringLiteral("NEW LIST"));
   auto* drops = Touch_Button(this, QStringLiteral("cmdEditDrops"), QStringLiteral("EDIT DROPS"));
   auto* close = Touch_Button(this, QStringLiteral("cmdCancel"), QStringLiteral("CANCEL"));
-  auto* go = Touch_Button(
-      this, QStringLiteral("NGO"),
-      m.Mfg_Number == 100 ? QStringLiteral("Batch Optimize") : QStringLiteral("START CUTTING"));
+  auto* go = Touch_Button(this, QStringLiteral("NGO"),
+                          m.Mfg_Number == Build::Site100 ? QStringLiteral("Batch Optimize")
+                                                         : QStringLiteral("START CUTTING"));
   auto* window =
       Touch_Button(this, QStringLiteral("sscmdENTER_WINDOW"), QStringLiteral("ENTER WINDOW"));
   for (auto* b : {up, down, left, right, insert, del, load, newList, drops, close, go, window})
@@ -171,12 +171,12 @@ frmCUTLIST::frmCUTLIST(Station& st, QWidget* parent) : QWidget(parent), st_(st) 
   connect(go, &QPushButton::clicked, this, [this] { NGO_Click(); });
   connect(window, &QPushButton::clicked, this, [this] { Open_Window_Screen(st_); });
 
-  if (m.Mfg_Number == 2) {
+  if (m.Mfg_Number == Build::Site2) {
     insert->hide();
     del->hide();
   }
   window->setVisible(m.Fabricate == 1);
-  newList->setEnabled(m.Mfg_Number != 25);
+  newList->setEnabled(m.Mfg_Number != Build::Site25);
 
   tmrCUSTOMWINDOWS_ = new QTimer(this);
   tmrCUSTOMWINDOWS_->setObjectName(QStringLiteral("tmrCUSTOMWINDOWS"));
@@ -191,7 +191,7 @@ frmCUTLIST::frmCUTLIST(Station& st, QWidget* parent) : QWidget(parent), st_(st) 
   openCutlistDatabase(st, *db_);  // a damaged database is reported and left as it is
   rebind(QStringLiteral("FINAL_LIST"), nullptr);
 
-  if (m.Mfg_Number == 10 && st.shell.DEMO == 0) {
+  if (m.Mfg_Number == Build::Site10 && st.shell.DEMO == 0) {
     const bool waiting = m.Machine_TYPE != 2 ? Check_Cutlist(st, QStringLiteral("Merge"))
                                              : Check_Cutlist(st, QStringLiteral("NEWORDER"));
     if (waiting) tmrCUSTOMWINDOWS_->start();
@@ -244,7 +244,8 @@ void frmCUTLIST::releaseList() {
 }
 
 bool frmCUTLIST::scanPending() {
-  if (st_.shell.machineRecord.Mfg_Number != 25 || CUTLIST_KEY_BUFFER.isEmpty()) return false;
+  if (st_.shell.machineRecord.Mfg_Number != Build::Site25 || CUTLIST_KEY_BUFFER.isEmpty())
+    return false;
   CUTLIST_KEY_BUFFER.clear();
   return true;
 }

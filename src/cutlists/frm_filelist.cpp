@@ -98,7 +98,7 @@ Frm_FILELIST::Frm_FILELIST(Station& st, QWidget* parent) : QWidget(parent), st_(
   Text4_ = addBox(QStringLiteral("COLS"), QStringLiteral("Text4"), QStringLiteral("6"));
   Text2_ = addBox(QStringLiteral("CUTBACK"), QStringLiteral("Text2"), QStringLiteral(".875"));
   layout->addWidget(notchPanel_, 5, 0, 1, 3);
-  notchPanel_->setVisible(m.Fabricate == 1 && m.Mfg_Number != 10);
+  notchPanel_->setVisible(m.Fabricate == 1 && m.Mfg_Number != Build::Site10);
   if (p.MERGE_TYPE == 7) {
     Text2_->setText(p.CUTBACK == 0 ? QStringLiteral(".875") : PlainForm(p.CUTBACK));
     if (p.BIN_ROWS == 0) p.BIN_ROWS = 10;
@@ -143,7 +143,7 @@ Frm_FILELIST::Frm_FILELIST(Station& st, QWidget* parent) : QWidget(parent), st_(
   connect(cancel, &QPushButton::clicked, this, [this] { Cancel_Click(); });
 
   // Where the list opens.
-  if (m.Mfg_Number == 10 && st.shell.DEMO == 0) p.NETWORK_PATH = st.files.root();
+  if (m.Mfg_Number == Build::Site10 && st.shell.DEMO == 0) p.NETWORK_PATH = st.files.root();
   QString start = p.NETWORK_PATH;
   if (start.isEmpty() || start.compare(QStringLiteral("NONE"), Qt::CaseInsensitive) == 0)
     start = QStringLiteral("a:\\");
@@ -158,12 +158,13 @@ Frm_FILELIST::Frm_FILELIST(Station& st, QWidget* parent) : QWidget(parent), st_(
     selectAll_->setText(QStringLiteral("Select Batch"));
     select_->hide();
   }
-  if ((m.Mfg_Number == 2 && st.shell.DEMO == 0) || st.files.exists(QStringLiteral("BELTROVA.TXT")))
+  if ((m.Mfg_Number == Build::Site2 && st.shell.DEMO == 0) ||
+      st.files.exists(QStringLiteral("BELTROVA.TXT")))
     selectAll_->hide();
 }
 
 bool Frm_FILELIST::batchFolders() const {
-  return st_.shell.machineRecord.Mfg_Number == 4 ||
+  return st_.shell.machineRecord.Mfg_Number == Build::Site4 ||
          st_.shell.params.MERGE_MASK.compare(QStringLiteral("*.wnd"), Qt::CaseInsensitive) == 0 ||
          st_.shell.params.MERGE_TYPE == 2;
 }
@@ -236,7 +237,7 @@ void Frm_FILELIST::Cancel_Click() {
 
 void MergeCutlist_Click(Station& st) {
   const auto& m = st.shell.machineRecord;
-  if (m.Mfg_Number == 10 && st.shell.DEMO == 0) {
+  if (m.Mfg_Number == Build::Site10 && st.shell.DEMO == 0) {
     const qint16 type = m.Machine_TYPE;
     const bool regular = type == 0 || type == 1 || type == 3 || type == 4;
     if (regular && st.cutlists.AUTO_MERGE && st.cutlists.archiveCutlist)
@@ -277,5 +278,5 @@ void MergeCutlist_Click(Station& st) {
   Delay(st.clock(), 0.05);
   auto* files = new Frm_FILELIST(st);
   files->show();
-  if (m.Mfg_Number == 25) files->SelectAll_Click();
+  if (m.Mfg_Number == Build::Site25) files->SelectAll_Click();
 }

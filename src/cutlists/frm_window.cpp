@@ -143,7 +143,7 @@ frmWINDOW::frmWINDOW(Station& st, QWidget* parent) : QWidget(parent), st_(st) {
   // The list shown names the order; its current row gives the window.
   frmCUTLIST& list = cutlistScreen(st);
   QString order = list.caption();
-  if (m.Mfg_Number == 7)
+  if (m.Mfg_Number == Build::Site7)
     order = order.size() < 15 ? QStringLiteral("REMAKE ORDER") : order.trimmed().left(15);
   box("txtOrder")->setText(order);
   const QModelIndex current = list.grid()->currentIndex();
@@ -219,7 +219,7 @@ bool frmWINDOW::AddToList_Click() {
     return false;
   }
   setBackground(true);
-  if (st_.shell.machineRecord.Mfg_Number == 7 && box("txtOrder")->text().size() < 15) {
+  if (st_.shell.machineRecord.Mfg_Number == Build::Site7 && box("txtOrder")->text().size() < 15) {
     box("txtOrder")->setText(QStringLiteral("REMAKE ORDER"));
     box("txtFinish")->setText(box("txtOrder")->text().left(6));
   }

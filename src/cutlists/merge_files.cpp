@@ -105,7 +105,8 @@ OrderParse parseOrderFile(int type, const QByteArray& bytes, const QStringList& 
     case 1:
       return MERGE_DELIMITED(lines, f);
     case 2:
-      return MERGE_REMOTE(bytes, path, f, f.buildCode == 4 ? companionOf(path) : std::nullopt);
+      return MERGE_REMOTE(bytes, path, f,
+                          f.buildCode == Build::Site4 ? companionOf(path) : std::nullopt);
     case 3:
       return MERGE_COUNTED_CSV(lines, f);
     case 4:
@@ -145,16 +146,16 @@ QString mergeListName(Station& st, const QString& fileName, int fileCount, const
                       const std::optional<QString>& remoteName) {
   const auto& m = st.shell.machineRecord;
   QString name = fileName.section(u'.', 0, 0);
-  if (fileCount > 1 && m.Mfg_Number != 2) name += QStringLiteral("MULT");
+  if (fileCount > 1 && m.Mfg_Number != Build::Site2) name += QStringLiteral("MULT");
   if (remoteName) name = *remoteName;
-  if (m.Mfg_Number == 10) {
+  if (m.Mfg_Number == Build::Site10) {
     name = m.Machine_TYPE == 2 ? QStringLiteral("NEWORDER") : QStringLiteral("MERGE");
-  } else if (m.Mfg_Number == 25) {
+  } else if (m.Mfg_Number == Build::Site25) {
     name = QStringLiteral("OPTIMIZE");
-  } else if (m.Mfg_Number == 4) {
+  } else if (m.Mfg_Number == Build::Site4) {
     name = QLocale::c().toString(st.clock().now().date(), QStringLiteral("MMMdd")) + u'_' +
            st.cutlists.BATCH_FOLDER;
-  } else if (m.Mfg_Number == 13) {
+  } else if (m.Mfg_Number == Build::Site13) {
     name = firstLine;
   }
   for (const QChar c : QStringLiteral(" *-\\/()[]{}&@:;")) name.remove(c);
@@ -167,7 +168,7 @@ MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection) {
   const auto& m = st.shell.machineRecord;
   const qint16 code = m.Mfg_Number;
 
-  if (!selection.hasCurrent() || (selection.selected.isEmpty() && code != 10)) {
+  if (!selection.hasCurrent() || (selection.selected.isEmpty() && code != Build::Site10)) {
     MsgBox(st.dialogs(), QStringLiteral("Please Select a File."), msgbox::OkOnly,
            QStringLiteral("No File Selected!"));
     return out;
@@ -191,8 +192,8 @@ MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection) {
     return out;
   }
 
-  if (code == 3 && m.Fabricate != 0) params.MERGE_TYPE = 3;
-  if (code == 8) params.MERGE_TYPE = 8;
+  if (code == Build::Site3 && m.Fabricate != 0) params.MERGE_TYPE = 3;
+  if (code == Build::Site8) params.MERGE_TYPE = 8;
   // A format that nothing reads must not make an empty list or cost the order files.
   if (!formatHasParser(params.MERGE_TYPE)) {
     MsgBox(st.dialogs(),
@@ -205,7 +206,7 @@ MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection) {
 
   // The files, read whole before anything is stored.
   QStringList paths;
-  if (code == 10) {
+  if (code == Build::Site10) {
     const QString path = st.files.path(QStringLiteral("merge.txt"));
     if (!QFile::exists(path)) {
       MsgBox(st.dialogs(), path + QStringLiteral(" not found."));
@@ -235,13 +236,13 @@ MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection) {
     const QByteArray bytes = file.readAll();
     if (i == 0) firstBytes = bytes;
     QStringList lines = splitLines(fromCp1252(bytes));
-    if (code == 10 && !lines.isEmpty() &&
+    if (code == Build::Site10 && !lines.isEmpty() &&
         lines.first().contains(QStringLiteral("ERROR"), Qt::CaseInsensitive)) {
       QString msg = QStringLiteral("NO BATCH AVAILABLE.");
       VROMSG(st, msg, 255);
       return out;
     }
-    if (i == 0 && code == 13 && !lines.isEmpty()) firstLine = lines.takeFirst();
+    if (i == 0 && code == Build::Site13 && !lines.isEmpty()) firstLine = lines.takeFirst();
 
     OrderParse result = parseOrderFile(params.MERGE_TYPE, bytes, lines, path, format, notches);
     // The parsers refuse impossible pieces on their lines; this catches any that slip past.
@@ -279,7 +280,8 @@ MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection) {
 
   const QString firstName = QFileInfo(paths.first()).fileName();
   std::optional<QString> remoteName;
-  if (code == 4 || wnd || firstName.contains(QStringLiteral("REMOT"), Qt::CaseInsensitive))
+  if (code == Build::Site4 || wnd ||
+      firstName.contains(QStringLiteral("REMOT"), Qt::CaseInsensitive))
     remoteName = remoteListName(firstBytes, format);
   QString name = mergeListName(st, firstName, int(paths.size()), firstLine, remoteName);
   const auto plan = planCutlistTable(st, name);
@@ -320,8 +322,8 @@ MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection) {
     for (const QString& notice : parsed[i].notices)
       MsgBox(st.dialogs(), notice + QStringLiteral("\n(") + paths.at(int(i)) + u')');
 
-  if (code == 10 && st.shell.DEMO == 0) st.cutlists.AUTO_MERGE = false;
+  if (code == Build::Site10 && st.shell.DEMO == 0) st.cutlists.AUTO_MERGE = false;
   // Nothing sets an operator level, so it is below 3 and GO follows.
-  if (code == 25) out.pressGo = true;
+  if (code == Build::Site25) out.pressGo = true;
   return out;
 }

@@ -71,7 +71,8 @@ class DelimitedParse {
 };
 
 OrderParse DelimitedParse::run() {
-  if (f_.buildCode == 10 && (f_.assignBin || f_.batchSizeLine.has_value() || f_.machineType == 0)) {
+  if (f_.buildCode == Build::Site10 &&
+      (f_.assignBin || f_.batchSizeLine.has_value() || f_.machineType == 0)) {
     if (f_.batchSizeLine) {
       batchSize_ = int(leadingValue(*f_.batchSizeLine));
       if (batchSize_ == 0) batchSize_ = 60;
@@ -80,7 +81,7 @@ OrderParse DelimitedParse::run() {
     } else {
       batchSize_ = f_.dnlBatchSize();
     }
-  } else if (f_.buildCode == 9) {
+  } else if (f_.buildCode == Build::Site9) {
     batchSize_ = 80;
   }
 
@@ -91,7 +92,7 @@ OrderParse DelimitedParse::run() {
       return out_;
     }
   }
-  if (f_.buildCode == 10 && !f_.demo &&
+  if (f_.buildCode == Build::Site10 && !f_.demo &&
       (f_.assignBin || f_.machineType == 0 || f_.machineType == 7))
     out_.updateBinLocation = true;
   return out_;
@@ -112,7 +113,7 @@ bool DelimitedParse::line(int lineNo, QString text) {
   }
 
   // Remark line: its third and fourth fields end the remarks of the rows that follow.
-  if (f_.buildCode != 10 && text.startsWith(QStringLiteral("**"))) {
+  if (f_.buildCode != Build::Site10 && text.startsWith(QStringLiteral("**"))) {
     const QString third = orderField(text, 3, QStringLiteral(","));
     if (!third.isEmpty())
       suffix_ = QStringLiteral("/*") + third + QStringLiteral("/*") +
@@ -130,7 +131,7 @@ bool DelimitedParse::line(int lineNo, QString text) {
 
   if (!firstSeen_) {
     firstSeen_ = true;
-    if (f_.buildCode == 10 && text.startsWith(u'*')) {
+    if (f_.buildCode == Build::Site10 && text.startsWith(u'*')) {
       binMarked_ = true;
       nextBin();
     } else if (text.startsWith(u'*')) {
@@ -141,7 +142,7 @@ bool DelimitedParse::line(int lineNo, QString text) {
     }
   }
 
-  if (f_.buildCode != 16 && text.contains(u'"')) text = Process_Delimiter(text, d);
+  if (f_.buildCode != Build::Site16 && text.contains(u'"')) text = Process_Delimiter(text, d);
   text.remove(u'"');
 
   if (text.startsWith(u'*')) return true;
@@ -160,7 +161,7 @@ bool DelimitedParse::line(int lineNo, QString text) {
 
   // Copies: build code 10 makes one row of one piece per piece.
   int copies = 1;
-  if (f_.buildCode == 10) {
+  if (f_.buildCode == Build::Site10) {
     copies = *quantity < 0.5 ? 0 : roundHalfEven(*quantity);
     if (f_.assignBin || f_.machineType != 0) {
       if (const auto g = group(field(text, kPartName).toUpper())) {
@@ -192,7 +193,7 @@ bool DelimitedParse::line(int lineNo, QString text) {
 
   base.LENGTH = roundLength(*length);
 
-  if (f_.buildCode == 10) {
+  if (f_.buildCode == Build::Site10) {
     base.QTY = 1;
   } else {
     std::optional<qint16> qty;
@@ -218,7 +219,7 @@ bool DelimitedParse::line(int lineNo, QString text) {
   } else if (f_.kpl) {
     base.REMARKS =
         trimBlanks(field(text, kPartName).toUpper()) + u'-' + field(text, kRemarks) + suffix_;
-  } else if (f_.buildCode == 12) {
+  } else if (f_.buildCode == Build::Site12) {
     base.REMARKS =
         trimBlanks(orderField(text, 9, d).left(255)) + u',' + field(text, kRemarks) + u',';
   } else {
@@ -232,7 +233,7 @@ bool DelimitedParse::line(int lineNo, QString text) {
   }
 
   QString buildBin;
-  if (f_.buildCode == 16) {
+  if (f_.buildCode == Build::Site16) {
     const auto pattern = orderNumber(orderField(text, 2, d));
     const auto patternLength = orderNumber(orderField(text, 5, d));
     const auto machine16 = orderNumber(orderField(text, 11, d));
@@ -254,7 +255,8 @@ bool DelimitedParse::line(int lineNo, QString text) {
     binAndBatch(row, text, copy == 0, copy == copies - 1);
     row.BIN_INFO += buildBin;
     out_.rows.push_back(row);
-    if (f_.buildCode == 10 && !f_.demo && copy == 0 && (f_.assignBin || f_.machineType == 0))
+    if (f_.buildCode == Build::Site10 && !f_.demo && copy == 0 &&
+        (f_.assignBin || f_.machineType == 0))
       out_.binLocations.push_back({row.ORDER.toUpper(), bin_});
   }
   return true;
@@ -262,7 +264,7 @@ bool DelimitedParse::line(int lineNo, QString text) {
 
 void DelimitedParse::binAndBatch(CUTLIST_RECORD& row, const QString& text, bool firstCopy,
                                  bool lastCopy) {
-  const bool build10 = f_.buildCode == 10;
+  const bool build10 = f_.buildCode == Build::Site10;
   QString binText;
   if (f_.binSlots == 0 && !build10) {
     binText = f_.field[kBin] == 0 ? QStringLiteral("NONE") : field(text, kBin);
@@ -271,7 +273,7 @@ void DelimitedParse::binAndBatch(CUTLIST_RECORD& row, const QString& text, bool 
   } else if (build10 && firstCopy && !f_.assignBin && f_.field[kBin] != 0 &&
              (f_.binSlots == 0 || f_.machineType != 0)) {
     binText = field(text, kBin);
-  } else if (f_.buildCode == 9) {
+  } else if (f_.buildCode == Build::Site9) {
     const QString remarks = field(text, kRemarks);
     const QString key = orderField(remarks + u'~', 2, QStringLiteral("~")) + u'~' +
                         orderField(remarks + u'~', 3, QStringLiteral("~"));
@@ -318,7 +320,7 @@ void DelimitedParse::binAndBatch(CUTLIST_RECORD& row, const QString& text, bool 
   }
   row.BIN_INFO = binText.isEmpty() ? QStringLiteral("NONE") : binText;
 
-  if (f_.buildCode != 9 && !build10) {
+  if (f_.buildCode != Build::Site9 && !build10) {
     const QString batch = f_.field[kBatch] == 0 ? QString() : field(text, kBatch);
     row.BATCH = batch.isEmpty() ? QStringLiteral("0") : batch;
   } else {

@@ -118,7 +118,7 @@ OrderParse MERGE_FIXED(const QStringList& lines, const OrderFormat& f) {
 
   std::optional<double> group;
   Pairing pairing;
-  if (f.buildCode == 12) {
+  if (f.buildCode == Build::Site12) {
     if (f.firstGroup) group = f.firstGroup();
     if (group && *group <= 0) group = 1.0;
   }
@@ -135,7 +135,7 @@ OrderParse MERGE_FIXED(const QStringList& lines, const OrderFormat& f) {
       carried[kOrder] = trimBlanks(text.mid(1, 10));
       continue;
     }
-    if (f.buildCode == 13 && text.startsWith(u'*')) continue;
+    if (f.buildCode == Build::Site13 && text.startsWith(u'*')) continue;
     if (f.holwend && text.startsWith(u'I')) {
       carried[kBatch] = trimBlanks(text.mid(1, 10));
       continue;
@@ -152,7 +152,7 @@ OrderParse MERGE_FIXED(const QStringList& lines, const OrderFormat& f) {
       const int p = f.field[c];
       return p >= 1 && p <= 9 ? slot[p] : carried[c];
     };
-    if (f.buildCode == 13 && standard) {
+    if (f.buildCode == Build::Site13 && standard) {
       slot[2] = Decode_Finish_Code(slot[2]);
       slot[5] = slot[5].mid(7);
     }
@@ -163,7 +163,7 @@ OrderParse MERGE_FIXED(const QStringList& lines, const OrderFormat& f) {
 
     auto length = orderLength(at(kLength));
     if (!length) return fail(lineNo, bad(QStringLiteral("LENGTH"), at(kLength)));
-    if (f.buildCode == 12) *length /= 32;
+    if (f.buildCode == Build::Site12) *length /= 32;
     row.LENGTH = roundLength(*length);
 
     auto quantity = orderNumber(at(kQuantity));
@@ -184,17 +184,17 @@ OrderParse MERGE_FIXED(const QStringList& lines, const OrderFormat& f) {
     if (f.binSlots != 0) {
       bin = GEt_Next_Bin(bin, f.binSlots, f.binRows, f.buildCode);
       row.BIN_INFO = bin;
-    } else if (f.buildCode == 13) {
+    } else if (f.buildCode == Build::Site13) {
       row.BIN_INFO = remarksSlot.mid(7, 20).remove(u' ');
     } else {
       row.BIN_INFO = at(kBin);
     }
     row.REMARKS = remarksSlot.isEmpty() ? QStringLiteral("-") : remarksSlot;
-    row.ORDER = f.buildCode == 13 ? remarksSlot.left(8) : at(kOrder).left(25);
+    row.ORDER = f.buildCode == Build::Site13 ? remarksSlot.left(8) : at(kOrder).left(25);
     if (row.ORDER.isEmpty()) row.ORDER = QStringLiteral("-");
     row.BATCH = at(kBatch).isEmpty() ? QStringLiteral("0") : at(kBatch);
 
-    if (f.buildCode == 12) {
+    if (f.buildCode == Build::Site12) {
       if (!group) {
         pairing.railFlag = false;
       } else if (*group != 1 && !pairing.apply(row, *quantity, *group)) {

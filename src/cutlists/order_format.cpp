@@ -16,7 +16,7 @@ QString GEt_Next_Bin(const QString& label, qint16 binSlots, qint16 binRows, qint
   const QString first = QStringLiteral("CRT 1-A-0");
   QString l = label;
   if (l == QStringLiteral("0") || l.isEmpty()) l = first;
-  if (buildCode == 10 && l != first) l = QStringLiteral("CRT ") + l;
+  if (buildCode == Build::Site10 && l != first) l = QStringLiteral("CRT ") + l;
   l += u'-';
   const QString rackField = orderField(l, 1, QStringLiteral("-"));
   const QString rowField = orderField(l, 2, QStringLiteral("-"));
@@ -33,7 +33,7 @@ QString GEt_Next_Bin(const QString& label, qint16 binSlots, qint16 binRows, qint
       row = 0;
     }
   }
-  QString out = buildCode == 10 ? QString() : QStringLiteral("CRT ");
+  QString out = buildCode == Build::Site10 ? QString() : QStringLiteral("CRT ");
   return out + QString::number(rack) + QStringLiteral(" - ") + QChar(u'A' + row) + u'-' +
          QString::number(slot);
 }
@@ -85,7 +85,7 @@ OrderFormat orderFormatFrom(Station& st, const Parameters& p) {
   if (st.files.exists(QStringLiteral("ini\\BATCH_SIZE.ini")))
     f.batchSizeLine =
         firstLine(st.files.path(QStringLiteral("ini\\BATCH_SIZE.ini"))).value_or(QString());
-  if (f.buildCode == 10) f.stationMachineNo = Get_Machine_No(st);
+  if (f.buildCode == Build::Site10) f.stationMachineNo = Get_Machine_No(st);
   return f;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cutlists/cutlist_record.h"
+#include "shell/builds.h"
 
 class Station;
 struct Parameters;
@@ -30,7 +31,7 @@ enum OrderColumn : int {
 // Everything the order-file parsers need to know, gathered once per merge from the merge
 // settings, the machine record and the marker files of the program folder.
 struct OrderFormat {
-  qint16 buildCode = 0;    // Mfg_Number
+  qint16 buildCode = 0;    // Mfg_Number, one of Build::
   qint16 machineType = 0;  // Machine_TYPE
   bool demo = false;
   bool decimalDisplay = false;  // lengths shown as decimals (Decimal_Flag or METRIC)

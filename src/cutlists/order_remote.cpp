@@ -63,7 +63,7 @@ RemoteFile splitRemote(const QByteArray& bytes) {
 }
 
 int pieceTextWidth(const OrderFormat& f) {
-  return f.buildCode == 4 || maskIs(f, "*.wnd") ? 60 : 45;
+  return f.buildCode == Build::Site4 || maskIs(f, "*.wnd") ? 60 : 45;
 }
 
 // One piece field of a record.
@@ -233,14 +233,14 @@ OrderParse RemoteParse::patterns() {
                   p.text.mid(25, 20);
         row.ORDER = Get_Order(remarks);
       }
-      if (f_.buildCode == 25) {
+      if (f_.buildCode == Build::Site25) {
         const QString x = remarks.section(u'-', 0, 0);
         const QString eighth = x.mid(7, 1);
         row.ORDER =
             x.left(6) + u'.' + (eighth == QStringLiteral("0") ? QString() : eighth) + x.mid(8, 1);
       }
       row.MACHINE = machine_;
-      if (f_.buildCode == 25) {
+      if (f_.buildCode == Build::Site25) {
         row.BIN_INFO = p.binText + slotText(p, false);
       } else if (f_.noP && wnd) {
         row.BIN_INFO = p.raw.mid(5, 5);
@@ -436,7 +436,7 @@ QString Get_Order(const QString& Remarks) {
 }
 
 RemoteKind remoteKind(const QString& path, const OrderFormat& format) {
-  if (format.buildCode == 4) return RemoteKind::Build4;
+  if (format.buildCode == Build::Site4) return RemoteKind::Build4;
   if (maskIs(format, "*.wnd") || path.contains(QStringLiteral("REMOT"), Qt::CaseInsensitive))
     return RemoteKind::Patterns;
   return RemoteKind::Lines;

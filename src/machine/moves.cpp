@@ -84,7 +84,7 @@ Limit ShortMoveLimits(Station& st, float& p, qint16 a, const LimitTexts& texts) 
     return Limit::Refused;
   }
   if (rec.Fabricate != 1 && p < par.MINDIM[i]) {
-    if (rec.Mfg_Number != 4 && p > par.MINDIM[i] - par.JIG_TOOL_LENGTH) {
+    if (rec.Mfg_Number != Build::Site4 && p > par.MINDIM[i] - par.JIG_TOOL_LENGTH) {
       Exclamation(st, QStringLiteral("Insert the JIG TOOL now!!!!"),
                   QStringLiteral("JIG TOOL REQUIRED"));
       p += par.JIG_TOOL_LENGTH;
@@ -241,8 +241,8 @@ float Load_Position(Station& st, float L, qint16 a) {
   const MACHINE_RECORD& rec = st.shell.machineRecord;
   if (L < 10) return p.MIN_CUT_LENGTH[size_t(a)] + 15;
   if (L > p.MAXDIM[size_t(a)])
-    return rec.Mfg_Number == 10 || rec.Machine_TYPE == 1 ? p.MAXDIM[size_t(a)]
-                                                         : p.MAXDIM[size_t(a)] - 0.5f;
+    return rec.Mfg_Number == Build::Site10 || rec.Machine_TYPE == 1 ? p.MAXDIM[size_t(a)]
+                                                                    : p.MAXDIM[size_t(a)] - 0.5f;
   return L;
 }
 
@@ -321,7 +321,7 @@ void MOVE_AXIS(Station& st, float& p, qint16 a, qint16 /*direction*/, qint32 mod
       p += par.JIG_TOOL_LENGTH;
     }
     if (p < par.MINDIM[i]) {
-      if (rec.Mfg_Number == 25)
+      if (rec.Mfg_Number == Build::Site25)
         Show_Message_Caption(st, QStringLiteral("LENGTH TOO SMALL!"));
       else
         Exclamation(st, QStringLiteral("Length is too small! -__- ") + SingleText(p));
@@ -349,13 +349,13 @@ void MOVE_AXIS(Station& st, float& p, qint16 a, qint16 /*direction*/, qint32 mod
     };
     const double inches = double(p) - par.MINDIM[i];
 
-    if (rec.Mfg_Number != 25 && rec.Pusher == 0 && rec.DUAL == 0 && rec.Fabricate == 0) {
+    if (rec.Mfg_Number != Build::Site25 && rec.Pusher == 0 && rec.DUAL == 0 && rec.Fabricate == 0) {
       const double stepinch = par.STEPINCH[i];
       const double fromMin = stepinch != 0 ? std::abs(Encoder(st, a) / stepinch) : 0;
       if (std::abs(inches) < par.MIN_CUT_LENGTH[i] && fromMin > par.MIN_CUT_LENGTH[i]) {
         MsgBox(st.dialogs(),
-               rec.Mfg_Number == 1 ? QStringLiteral("Please Clear Space Between Heads!")
-                                   : QStringLiteral("Please Clear Positioner Path!"),
+               rec.Mfg_Number == Build::Site1 ? QStringLiteral("Please Clear Space Between Heads!")
+                                              : QStringLiteral("Please Clear Positioner Path!"),
                msgbox::OkOnly, QStringLiteral("Close Move"));
       }
     }
@@ -376,7 +376,7 @@ void MOVE_AXIS(Station& st, float& p, qint16 a, qint16 /*direction*/, qint32 mod
         }
         if (rec.Fabricate != 0) break;
         // Build code 1 keeps watching a stopped axis, within a bound.
-        if (rec.Mfg_Number == 1 && now - watchStart < kWatchLimitMs) {
+        if (rec.Mfg_Number == Build::Site1 && now - watchStart < kWatchLimitMs) {
           m.AXIS_HALT[i] = 0;
           m.AXIS_STOPPED = 0;
           w.s = 0;
@@ -513,7 +513,7 @@ void VErify_Move(Station& st, float& p, qint16 a, qint16 direction) {
         Axis_Off(st, a);
         return;
       }
-      if (rec.Mfg_Number == 1 && now - w.start < kWatchLimitMs) {
+      if (rec.Mfg_Number == Build::Site1 && now - w.start < kWatchLimitMs) {
         m.AXIS_HALT[i] = 0;
         m.AXIS_STOPPED = 0;
         w.s = 0;
@@ -573,7 +573,7 @@ void Load_Machine(Station& st, float L, qint16 a) {
   float target = m.AXIS_TARGET[i];
   const qint16 direction = st.shell.params.AXIS_DIRECTION[i];
   const MACHINE_RECORD& rec = st.shell.machineRecord;
-  if (rec.Max_Axis == 2 && rec.Mfg_Number != 10) {
+  if (rec.Max_Axis == 2 && rec.Mfg_Number != Build::Site10) {
     Fast_Move(st, target, a, direction);
     return;
   }

@@ -92,7 +92,7 @@ LoadParams ReadLoadParams(Station& st, qint16 axis) {
   const Parameters& p = st.shell.params;
   LoadParams out;
   if (!QFileInfo::exists(path)) {
-    if (st.shell.machineRecord.Mfg_Number == 10) {
+    if (st.shell.machineRecord.Mfg_Number == Build::Site10) {
       out.speed = p.MOVE_VELOCITY[size_t(axis)];
       out.accel = p.MOVE_ACCEL[size_t(axis)];
       writeTextFileAtomic(path, QStringLiteral("SPEED =") + Num(qint64(out.speed)) +
@@ -181,7 +181,7 @@ bool SerialMove::prepare() {
   speed_ = p.MOVE_VELOCITY[i_];
   firstLeg_ = false;
   if (Demo(st_) || st_.files.exists(QStringLiteral("No_Pos.txt"))) return false;
-  if (rec.Machine_TYPE == 3 && rec.Mfg_Number == 10 && p.MAT_TOLERANCE[0] < 0.032f)
+  if (rec.Machine_TYPE == 3 && rec.Mfg_Number == Build::Site10 && p.MAT_TOLERANCE[0] < 0.032f)
     p.MAT_TOLERANCE[0] = 0.032f;
 
   if (position_ < p.MINDIM[i_]) {
@@ -367,13 +367,14 @@ SerialMove::Next SerialMove::watch() {
     bool done = false;
     if (p.MAT_TOLERANCE[0] > 0.033f && inPosition_ > 1) {
       done = true;
-    } else if (rec.Machine_TYPE == 0 && rec.Mfg_Number == 10 && p.MAT_TOLERANCE[0] == 0.25f) {
+    } else if (rec.Machine_TYPE == 0 && rec.Mfg_Number == Build::Site10 &&
+               p.MAT_TOLERANCE[0] == 0.25f) {
       done = true;
     } else if (pending && diff <= 49) {
       done = true;
     } else {
       const bool high = currentStepinch() >= 700;
-      const qint64 window = high ? 49 : (rec.Mfg_Number == 10 ? 29 : 24);
+      const qint64 window = high ? 49 : (rec.Mfg_Number == Build::Site10 ? 29 : 24);
       if (diff <= window) {
         done = true;
       } else if (p.STEPINCH[i_] > 700) {

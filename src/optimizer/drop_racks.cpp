@@ -104,7 +104,7 @@ QString createAsking(Station& st, QString& name,
 void printTags(Station& st, const QString& record, int rail, const QString& message) {
   const auto& m = st.shell.machineRecord;
   const QString port = rail != 0 && m.DUAL != 0 ? QStringLiteral("LPT2") : QStringLiteral("LPT1");
-  const bool dnl = m.Mfg_Number == 10;
+  const bool dnl = m.Mfg_Number == Build::Site10;
   for (int g = 0; g < st.optimizer.GROUP[rail]; ++g) {
     Print_Drop_Tag(st, record, port, dnl ? DropTagLayout::DNL : DropTagLayout::KX);
     if (dnl) {
@@ -256,11 +256,11 @@ qint16 Store_DROP(Station& st, const QString& length, const QString& quantity, c
   qint16& group = st.optimizer.GROUP[rail];
   if (group < 1) group = 1;
   double pieces = Val(quantity);
-  if (m.Mfg_Number != 2) pieces /= group;
+  if (m.Mfg_Number != Build::Site2) pieces /= group;
   double dropLength = Val(length);
-  if (m.Mfg_Number == 9)
+  if (m.Mfg_Number == Build::Site9)
     dropLength -= 0.25;
-  else if (m.Mfg_Number == 10)
+  else if (m.Mfg_Number == Build::Site10)
     dropLength -= GET_DROP_ADJUST(st, part);
 
   if (r.List2.items.isEmpty() || (st.shell.params.DROP_TRACKING == 0 && check == 0)) {
@@ -445,7 +445,7 @@ QString Find_Drop_Location(Station& st, QString& length, int rail, int count,
   const float uf = unitFactor(st);
   const double trim = p.MAT_TRIM[rail];
   const double kerf = p.MAT_SAW_KERF[rail];
-  const double extra = m.Mfg_Number == 9 ? 1.2 : 0;
+  const double extra = m.Mfg_Number == Build::Site9 ? 1.2 : 0;
   const bool pusherOrDual = m.Pusher == 1 || m.DUAL == 1;
   const double allowance = Slot_Search_Allowance(st, rail);
   const QString given = length;

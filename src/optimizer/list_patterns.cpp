@@ -66,7 +66,7 @@ void finish(Station& st, const std::vector<CUTLIST_RECORD>& plan,
 }  // namespace
 
 void READ_PREOPTIMIZED_FILE(Station& st, int& rail) {
-  if (st.shell.machineRecord.Mfg_Number == 16) {
+  if (st.shell.machineRecord.Mfg_Number == Build::Site16) {
     READ_PREOPTIMIZED_MULTIPLE_FILE(st, rail);
     return;
   }
@@ -76,7 +76,7 @@ void READ_PREOPTIMIZED_FILE(Station& st, int& rail) {
   const bool windows = windowListMode(st);
   std::vector<CUTLIST_RECORD> rows = workRows(
       st, windows ? QStringLiteral("NAME, PATTERN, LENGTH, rowid") : QStringLiteral("rowid"));
-  if (m.Mfg_Number == 8) std::reverse(rows.begin(), rows.end());
+  if (m.Mfg_Number == Build::Site8) std::reverse(rows.begin(), rows.end());
 
   const double kerf = p.MAT_SAW_KERF[0];
   const double start = m.Pusher != 0 ? p.MINDIM[0] : 0;
@@ -105,7 +105,8 @@ void READ_PREOPTIMIZED_FILE(Station& st, int& rail) {
           collected.begin(), collected.end(),
           [](const CUTLIST_RECORD& a, const CUTLIST_RECORD& b) { return a.LENGTH > b.LENGTH; });
     // Shortest first, except where the plant cuts longest first.
-    if (m.Mfg_Number != 8 && m.Mfg_Number != 10) std::reverse(collected.begin(), collected.end());
+    if (m.Mfg_Number != Build::Site8 && m.Mfg_Number != Build::Site10)
+      std::reverse(collected.begin(), collected.end());
     for (CUTLIST_RECORD piece : collected) {
       piece.QTY = 1;
       piece.QTY_CUT = 0;

@@ -141,8 +141,8 @@ void LIST_SELECT::Form_Load() {
   const auto& m = st_.shell.machineRecord;
   const Parameters& p = st_.shell.params;
   const qint16 build = m.Mfg_Number;
-  printTags_->setVisible(build == 2 || build == 4 || p.PRINT_LABELS != 0);
-  prePull_->setVisible(st_.shell.DEMO != 0 && build != 0 && build != 6);
+  printTags_->setVisible(build == Build::Site2 || build == Build::Site4 || p.PRINT_LABELS != 0);
+  prePull_->setVisible(st_.shell.DEMO != 0 && build != Build::Site0 && build != Build::Site6);
   chkCanibalize_->setChecked(p.CANNIBALIZE != 0);
   if (p.OPTIMIZE != -1) {
     useDropsPanel_->hide();
@@ -152,11 +152,12 @@ void LIST_SELECT::Form_Load() {
     for (QFrame* f : railPanels_) f->hide();
     if (p.PRINT_LABELS == 0) printTags_->hide();
   }
-  selectOrder_->setVisible(build == 8 || (build == 10 && m.Machine_TYPE == 0));
-  if (build == 10 && st_.shell.DEMO == 0) {
+  selectOrder_->setVisible(build == Build::Site8 ||
+                           (build == Build::Site10 && m.Machine_TYPE == 0));
+  if (build == Build::Site10 && st_.shell.DEMO == 0) {
     for (QPushButton* b : {cancel_, up_, down_}) b->hide();
   }
-  if ((build == 10 && st_.files.exists("PULLSHEET.txt")) || build == 100) {
+  if ((build == Build::Site10 && st_.files.exists("PULLSHEET.txt")) || build == Build::Site100) {
     printTags_->setText("PULL SHEET");
     printTags_->show();
     select_->hide();
@@ -172,7 +173,7 @@ void LIST_SELECT::Form_Activate() {
   chkRAIL1_->setChecked(rail == 0);
   chkRail2_->setChecked(rail == 1);
   showEntries();
-  select_->setVisible(st_.shell.machineRecord.Mfg_Number != 100);
+  select_->setVisible(st_.shell.machineRecord.Mfg_Number != Build::Site100);
   UPDATE_DXF1();
   // An unattended station hands the first entry over at once.
   if (st_.shell.CONTROLLER_TYPE == 99 && !fill.lstBATCH.isEmpty()) SELECT_PART_Click();

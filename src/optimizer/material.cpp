@@ -163,7 +163,7 @@ void LOAD_PART_MATERIAL2(Station& st, const QString& partName) {
     if (findPart(rs, partName)) {
       LoadMaterialRow(st, rs, MaterialLoader::LoadPart2);
       const int ax = axisOf(st);
-      if (isWindowList(st) && build != 4) {
+      if (isWindowList(st) && build != Build::Site4) {
         const float stock = windowListStock(st);
         if (stock != p.MAT_STOCK_SIZE[ax]) p.MAT_STOCK_SIZE[ax] = stock;
         if (p.MAT_STOCK_SIZE[ax] < 100) p.MAT_STOCK_SIZE[ax] = 100;
@@ -174,7 +174,7 @@ void LOAD_PART_MATERIAL2(Station& st, const QString& partName) {
     }
     p.CUR_PART_NAME[axisOf(st)].clear();
     o.OPTIMIZE_AFTER_SELECT = -1;
-    if (build == 25) return;
+    if (build == Build::Site25) return;
     MsgBox(st.dialogs(), "PART NOT FOUND, PLEASE ENTER MATERIAL PARAMETERS.");
     o.MATERIAL_AXIS = 0;
     p.CUR_PART_NAME[0] = partName;
@@ -194,13 +194,13 @@ void LOAD_PART_MATERIAL2(Station& st, const QString& partName) {
       rs.setValue("STOCK_SIZE", p.MAT_STOCK_SIZE[0]);
     } else {
       float stock = p.MAT_STOCK_SIZE[0];
-      if (build != 4) stock = std::max(windowListStock(st), 144.0f);
+      if (build != Build::Site4) stock = std::max(windowListStock(st), 144.0f);
       rs.setValue("STOCK_SIZE", stock);
       rs.setValue("TOLERANCE", 0.02);
       rs.setValue("SAW_kerf", p.MAT_SAW_KERF[0]);
       rs.setValue("TRIM", p.MAT_TRIM[0]);
     }
-    if (build == 2) rs.setValue("REMARKS", "0");
+    if (build == Build::Site2) rs.setValue("REMARKS", "0");
     rs.setValue("OPTIMIZE", toDbYesNo(false));
     if (!rs.update()) {
       Write_Error_Log(st, QStringLiteral("EXTRUSION: %1").arg(rs.lastError().description));

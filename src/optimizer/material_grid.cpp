@@ -44,17 +44,17 @@ QList<MaterialGridColumn> Material_Grid_Columns(Station& st) {
     return c.last();
   };
   add("PART_NAME", "PART NAME");
-  if (m.Mfg_Number != 25) add("STOCK_SIZE", "STOCK SIZE");
+  if (m.Mfg_Number != Build::Site25) add("STOCK_SIZE", "STOCK SIZE");
   QString kerf = twoSaws ? "KERF - AXIS 1" : "KERF";
-  if (m.Mfg_Number == 11) kerf = "MULT.";
+  if (m.Mfg_Number == Build::Site11) kerf = "MULT.";
   add("SAW_kerf", kerf, twoSaws ? 1500 : 0);
   if (twoSaws) add("INFO", "KERF - AXIS 2", 1500);
   add("OFFSET", "OFFSET");
   add("TRIM", "TRIM");
   add("MAX_MULTIPLES", "MULTIPLES");
   add("GROUP", m.Fabricate == 5 ? "Fabrication" : "MULTIPLIER");
-  if (m.Mfg_Number == 25 && m.Machine_TYPE == 1) add("REMARKS", "MATCH PART");
-  if (m.Mfg_Number == 25) add("strTEMP", "LBL QTY", 1000);
+  if (m.Mfg_Number == Build::Site25 && m.Machine_TYPE == 1) add("REMARKS", "MATCH PART");
+  if (m.Mfg_Number == Build::Site25) add("strTEMP", "LBL QTY", 1000);
   add("MIN_OPT_LENGTH", "MAX WASTE", 1500, "Enter the Maximum Waste");
   add("MAX_OPT_LENGTH", "Target Size", 1500, "Enter the Minimum Drop Size");
   add("COMMON_SIZE_LIST", "Common Sizes", 2500,
@@ -62,7 +62,7 @@ QList<MaterialGridColumn> Material_Grid_Columns(Station& st) {
   add("CUT_DROP", "Cut Drop", 1500,
       "Check this box to have the drop cut to the nearest favorite size.")
       .checkBox = true;
-  if (m.Mfg_Number == 12) add("strTEMP", "DRILL OFFSET", 1500);
+  if (m.Mfg_Number == Build::Site12) add("strTEMP", "DRILL OFFSET", 1500);
   add("OPTIMIZE", "SP Label").onOff = "On/Off";
   return c;
 }

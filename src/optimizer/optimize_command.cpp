@@ -154,7 +154,7 @@ float Optimize_Machine_Allowance(Station& st, int rail) {
 
 double Usable_Mill_Length(Station& st, int rail) {
   const Parameters& p = st.shell.params;
-  const double buildTrim = st.shell.machineRecord.Mfg_Number == 9 ? 1.2 : 0;
+  const double buildTrim = st.shell.machineRecord.Mfg_Number == Build::Site9 ? 1.2 : 0;
   return Val(Format(p.MAT_STOCK_SIZE[rail] - Optimize_Machine_Allowance(st, rail) -
                         (p.MAT_TRIM[rail] + buildTrim),
                     "##.###"));
@@ -281,7 +281,7 @@ void SSCommand5_Click(Station& st, int rail) {
   o.TOTAL_PIECES = 0;
   const float h = Optimize_Machine_Allowance(st, rail);
   const int current = qBound(0, int(st.machine.CURRENT_AXIS), 3);
-  const float pieceOffset = m.Mfg_Number == 6 ? p.MAT_OFFSET[current] : 0.0f;
+  const float pieceOffset = m.Mfg_Number == Build::Site6 ? p.MAT_OFFSET[current] : 0.0f;
 
   if (p.OPTIMIZE != -1) {
     // The list keeps its own patterns; that plan is always rail 0's.
@@ -291,7 +291,7 @@ void SSCommand5_Click(Station& st, int rail) {
   } else {
     // Build 9 cuts a longer trim; the material keeps its own.
     const float trim = p.MAT_TRIM[rail];
-    if (m.Mfg_Number == 9) p.MAT_TRIM[rail] = trim + 1.2f;
+    if (m.Mfg_Number == Build::Site9) p.MAT_TRIM[rail] = trim + 1.2f;
     const StockFile stock = stockFile(st, rail, h, pieceOffset);
     p.MAT_TRIM[rail] = trim;
     writeFileAtomic(st.files.path("lenfit.stk"), stock.text.toLatin1());

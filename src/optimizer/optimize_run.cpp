@@ -115,7 +115,7 @@ qint16 OPTIMIZE_RUN(Station& st, float minDropLength, int mode) {
           .toInt() *
       1000;
   const qint64 started = st.clock().elapsedMs();
-  const int step = st.shell.machineRecord.Mfg_Number == 100 ? 3 : 1;
+  const int step = st.shell.machineRecord.Mfg_Number == Build::Site100 ? 3 : 1;
   for (bool first = true;; first = false) {
     Advance_Optimizer_Progress(st, first ? step : 1);
     // A running program's state is only known once its events have been looked at.

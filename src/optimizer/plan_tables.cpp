@@ -31,7 +31,7 @@ qint16 build(Station& st) {
 }
 
 bool memoRemarks(Station& st) {
-  return build(st) == 10 || st.files.exists("manual_run.txt");
+  return build(st) == Build::Site10 || st.files.exists("manual_run.txt");
 }
 
 // A repeated pattern whose multiples may not be stacked is cut as that many patterns.
@@ -70,7 +70,7 @@ struct LineTexts {
 QString finishOrder(Station& st, QString order, const QString& remarks) {
   if (!order.isEmpty()) return order;
   // Build 2 keeps the order number in the remarks.
-  if (build(st) == 2) return EXTRACT(EXTRACT(remarks, 2, "^"), 2, ",").mid(3, 6);
+  if (build(st) == Build::Site2) return EXTRACT(EXTRACT(remarks, 2, "^"), 2, ",").mid(3, 6);
   return QStringLiteral("NONE");
 }
 
@@ -168,8 +168,9 @@ std::vector<CUTLIST_RECORD> planRows(Station& st, int rail, const QList<CutPatte
           line.QTY = group;
           line.BIN_INFO = binText(from[v]).left(255).trimmed();
           line.REMARKS = memo ? remarksText(from[v]) : remarksText(from[v]).left(255);
-          line.ORDER = finishOrder(st, build(st) == 10 ? joinedOrder.left(255) : orderText(from[v]),
-                                   line.REMARKS);
+          line.ORDER = finishOrder(
+              st, build(st) == Build::Site10 ? joinedOrder.left(255) : orderText(from[v]),
+              line.REMARKS);
           plan.push_back(line);
         }
         continue;
@@ -200,7 +201,8 @@ bool writePlan(Station& st, const QString& table, const std::vector<CUTLIST_RECO
   Database db;
   if (!Open_Plan_Table(st, db, table)) return false;
   std::vector<CUTLIST_RECORD> kept;
-  if (build(st) == 100) kept = readCutlistRows(db, table, "rowid");  // build 100 adds to it
+  if (build(st) == Build::Site100)
+    kept = readCutlistRows(db, table, "rowid");  // build 100 adds to it
   const bool ok = db.transaction() && db.exec("DELETE FROM " + quoteIdentifier(table)) &&
                   appendCutlistRows(db, table, kept) && appendCutlistRows(db, table, plan) &&
                   db.exec("DELETE FROM " + quoteIdentifier(table) + " WHERE LENGTH = 0") &&
@@ -257,7 +259,7 @@ QString Plan_Table_Name(int rail) {
 
 bool Open_Plan_Table(Station& st, Database& db, const QString& table) {
   if (!openCutlistDatabase(st, db)) return false;
-  if (db.tableExists(table) && build(st) != 100 && build(st) != 10 &&
+  if (db.tableExists(table) && build(st) != Build::Site100 && build(st) != Build::Site10 &&
       !st.files.exists("MANUAL_RUN.TXT")) {
     // A table of an older layout holds shorter bin texts: it is made anew.
     for (const ColumnDef& c : db.columns(table))
@@ -293,7 +295,7 @@ void READ_OPTIMIZED_FILE(Station& st, int rail, bool noSort) {
 
   std::optional<CutFile> file;
   for (bool improve = true;; improve = false) {
-    if (build(st) == 100) Fill_Uniques(st);
+    if (build(st) == Build::Site100) Fill_Uniques(st);
     Show_Optimizer_Progress(st, "SORTING!");
     Delay(st.clock(), 0.1);
     if (st.shell.params.DONT_OPTIMIZE == 0 && !noSort) PRE_SORT_LENFIT(st);

@@ -35,7 +35,7 @@ void Check_Station_Name(Station& st) {
 // no comma, else every field that a comma ends.
 QStringList Alias_Names(Station& st, const QString& NAME) {
   QStringList aliases;
-  if (st.shell.machineRecord.Mfg_Number != 25) return aliases;
+  if (st.shell.machineRecord.Mfg_Number != Build::Site25) return aliases;
   const QString remarks = st.shell.params.MAT_REMARKS[0];
   if (remarks.trimmed().isEmpty()) return aliases;
   QString current = NAME;
@@ -56,7 +56,7 @@ struct Operator {
 };
 
 Operator Current_Operator(Station& st) {
-  if (st.shell.machineRecord.Mfg_Number != 25) return {"STD CUTTER", "STD CUTTER"};
+  if (st.shell.machineRecord.Mfg_Number != Build::Site25) return {"STD CUTTER", "STD CUTTER"};
   const RecordsState& r = st.records;
   if (r.CUTTER_ID.isEmpty()) return {"_", "USER"};
   return {r.CUTTER_ID, r.CUTTER_NAME2 + "." + r.CUTTER_NAME};

@@ -155,16 +155,17 @@ void PrintZebraTag(Station& st, const QString& Part, const QString& Order, const
   if (!LabelsOn(st)) return;
   const PieceTagArgs a{Part, Order, Length, BinID, Remarks, Finish, Pattern, Qty, Rail};
   const qint16 build = st.shell.machineRecord.Mfg_Number;
-  if (build == 25) return PrintDesignedTags(st, a);
-  if (build != 21 && build != 22 && Qty == 1 && Remarks.startsWith('*')) return;
+  if (build == Build::Site25) return PrintDesignedTags(st, a);
+  if (build != Build::Site21 && build != Build::Site22 && Qty == 1 && Remarks.startsWith('*'))
+    return;
   switch (build) {
-    case 12:
+    case Build::Site12:
       return PrintBuild12Tag(st, a);
-    case 20:
+    case Build::Site20:
       return PrintBuild20Tag(st, a);
-    case 21:
+    case Build::Site21:
       return PrintBuild21Tag(st, a);
-    case 22:
+    case Build::Site22:
       return PrintBuild22Tag(st, a);
     default:
       break;

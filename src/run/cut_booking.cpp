@@ -76,7 +76,7 @@ void notPlaced(Station& st, const QString& what) {
 // The quantity of strokes a cut of `pieces` books: pieces / GROUP, rounded as the counters
 // round; nothing while the rail has no GROUP.
 std::optional<int> strokes(Station& st, int rail, int pieces) {
-  if (st.shell.machineRecord.Mfg_Number == 2) return pieces;
+  if (st.shell.machineRecord.Mfg_Number == Build::Site2) return pieces;
   const qint16 group = st.optimizer.GROUP[size_t(qBound(0, rail, 3))];
   if (group == 0) return std::nullopt;
   return RoundHalfEven(double(pieces) / group + 0.1);
@@ -260,7 +260,7 @@ void GET_NEXT_PART_TO_CUT(Station& st, int rail) {
     Delay(st.clock(), 0.02);
     return;
   }
-  if (m.Mfg_Number != 25 && m.DUAL == 0) {
+  if (m.Mfg_Number != Build::Site25 && m.DUAL == 0) {
     MsgBox(st.dialogs(), QStringLiteral("LIST COMPLETED"), msgbox::OkOnly);
     if (st.run.DEMO_MANUAL_RUN != 0) st.run.CLEAR_LISTS();
     return;

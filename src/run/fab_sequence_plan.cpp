@@ -86,7 +86,7 @@ QString Plan_Fab_Sequence(Station& st, float measuredLength, qint16 rail,
   const float trim = p.MAT_TRIM[rail];
   const float offset = p.MAT_OFFSET[rail];
   const float drillDistance = p.MIN_CUT_LENGTH[rail] + st.optimizer.MAT_STR_TEMP[rail];
-  const bool bothHeads = st.shell.machineRecord.Mfg_Number == 12;
+  const bool bothHeads = st.shell.machineRecord.Mfg_Number == Build::Site12;
 
   auto fail = [&](const QString& reason) {
     Write_Error_Log(st, QStringLiteral("CALCULATE_NZT_RUN: ") + reason);

@@ -192,7 +192,7 @@ void labelPiece(Station& st) {
   if (!labelsOn(st)) return;
   const qint16 build = st.shell.machineRecord.Mfg_Number;
   qint16& group = st.optimizer.GROUP[0];
-  if (group < 1 || build == 2) group = 1;
+  if (group < 1 || build == Build::Site2) group = 1;
   const RailWork& w = work(st);
   const Parameters& p = st.shell.params;
   const QString port = QStringLiteral("LPT1");
@@ -203,15 +203,15 @@ void labelPiece(Station& st) {
                   w.lst_FINISH.selected()}
           .join('~');
   switch (build) {
-    case 4:
+    case Build::Site4:
       if (w.lst_REMARKS.selected().contains('*') || Val(p.MERGE_MACHINE_NO) == 8 ||
           st.files.exists(QStringLiteral("ALL_TAGS.txt")))
         Print_Corvin(st, w.lst_ORDER.selected(), w.lst_Tag_ID.selected(), w.lst_REMARKS.selected(),
                      w.LST_OPT.selected());
       return;
-    case 10:
+    case Build::Site10:
       return PrintDNLLabel(st, record, port);
-    case 12:
+    case Build::Site12:
       return zebraTag(st);
     default:
       return PrintKXLabel(st, record, port);
@@ -563,7 +563,7 @@ void ProcessEngineOPT_DualSAW(Station& st) {
       return length + p.BACKUP_DISTANCE[0] + p.MAT_SAW_KERF[0] + loadOffset;
     };
     float load = loadPosition(stock);
-    if (rec.Mfg_Number == 10 && (rec.Machine_TYPE < 2 || rec.Machine_TYPE == 4))
+    if (rec.Mfg_Number == Build::Site10 && (rec.Machine_TYPE < 2 || rec.Machine_TYPE == 4))
       load += p.EYE_TO_SAW[0];
     w.txtLastPos = SingleText(load);
     run.StatusBar =
@@ -654,7 +654,7 @@ void ProcessEngineOPT_DualSAW(Station& st) {
                                  QStringLiteral(" - Mindim=") + SingleText(p.MINDIM[0]));
         w.txtLastPos = SingleText(stock + p.BACKUP_DISTANCE[0] + p.MAT_SAW_KERF[0]);
         runIfPresent(st, QStringLiteral("unload0.scr"));
-        if (rec.DUAL != 0 || rec.Mfg_Number == 25)
+        if (rec.DUAL != 0 || rec.Mfg_Number == Build::Site25)
           w.txtSTATUS = QStringLiteral(" RELOAD STOCK ");
         else
           run.StatusBar = QStringLiteral(" Not Enough material - RELOAD STOCK ");
@@ -719,7 +719,7 @@ void ProcessEngineOPT_DualSAW(Station& st) {
 
     // End of the pattern: its drop is filed, then its last piece is booked.
     const bool finalPattern = lastPattern(st);
-    if (rec.Mfg_Number == 10) {
+    if (rec.Mfg_Number == Build::Site10) {
       if (measuredDrop == 0)
         measuredDrop = demo ? float(Val(w.txtDROP))
                             : float(Val(Format(p.MINDIM[0] + axisDistance(st) / p.UNIT_FACTOR,

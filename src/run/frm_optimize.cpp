@@ -428,7 +428,7 @@ void frmOPTIMIZE::Form_Activate() {
     b->setVisible(!tag.isEmpty() && (!punch || r == 0));
     if (!tag.isEmpty()) b->setText(punch && r == 0 ? tag : QStringLiteral("PRINT TAG"));
   }
-  if (st_.shell.machineRecord.Mfg_Number != 25 && rails_[0].DXF1)
+  if (st_.shell.machineRecord.Mfg_Number != Build::Site25 && rails_[0].DXF1)
     Show_Die_Drawing(st_, *rails_[0].DXF1, st_.shell.params.CUR_PART_NAME[0]);
   st_.frontScreens.shown(*this);
   refreshTimer_->start();
@@ -543,18 +543,18 @@ void frmOPTIMIZE::CutlistMenu_Click() {
 }
 
 void frmOPTIMIZE::Cancel_Click() {
-  if (st_.shell.machineRecord.Mfg_Number == 100) return Return_to_main_Click();
+  if (st_.shell.machineRecord.Mfg_Number == Build::Site100) return Return_to_main_Click();
   showRailView();
 }
 
 void frmOPTIMIZE::SelectEditCutlist_Click() {
   if (st_.shell.CONTROLLER_TYPE != 3) st_.run.OStatus = false;
-  if (st_.shell.machineRecord.Mfg_Number != 100) showRailView();
+  if (st_.shell.machineRecord.Mfg_Number != Build::Site100) showRailView();
   Open_Screen(st_, screen::kListManager, this);
 }
 
 void frmOPTIMIZE::CreateCutlist_Click() {
-  if (st_.shell.machineRecord.Mfg_Number != 100) showRailView();
+  if (st_.shell.machineRecord.Mfg_Number != Build::Site100) showRailView();
   frmCUTLIST& cutlist = cutlistScreen(st_);
   cutlist.setEnabled(true);
   cutlist.show();

@@ -215,9 +215,9 @@ void Run_Optimize_List(Station& st, NotcherMachine& machine) {
   if (run.NOTCHER_RUNNING) {
     const MACHINE_RECORD& m = st.shell.machineRecord;
     const QString text = QStringLiteral("PATTERN STOPPED.");
-    if (m.DUAL != 0 || m.Mfg_Number == 25)
+    if (m.DUAL != 0 || m.Mfg_Number == Build::Site25)
       run.rail[0].txtSTATUS = text;
-    else if (m.Mfg_Number != 21)
+    else if (m.Mfg_Number != Build::Site21)
       run.StatusBar = text;
     st.machine.AXIS_HALT[0] = 1;
     return;

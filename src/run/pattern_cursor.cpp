@@ -170,7 +170,9 @@ void quantityNotice(Station& st, int rail, int before) {
   const RailWork& w = st.run.rail[rail];
   const MACHINE_RECORD& m = st.shell.machineRecord;
   const int now = firstQuantity(w);
-  if (now == before || st.shell.CONTROLLER_TYPE == 99 || m.DUAL != 0 || m.Mfg_Number == 16) return;
+  if (now == before || st.shell.CONTROLLER_TYPE == 99 || m.DUAL != 0 ||
+      m.Mfg_Number == Build::Site16)
+    return;
   QString text = QStringLiteral("QUANTITY CHANGE TO ") + QString::number(now);
   if (m.Max_Axis < 2) {
     text += QStringLiteral(" !");

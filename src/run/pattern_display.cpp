@@ -65,7 +65,7 @@ void Set_txtNewSize(Station& st, int rail, const QString& text) {
   const int entry = int(Val(w.Text9)) - 1;
   if (entry < 0 || entry >= w.lstStartSize.count()) return;
   w.lstStartSize.items[entry] = text;
-  if (build != 25) {
+  if (build != Build::Site25) {
     if (entry < w.lstStartLocation.count())
       w.lstStartLocation.items[entry] = QStringLiteral("MANUAL ENTRY");
     if (entry < w.lst_BinName.count()) w.lst_BinName.items[entry] = QStringLiteral("DROP");
@@ -94,11 +94,11 @@ void Set_txtNewSize(Station& st, int rail, const QString& text) {
   pull.chop(1);
   pull += QStringLiteral("\" - ") + st.shell.params.CUR_PART_NAME[rail] +
           QStringLiteral(" -- Rack ") + w.lst_BinName.selected() + QStringLiteral(" - ");
-  if (st.shell.machineRecord.DUAL != 0 || build == 10)
+  if (st.shell.machineRecord.DUAL != 0 || build == Build::Site10)
     w.txtSTATUS = pull;
   else
     run.StatusBar = pull;
-  if (build != 25) {
+  if (build != Build::Site25) {
     run.RAIL_STEP[rail] = STEP_LOAD;
     st.machine.AXIS_HALT[rail] = 1;
   }

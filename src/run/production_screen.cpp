@@ -63,14 +63,14 @@ void readUnloadInput(Station& st) {
 ProductionLayout Production_Layout(const Station& st) {
   const MACHINE_RECORD& m = st.shell.machineRecord;
   ProductionLayout l;
-  l.oneRail = m.Max_Axis == 1 || m.Mfg_Number == 10;
+  l.oneRail = m.Max_Axis == 1 || m.Mfg_Number == Build::Site10;
   l.railPanel1 = m.Max_Axis > 1 && m.DUAL != 0 && m.Pusher != 1;
   l.runStart = !(m.DUAL == 0 && m.Pusher != 0);
   l.railStart = m.DUAL != 0 || m.Pusher != 0;
-  l.changeLength = m.DUAL != 0 || m.Pusher != 0 || m.Mfg_Number == 13;
-  l.mergeEnabled = m.Mfg_Number != 8;
-  l.createEnabled = m.Mfg_Number != 8;
-  l.cutlistMenuCaption = m.Mfg_Number == 10 && m.Machine_TYPE == 2 && st.shell.DEMO == 0
+  l.changeLength = m.DUAL != 0 || m.Pusher != 0 || m.Mfg_Number == Build::Site13;
+  l.mergeEnabled = m.Mfg_Number != Build::Site8;
+  l.createEnabled = m.Mfg_Number != Build::Site8;
+  l.cutlistMenuCaption = m.Mfg_Number == Build::Site10 && m.Machine_TYPE == 2 && st.shell.DEMO == 0
                              ? QStringLiteral("NEW ORDER")
                              : QStringLiteral("CUTLIST MENU");
   return l;
@@ -93,7 +93,7 @@ void Production_Load(Station& st) {
            {&w.LST_OPT, &w.lst_Qty, &w.lst_Tag_ID, &w.lst_ORDER, &w.lst_FINISH, &w.lst_REMARKS})
         l->fill({QStringLiteral(" ")});
   }
-  if (m.Mfg_Number == 10 && m.Machine_TYPE == 0) readFabDelimiters(st);
+  if (m.Mfg_Number == Build::Site10 && m.Machine_TYPE == 0) readFabDelimiters(st);
   readUnloadInput(st);
   if (st.shell.CONTROLLER_TYPE == 3) run.OStatus = true;
   run.listMenuShown = true;

@@ -34,7 +34,7 @@ bool Cut_Position_May_Go(const Station& st, int rail) {
 
 bool Clear_Of_Drilling_Rail(const Station& st, int rail) {
   const MACHINE_RECORD& m = st.shell.machineRecord;
-  if (m.Mfg_Number != 2 || m.DUAL == 0) return true;
+  if (m.Mfg_Number != Build::Site2 || m.DUAL == 0) return true;
   const qint16 s = step(st, other(rail));
   const bool drilling = s == STEP_DRILL || s == STEP_DRILL_POSITION;
   return !(drilling && st.shell.params.MIN_CUT_LENGTH[rail] + 5 > st.machine.AXIS_TARGET[rail]);
@@ -42,11 +42,11 @@ bool Clear_Of_Drilling_Rail(const Station& st, int rail) {
 
 bool In_Position_May_Go(const Station& st, int rail) {
   const MACHINE_RECORD& m = st.shell.machineRecord;
-  if (m.Pusher != 0 || m.Max_Axis == 1 || m.Mfg_Number == 10) return true;
+  if (m.Pusher != 0 || m.Max_Axis == 1 || m.Mfg_Number == Build::Site10) return true;
   const int o = other(rail);
   const qint16 s = step(st, o);
   return st.run.RAIL_ONLINE[o] == 0 || s == STEP_IN_POSITION || s == STEP_CUT ||
-         s == STEP_TRIM_CUT || (s == STEP_CUT_POSITION && m.Mfg_Number != 2);
+         s == STEP_TRIM_CUT || (s == STEP_CUT_POSITION && m.Mfg_Number != Build::Site2);
 }
 
 bool Stroke_May_Go(const Station& st, int rail) {

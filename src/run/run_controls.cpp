@@ -126,7 +126,7 @@ void STOP_ENGINE(Station& st) {
     w.sscmdDriveReady_BackColor = wincolor::Red;
     if (w.sscmdDriveReady != QStringLiteral("LOCKOUT")) w.sscmdDriveReady = QStringLiteral("START");
     run.RAIL_STEP[r] = STEP_LOAD;
-    if (m.Mfg_Number != 21) {
+    if (m.Mfg_Number != Build::Site21) {
       if (m.DUAL != 0) {
         w.txtSTATUS = QStringLiteral("PATTERN STOPPED");
         run.StatusBar.clear();

@@ -42,7 +42,7 @@ PassState passState(const Station& st, const RunTick& tick) {
 // The fabrication-sequence machines: build 12 with "*.saw" lists and no DUAL.
 bool fabricationSequence(const Station& st) {
   const MACHINE_RECORD& m = st.shell.machineRecord;
-  return m.Mfg_Number == 12 && m.DUAL == 0 &&
+  return m.Mfg_Number == Build::Site12 && m.DUAL == 0 &&
          st.shell.params.MERGE_MASK.compare(QStringLiteral("*.saw"), Qt::CaseInsensitive) == 0;
 }
 

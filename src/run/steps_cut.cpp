@@ -111,7 +111,7 @@ bool clearAfterPattern(RunTick& tick, int rail) {
   const MACHINE_RECORD& m = st.shell.machineRecord;
   const size_t r = size_t(rail);
   RailWork& w = work(st, rail);
-  if (lastPattern(w) && m.Mfg_Number != 2) {
+  if (lastPattern(w) && m.Mfg_Number != Build::Site2) {
     st.machine.AXIS_HALT[0] = st.machine.AXIS_HALT[1] = 0;
     if (Rail_Position(st, rail) < p.MIN_CUT_LENGTH[r]) {
       w.txtSTATUS = QStringLiteral("CLEARING MACHINE -3");
@@ -123,7 +123,7 @@ bool clearAfterPattern(RunTick& tick, int rail) {
       }
       if (!tick.waitStandStill(rail)) return false;
     }
-  } else if (m.Mfg_Number == 10 && m.Machine_TYPE != 0 && m.DUAL == 0) {
+  } else if (m.Mfg_Number == Build::Site10 && m.Machine_TYPE != 0 && m.DUAL == 0) {
     st.machine.AXIS_HALT[0] = st.machine.AXIS_HALT[1] = 0;
     if (Rail_Position(st, rail) < p.MIN_CUT_LENGTH[r]) {
       w.txtSTATUS = QStringLiteral("RELOAD...");
@@ -191,7 +191,7 @@ void Step_Cut(RunTick& tick, int rail) {
     if (lastPiece(w) && !clearAfterPattern(tick, rail)) return;
     const RailWork& ow = work(st, o);
     if (run.RAIL_STEP[size_t(o)] == STEP_CUT && lastPiece(ow) && lastPattern(ow) &&
-        st.shell.DEMO == 0 && m.Mfg_Number != 10 && m.Max_Axis > 1 &&
+        st.shell.DEMO == 0 && m.Mfg_Number != Build::Site10 && m.Max_Axis > 1 &&
         travel(st, o) < p.MIN_CUT_LENGTH[size_t(o)])
       st.machine.AXIS_HALT[0] = st.machine.AXIS_HALT[1] = 0;
     if (st.files.exists(QStringLiteral("TAG_AT_SAW.txt")) && !Print_Piece_Tag(tick, rail)) return;
@@ -234,7 +234,7 @@ void Step_Cut(RunTick& tick, int rail) {
     const float D = float(Val(w.txtDROP));
     if (S != 0) w.txtYIELD = Format((S - D) / S, QStringLiteral("00.0%"));
   }
-  if (m.Mfg_Number == 10 && m.Machine_TYPE == 0)
+  if (m.Mfg_Number == Build::Site10 && m.Machine_TYPE == 0)
     READ_SCRIPT(st, QStringLiteral("SAW_OFF.SCR"), qint16(rail));
   CutBooking cut = Piece_Booking(st, rail, true);
   cut.patternEnd = true;

@@ -228,7 +228,7 @@ void Step_Wait_Load(RunTick& tick, int rail) {
   const size_t r = size_t(rail);
   tick.trace(QString::number(STEP_WAIT_LOAD));
 
-  if (rec.Mfg_Number != 10 && Plan_Drilling_During_Load(tick, rail)) return;
+  if (rec.Mfg_Number != Build::Site10 && Plan_Drilling_During_Load(tick, rail)) return;
 
   const float start = startSize(st, rail);
   float& measured = tick.v.measuredLength;
@@ -283,7 +283,7 @@ void Step_Wait_Load(RunTick& tick, int rail) {
 
   float& target = st.machine.AXIS_TARGET[r];
   target = rec.DUAL == 1 ? start - p.MAT_TRIM[r] : measured - 0.75f * p.MAT_TRIM[r];
-  if (rec.Mfg_Number == 2 && rec.DUAL == 1) target = start - 0.75f * p.MAT_TRIM[r];
+  if (rec.Mfg_Number == Build::Site2 && rec.DUAL == 1) target = start - 0.75f * p.MAT_TRIM[r];
   const QString load = railScript(QStringLiteral("load"), rail);
   if (scriptExists(st, load)) READ_SCRIPT(st, load, qint16(rail));
   const bool verified = rec.Pusher != 0 || rec.DUAL != 1;
@@ -328,7 +328,8 @@ void Step_Trim_Cut(RunTick& tick, int rail) {
     run.StatusBar = prompt;
     if (!runScript(tick, Continue_Script(st), rail, rail)) return;
   } else {
-    if (st.shell.DEMO == 0 && rec.Max_Axis > 1 && rec.Mfg_Number != 10 && !clearForTrim(tick, rail))
+    if (st.shell.DEMO == 0 && rec.Max_Axis > 1 && rec.Mfg_Number != Build::Site10 &&
+        !clearForTrim(tick, rail))
       return;
     if (!tick.v.NO_SAW && st.shell.DEMO == 0) {
       run.rail[0].Text8_BackColor = wincolor::Green;
@@ -342,7 +343,7 @@ void Step_Trim_Cut(RunTick& tick, int rail) {
               Format(st.machine.AXIS_TARGET[size_t(k)], QStringLiteral("###.###")) +
               QStringLiteral("  Cut!");
       }
-      if (p.CUR_PART_NAME[size_t(rail)].contains('7') && rec.Mfg_Number == 10 &&
+      if (p.CUR_PART_NAME[size_t(rail)].contains('7') && rec.Mfg_Number == Build::Site10 &&
           rec.Machine_TYPE == 0) {
         READ_SCRIPT(st, QStringLiteral("PIVOT_saw.scr"), qint16(rail));
       } else {

@@ -84,7 +84,7 @@ void toCutPosition(Station& st, int rail) {
 
 // The drill script of a rail drilling alone.
 QString drillScript(Station& st, int rail) {
-  if (rail == 0 && st.shell.machineRecord.Mfg_Number == 20)
+  if (rail == 0 && st.shell.machineRecord.Mfg_Number == Build::Site20)
     return Val(st.shell.params.MAT_REMARKS[0]) < 10 ? QStringLiteral("drill0A.scr")
                                                     : QStringLiteral("drill0B.scr");
   return railScript(QStringLiteral("drill"), rail);
@@ -141,7 +141,7 @@ bool Print_Piece_Tag(RunTick& tick, int rail) {
   const RailWork& w = work(st, rail);
   qint16& group = st.optimizer.GROUP[size_t(rail)];
   if (group < 1) group = 1;
-  if (m.Mfg_Number == 2) group = 1;
+  if (m.Mfg_Number == Build::Site2) group = 1;
   const QString part = st.shell.params.CUR_PART_NAME[size_t(rail)];
   const QString quantity = w.lst_Qty.selected();
   const QString record = part + '~' + QString::number(Val(quantity) * group) + '~' +
@@ -151,22 +151,22 @@ bool Print_Piece_Tag(RunTick& tick, int rail) {
   const QString port = rail == 0 ? QStringLiteral("LPT1") : QStringLiteral("LPT2");
   const qint16 qty = qint16(Val(quantity));
   switch (m.Mfg_Number) {
-    case 4:
+    case Build::Site4:
       if (w.lst_REMARKS.selected().contains('*') || Val(st.shell.params.MERGE_MACHINE_NO) == 8 ||
           st.files.exists(QStringLiteral("ALL_TAGS.txt")))
         Print_Corvin(st, w.lst_ORDER.selected(), w.lst_Tag_ID.selected(), w.lst_REMARKS.selected(),
                      w.LST_OPT.selected());
       break;
-    case 10:
+    case Build::Site10:
       PrintDNLLabel(st, record, port);
       break;
-    case 2:
+    case Build::Site2:
       PrintKXLabel(st, record, port);
       break;
     default:
       PrintZebraTag(st, part, w.lst_ORDER.selected(), w.LST_OPT.selected(), w.lst_Tag_ID.selected(),
                     w.lst_REMARKS.selected(), w.lst_FINISH.selected(), w.Text9.text(), qty,
-                    m.Mfg_Number == 12 ? 0 : qint16(rail));
+                    m.Mfg_Number == Build::Site12 ? 0 : qint16(rail));
   }
   return !tick.ended();
 }
@@ -404,7 +404,7 @@ void Step_Cut_Position(RunTick& tick, int rail) {
     const QString unload = railScript(QStringLiteral("unload"), rail);
     if (scriptExists(st, unload)) READ_SCRIPT(st, unload, qint16(rail));
     if (tick.halted(rail)) return;
-    if (m.DUAL != 0 || m.Mfg_Number == 25)
+    if (m.DUAL != 0 || m.Mfg_Number == Build::Site25)
       w.txtSTATUS = QStringLiteral(" RELOAD STOCK ");
     else
       run.StatusBar = QStringLiteral(" Not Enough material - RELOAD STOCK ");
@@ -429,7 +429,8 @@ void Step_In_Position(RunTick& tick, int rail) {
   const MACHINE_RECORD& m = st.shell.machineRecord;
   if (In_Position_May_Go(st, rail)) {
     tick.trace(QString::number(STEP_IN_POSITION));
-    if (m.Pusher == 0 && m.Max_Axis != 1 && m.Mfg_Number != 10) VErify_Position(st, qint16(rail));
+    if (m.Pusher == 0 && m.Max_Axis != 1 && m.Mfg_Number != Build::Site10)
+      VErify_Position(st, qint16(rail));
     st.run.RAIL_STEP[size_t(rail)] = STEP_CUT;
   }
   showPosition(st, rail, false);

@@ -76,15 +76,15 @@ void sscmdPrintTags_Click(Station& st, int index) {
   const QString part = p.CUR_PART_NAME[index];
   const QString quantity = w.lst_Qty.items.value(line);
   switch (m.Mfg_Number) {
-    case 9:
+    case Build::Site9:
       PrintSUBLabel(st, labelRecord(w, part, quantity, QStringLiteral("^")),
                     QStringLiteral("LPT1"));
       return;
-    case 10:
+    case Build::Site10:
       PrintDNLLabel(st, labelRecord(w, part, quantity, QStringLiteral("~")),
                     QStringLiteral("LPT1"));
       return;
-    case 2: {
+    case Build::Site2: {
       qint16& group = st.optimizer.GROUP[index];
       if (group < 1) group = 1;
       const QString grouped = QString::number(wholeQuantity(quantity) * group);
@@ -92,10 +92,10 @@ void sscmdPrintTags_Click(Station& st, int index) {
                    index == 0 ? QStringLiteral("LPT1") : QStringLiteral("LPT2"));
       return;
     }
-    case 25:
+    case Build::Site25:
       printBuild25(st);
       return;
-    case 4: {
+    case Build::Site4: {
       const RailWork& first = st.run.rail[0];
       Print_Corvin(st, first.lst_ORDER.selected(), first.lst_Tag_ID.selected(),
                    first.lst_REMARKS.selected(), first.LST_OPT.selected());

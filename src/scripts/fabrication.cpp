@@ -17,7 +17,7 @@ namespace {
 // The build whose rows start 3 inches in and whose tool 4 gets extra end operations.
 bool RowBuild(Station& st) {
   const MACHINE_RECORD& r = st.shell.machineRecord;
-  return r.Mfg_Number == 10 && r.Machine_TYPE == 0;
+  return r.Mfg_Number == Build::Site10 && r.Machine_TYPE == 0;
 }
 
 double Round4(double value) {
@@ -34,7 +34,7 @@ FabPlan Fabrication_Plan(Station& st, QString& strFAB, const QString& strLEN, fl
   FabPlan plan;
   Parameters& p = st.shell.params;
   const MACHINE_RECORD& r = st.shell.machineRecord;
-  if (r.Machine_TYPE == 3 && r.Mfg_Number == 10) p.RECORD_DELIM = ":";
+  if (r.Machine_TYPE == 3 && r.Mfg_Number == Build::Site10) p.RECORD_DELIM = ":";
   const QString recordDelim = p.RECORD_DELIM.isEmpty() ? QStringLiteral(",") : p.RECORD_DELIM;
   const QString fabDelim = p.FAB_DELIM.isEmpty() ? QStringLiteral("\\") : p.FAB_DELIM;
   if (!strFAB.endsWith(recordDelim)) strFAB += recordDelim;

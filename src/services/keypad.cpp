@@ -115,7 +115,7 @@ void Keypad_Enter(Station& st, KeypadEntry& entry, const std::function<void()>& 
   Keypad_Write_Target(st, code, kept, typed);
   if (code == KP_FREE_TEXT) {
     s.DIALOG_RESULT = kept;
-    if (st.shell.machineRecord.Mfg_Number == 25 && s.KEYPAD_KEYSTROKES.contains('^')) {
+    if (st.shell.machineRecord.Mfg_Number == Build::Site25 && s.KEYPAD_KEYSTROKES.contains('^')) {
       s.DIALOG_RESULT = s.KEYPAD_KEYSTROKES;
       s.KEYPAD_KEYSTROKES.clear();
     }

@@ -291,7 +291,7 @@ void showDrawing(Station& st, DrawingViewer& viewer, QLineEdit& nameBox, const Q
   viewer.show();
   nameBox.show();
   nameBox.setText(name);
-  const QString drawing = st.shell.machineRecord.Mfg_Number == 25
+  const QString drawing = st.shell.machineRecord.Mfg_Number == Build::Site25
                               ? EXTRACT(name, 1, "-") + "-" + EXTRACT(name, 2, "-")
                               : name;
   Show_Die_Drawing(st, viewer, drawing);

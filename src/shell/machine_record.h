@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "shell/builds.h"
+
 // The machine record: what kind of machine this build drives. Stored as 40 bytes,
 // little-endian, in kelvane.fle in the program folder; read once at start and written
 // when the options screen closes with DONE.
@@ -25,5 +27,5 @@ struct MACHINE_RECORD {
   qint16 Decimal_Flag = 0;      // offset 28 (32-bit); non-zero: lengths as decimal text
   float Program_Ver = 0;        // offset 32; above 2.0 the material screen shows optimize
   float Offset_Correction = 0;  // offset 36 (16-bit); reference offset of length display
-  qint16 Mfg_Number = 0;        // offset 38; build code of site-specific behaviour
+  qint16 Mfg_Number = 0;        // offset 38; build code of site-specific behaviour (Build::)
 };

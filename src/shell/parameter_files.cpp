@@ -80,7 +80,7 @@ const Vro2Field kVro2Fields[53] = {
     // 1
     Vro2Field{[](Station& s, int i, const QString& t, bool csv) {
                 PRM(s).MFG_NAME[i] = t;
-                if (!csv && s.shell.machineRecord.Mfg_Number == 25)
+                if (!csv && s.shell.machineRecord.Mfg_Number == Build::Site25)
                   PRM(s).MFG_NAME[i] = kQuentholme;
                 return true;
               },
@@ -92,7 +92,7 @@ const Vro2Field kVro2Fields[53] = {
                 const auto v = StrictSingle(t);
                 if (!v) return false;
                 PRM(s).MAT_TOLERANCE[i] = *v;
-                if (!csv && s.shell.machineRecord.Mfg_Number == 25 && *v < 0.02f) {
+                if (!csv && s.shell.machineRecord.Mfg_Number == Build::Site25 && *v < 0.02f) {
                   PRM(s).MAT_TOLERANCE[i] = 0.02f;
                 }
                 return true;
@@ -373,7 +373,8 @@ bool readMergeLine(Station& st, const QString& raw) {
     p.MERGE_FIELD[k] = *v;
   }
   p.MERGE_MASK = EXTRACT(line, 2, tilde);
-  if (st.shell.machineRecord.Mfg_Number == 0 && p.MERGE_MASK.toUpper() == QLatin1String("*.WND")) {
+  if (st.shell.machineRecord.Mfg_Number == Build::Site0 &&
+      p.MERGE_MASK.toUpper() == QLatin1String("*.WND")) {
     wndListMode = 1;
   }
   for (int k = 0; k < 8; ++k) {
@@ -438,7 +439,7 @@ QString notcherText(Station& st) {
   p.EYE_TO_SAW[0] = p.EYE_TO_SAW_2;
   p.SAW_TO_SAW[0] = p.SAW1_TO_SAW2;
   const bool notcher =
-      st.shell.machineRecord.Fabricate != 0 || st.shell.machineRecord.Mfg_Number == 10;
+      st.shell.machineRecord.Fabricate != 0 || st.shell.machineRecord.Mfg_Number == Build::Site10;
   QString out;
   for (int i = 0; i < 4; ++i) {
     QStringList f;

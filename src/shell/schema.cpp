@@ -75,7 +75,7 @@ void UPGRADE_DATABASES(Station& st) {
   Create_BATCH_TABLE(st, "BATCH_LOG");
   Create_Performance_TABLE(st, "Performance_LOG");
 
-  if (build == 25) {
+  if (build == Build::Site25) {
     Database db;
     if (OpenIn(st, db, "CUTLIST.MDB")) {
       for (const ColumnDef& c :
@@ -88,7 +88,7 @@ void UPGRADE_DATABASES(Station& st) {
     }
   }
 
-  if (st.files.exists("manual_run.txt") || build == 10) {
+  if (st.files.exists("manual_run.txt") || build == Build::Site10) {
     Database db;
     if (OpenIn(st, db, "CUTLIST.MDB")) {
       for (const char* table : {"CUTLIST", "Final_LIST", "FINAL_LIST0", "FINAL_LIST1"})
@@ -97,9 +97,9 @@ void UPGRADE_DATABASES(Station& st) {
     }
   }
 
-  if (build == 10) st.shell.NETWORKED_STATION = -1;
+  if (build == Build::Site10) st.shell.NETWORKED_STATION = -1;
 
-  if (st.shell.NETWORKED_STATION != 0 || build == 25 || build == 10) {
+  if (st.shell.NETWORKED_STATION != 0 || build == Build::Site25 || build == Build::Site10) {
     Database db;
     if (OpenIn(st, db, "OPTIONS.MDB"))
       for (const ColumnDef& c : OptionsNetworkColumns()) MakeColumn(db, "OPTIONS", c);
