@@ -43,8 +43,10 @@ QCheckBox* touchCheck(QWidget* parent, const QString& name, const QString& capti
   return box;
 }
 
-// The production screen comes to the front.
+// The production screen comes to the front in its rail view, as the list menu's Cancel leaves
+// it: the screen shows the list menu when the part selection was reached from there.
 void Show_Production_Screen(Station& st) {
+  st.run.listMenuShown = false;
   Open_Screen(st, screen::kProduction);
 }
 

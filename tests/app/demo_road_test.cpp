@@ -6,19 +6,28 @@
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
+#include <QSqlRecord>
+#include <QTest>
 #include <set>
 
+#include "app/main_menu.h"
 #include "app/startup.h"
 #include "app/wiring.h"
 #include "common/test_station.h"
 #include "cutlists/cutlist_go.h"
 #include "cutlists/cutlist_store.h"
+#include "cutlists/frm_cutlist.h"
 #include "cutlists/merge_files.h"
+#include "machine/io_map.h"
 #include "optimizer/material.h"
 #include "platform/db/database.h"
 #include "platform/db/station_db.h"
+#include "platform/printer/raw_print.h"
 #include "run/frm_optimize.h"
+#include "run/run_engine.h"
+#include "services/basic.h"
 #include "services/screen_names.h"
 #include "services/screens.h"
 
@@ -30,18 +39,32 @@ QWidget* OpenWindow(const QString& objectName) {
   return nullptr;
 }
 
+// A copy of the demo station folder. The windows the test left open go with it, so that no
+// later test finds them (or their timers) working on a station that is gone.
+struct DemoRoad : ::testing::Test {
+  TestStation t;
+
+  void SetUp() override {
+    const QDir demo(QDir(fixturePath("")).filePath("../../demo"));
+    QDirIterator files(demo.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+      QFile in(files.next());
+      ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+      t.write(demo.relativeFilePath(in.fileName()), in.readAll());
+    }
+  }
+  void TearDown() override {
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets()) windows << w;
+    for (const QPointer<QWidget>& w : windows)
+      if (w && !w->parentWidget()) delete w.data();
+  }
+};
+
 // The demo station: its order files import, its material master knows their parts, GO lists
 // them, SELECT PART hands one to rail 1 and the production screen shows the plan the rail was
 // given.
-TEST(DemoStation, AnOrderFileBecomesAPlanOnTheRail) {
-  const QDir demo(QDir(fixturePath("")).filePath("../../demo"));
-  TestStation t;
-  QDirIterator files(demo.path(), QDir::Files, QDirIterator::Subdirectories);
-  while (files.hasNext()) {
-    QFile in(files.next());
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-    t.write(demo.relativeFilePath(in.fileName()), in.readAll());
-  }
+TEST_F(DemoRoad, AnOrderFileBecomesAPlanOnTheRail) {
   SingleInstance instance(t.dir.path());
   ASSERT_EQ(Startup_Load(*t, instance, {}), StartupEnd::Continue);
   Wire_Station(*t);
@@ -75,3 +98,121 @@ TEST(DemoStation, AnOrderFileBecomesAPlanOnTheRail) {
 }
 
 }  // namespace
+
+namespace {
+
+template <typename W>
+W* child(QWidget* in, const QString& name) {
+  W* w = in ? in->findChild<W*>(name) : nullptr;
+  EXPECT_TRUE(w) << name.toStdString();
+  return w;
+}
+
+void click(QWidget* in, const QString& button) {
+  auto* b = child<QPushButton>(in, button);
+  ASSERT_TRUE(b);
+  ASSERT_TRUE(b->isVisible() && b->isEnabled()) << button.toStdString();
+  QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// Rows of a query on one of the station's databases, each row's values joined by " ".
+QStringList rows(const QString& file, const QString& sql) {
+  QStringList out;
+  Database db;
+  if (!db.open(file)) return out;
+  auto q = db.select(sql);
+  while (q && q->next()) {
+    QStringList values;
+    for (int i = 0; i < q->record().count(); ++i) values << q->value(i).toString();
+    out << values.join(' ');
+  }
+  return out;
+}
+
+}  // namespace
+
+// The whole road on the demo station, through the program's own screens, as an operator takes
+// it: the program starts and homes, OPTIMIZER, MERGE CUTLIST, the orders folder, Select All,
+// GO on the new list, SELECT PART, then ON LINE runs the plan on the simulated machine. Every
+// piece is booked in the list, recorded and tagged.
+TEST_F(DemoRoad, FromTheMainMenuToTagsAndRecords) {
+  Station& st = *t;
+  t.write("MOTION.LOG", "");  // the motion log, shown when the run does not end
+  Wire_Station(st);
+  StartupHooks hooks;
+  hooks.Load_IO_Map = [](Station& s) {
+    Load_IO_Map(s);
+    s.machine.IO_MAP.OUTPUT_COUNT = 8;
+  };
+  SingleInstance instance(t.dir.path());
+  ASSERT_EQ(Startup_Load(st, instance, hooks), StartupEnd::Continue);
+  auto* labels = new CapturingPrintSink;
+  st.records.labelSink.reset(labels);
+  auto* menu = qobject_cast<Main_menu*>(Load_Main_Menu(st));
+  ASSERT_TRUE(menu);
+  menu->Timer2_Timer();  // the start-up script and the homing
+  menu->Timer1_Timer();
+  EXPECT_EQ(st.machine.MACHINE_HOMED, -1);
+
+  click(menu, "OPTIMIZER");
+  QWidget* production = OpenWindow("frmOPTIMIZE");
+  ASSERT_TRUE(production);
+  click(production, "sscmdMERGE");
+
+  // The import opens in the station folder: into orders, and every order file.
+  QWidget* import = OpenWindow("Frm_FILELIST");
+  ASSERT_TRUE(import);
+  auto* folders = child<QListWidget>(import, "Dir1");
+  const auto orders = folders->findItems("orders", Qt::MatchExactly);
+  ASSERT_EQ(orders.size(), 1);
+  const QPoint at = folders->visualItemRect(orders[0]).center();
+  QTest::mouseClick(folders->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(folders->viewport(), Qt::LeftButton, {}, at);
+  EXPECT_EQ(child<QListWidget>(import, "File1")->count(), 2);
+  click(import, "cmdSelectAll");
+
+  // The cut-list screen shows the new list; GO lists its parts.
+  auto* cutlist = qobject_cast<frmCUTLIST*>(OpenWindow("frmCUTLIST"));
+  ASSERT_TRUE(cutlist);
+  const QString list = cutlist->caption();
+  ASSERT_FALSE(list.isEmpty());
+  click(cutlist, "NGO");
+  QWidget* selection = OpenWindow("LIST_SELECT");
+  ASSERT_TRUE(selection);
+  click(selection, "sscmdSELECT_PART");
+
+  // The plan on rail 1 of the production screen; ON LINE runs it.
+  auto* screen = qobject_cast<frmOPTIMIZE*>(OpenWindow("frmOPTIMIZE"));
+  ASSERT_TRUE(screen);
+  const QString part = st.shell.params.CUR_PART_NAME[0];
+  const RailWork& w = st.run.rail[0];
+  ASSERT_GT(w.LST_OPT.count(), 0);
+  const int patterns = int(Val(w.Text12));
+  ASSERT_GT(patterns, 0);
+  click(screen->rail(0).panel, "sscmdDriveReady");
+  bool done = false;
+  for (int tick = 0; tick < 2000 && !done; ++tick) {
+    screen->engine().tmrProcessEngineOPT_Timer();
+    t.clock->advance(200);
+    done = st.run.RAIL_ONLINE[0] == 0 && w.txtSTATUS == "EMPTY MACHINE --PATTERN Complete";
+  }
+  ASSERT_TRUE(done) << w.txtSTATUS.toStdString() << t.read("MOTION.LOG").toStdString();
+  EXPECT_TRUE(t.dialogs->allAnswered()) << t.dialogs->seenTexts().join('|').toStdString();
+
+  // Every piece of the part in its finish is booked, recorded and tagged.
+  const QString finish = st.cutlists.CUR_FINISH;
+  const QStringList booked =
+      rows(t.path("cutlist.mdb"),
+           QString("SELECT sum(QTY), sum(QTY_CUT) FROM \"%1\" WHERE NAME = '%2' AND FINISH = '%3'")
+               .arg(list, part, finish));
+  ASSERT_EQ(booked.size(), 1);
+  const int pieces = booked[0].section(' ', 0, 0).toInt();
+  EXPECT_GT(pieces, 0);
+  EXPECT_EQ(booked[0], QString("%1 %1").arg(pieces));
+  EXPECT_EQ(rows(t.path("VRO_REPORT.MDB"),
+                 QString("SELECT count(*) FROM OPTIMIZATION WHERE PATTERN > 0")),
+            QStringList{QString::number(patterns)});
+  int tags = 0;
+  for (const RawPrintJob& job : labels->jobs) tags += job.bytes.contains(part.toLatin1());
+  EXPECT_GE(tags, pieces) << "a tag for every piece";
+}
