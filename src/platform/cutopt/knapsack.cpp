@@ -30,6 +30,29 @@ struct Part {
   double value;
 };
 
+// A fill topped up with whatever still fits in `room`, entry by entry in the order of
+// `list`; `entry` gives an entry's item, the weight of one copy and the copies allowed.
+struct TopUpEntry {
+  int item;
+  int64_t unit;
+  int64_t upper;
+};
+
+template <class List, class Entry>
+void topUp(std::vector<int64_t>& take, int64_t room, const List& list, Entry entry) {
+  for (const auto& e : list) {
+    const TopUpEntry t = entry(e);
+    const int64_t more = std::min(t.upper - take[t.item], room / t.unit);
+    if (more > 0) take[t.item] += more, room -= more * t.unit;
+  }
+}
+
+// A further fill, kept when it differs from the best and from those kept before.
+void addOther(KnapsackResult& r, std::vector<int64_t> take) {
+  if (take != r.take && std::find(r.others.begin(), r.others.end(), take) == r.others.end())
+    r.others.push_back(std::move(take));
+}
+
 // The fill of `w` units read back from the table, topped up with whatever still fits.
 std::vector<int64_t> tableFill(const std::vector<Part>& parts, const std::vector<uint8_t>& took,
                                size_t width, int64_t cap, int64_t w, size_t itemCount,
@@ -43,11 +66,9 @@ std::vector<int64_t> tableFill(const std::vector<Part>& parts, const std::vector
     }
   }
   room += w;
-  for (const Part& p : parts) {
-    const int64_t unit = p.weight / p.copies;
-    const int64_t more = std::min(upper[p.item] - take[p.item], room / unit);
-    if (more > 0) take[p.item] += more, room -= more * unit;
-  }
+  topUp(take, room, parts, [&](const Part& p) {
+    return TopUpEntry{p.item, p.weight / p.copies, upper[p.item]};
+  });
   return take;
 }
 
@@ -79,9 +100,7 @@ KnapsackResult byTable(const std::vector<Part>& parts, int64_t cap, size_t itemC
   for (int64_t w = at - 1; w > 0 && int(r.others.size()) < o.others; --w) {
     if (best[w] <= o.threshold + kTolerance) break;
     if (best[w] <= best[w - 1] + kEps) continue;
-    std::vector<int64_t> take = tableFill(parts, took, width, cap, w, itemCount, upper);
-    if (take != r.take && std::find(r.others.begin(), r.others.end(), take) == r.others.end())
-      r.others.push_back(std::move(take));
+    addOther(r, tableFill(parts, took, width, cap, w, itemCount, upper));
   }
   return r;
 }
@@ -232,20 +251,15 @@ void FillSearch::run(KnapsackResult& r, const std::vector<int64_t>& upper,
   r.value = best;
   r.take = takeOf(bestNode, upper.size());
   // Further fills: each topped up with whatever still fits, kept when new.
-  std::vector<size_t> order(upper.size());
-  std::iota(order.begin(), order.end(), size_t(0));
   for (const Fill& f : pool_) {
     if (int(r.others.size()) >= options_.others) break;
     std::vector<int64_t> take = takeOf(f.node, upper.size());
     int64_t room = cap_;
     for (size_t i = 0; i < take.size(); ++i) room -= take[i] * weight[i];
-    for (const Part& p : parts_) {
-      const int64_t unit = p.weight / p.copies;
-      const int64_t more = std::min(upper[p.item] - take[p.item], room / unit);
-      if (more > 0) take[p.item] += more, room -= more * unit;
-    }
-    if (take != r.take && std::find(r.others.begin(), r.others.end(), take) == r.others.end())
-      r.others.push_back(std::move(take));
+    topUp(take, room, parts_, [&](const Part& p) {
+      return TopUpEntry{p.item, p.weight / p.copies, upper[p.item]};
+    });
+    addOther(r, std::move(take));
   }
 }
 
@@ -288,13 +302,10 @@ class DepthSearch {
       std::vector<int64_t> take(itemCount, 0);
       int64_t room = cap_;
       for (const auto& [k, c] : fill) take[items_[k].item] = c, room -= c * items_[k].weight;
-      // Topped up with whatever still fits.
-      for (const Item& it : items_) {
-        const int64_t more = std::min(it.upper - take[it.item], room / it.weight);
-        if (more > 0) take[it.item] += more, room -= more * it.weight;
-      }
-      if (take != r.take && std::find(r.others.begin(), r.others.end(), take) == r.others.end())
-        r.others.push_back(std::move(take));
+      topUp(take, room, items_, [](const Item& it) {
+        return TopUpEntry{it.item, it.weight, it.upper};
+      });
+      addOther(r, std::move(take));
     }
     return r.exact;
   }
