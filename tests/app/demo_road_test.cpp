@@ -21,10 +21,12 @@
 #include "cutlists/frm_cutlist.h"
 #include "cutlists/merge_files.h"
 #include "machine/io_map.h"
+#include "machine/isa_board.h"
 #include "optimizer/material.h"
 #include "platform/db/database.h"
 #include "platform/db/station_db.h"
 #include "platform/printer/raw_print.h"
+#include "platform/servonet/simulated_network.h"
 #include "run/frm_optimize.h"
 #include "run/run_engine.h"
 #include "services/basic.h"
@@ -215,4 +217,15 @@ TEST_F(DemoRoad, FromTheMainMenuToTagsAndRecords) {
   int tags = 0;
   for (const RawPrintJob& job : labels->jobs) tags += job.bytes.contains(part.toLatin1());
   EXPECT_GE(tags, pieces) << "a tag for every piece";
+
+  // Back to the main menu, where HOME MACHINE brings the carriage home from where the run left
+  // it: the homing move runs on the demo's axis settings.
+  auto* network = dynamic_cast<SimulatedNetwork*>(st.machine.network.get());
+  ASSERT_TRUE(network);
+  ASSERT_GT(network->machine().distanceFromHome(0), 10000);
+  click(OpenWindow("LIST_SELECT"), "sscmdCANCEL");
+  click(screen, "Return_to_main");
+  click(menu, "home");
+  EXPECT_EQ(network->machine().distanceFromHome(0), 0);
+  EXPECT_EQ(Read_ENCODER(st, 0), 0);
 }
