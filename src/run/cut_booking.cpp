@@ -4,9 +4,11 @@
 #include <QTextStream>
 
 #include "cutlists/cutlist_store.h"
+#include "cutlists/recuts.h"
 #include "records/booking.h"
 #include "records/counters.h"
 #include "records/server_sync.h"
+#include "run/production_screen.h"
 #include "services/basic.h"
 #include "services/clock.h"
 #include "services/dialogs.h"
@@ -259,6 +261,15 @@ void GET_NEXT_PART_TO_CUT(Station& st, int rail) {
     Open_Screen(st, screen::kPartSelection);
     Delay(st.clock(), 0.02);
     return;
+  }
+  // The end of a re-cut list: its counts go back into the lists the pieces came from, and
+  // the production list is shown again for its next part.
+  if (m.Mfg_Number == Build::Site25 && st.cutlists.CURRENT_LIST == QLatin1String("RECUTS")) {
+    INTEGRATE_RECUTS(st);
+    if (!st.cutlists.PRODUCTION_LIST.isEmpty()) {
+      RETURN_TO_CURRENT_TABLE(st, st.cutlists.PRODUCTION_LIST);
+      return;
+    }
   }
   if (m.Mfg_Number != Build::Site25 && m.DUAL == 0) {
     MsgBox(st.dialogs(), QStringLiteral("LIST COMPLETED"), msgbox::OkOnly);

@@ -62,8 +62,9 @@ void UPDATE_CUTLIST(Station& st, const QString& tmpPART_NAME, float tmpLength, q
                     const QString& tmpFinish, const QString& tmpBin, int rail = 0);
 
 // The end of a rail's plan: the server copies of a networked station, then the part
-// selection for the rail's next part of the same list, or the end of the list. The rail is
-// left at its load step.
+// selection for the rail's next part of the same list, or the end of the list (on build 25
+// the end of the re-cut list folds its counts back into the lists and shows the production
+// list again). The rail is left at its load step.
 void GET_NEXT_PART_TO_CUT(Station& st, int rail);
 
 // Appends the rail's finished pattern to the part's history file (a ".csv" named after the

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "cutlists/frm_cutlist.h"
 #include "records/records_fixture.h"
 #include "run/cut_booking.h"
 #include "run/run_fixture.h"
@@ -27,11 +28,11 @@ struct Bookkeeping : ::testing::Test {
     st.cutlists.PRODUCTION_LIST = "JOB1";
     st.optimizer.GROUP = {1, 1, 1, 1};
   }
-  void list(const std::vector<Row>& rows) {
+  void list(const std::vector<Row>& rows, const QString& table = "JOB1") {
     Database db;
     ASSERT_TRUE(openCutlistDatabase(st, db));
-    if (db.tableExists("JOB1")) ASSERT_TRUE(db.dropTable("JOB1"));
-    ASSERT_TRUE(makeCutlistTable(st, db, {"JOB1", false}));
+    if (db.tableExists(table)) ASSERT_TRUE(db.dropTable(table));
+    ASSERT_TRUE(makeCutlistTable(st, db, {table, false}));
     std::vector<CUTLIST_RECORD> records;
     for (const Row& row : rows) {
       CUTLIST_RECORD r;
@@ -43,7 +44,7 @@ struct Bookkeeping : ::testing::Test {
       r.QTY_CUT = qint16(row.qtyCut);
       records.push_back(r);
     }
-    ASSERT_TRUE(appendCutlistRows(db, "JOB1", records));
+    ASSERT_TRUE(appendCutlistRows(db, table, records));
   }
   QList<int> cut() {
     QList<int> out;
@@ -212,4 +213,19 @@ TEST_F(Bookkeeping, ACutIsBookedWhollyAndAFailedCounterNeverHoldsTheList) {
   EXPECT_FALSE(Book_Cut(st, booking).written());
   EXPECT_EQ(state(), (QStringList{"2", "2", "1"})) << "the counters' transaction took back CURRENT";
   EXPECT_TRUE(errorLog().contains("NOT WRITTEN"));
+}
+
+TEST_F(Bookkeeping, TheEndOfAReCutListFoldsItsCountsBackAndShowsTheProductionListAgain) {
+  st.shell.machineRecord.Mfg_Number = 25;
+  list({{"P1", 40, "B1", 5, 3}, {"P2", 30, "B2", 4, 4}});
+  list({{"P1", 40, "B1", 5, 5}}, "RECUTS");
+  st.cutlists.CURRENT_LIST = "RECUTS";
+  st.cutlists.LIST_COMPLETED = 1;
+  t.dialogs->always("LIST COMPLETED", msgbox::Ok);
+
+  GET_NEXT_PART_TO_CUT(st, 0);
+  EXPECT_EQ(cut(), QList<int>({5, 4}));
+  EXPECT_EQ(st.cutlists.SELECTED_LIST, "JOB1");
+  EXPECT_EQ(cutlistScreen(st).caption(), "JOB1");
+  delete st.cutlists.cutlistScreen.data();
 }

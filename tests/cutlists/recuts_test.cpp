@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "common/test_station.h"
+#include "cutlists/cutlist_store.h"
+#include "cutlists/recuts.h"
+#include "platform/db/database.h"
+
+namespace {
+
+CUTLIST_RECORD row(const QString& name, const QString& order, float length, int cut,
+                   float reason = 0) {
+  CUTLIST_RECORD r;
+  r.NAME = name;
+  r.ORDER = order;
+  r.LENGTH = length;
+  r.QTY = 5;
+  r.QTY_CUT = qint16(cut);
+  r.BIN_INFO = QStringLiteral("B") + order;
+  r.PATTERN_LENGTH = reason;
+  return r;
+}
+
+// Two lists the re-cuts came from (one with a name that needs quoting), a list of another
+// layout, and RECUTS with two re-cut rows and one that matches nothing.
+struct RecutLists : ::testing::Test {
+  TestStation t;
+  Station& st = *t;
+  const QString listA = QStringLiteral("JOB A");
+  const QString listB = QStringLiteral("JOB \"B\"; DROP TABLE RECUTS");
+
+  void SetUp() override {
+    Database db;
+    ASSERT_TRUE(openCutlistDatabase(st, db));
+    const std::pair<QString, std::vector<CUTLIST_RECORD>> lists[] = {
+        {listA, {row("P1", "100", 40, 5), row("PART", "100", 40, 5), row("P2", "100", 30, 5)}},
+        {listB, {row("P1", "200", 50, 4)}},
+        {QStringLiteral("RECUTS"),
+         {row("P1", "100", 40, 3, 12), row("P1", "200", 50, 1, 999), row("P9", "900", 9, 2, 7)}}};
+    for (const auto& [name, rows] : lists) {
+      ASSERT_TRUE(makeCutlistTable(st, db, {name, false}));
+      ASSERT_TRUE(appendCutlistRows(db, name, rows));
+    }
+    // LENGTH held as text: the join's columns do not match, so the list is passed over.
+    ASSERT_TRUE(db.createTable("OTHER", {{"NAME"},
+                                         {"ORDER"},
+                                         {"BIN_INFO"},
+                                         {"LENGTH"},
+                                         {"FINISH"},
+                                         {"MACHINE", ColumnType::Integer},
+                                         {"QTY_CUT", ColumnType::Integer},
+                                         {"PATTERN_LENGTH", ColumnType::Single}}));
+    ASSERT_TRUE(db.exec("INSERT INTO OTHER VALUES ('P1', '100', 'B100', '40', 'WHITE', 1, 5, 0)"));
+  }
+
+  std::vector<CUTLIST_RECORD> rows(const QString& list) { return readCutlistRows(st, list); }
+};
+
+TEST_F(RecutLists, CountsAndReasonsReplaceThoseOfTheMatchingRowsOfEveryOtherList) {
+  const auto recutsBefore = rows("RECUTS");
+  st.cutlists.CURRENT_LIST = "RECUTS";
+  INTEGRATE_RECUTS(st);
+
+  const auto a = rows(listA);
+  ASSERT_EQ(a.size(), 3u) << "nothing is added to a list";
+  EXPECT_EQ(a[0].QTY_CUT, 3) << "replaced, not added";
+  EXPECT_EQ(a[0].PATTERN_LENGTH, 12);
+  EXPECT_EQ(a[1].QTY_CUT, 5) << "a row named PART keeps its values";
+  EXPECT_EQ(a[1].PATTERN_LENGTH, 0);
+  EXPECT_EQ(a[2].QTY_CUT, 5) << "no re-cut row matches";
+  const auto b = rows(listB);
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_EQ(b[0].QTY_CUT, 1);
+  EXPECT_EQ(b[0].PATTERN_LENGTH, 999);
+  EXPECT_EQ(rows("RECUTS"), recutsBefore);
+
+  Database db;
+  ASSERT_TRUE(openCutlistDatabase(st, db));
+  EXPECT_EQ(db.scalar("SELECT QTY_CUT FROM OTHER").toInt(), 5);
+}
+
+TEST_F(RecutLists, AnotherCurrentListChangesNothing) {
+  st.cutlists.CURRENT_LIST = listA;
+  INTEGRATE_RECUTS(st);
+  EXPECT_EQ(rows(listA)[0].QTY_CUT, 5);
+  EXPECT_EQ(rows(listB)[0].QTY_CUT, 4);
+}
+
+}  // namespace
