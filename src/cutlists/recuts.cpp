@@ -13,9 +13,9 @@ namespace {
 const QString kRecuts = QStringLiteral("RECUTS");
 
 // The columns a re-cut row is matched on, and those it hands over.
-const QStringList kMatchColumns = {QStringLiteral("MACHINE"), QStringLiteral("ORDER"),
+const QStringList kMatchColumns = {QStringLiteral("MACHINE"),  QStringLiteral("ORDER"),
                                    QStringLiteral("BIN_INFO"), QStringLiteral("LENGTH"),
-                                   QStringLiteral("FINISH"), QStringLiteral("NAME")};
+                                   QStringLiteral("FINISH"),   QStringLiteral("NAME")};
 const QStringList kCopiedColumns = {QStringLiteral("QTY_CUT"), QStringLiteral("PATTERN_LENGTH")};
 
 bool textual(ColumnType type) {

@@ -162,6 +162,13 @@ frmOPTIMIZE::frmOPTIMIZE(Station& st, QWidget* parent)
   commandRow->addWidget(commandPanel_, 2);
   commandRow->addWidget(runPanel_, 1);
   outer->addLayout(commandRow);
+  picLAST_BIN_ = new QLabel(this);
+  picLAST_BIN_->setObjectName(QStringLiteral("picLAST_BIN"));
+  picLAST_BIN_->setFrameShape(QFrame::Panel);
+  picLAST_BIN_->setFrameShadow(QFrame::Sunken);
+  picLAST_BIN_->setMinimumSize(400, 80);
+  picLAST_BIN_->hide();
+  outer->addWidget(picLAST_BIN_, 0, Qt::AlignHCenter);
 
   // The list-menu view.
   listMenu_ = panel(QStringLiteral("sspnlLISTMENU"), this);
@@ -192,6 +199,8 @@ frmOPTIMIZE::frmOPTIMIZE(Station& st, QWidget* parent)
   txtMAINT_->hide();
   txtTIME_ = field(QStringLiteral("txtTIME"), this, 12);
   txtTIME_->hide();
+  txtSAW_ = field(QStringLiteral("txtSAW"), this, 13);
+  txtSAW_->hide();
   txtLastBin_ = field(QStringLiteral("txtLastBin"), this, 13);
   txtAUTO_ = field(QStringLiteral("txtAUTO"), this, 13);
   txtAUTO_->setMaximumWidth(120);
@@ -205,6 +214,7 @@ frmOPTIMIZE::frmOPTIMIZE(Station& st, QWidget* parent)
   bottom->addWidget(sscmdCLEAR_UNLOAD_);
   bottom->addWidget(StatusBar1_, 1);
   bottom->addWidget(txtMAINT_);
+  bottom->addWidget(txtSAW_);
   bottom->addWidget(txtTIME_);
   bottom->addWidget(txtLastBin_);
   bottom->addWidget(txtAUTO_);
@@ -279,9 +289,12 @@ void frmOPTIMIZE::buildRail(int r) {
                                                       {QStringLiteral("QTY"), p.lst_Qty},
                                                       {QStringLiteral("BIN"), p.lst_Tag_ID},
                                                       {QStringLiteral("NOTCHES"), p.lst_REMARKS}};
+  p.lists = lists;
   int c = 0;
   for (const auto& [title, list] : columns) {
-    lists->addWidget(heading(title, host), 0, c);
+    QLabel* head = heading(title, host);
+    if (list == p.lst_REMARKS) p.notchesHeading = head;
+    lists->addWidget(head, 0, c);
     lists->addWidget(list, 1, c);
     lists->setColumnStretch(c, title == QLatin1String("NOTCHES") ? 3 : 2);
     ++c;
@@ -415,6 +428,33 @@ void frmOPTIMIZE::applyLayout() {
   mergeCutlist_->setEnabled(l.mergeEnabled);
   createCutlist_->setEnabled(l.createEnabled);
   cutlistMenu_->setText(l.cutlistMenuCaption);
+  if (l.orderList) {
+    r0.lst_ORDER->setMaximumHeight(r0.txtSTATUS->sizeHint().height());
+    r0.lst_ORDER->show();
+  }
+  importAtLoad_ = l.importAtLoad;
+}
+
+void frmOPTIMIZE::SHOW_ORDER_COLUMN() {
+  for (RailPanel& p : rails_) {
+    p.sscmdSKIP->show();
+    int row = 0, column = 0, rows = 0, columns = 0;
+    p.lists->getItemPosition(p.lists->indexOf(p.lst_REMARKS), &row, &column, &rows, &columns);
+    p.lists->removeWidget(p.lst_ORDER);
+    p.lists->addWidget(p.lst_ORDER, row, column, rows, columns);
+    p.lst_ORDER->setMaximumHeight(QWIDGETSIZE_MAX);
+    p.lst_ORDER->setFont(p.lst_REMARKS->font());
+    p.lst_REMARKS->hide();
+    p.lst_ORDER->show();
+    p.notchesHeading->setText(QStringLiteral("ORDER"));
+  }
+}
+
+void frmOPTIMIZE::startImportAtLoad() {
+  if (!importAtLoad_) return;
+  importAtLoad_ = false;
+  Open_Screen(st_, screen::kImport, this);
+  refresh();
 }
 
 void frmOPTIMIZE::Form_Activate() {
@@ -445,6 +485,8 @@ void frmOPTIMIZE::refresh() {
   commandPanel_->setVisible(railView);
   runPanel_->setVisible(railView);
   listMenu_->setVisible(!railView);
+  picLAST_BIN_->setVisible(railView && l.lastBinPicture);
+  if (!run.picLAST_BIN && !picLAST_BIN_->pixmap().isNull()) picLAST_BIN_->clear();
   setEnabled(run.screenEnabled);
 
   for (int r = 0; r < 2; ++r) {
@@ -476,6 +518,8 @@ void frmOPTIMIZE::refresh() {
   setText(txtAUTO_, run.txtAUTO);
   setBackColor(txtAUTO_, run.txtAUTO_BackColor);
   setText(txtLastBin_, run.txtLastBin);
+  setText(txtSAW_, run.txtSAW);
+  txtSAW_->setVisible(!run.txtSAW.isEmpty());
   setBackColor(sscmdStartEngine_, run.sscmdStartEngine_BackColor);
   txtMAINT_->setVisible(run.txtMAINT_Visible);
   if (unloadWindow_) unloadWindow_->refresh();
@@ -627,4 +671,5 @@ void Open_Production(Station& st, QWidget* opener) {
   }
   screen.raise();
   screen.activateWindow();
+  screen.startImportAtLoad();
 }

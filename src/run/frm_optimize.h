@@ -11,6 +11,7 @@
 
 class DrawingViewer;
 class PatternGraphView;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -30,6 +31,8 @@ struct RailPanel {
   QListWidget* lst_REMARKS = nullptr;
   QListWidget* lst_ORDER = nullptr;
   QListWidget* lst_FINISH = nullptr;
+  QGridLayout* lists = nullptr;       // the piece lists with their headings
+  QLabel* notchesHeading = nullptr;   // "NOTCHES" (or "ORDER")
   QPushButton* SSCommand4 = nullptr;  // PREV pattern
   QPushButton* SSCommand5 = nullptr;  // previous piece
   QPushButton* SSCommand6 = nullptr;  // next piece
@@ -82,6 +85,14 @@ class frmOPTIMIZE : public QWidget, public FrontScreen {
   RunEngine& engine() { return *engine_; }
   // The unloading window, while "ini\UNLOAD.ini" asked for it at the load.
   frmUNLOAD_INFO* unloadWindow() const { return unloadWindow_; }
+  QLabel* lastBinPicture() const { return picLAST_BIN_; }
+
+  // Every rail shows its orders in place of its notches (the order list over the notches
+  // list, headed "ORDER"), with its "Change Length".
+  void SHOW_ORDER_COLUMN();
+  // The import that a machine starts as the screen loads (build 10 type 2 outside DEMO),
+  // once; the opener calls it when the screen stands in front.
+  void startImportAtLoad();
 
   // The screen in front: positions after a move.
   void refreshPositions() override;
@@ -127,6 +138,9 @@ class frmOPTIMIZE : public QWidget, public FrontScreen {
   QLineEdit* txtLastBin_ = nullptr;
   QLineEdit* txtMAINT_ = nullptr;
   QLineEdit* txtTIME_ = nullptr;
+  QLineEdit* txtSAW_ = nullptr;
+  QLabel* picLAST_BIN_ = nullptr;  // build 8's last-bin picture
+  bool importAtLoad_ = false;
   QTimer* refreshTimer_ = nullptr;
   QTimer* OStatus_ = nullptr;
   QTimer* Timer1_ = nullptr;  // the clock, off unless switched on

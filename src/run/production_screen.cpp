@@ -70,9 +70,11 @@ ProductionLayout Production_Layout(const Station& st) {
   l.changeLength = m.DUAL != 0 || m.Pusher != 0 || m.Mfg_Number == Build::Site13;
   l.mergeEnabled = m.Mfg_Number != Build::Site8;
   l.createEnabled = m.Mfg_Number != Build::Site8;
-  l.cutlistMenuCaption = m.Mfg_Number == Build::Site10 && m.Machine_TYPE == 2 && st.shell.DEMO == 0
-                             ? QStringLiteral("NEW ORDER")
-                             : QStringLiteral("CUTLIST MENU");
+  l.importAtLoad = m.Mfg_Number == Build::Site10 && m.Machine_TYPE == 2 && st.shell.DEMO == 0;
+  l.cutlistMenuCaption =
+      l.importAtLoad ? QStringLiteral("NEW ORDER") : QStringLiteral("CUTLIST MENU");
+  l.orderList = m.Mfg_Number == Build::Site8;
+  l.lastBinPicture = m.Mfg_Number == Build::Site8;
   return l;
 }
 
@@ -119,7 +121,28 @@ void Production_Activate(Station& st) {
     run.txtAUTO = QStringLiteral("SEMI");
     run.txtAUTO_BackColor = wincolor::Blue;
   }
+  Read_Saw_Angles(st);
   Sort_DropBins(st, st.optimizer.MATERIAL_AXIS);
+}
+
+void Read_Saw_Angles(Station& st) {
+  MACHINE_RECORD& m = st.shell.machineRecord;
+  if (m.Mfg_Number != Build::Site1 && m.Mfg_Number != Build::Site4) return;
+  Read_Outputs(st);
+  m.Offset_Correction = 0;
+  if (m.Mfg_Number != Build::Site1) return;
+  const int axis = qBound(0, int(st.machine.CURRENT_AXIS), 3);
+  const Parameters& p = st.shell.params;
+  const MotionState& io = st.machine.motion;
+  auto angle = [&](qint16 outputState, float allowance) {
+    if (outputState != 0) return QStringLiteral("90");
+    m.Offset_Correction -= allowance;
+    return QStringLiteral("45");
+  };
+  QString text = QStringLiteral("SAW 1: ") + angle(io.OUTPUT2_STATE, p.JIG_TOOL_BY_AXIS[axis]);
+  if (m.Pusher == 0)
+    text += QStringLiteral("  SAW 2: ") + angle(io.OUTPUT3_STATE, p.BACKUP_BY_AXIS[axis]);
+  st.run.txtSAW = text;
 }
 
 QString Print_Tag_Caption(Station& st) {

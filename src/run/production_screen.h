@@ -14,14 +14,17 @@ class Station;
 // How the production screen is laid out for the machine record: which rail panels, which
 // start buttons and whether the pattern graph is drawn.
 struct ProductionLayout {
-  bool railPanel1 = false;     // rail 2's panel (Max_Axis above 1, DUAL, Pusher not 1)
-  bool oneRail = false;        // the one-rail layout with the pattern graph (Max_Axis 1, build 10)
-  bool runStart = true;        // the run-control START (hidden on a one-rail pusher machine)
-  bool railStart = true;       // rail 1's START / ON LINE
-  bool changeLength = true;    // rail 1's "Change Length"
-  bool mergeEnabled = true;    // MERGE CUTLIST (not on build 8)
-  bool createEnabled = true;   // CREATE CUTLIST (not on build 8)
-  QString cutlistMenuCaption;  // "CUTLIST MENU", "NEW ORDER" on build 10 type 2 outside DEMO
+  bool railPanel1 = false;      // rail 2's panel (Max_Axis above 1, DUAL, Pusher not 1)
+  bool oneRail = false;         // the one-rail layout with the pattern graph (Max_Axis 1, build 10)
+  bool runStart = true;         // the run-control START (hidden on a one-rail pusher machine)
+  bool railStart = true;        // rail 1's START / ON LINE
+  bool changeLength = true;     // rail 1's "Change Length"
+  bool mergeEnabled = true;     // MERGE CUTLIST (not on build 8)
+  bool createEnabled = true;    // CREATE CUTLIST (not on build 8)
+  QString cutlistMenuCaption;   // "CUTLIST MENU", "NEW ORDER" on build 10 type 2 outside DEMO
+  bool importAtLoad = false;    // the import starts as the screen loads (the same machines)
+  bool orderList = false;       // rail 1's order list beside its notches (build 8)
+  bool lastBinPicture = false;  // the last-bin picture under the command panel (build 8)
 };
 ProductionLayout Production_Layout(const Station& st);
 
@@ -34,9 +37,16 @@ void Production_Load(Station& st);
 // pixels. Nothing without the file.
 std::optional<QPoint> Unload_Window_Position(Station& st);
 
-// The screen comes to the front: the part names, AUTO or SEMI, and the rack list of the
-// material rail.
+// The screen comes to the front: the part names, AUTO or SEMI, on builds 1 and 4 the outputs
+// read afresh (the saw angles, below), and the rack list of the material rail.
 void Production_Activate(Station& st);
+
+// Builds 1 and 4: the outputs of the current board are read and the length display's
+// reference offset (Offset_Correction) starts again from 0. Build 1 shows each saw's angle
+// in txtSAW, "45" while its output is off (saw 1 output 2, saw 2 output 3; a pusher machine
+// has saw 1 only), and lowers the offset by the saw's allowance for each saw at 45 (saw 1
+// JIG_TOOL_BY_AXIS, saw 2 BACKUP_BY_AXIS of the current axis).
+void Read_Saw_Angles(Station& st);
 
 // "PRINT TAG" of both rails is shown with labels on; else rail 1's reads "PUNCH" on a punch
 // machine, and without one both are hidden. Empty: hidden.

@@ -52,6 +52,9 @@ struct RunState {
   QString txtAUTO;
   quint32 txtAUTO_BackColor = 0xC0C0C0;
   QString txtLastBin;
+  // The saw angles of a build-1 machine, read from its outputs as the screen comes to the
+  // front ("SAW 1: 45  SAW 2: 90"); empty on other machines.
+  QString txtSAW;
   bool picLAST_BIN = false;      // the last-bin picture shows a bin
   bool debugVisible = false;     // txtMDR and txtDEBUG of both rails shown
   bool txtLINE_Visible = false;  // the tick's debug marker shown

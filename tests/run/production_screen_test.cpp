@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <QTest>
 
 #include "cutlists/frm_cutlist.h"
+#include "machine/machine_io.h"
 #include "optimizer/plan_tables.h"
 #include "run/frm_optimize.h"
 #include "run/pattern_graph_view.h"
@@ -16,6 +18,8 @@
 #include "run/run_controls.h"
 #include "run/run_fixture.h"
 #include "run/unload_window.h"
+#include "services/screen_names.h"
+#include "services/screens.h"
 
 namespace {
 
@@ -333,6 +337,111 @@ TEST_F(ProductionScreen, APlanBuildersPatternShowsItsFiguresAtOnce) {
   w.setTxtDROP("");
   Show_First_Pattern(st, 0);
   EXPECT_TRUE(w.txtDROP.isEmpty());
+}
+
+TEST_F(ProductionScreen, BuildsOneAndFourReadTheSawAnglesFromTheOutputs) {
+  open(1, 0, 0);
+  const struct Case {
+    qint16 build, pusher;
+    bool output2, output3;
+    QString shown;
+    float offset;  // Offset_Correction after, from 7
+  } cases[] = {
+      {1, 0, true, false, "SAW 1: 90  SAW 2: 45", -0.75f},  // saw 2 at 45: its allowance
+      {1, 0, false, false, "SAW 1: 45  SAW 2: 45", -2.25f},
+      {1, -1, false, false, "SAW 1: 45", -1.5f},  // a pusher machine has one saw
+      {4, 0, false, false, "", 0},                // build 4 only starts the offset again
+      {2, 0, false, false, "", 7},                // other builds read nothing
+  };
+  st.shell.params.JIG_TOOL_BY_AXIS[0] = 1.5f;
+  st.shell.params.BACKUP_BY_AXIS[0] = 0.75f;
+  st.machine.CURRENT_AXIS = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown.toStdString());
+    MACHINE_RECORD& m = st.shell.machineRecord;
+    m.Mfg_Number = c.build;
+    m.Pusher = c.pusher;
+    m.Offset_Correction = 7;
+    st.run.txtSAW.clear();
+    qint16 output = 1;
+    Activate_Output(st, 0, output, c.output2 ? 1 : 0);
+    output = 2;
+    Activate_Output(st, 0, output, c.output3 ? 1 : 0);
+    Read_Saw_Angles(st);
+    EXPECT_EQ(st.run.txtSAW, c.shown);
+    EXPECT_FLOAT_EQ(m.Offset_Correction, c.offset);
+  }
+  // The screen shows them at its bottom as it comes to the front.
+  st.shell.machineRecord.Mfg_Number = 1;
+  Open_Production(st, &menu);
+  QLineEdit* saw = screen->findChild<QLineEdit*>("txtSAW");
+  EXPECT_TRUE(saw->isVisible());
+  EXPECT_EQ(saw->text(), st.run.txtSAW);
+}
+
+TEST_F(ProductionScreen, BuildEightShowsItsLastBinPictureUnderTheCommandPanel) {
+  for (const qint16 build : {8, 0}) {
+    ScreenRig r;
+    r.st.shell.machineRecord.Mfg_Number = build;
+    r.open(1, 0, 0);
+    frmOPTIMIZE& s = *r.screen;
+    EXPECT_EQ(r.button("sscmdMERGE")->isEnabled(), build != 8);
+    EXPECT_EQ(r.button("sscmdCREATE_LIST")->isEnabled(), build != 8);
+    EXPECT_FALSE(s.lastBinPicture()->isVisible()) << "not in the list menu";
+    r.click("sscmdCANCEL");
+    EXPECT_EQ(s.lastBinPicture()->isVisible(), build == 8);
+    EXPECT_EQ(s.rail(0).lst_ORDER->isVisible(), build == 8) << "rail 1's order list";
+    if (build == 8) {
+      const QRect panel = s.commandPanel()->geometry(), picture = s.lastBinPicture()->geometry();
+      EXPECT_GE(picture.top(), panel.bottom());
+      EXPECT_NEAR(picture.center().x(), s.width() / 2, 10);
+    }
+  }
+}
+
+TEST_F(ProductionScreen, BuildTenOnTypeTwoImportsAsSoonAsTheScreenLoads) {
+  // The import opens through the screen registry: here its placeholder stands for it.
+  auto imports = [] {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->windowTitle() == Placeholder_Caption(screen::kImport)) ++n;
+    return n;
+  };
+  for (const qint16 demo : {0, -1}) {
+    ScreenRig r;
+    r.st.shell.machineRecord.Mfg_Number = 10;
+    r.st.shell.machineRecord.Machine_TYPE = 2;
+    r.st.shell.DEMO = demo;
+    r.open(1, 0, 0);
+    EXPECT_EQ(r.button("sscmdCUTLIST_MENU")->text(), demo == 0 ? "NEW ORDER" : "CUTLIST MENU");
+    EXPECT_EQ(imports(), demo == 0 ? 1 : 0);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->windowTitle() == Placeholder_Caption(screen::kImport)) w->close();
+    // Only the load starts it.
+    Open_Production(r.st, &r.menu);
+    EXPECT_EQ(imports(), 0);
+  }
+}
+
+TEST_F(ProductionScreen, OrderColumnTakesThePlaceOfTheNotches) {
+  open(2, -1, 0);
+  click("sscmdCANCEL");
+  RailPanel& r = screen->rail(0);
+  r.sscmdSKIP->hide();
+  QApplication::processEvents();
+  const QRect notches = r.lst_REMARKS->geometry();
+  screen->SHOW_ORDER_COLUMN();
+  r.panel->layout()->activate();
+  for (int rail = 0; rail < 2; ++rail) {
+    RailPanel& p = screen->rail(rail);
+    EXPECT_TRUE(p.lst_ORDER->isVisible()) << rail;
+    EXPECT_FALSE(p.lst_REMARKS->isVisible()) << rail;
+    EXPECT_TRUE(p.sscmdSKIP->isVisible()) << rail;
+    EXPECT_EQ(p.notchesHeading->text(), "ORDER");
+    EXPECT_EQ(p.lst_ORDER->font(), p.lst_REMARKS->font());
+  }
+  EXPECT_EQ(r.lst_ORDER->geometry().left(), notches.left());
+  EXPECT_EQ(r.lst_ORDER->geometry().top(), notches.top());
 }
 
 }  // namespace
