@@ -112,6 +112,12 @@ struct OnLineForMove {
   qint16 was;
 };
 
+// This run calibrates rail 1's photo eye, and only on a station that has one.
+Calibration calibrateEye(Station& st, float measured) {
+  if (!st.files.exists(QStringLiteral("PHOTO_EYE.txt"))) return Calibration::NotAsked;
+  return Photo_Eye_Calibration(st, 0, measured);
+}
+
 // The motion-log line of a measured stock.
 void logMeasurement(Station& st, float measured, bool photoEye) {
   const Parameters& p = st.shell.params;
@@ -366,7 +372,7 @@ void NZT_PROCESS_ENGINE_OPT(Station& st) {
   if (halted(st)) return STOP_ENGINE(st);
 
   const QString operationList = CALCULATE_NZT_RUN(st, measured, 0);
-  if (Photo_Eye_Calibration(st, measured) != Calibration::NotAsked) {
+  if (calibrateEye(st, measured) != Calibration::NotAsked) {
     m.AXIS_HALT[0] = 1;
     return;
   }
@@ -597,7 +603,7 @@ void ProcessEngineOPT_DualSAW(Station& st) {
       }
       run.StatusBar = QStringLiteral("Measuring Part Length....");
       logMeasurement(st, measured, false);
-      const Calibration calibration = Photo_Eye_Calibration(st, measured);
+      const Calibration calibration = calibrateEye(st, measured);
       if (calibration == Calibration::Done) continue;  // the same pattern once more
       if (calibration == Calibration::Cancelled) return offLine(st);
       const QString lengthText =

@@ -5,22 +5,22 @@
 #include "services/station.h"
 #include "shell/parameter_files.h"
 
-Calibration Photo_Eye_Calibration(Station& st, float measuredLength) {
+Calibration Photo_Eye_Calibration(Station& st, int rail, float measuredLength) {
   RunState& run = st.run;
-  if (!run.PHOTO_EYE_CALIBRATION || !st.files.exists(QStringLiteral("PHOTO_EYE.txt")))
-    return Calibration::NotAsked;
+  if (!run.PHOTO_EYE_CALIBRATION || rail < 0 || rail > 3) return Calibration::NotAsked;
   const QString entered =
       InputBox(st.dialogs(), QStringLiteral("PLEASE ENTER MEASURED PART LENGTH"),
                QStringLiteral("PHOTO EYE SETUP"), SingleText(measuredLength));
   const std::optional<float> length = StrictSingle(entered.trimmed());
   if (!length) return Calibration::Cancelled;
   Parameters& p = st.shell.params;
-  float& eyeToSaw = p.EYE_TO_SAW[0];
+  float& eyeToSaw = p.EYE_TO_SAW[size_t(rail)];
   eyeToSaw += measuredLength - *length;
   // The parameter files keep axis 0's distance as EYE_TO_SAW_2, which the save writes back
   // into it: without this the correction would be undone by its own save.
-  p.EYE_TO_SAW_2 = eyeToSaw;
-  MsgBox(st.dialogs(), QStringLiteral("PHOTO EYE DISTANCE CHANGED TO ") + SingleText(eyeToSaw));
+  if (rail == 0) p.EYE_TO_SAW_2 = eyeToSaw;
+  MsgBox(st.dialogs(), QStringLiteral("PHOTO EYE DISTANCE CHANGED TO ") + SingleText(eyeToSaw),
+         msgbox::OkOnly, QStringLiteral(" "));
   run.PHOTO_EYE_CALIBRATION = false;
   Update_defaults(st);
   return Calibration::Done;

@@ -9,6 +9,7 @@
 #include "optimizer/drop_racks.h"
 #include "records/report_store.h"
 #include "records/report_table.h"
+#include "run/photo_eye_calibration.h"
 #include "run/rail_coordination.h"
 #include "run/run_engine.h"
 #include "run/run_steps.h"
@@ -40,26 +41,6 @@ void takeStockFromRack(Station& st, int rail) {
   taken = key;
   const float stock = float(Val(work(st, rail).lstStartSize.selected()));
   Remove_Drop(st, rail, float(Round_Tenth(stock)));
-}
-
-// The photo-eye calibration of a measured load: the operator enters the length measured by
-// hand; the eye's distance to the saw moves by the difference. True when it was taken (the
-// rail then loads again); Cancel or a text that is no number keeps the request for the next
-// load and changes nothing.
-bool calibratePhotoEye(Station& st, int rail, float measured) {
-  const QString entry = InputBox(st.dialogs(), QStringLiteral("PLEASE ENTER MEASURED PART LENGTH"),
-                                 QStringLiteral("PHOTO EYE SETUP"), SingleText(measured));
-  const std::optional<float> entered = StrictSingle(entry.trimmed());
-  if (!entered) return false;
-  float& eye = st.shell.params.EYE_TO_SAW[size_t(rail)];
-  eye = eye + (measured - *entered);
-  // Rail 1's distance is saved as the machine-wide one, which the writer copies back into it.
-  if (rail == 0) st.shell.params.EYE_TO_SAW_2 = eye;
-  MsgBox(st.dialogs(), QStringLiteral("PHOTO EYE DISTANCE CHANGED TO ") + SingleText(eye),
-         msgbox::OkOnly, QStringLiteral(" "));
-  st.run.PHOTO_EYE_CALIBRATION = false;
-  Update_defaults(st);
-  return true;
 }
 
 // The stock's row in its part table and in OPTIMIZATION.
@@ -249,7 +230,7 @@ void Step_Wait_Load(RunTick& tick, int rail) {
                              QStringLiteral(" ,MINDIM ") + SingleText(p.MINDIM[r]) +
                              QStringLiteral(" ,Kerf ") + SingleText(p.MAT_SAW_KERF[r]) +
                              QStringLiteral(" ,Ph EyE ") + SingleText(p.EYE_TO_SAW[r]));
-    if (run.PHOTO_EYE_CALIBRATION && calibratePhotoEye(st, rail, measured)) {
+    if (Photo_Eye_Calibration(st, rail, measured) == Calibration::Done) {
       run.RAIL_STEP[r] = STEP_LOAD;
       return;
     }
