@@ -273,7 +273,11 @@ void GET_NEXT_PART_TO_CUT(Station& st, int rail) {
   }
   if (m.Mfg_Number != Build::Site25 && m.DUAL == 0) {
     MsgBox(st.dialogs(), QStringLiteral("LIST COMPLETED"), msgbox::OkOnly);
-    if (st.run.DEMO_MANUAL_RUN != 0) st.run.CLEAR_LISTS();
+    // A demonstration of the operator's run starts over from the list menu.
+    if (st.run.DEMO_MANUAL_RUN != 0) {
+      st.run.CLEAR_LISTS();
+      Cutlist_Menu_Click(st);
+    }
     return;
   }
   Open_Screen(st, screen::kListManager);

@@ -229,3 +229,17 @@ TEST_F(Bookkeeping, TheEndOfAReCutListFoldsItsCountsBackAndShowsTheProductionLis
   EXPECT_EQ(cutlistScreen(st).caption(), "JOB1");
   delete st.cutlists.cutlistScreen.data();
 }
+
+TEST_F(Bookkeeping, TheEndOfADemonstrationListShowsTheListMenu) {
+  for (const qint16 demoRun : {0, -1}) {
+    SCOPED_TRACE(demoRun);
+    st.run.DEMO_MANUAL_RUN = demoRun;
+    st.run.listMenuShown = false;
+    st.run.rail[0].LST_OPT.fill({"40"});
+    st.cutlists.LIST_COMPLETED = 1;
+    t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
+    GET_NEXT_PART_TO_CUT(st, 0);
+    EXPECT_EQ(st.run.listMenuShown, demoRun != 0);
+    EXPECT_EQ(st.run.rail[0].LST_OPT.isEmpty(), demoRun != 0);
+  }
+}
