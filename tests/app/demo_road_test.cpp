@@ -27,6 +27,7 @@
 #include "platform/db/station_db.h"
 #include "platform/printer/raw_print.h"
 #include "platform/servonet/simulated_network.h"
+#include "records/records_fixture.h"
 #include "run/frm_optimize.h"
 #include "run/run_engine.h"
 #include "services/basic.h"
@@ -117,20 +118,6 @@ void click(QWidget* in, const QString& button) {
   QTest::mouseClick(b, Qt::LeftButton);
 }
 
-// Rows of a query on one of the station's databases, each row's values joined by " ".
-QStringList rows(const QString& file, const QString& sql) {
-  QStringList out;
-  Database db;
-  if (!db.open(file)) return out;
-  auto q = db.select(sql);
-  while (q && q->next()) {
-    QStringList values;
-    for (int i = 0; i < q->record().count(); ++i) values << q->value(i).toString();
-    out << values.join(' ');
-  }
-  return out;
-}
-
 }  // namespace
 
 // The whole road on the demo station, through the program's own screens, as an operator takes
@@ -203,16 +190,16 @@ TEST_F(DemoRoad, FromTheMainMenuToTagsAndRecords) {
 
   // Every piece of the part in its finish is booked, recorded and tagged.
   const QString finish = st.cutlists.CUR_FINISH;
-  const QStringList booked =
-      rows(t.path("cutlist.mdb"),
-           QString("SELECT sum(QTY), sum(QTY_CUT) FROM \"%1\" WHERE NAME = '%2' AND FINISH = '%3'")
-               .arg(list, part, finish));
+  const QStringList booked = Query_Texts(
+      t.path("cutlist.mdb"),
+      QString("SELECT sum(QTY), sum(QTY_CUT) FROM \"%1\" WHERE NAME = '%2' AND FINISH = '%3'")
+          .arg(list, part, finish));
   ASSERT_EQ(booked.size(), 1);
   const int pieces = booked[0].section(' ', 0, 0).toInt();
   EXPECT_GT(pieces, 0);
   EXPECT_EQ(booked[0], QString("%1 %1").arg(pieces));
-  EXPECT_EQ(rows(t.path("VRO_REPORT.MDB"),
-                 QString("SELECT count(*) FROM OPTIMIZATION WHERE PATTERN > 0")),
+  EXPECT_EQ(Query_Texts(t.path("VRO_REPORT.MDB"),
+                        QString("SELECT count(*) FROM OPTIMIZATION WHERE PATTERN > 0")),
             QStringList{QString::number(patterns)});
   int tags = 0;
   for (const RawPrintJob& job : labels->jobs) tags += job.bytes.contains(part.toLatin1());

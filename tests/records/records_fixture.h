@@ -29,6 +29,21 @@ inline void Make_Record_Databases(TestStation& t) {
   }
 }
 
+// The rows a query returns from a database file, each row's values joined by " "; empty when
+// the file does not open.
+inline QStringList Query_Texts(const QString& file, const QString& sql) {
+  QStringList out;
+  Database db;
+  if (!db.open(file)) return out;
+  auto q = db.select(sql);
+  while (q && q->next()) {
+    QStringList values;
+    for (int i = 0; i < q->record().count(); ++i) values << q->value(i).toString();
+    out << values.join(' ');
+  }
+  return out;
+}
+
 // The three files one cut's booking writes, opened after a crash: each must open and pass
 // the engine's integrity check (call through ASSERT_NO_FATAL_FAILURE).
 struct BookingFiles {

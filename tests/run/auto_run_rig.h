@@ -183,16 +183,7 @@ struct AutoRunRig : ScriptRig {
   }
   // One text per row: the named columns joined by " ".
   QStringList texts(const QString& database, const QString& sql) {
-    QStringList out;
-    Database db;
-    if (!db.open(t.path(database))) return out;
-    auto q = db.select(sql);
-    while (q && q->next()) {
-      QStringList values;
-      for (int i = 0; i < q->record().count(); ++i) values << q->value(i).toString();
-      out << values.join(' ');
-    }
-    return out;
+    return Query_Texts(t.path(database), sql);
   }
   QString labelText(int i) const { return QString::fromLatin1(labels->jobs.at(size_t(i)).bytes); }
   int labelCount() const { return int(labels->jobs.size()); }
