@@ -296,10 +296,13 @@ void frmOPTIMIZE::buildRail(int r) {
     if (list == p.lst_REMARKS) p.notchesHeading = head;
     lists->addWidget(head, 0, c);
     lists->addWidget(list, 1, c);
-    lists->setColumnStretch(c, title == QLatin1String("NOTCHES") ? 3 : 2);
+    // The columns share the width by the build's proportions alone (applyLayout).
+    list->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    head->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     ++c;
   }
   lists->addWidget(p.lst_ORDER, 1, c);
+  p.lst_ORDER->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
   grid->addLayout(lists, 0, 1, 2, 1);
   grid->setColumnStretch(1, 1);
 
@@ -428,6 +431,13 @@ void frmOPTIMIZE::applyLayout() {
   mergeCutlist_->setEnabled(l.mergeEnabled);
   createCutlist_->setEnabled(l.createEnabled);
   cutlistMenu_->setText(l.cutlistMenuCaption);
+  for (int r = 0; r < 2; ++r) {
+    const ProductionLayout::Columns& c = l.columns[size_t(r)];
+    QGridLayout* lists = rails_[size_t(r)].lists;
+    const int widths[] = {c.length, c.quantity, c.bin, c.notches};
+    for (int column = 0; column < 4; ++column)
+      lists->setColumnStretch(column, widths[column] / 100);
+  }
   if (l.orderList) {
     r0.lst_ORDER->setMaximumHeight(r0.txtSTATUS->sizeHint().height());
     r0.lst_ORDER->show();

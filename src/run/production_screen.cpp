@@ -75,6 +75,23 @@ ProductionLayout Production_Layout(const Station& st) {
       l.importAtLoad ? QStringLiteral("NEW ORDER") : QStringLiteral("CUTLIST MENU");
   l.orderList = m.Mfg_Number == Build::Site8;
   l.lastBinPicture = m.Mfg_Number == Build::Site8;
+  for (ProductionLayout::Columns& c : l.columns) {
+    if (m.Mfg_Number == Build::Site7) {
+      c.bin = 880;
+      c.notches = 5060;
+    } else if (m.Mfg_Number == Build::Site21) {
+      c.bin = 4500;
+      c.notches = 1200;
+    } else if (m.Mfg_Number == Build::Site12 && (l.oneRail || m.DUAL != 0)) {
+      c.bin = 1200;
+      c.notches = 4500;
+    }
+  }
+  // Merge type 2 on the standard build widens rail 1's bins (its notches list narrows).
+  if (m.Mfg_Number == Build::Site0 && st.shell.params.MERGE_TYPE == 2) {
+    l.columns[0].bin = 1332;
+    l.columns[0].notches = 4452;
+  }
   return l;
 }
 

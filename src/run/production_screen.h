@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTime>
 #include <QtGlobal>
+#include <array>
 #include <optional>
 
 class Station;
@@ -25,6 +26,12 @@ struct ProductionLayout {
   bool importAtLoad = false;    // the import starts as the screen loads (the same machines)
   bool orderList = false;       // rail 1's order list beside its notches (build 8)
   bool lastBinPicture = false;  // the last-bin picture under the command panel (build 8)
+  // The widths of the piece lists, in twips as the builds set them: length, quantity, bin
+  // and notches, per rail.
+  struct Columns {
+    int length = 1200, quantity = 1200, bin = 1200, notches = 1800;
+  };
+  std::array<Columns, 2> columns;
 };
 ProductionLayout Production_Layout(const Station& st);
 

@@ -424,24 +424,65 @@ TEST_F(ProductionScreen, BuildTenOnTypeTwoImportsAsSoonAsTheScreenLoads) {
 }
 
 TEST_F(ProductionScreen, OrderColumnTakesThePlaceOfTheNotches) {
-  open(2, -1, 0);
+  open(1, 0, 0);
   click("sscmdCANCEL");
-  RailPanel& r = screen->rail(0);
-  r.sscmdSKIP->hide();
-  QApplication::processEvents();
-  const QRect notches = r.lst_REMARKS->geometry();
+  ASSERT_TRUE(screen->rail(0).sscmdSKIP->isHidden()) << "no Change Length on this machine";
   screen->SHOW_ORDER_COLUMN();
-  r.panel->layout()->activate();
   for (int rail = 0; rail < 2; ++rail) {
+    SCOPED_TRACE(rail);
     RailPanel& p = screen->rail(rail);
-    EXPECT_TRUE(p.lst_ORDER->isVisible()) << rail;
-    EXPECT_FALSE(p.lst_REMARKS->isVisible()) << rail;
-    EXPECT_TRUE(p.sscmdSKIP->isVisible()) << rail;
+    p.panel->layout()->activate();
+    EXPECT_FALSE(p.lst_ORDER->isHidden());
+    EXPECT_TRUE(p.lst_REMARKS->isHidden());
+    EXPECT_FALSE(p.sscmdSKIP->isHidden());
     EXPECT_EQ(p.notchesHeading->text(), "ORDER");
     EXPECT_EQ(p.lst_ORDER->font(), p.lst_REMARKS->font());
+    int row = 0, column = 0, rows = 0, columns = 0;
+    p.lists->getItemPosition(p.lists->indexOf(p.lst_ORDER), &row, &column, &rows, &columns);
+    EXPECT_EQ(column, 3) << "in the notches column";
   }
-  EXPECT_EQ(r.lst_ORDER->geometry().left(), notches.left());
-  EXPECT_EQ(r.lst_ORDER->geometry().top(), notches.top());
+  EXPECT_EQ(screen->rail(0).lst_ORDER->geometry(), screen->rail(0).lists->cellRect(1, 3));
+}
+
+TEST_F(ProductionScreen, BinAndNotchesColumnsTakeTheirBuildsWidths) {
+  const struct Case {
+    qint16 build, dual;
+    int axes, mergeType;
+    int bin0, notches0, bin1, notches1;  // twips, rails 1 and 2
+  } cases[] = {
+      {7, 0, 2, 0, 880, 5060, 880, 5060},
+      {21, 0, 2, 0, 4500, 1200, 4500, 1200},
+      {12, -1, 2, 0, 1200, 4500, 1200, 4500},
+      {12, 0, 1, 0, 1200, 4500, 1200, 4500},  // the one-rail layout
+      {12, 0, 2, 0, 1200, 1800, 1200, 1800},  // two rails without DUAL: the standard lists
+      {0, 0, 2, 2, 1332, 4452, 1200, 1800},   // merge type 2 widens rail 1's bins
+      {0, 0, 2, 0, 1200, 1800, 1200, 1800},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.build * 10 + c.axes);
+    MACHINE_RECORD& m = st.shell.machineRecord;
+    m.Mfg_Number = c.build;
+    m.DUAL = c.dual;
+    m.Max_Axis = qint16(c.axes);
+    st.shell.params.MERGE_TYPE = qint16(c.mergeType);
+    const ProductionLayout l = Production_Layout(st);
+    EXPECT_EQ(l.columns[0].bin, c.bin0);
+    EXPECT_EQ(l.columns[0].notches, c.notches0);
+    EXPECT_EQ(l.columns[1].bin, c.bin1);
+    EXPECT_EQ(l.columns[1].notches, c.notches1);
+  }
+  // On the screen the widths share the rail panel.
+  for (const qint16 build : {7, 21}) {
+    ScreenRig r;
+    r.st.shell.machineRecord.Mfg_Number = build;
+    r.open(1, 0, 0);
+    r.click("sscmdCANCEL");
+    QApplication::processEvents();
+    const int bin = r.screen->rail(0).lst_Tag_ID->width();
+    const int notches = r.screen->rail(0).lst_REMARKS->width();
+    if (build == 7) EXPECT_LT(bin * 3, notches);
+    if (build == 21) EXPECT_GT(bin, notches * 2);
+  }
 }
 
 }  // namespace
