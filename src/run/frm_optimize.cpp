@@ -339,7 +339,8 @@ void frmOPTIMIZE::buildRail(int r) {
   p.sscmdPrintTags =
       touchButton(QStringLiteral("PRINT TAG"), QStringLiteral("sscmdPrintTags"), host);
   side->addWidget(p.sscmdPrintTags);
-  grid->addLayout(side, 0, 2, 2, 1);
+  // Beside the lists and the info panel: the column needs the height of both at 1024x768.
+  grid->addLayout(side, 0, 2, 3, 1);
 
   // The info panel: status line, figures and "Change Length".
   auto* info = panel(QStringLiteral("sspnlINFO"), host);
@@ -366,7 +367,7 @@ void frmOPTIMIZE::buildRail(int r) {
     data->addLayout(column, 1);
   }
   infoLayout->addLayout(data);
-  grid->addWidget(info, 2, 0, 1, 3);
+  grid->addWidget(info, 2, 0, 1, 2);
   if (r == 0) {
     p.PicGRAPH = new PatternGraphView(host);
     grid->addWidget(p.PicGRAPH, 3, 0, 1, 3);

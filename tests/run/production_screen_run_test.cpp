@@ -9,6 +9,7 @@
 
 #include "run/auto_run_rig.h"
 #include "run/frm_optimize.h"
+#include "run/pattern_graph_view.h"
 
 namespace {
 
@@ -105,6 +106,33 @@ TEST_F(ScreenRun, OnLineRunsThePlanToTheEmptyMachineWithTheFieldsFollowing) {
   EXPECT_EQ(r.sscmdDriveReady->text(), "START");
   EXPECT_EQ(texts("cutlist.mdb", "SELECT count(*), sum(QTY_CUT) FROM JOB1"), QStringList{"4 4"});
   EXPECT_EQ(labelCount(), 6) << "a tag for each piece and each drop";
+}
+
+}  // namespace
+
+namespace {
+
+// At the smallest screen the layout serves, every control of the one-rail panel is whole: none
+// is squeezed below the size its text needs or cut off by its panel.
+TEST_F(ScreenRun, EveryRailControlIsWholeAt1024By768) {
+  screen->showNormal();
+  screen->resize(1024, 768);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(screen->size(), QSize(1024, 768));
+  RailPanel& r = screen->rail(0);
+  const std::pair<const char*, QWidget*> controls[] = {
+      {"START", r.sscmdDriveReady},    {"piece", r.pos},        {"position", r.Text8},
+      {"SELECT PART", r.SSCommand3},   {"part", r.txtPartName}, {"finish", r.lst_FINISH},
+      {"PRINT TAG", r.sscmdPrintTags}, {"status", r.txtSTATUS}, {"yield", r.txtYIELD},
+      {"PREV", r.SSCommand4},          {"NEXT", r.SSCommand1},  {"graph", r.PicGRAPH}};
+  for (const auto& [name, w] : controls) {
+    ASSERT_TRUE(w->isVisible()) << name;
+    if (auto* list = qobject_cast<QListWidget*>(w))  // a list shows at least its first row
+      EXPECT_GE(list->viewport()->height(), list->sizeHintForRow(0)) << name;
+    else
+      EXPECT_GE(w->height(), w->minimumSizeHint().height()) << name;
+    EXPECT_EQ(w->visibleRegion().boundingRect().size(), w->size()) << name;
+  }
 }
 
 }  // namespace
