@@ -498,7 +498,12 @@ void frmOPTIMIZE::refresh() {
   listMenu_->setVisible(!railView);
   picLAST_BIN_->setVisible(railView && l.lastBinPicture);
   if (!run.picLAST_BIN && !picLAST_BIN_->pixmap().isNull()) picLAST_BIN_->clear();
-  setEnabled(run.screenEnabled);
+  // Only a change of the run's flag enables or disables the screen: the list manager disables
+  // it for as long as it is open.
+  if (run.screenEnabled != runEnabled_) {
+    runEnabled_ = run.screenEnabled;
+    setEnabled(runEnabled_);
+  }
 
   for (int r = 0; r < 2; ++r) {
     RailPanel& p = rails_[size_t(r)];
@@ -604,7 +609,13 @@ void frmOPTIMIZE::Cancel_Click() {
 
 void frmOPTIMIZE::SelectEditCutlist_Click() {
   if (st_.shell.CONTROLLER_TYPE != 3) st_.run.OStatus = false;
-  if (st_.shell.machineRecord.Mfg_Number != Build::Site100) showRailView();
+  // The screen waits, disabled, until the list manager closes and enables it again.
+  setEnabled(false);
+  if (st_.shell.machineRecord.Mfg_Number != Build::Site100) {
+    Delay(st_.clock(), 0.1);
+    showRailView();
+    Delay(st_.clock(), 0.1);
+  }
   Open_Screen(st_, screen::kListManager, this);
 }
 

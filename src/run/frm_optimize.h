@@ -149,6 +149,7 @@ class frmOPTIMIZE : public QWidget, public FrontScreen {
   std::unique_ptr<RunEngine> engine_;
   QPointer<QWidget> mainMenu_;
   bool loaded_ = false;
+  bool runEnabled_ = true;  // RunState::screenEnabled as last applied
 };
 
 // The station's production screen (made and loaded on first use).

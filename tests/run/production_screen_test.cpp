@@ -485,4 +485,18 @@ TEST_F(ProductionScreen, BinAndNotchesColumnsTakeTheirBuildsWidths) {
   }
 }
 
+TEST_F(ProductionScreen, SelectEditCutlistWaitsDisabledUntilTheListManagerCloses) {
+  open(1, 0, 0);
+  click("sscmdSELECT_LIST");
+  EXPECT_FALSE(screen->listMenuPanel()->isVisible()) << "the rail view comes back";
+  EXPECT_FALSE(screen->isEnabled());
+  screen->refresh();
+  EXPECT_FALSE(screen->isEnabled()) << "the refresh keeps it waiting";
+  // The list manager opens through the screen registry: here its placeholder stands for it.
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowTitle() == Placeholder_Caption(screen::kListManager)) w->close();
+  screen->refresh();
+  EXPECT_TRUE(screen->isEnabled());
+}
+
 }  // namespace
