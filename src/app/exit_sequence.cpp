@@ -5,12 +5,16 @@
 #include <QLabel>
 #include <QProgressBar>
 
+#include "app/main_menu.h"
+#include "machine/serial_network.h"
 #include "platform/db/database.h"
 #include "platform/desktop/kiosk.h"
 #include "platform/desktop/power.h"
 #include "records/archive.h"
+#include "scripts/runners.h"
 #include "services/clock.h"
 #include "services/codepage.h"
+#include "services/label_helpers.h"
 #include "services/logs.h"
 #include "services/station.h"
 #include "services/vromsg.h"
@@ -74,17 +78,16 @@ void Compact_Databases(Station& st, const std::function<void(int)>& progress) {
   write("Compact -- COMPLETE");
 }
 
-bool Exit_Sequence(Station& st, ExitControl& control) {
+bool Exit_Sequence(Station& st, Main_menu& menu) {
   ShellState& sh = st.shell;
-  const ShellHooks& hooks = sh.hooks;
   if (sh.MENU_BUSY != 0) return false;
   const bool build25 = sh.machineRecord.Mfg_Number == Build::Site25;
   if (build25 && !sh.BARCODE_BUFFER.isEmpty()) {
-    if (control.discardBarcode) control.discardBarcode();
+    menu.txtBCODE->setText(sh.BARCODE_BUFFER);
     return false;
   }
-  if (!build25 && sh.options.HIDDEN_MENU != 0 && !control.shutdownRequested) {
-    if (!control.MENU_CHECK || !control.MENU_CHECK()) return false;
+  if (!build25 && sh.options.HIDDEN_MENU != 0 && !menu.shutdownRequested()) {
+    if (!menu.MENU_CHECK()) return false;
   }
 
   AllowKeys(true);
@@ -94,10 +97,10 @@ bool Exit_Sequence(Station& st, ExitControl& control) {
   for (qint16& halt : st.machine.AXIS_HALT) halt = 1;
   QCoreApplication::processEvents();
   st.machine.AXIS_HALT[0] = 0;
-  if (hooks.READ_SCRIPT) hooks.READ_SCRIPT(st, QStringLiteral("EXIT.scr"), 0);
+  READ_SCRIPT(st, QStringLiteral("EXIT.scr"), 0);
   st.machine.AXIS_HALT[0] = 1;
 
-  if (control.allowExit) control.allowExit();
+  menu.allowExit();
 
   frmOPTMSG& window = OPTMSG(st);
   window.setBackColor(wincolor::Blue, false);
@@ -116,17 +119,15 @@ bool Exit_Sequence(Station& st, ExitControl& control) {
   });
   OPTMSG_Unload(st);
 
-  if (sh.CONTROLLER_TYPE == 3 && sh.DEMO == 0 && hooks.NMC_SHUTDOWN) hooks.NMC_SHUTDOWN(st);
+  if (sh.CONTROLLER_TYPE == 3 && sh.DEMO == 0) NMC_SHUTDOWN(st);
 
   const QDateTime now = st.clock().now();
   Write_Start_Stop_Log(st, "EXIT-" + ShortDateText(now) + " " + LongTimeText(now));
 
-  if (control.unloadAll) control.unloadAll();
-  if (control.shutdownRequested) {
-    if (control.shutdown)
-      control.shutdown(exit_flags::ShutDown);
-    else
-      ShutdownWindows(st, exit_flags::ShutDown);
-  }
+  UnloadAllForms();
+  if (menu.shutdownRequested())
+    ShutdownWindows(st, exit_flags::ShutDown);
+  else
+    QCoreApplication::quit();
   return true;
 }

@@ -7,13 +7,9 @@
 #include <QTextStream>
 #include <QTimer>
 
-#include <array>
-
 #include "app/splash.h"
 #include "app/startup.h"
 #include "app/wiring.h"
-#include "machine/io_map.h"
-#include "platform/cutopt/cutopt.h"
 #include "services/station.h"
 
 int main(int argc, char** argv) {
@@ -57,20 +53,8 @@ int main(int argc, char** argv) {
     QTimer::singleShot(8000, notice, &QWidget::close);
   };
 
-  // Work of the higher layers that the start calls; an empty hook is skipped and the
-  // main menu is a placeholder until it is built.
-  std::array<qint32, 16> optimizerBuffer{};
-  StartupHooks hooks;
-  hooks.C_SETUP_BUF = [&optimizerBuffer](Station&) { C_SETUP_BUF(&optimizerBuffer[1]); };
-  hooks.Load_IO_Map = [](Station& st) {
-    Load_IO_Map(st);
-    st.machine.IO_MAP.OUTPUT_COUNT = 8;  // whatever the map says
-  };
-
   Wire_Station(station);
-  hooks.Load_Main_Menu = Load_Main_Menu;
-
-  Startup startup(station, hooks);
+  Startup startup(station);
   switch (startup.Form_Load(instance)) {
     case StartupEnd::SecondInstance:
     case StartupEnd::MissingDatabase:

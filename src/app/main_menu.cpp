@@ -13,9 +13,15 @@
 #include <QScreen>
 
 #include "app/exit_sequence.h"
+#include "machine/hardware.h"
+#include "machine/homing.h"
+#include "machine/isa_board.h"
+#include "machine/machine_io.h"
+#include "machine/serial_network.h"
 #include "platform/desktop/help.h"
 #include "platform/desktop/kiosk.h"
 #include "platform/desktop/network.h"
+#include "scripts/runners.h"
 #include "services/basic.h"
 #include "services/clock.h"
 #include "services/codepage.h"
@@ -288,7 +294,7 @@ void Main_menu::Form_Load(const QString& hostName) {
 
   if (sh.CONTROLLER_TYPE == 0 || sh.CONTROLLER_TYPE == 3) {
     computeIsaImages(sh.params);
-    if (sh.hooks.Start_Hardware) sh.hooks.Start_Hardware(st_);
+    Start_Hardware(st_);
   }
 
   m.CURRENT_AXIS = 0;
@@ -297,7 +303,7 @@ void Main_menu::Form_Load(const QString& hostName) {
 
   if (sh.CONTROLLER_TYPE == 3 && sh.DEMO != 1) {
     fillScreen();
-    if (sh.hooks.NMC_INIT_COMM_PORT) sh.hooks.NMC_INIT_COMM_PORT(st_);
+    NMC_INIT_COMM_PORT(st_);
     if (sh.DEMO == -1) {
       panel->show();
       panel->repaint();
@@ -321,11 +327,9 @@ void Main_menu::Timer2_Timer() {
   inStartup_ = true;
   ShellState& sh = st_.shell;
   MachineState& m = st_.machine;
-  const ShellHooks& hooks = sh.hooks;
-
-  if (hooks.Read_Inputs) hooks.Read_Inputs(st_);
+  Read_Inputs(st_);
   if (sh.DEMO == 0 && st_.files.exists(QStringLiteral("CUEPLAN\\STARTUP.SCR"))) {
-    while (sh.DEMO == 0 && hooks.CHECK_FAULT && hooks.CHECK_FAULT(st_)) {
+    while (sh.DEMO == 0 && CHECK_FAULT(st_)) {
       const int answer = MsgBox(st_.dialogs(),
                                 QStringLiteral("Emergency Stop Pressed! \n"
                                                "Check Controller Power and E-STOP Switch."),
@@ -339,7 +343,7 @@ void Main_menu::Timer2_Timer() {
     }
     m.AXIS_HALT[0] = 0;
     sh.MENU_BUSY = 0;
-    if (hooks.READ_SCRIPT) hooks.READ_SCRIPT(st_, QStringLiteral("STARTUP.SCR"), 0);
+    READ_SCRIPT(st_, QStringLiteral("STARTUP.SCR"), 0);
     m.AXIS_HALT[0] = 1;
     sh.MENU_BUSY = -1;
   }
@@ -354,29 +358,28 @@ void Main_menu::Timer2_Timer() {
 void Main_menu::Timer1_Timer() {
   Timer1->stop();
   st_.shell.MENU_BUSY = 0;
-  if (st_.shell.DEMO == 0 && st_.shell.hooks.Idle_Poll_Tick) st_.shell.hooks.Idle_Poll_Tick(st_);
+  if (st_.shell.DEMO == 0) Idle_Poll_Tick(st_);
   st_.shell.MENU_BUSY = 0;
 }
 
 void Main_menu::home_Click() {
   ShellState& sh = st_.shell;
-  const ShellHooks& hooks = sh.hooks;
-  if (hooks.Read_Inputs) hooks.Read_Inputs(st_);
+  Read_Inputs(st_);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   Timer1->stop();
   st_.machine.CURRENT_AXIS = 0;
   // The operator sees that the homing runs and how it ended.
   HomingNotice(st_, QStringLiteral("HOMING MACHINE"));
-  if (hooks.READ_HOME) hooks.READ_HOME(st_, 0);
+  READ_HOME(st_, 0);
   st_.machine.MACHINE_HOMED = -1;
   // The homing script serves notcher builds; the others home their axes, as the button
   // says (a build whose encoder gives 700 counts an inch or fewer has no home switch).
   const qint16 fab = sh.machineRecord.Fabricate;
   if (fab != 1 && fab != 3 && sh.params.STEPINCH[0] > 700) {
     if (sh.machineRecord.DUAL == 1 && sh.machineRecord.Max_Axis > 1) {
-      if (hooks.Home_DUAL_Axis) hooks.Home_DUAL_Axis(st_);
-    } else if (hooks.Home_Axis) {
-      hooks.Home_Axis(st_, 0);
+      Home_DUAL_Axis(st_);
+    } else {
+      Home_Axis(st_, 0);
     }
   }
   HomingNotice(st_, st_.machine.MACHINE_HOMED != 0 ? QStringLiteral("MACHINE HOMED")
@@ -443,14 +446,7 @@ void Main_menu::REPORTS_Click() {
 }
 
 void Main_menu::EXIT_Click() {
-  ExitControl control;
-  control.shutdownRequested = shutdownRequested_;
-  control.MENU_CHECK = [this] { return MENU_CHECK(); };
-  control.discardBarcode = [this] { txtBCODE->setText(st_.shell.BARCODE_BUFFER); };
-  control.allowExit = [this] { exitAllowed_ = true; };
-  control.unloadAll = unloadAll ? unloadAll : [] { UnloadAllForms(); };
-  control.shutdown = shutdown;
-  if (!Exit_Sequence(st_, control)) shutdownRequested_ = false;
+  if (!Exit_Sequence(st_, *this)) shutdownRequested_ = false;
 }
 
 bool Main_menu::MENU_CHECK() {
@@ -648,7 +644,7 @@ void Main_menu::closeEvent(QCloseEvent* event) {
   }
   AllowKeys(true);
   ShowTaskBar(true);
-  if (st_.shell.CONTROLLER_TYPE != 3 && st_.shell.hooks.AXIS_OFF) st_.shell.hooks.AXIS_OFF(st_);
+  if (st_.shell.CONTROLLER_TYPE != 3) AXIS_OFF(st_);
   Close_Help();
   st_.frontScreens.closed(*this);
   event->accept();

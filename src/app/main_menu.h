@@ -71,9 +71,8 @@ class Main_menu : public QMainWindow, public FrontScreen {
   bool exitAllowed() const { return exitAllowed_; }
   bool startHomingDone() const { return startHomingDone_; }
   bool shutdownRequested() const { return shutdownRequested_; }
-  // How the exit ends its screens and the computer (tests replace them).
-  std::function<void()> unloadAll;
-  std::function<void(int)> shutdown;
+  // The exit has begun: closing is allowed from now on.
+  void allowExit() { exitAllowed_ = true; }
 
   QFrame* panel = nullptr;
   QPushButton* MANUAL = nullptr;

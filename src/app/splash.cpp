@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "app/wiring.h"
 #include "services/station.h"
 
 namespace {
@@ -15,7 +16,7 @@ constexpr int kStatusBarHeight = 20;
 constexpr int kVersionAboveStatusBar = 20;  // 300 twips
 }  // namespace
 
-Startup::Startup(Station& st, StartupHooks hooks) : st_(st), hooks_(std::move(hooks)) {
+Startup::Startup(Station& st) : st_(st) {
   setObjectName("Startup");
   setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
   setAutoFillBackground(true);
@@ -59,14 +60,14 @@ Startup::Startup(Station& st, StartupHooks hooks) : st_(st), hooks_(std::move(ho
 }
 
 StartupEnd Startup::Form_Load(SingleInstance& instance) {
-  const StartupEnd end = Startup_Load(st_, instance, hooks_, this);
+  const StartupEnd end = Startup_Load(st_, instance, this);
   if (end == StartupEnd::Continue) timer1_.start();
   return end;
 }
 
 void Startup::Timer1_Timer() {
   timer1_.stop();
-  mainMenu_ = hooks_.Load_Main_Menu ? hooks_.Load_Main_Menu(st_) : Load_Placeholder_Main_Menu(st_);
+  mainMenu_ = Load_Main_Menu(st_);
   close();
 }
 

@@ -16,7 +16,7 @@ class Station;
 class Startup : public QWidget, public StartupView {
   Q_OBJECT
  public:
-  Startup(Station& st, StartupHooks hooks);
+  explicit Startup(Station& st);
 
   // Runs the sequence and, when it may go on, switches Timer1 on.
   StartupEnd Form_Load(SingleInstance& instance);
@@ -41,7 +41,6 @@ class Startup : public QWidget, public StartupView {
   void placeLabels();
 
   Station& st_;
-  StartupHooks hooks_;
   std::array<QLabel*, 3> nameLabels_{};
   QLabel* lblProgramVersion_ = nullptr;
   QWidget* StatusBar1_ = nullptr;

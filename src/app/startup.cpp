@@ -5,13 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTemporaryFile>
-#include <QVBoxLayout>
 #include <QWidget>
+#include <array>
 
+#include "machine/io_map.h"
+#include "platform/cutopt/cutopt.h"
 #include "services/image_header.h"
 #include "services/logs.h"
 #include "services/station.h"
@@ -124,8 +125,7 @@ std::optional<QSize> CheckImageSize(const QString& sImageFileName) {
   return QSize(width, height);
 }
 
-StartupEnd Startup_Load(Station& st, SingleInstance& instance, const StartupHooks& hooks,
-                        StartupView* view) {
+StartupEnd Startup_Load(Station& st, SingleInstance& instance, StartupView* view) {
   const QString folder = QDir::toNativeSeparators(st.files.root());
   if (!FolderWritable(st.files.root())) {
     Log_Fault(st, "THE STATION FOLDER " + folder + " CANNOT BE WRITTEN");
@@ -148,7 +148,9 @@ StartupEnd Startup_Load(Station& st, SingleInstance& instance, const StartupHook
   }
   st.shell.NOTCHER_BUILD = -1;
   Write_Start_Line(st);
-  if (hooks.C_SETUP_BUF) hooks.C_SETUP_BUF(st);
+  // The optimizer keeps nothing from its buffer: the set-up is called for its order only.
+  std::array<qint32, 16> optimizerBuffer{};
+  C_SETUP_BUF(&optimizerBuffer[1]);
   if (view) view->showSplash(ProgramVersion());
 
   // A fresh folder: no machine record yet. Its databases are made once the machine record
@@ -160,7 +162,8 @@ StartupEnd Startup_Load(Station& st, SingleInstance& instance, const StartupHook
   Load_Kelvane(st);
   UPGRADE_DATABASES(st);
   if (firstStart) Install_Databases(st);
-  if (hooks.Load_IO_Map) hooks.Load_IO_Map(st);
+  Load_IO_Map(st);
+  st.machine.IO_MAP.OUTPUT_COUNT = 8;  // whatever the map says
   Load_Defaults(st);
 
   const qint16 build = st.shell.machineRecord.Mfg_Number;
@@ -176,20 +179,4 @@ StartupEnd Startup_Load(Station& st, SingleInstance& instance, const StartupHook
   if (!RestoreMissingDatabases(st)) return StartupEnd::MissingDatabase;
   st.shell.NETWORKED_STATION = (build == Build::Site25 || build == Build::Site10) ? -1 : 0;
   return StartupEnd::Continue;
-}
-
-QWidget* Load_Placeholder_Main_Menu(Station& st) {
-  auto* menu = new QWidget;
-  menu->setObjectName("Main_menu");
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->setWindowTitle(kProgramTitle + " - main menu (placeholder)");
-  auto* layout = new QVBoxLayout(menu);
-  auto* caption =
-      new QLabel("MAIN MENU\n(placeholder until the main menu is built)\n\n" + st.files.root());
-  caption->setAlignment(Qt::AlignCenter);
-  layout->addWidget(caption);
-  menu->resize(800, 600);
-  st.shell.CURRENT_SCREEN = 0;
-  menu->show();
-  return menu;
 }

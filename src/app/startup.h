@@ -15,17 +15,6 @@ class Station;
 // restore of missing databases. The start-up screen runs it at its load and, one second
 // later, loads the main menu.
 
-// Work that belongs to higher layers, filled in by the program. An empty hook is skipped.
-struct StartupHooks {
-  // The optimizer layer's buffer set-up, called once at start.
-  std::function<void(Station&)> C_SETUP_BUF;
-  // Loads the I/O map from the main machine script's header; the start-up then needs
-  // 8 outputs per board whatever the map says, so the filler sets that count too.
-  std::function<void(Station&)> Load_IO_Map;
-  // Makes and shows the main menu; empty: a placeholder window.
-  std::function<QWidget*(Station&)> Load_Main_Menu;
-};
-
 // One running program per station folder: a lock file in the folder, released when the
 // program ends (or found stale when it crashed). The running program listens on a local
 // socket named after the folder, so that a later start can ask it to come to the front.
@@ -68,9 +57,10 @@ enum class StartupEnd {
   FolderNotWritable,  // nothing can be written in the station folder: the operator is told, end
 };
 
-// The start-up screen's load, steps in order. Returns how the program goes on.
-StartupEnd Startup_Load(Station& st, SingleInstance& instance, const StartupHooks& hooks,
-                        StartupView* view = nullptr);
+// The start-up screen's load, steps in order: among them the optimizer's buffer set-up
+// and the I/O map from the main machine script's header (8 outputs a board, whatever the
+// map says). Returns how the program goes on.
+StartupEnd Startup_Load(Station& st, SingleInstance& instance, StartupView* view = nullptr);
 
 // Appends the start line to START_STOP.log, which restarts empty beyond 100000 bytes.
 void Write_Start_Line(Station& st);
@@ -78,6 +68,3 @@ void Write_Start_Line(Station& st);
 // The size of a splash picture when its name is a .JPG, .BMP or .GIF and its header
 // gives a width or height; nothing otherwise (a .png is not even read).
 std::optional<QSize> CheckImageSize(const QString& sImageFileName);
-
-// The main menu that the start-up loads until the real one exists.
-QWidget* Load_Placeholder_Main_Menu(Station& st);

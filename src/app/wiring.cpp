@@ -5,12 +5,6 @@
 #include "app/main_menu.h"
 #include "cutlists/frm_filelist.h"
 #include "cutlists/frm_merge_format.h"
-#include "machine/hardware.h"
-#include "machine/homing.h"
-#include "machine/isa_board.h"
-#include "machine/machine_io.h"
-#include "machine/serial_homing.h"
-#include "machine/serial_network.h"
 #include "optimizer/frm_dropbins.h"
 #include "optimizer/frm_material.h"
 #include "optimizer/list_select.h"
@@ -18,8 +12,6 @@
 #include "run/frm_fabrication.h"
 #include "run/frm_optimize.h"
 #include "scripts/error_picture.h"
-#include "scripts/interpreter.h"
-#include "scripts/runners.h"
 #include "scripts/serial_settings.h"
 #include "services/label_helpers.h"
 #include "services/screen_names.h"
@@ -58,19 +50,6 @@ void Register_Screens(Station& st) {
 }
 
 void Wire_Station(Station& st) {
-  ShellHooks& h = st.shell.hooks;
-  h.Start_Hardware = [](Station& s) { Start_Hardware(s); };
-  h.NMC_INIT_COMM_PORT = [](Station& s) { NMC_INIT_COMM_PORT(s); };
-  h.NMC_SHUTDOWN = [](Station& s) { NMC_SHUTDOWN(s); };
-  h.Read_Inputs = [](Station& s) { Read_Inputs(s); };
-  h.CHECK_FAULT = [](Station& s) { return CHECK_FAULT(s); };
-  h.Home_Axis = [](Station& s, qint16 axis) { Home_Axis(s, axis); };
-  h.Home_DUAL_Axis = [](Station& s) { Home_DUAL_Axis(s); };
-  h.Idle_Poll_Tick = [](Station& s) { Idle_Poll_Tick(s); };
-  h.AXIS_OFF = [](Station& s) { AXIS_OFF(s); };
-
-  h.READ_SCRIPT = [](Station& s, const QString& name, qint16 rail) { READ_SCRIPT(s, name, rail); };
-  h.READ_HOME = [](Station& s, qint16 axis) { READ_HOME(s, axis); };
   Install_Error_Picture(st);
   Install_Dxf_Viewer(st);
 
@@ -80,10 +59,6 @@ void Wire_Station(Station& st) {
 QWidget* Load_Main_Menu(Station& st) {
   auto* menu = new Main_menu(st);
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->unloadAll = [] {
-    UnloadAllForms();
-    QApplication::quit();
-  };
   menu->Form_Load();
   return menu;
 }

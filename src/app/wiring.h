@@ -3,9 +3,8 @@
 class QWidget;
 class Station;
 
-// Fills the hooks through which the shell (below every machine and production layer)
-// reaches the machine and the scripts, the services' error picture and drawing viewer,
-// and registers the screens that are built.
+// Fills the services' error picture and drawing viewer and registers the screens that are
+// built: what lower code reaches above itself by name.
 void Wire_Station(Station& st);
 
 // Registers every screen that is built with the screen registry.

@@ -18,28 +18,6 @@ struct OptionsRow {
 class QWidget;
 class Station;
 
-// Work of the higher subsystems that the main menu and the exit call. The program fills
-// them at start; an empty hook is skipped.
-struct ShellHooks {
-  using Action = std::function<void(Station&)>;
-  using AxisAction = std::function<void(Station&, qint16 axis)>;
-
-  // Machine: the port map and hardware (ISA controller or serial network), the serial
-  // network's check and shutdown, inputs, emergency stop, homing, the idle poll.
-  Action Start_Hardware;
-  Action NMC_INIT_COMM_PORT;
-  Action NMC_SHUTDOWN;
-  Action Read_Inputs;
-  std::function<bool(Station&)> CHECK_FAULT;
-  AxisAction Home_Axis;
-  Action Home_DUAL_Axis;
-  Action Idle_Poll_Tick;
-  Action AXIS_OFF;
-  // Scripts: a named machine script on a rail, and the homing script of an axis.
-  std::function<void(Station&, const QString& name, qint16 rail)> READ_SCRIPT;
-  AxisAction READ_HOME;
-};
-
 // The state that this subsystem owns for the whole run; a part of the Station.
 struct ShellState {
   Parameters params;             // the parameter files
@@ -60,7 +38,6 @@ struct ShellState {
   QString BARCODE_BUFFER;  // characters typed by the keyboard-wedge bar-code scanner
   QString START_DIR;       // the current folder when the main menu loaded
   QString OPERATOR_LEVEL;  // level text of the logged-in operator ("1" to "5"), when any
-  ShellHooks hooks;
 
   // Build switches set at start (not stored in the machine record).
   qint16 SAW_BUILD = 0;

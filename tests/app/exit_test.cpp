@@ -4,8 +4,13 @@
 #include <QFileInfo>
 
 #include "app/exit_sequence.h"
+#include "app/main_menu.h"
+#include "common/machine_script.h"
 #include "common/test_station.h"
+#include "machine/io_map.h"
+#include "machine/motion_fixture.h"
 #include "platform/db/database.h"
+#include "platform/desktop/kiosk.h"
 
 namespace {
 
@@ -36,38 +41,31 @@ QStringList logLines(TestStation& t, const QString& name) {
   return QString::fromLatin1(t.read(name)).split("\r\n", Qt::SkipEmptyParts);
 }
 
-struct ExitRun {
-  QStringList calls;
-  bool asked = false;
-  bool passkey = true;
-  ExitControl control;
+// The exit script of the tests: it switches the blow-off on, which only a rail whose stop
+// flag is clear can do.
+const QByteArray kExitScript = MachineScript("EXIT.scr", {"TURN ON BOARD 1 BLOW OFF"});
 
-  explicit ExitRun(Station& st) {
+// A shown main menu on the simulated machine, idle, whose EXIT is pressed.
+struct ExitRun : MotionRig {
+  Main_menu menu{st};
+
+  explicit ExitRun(int controller = 0) {
     st.shell.MENU_BUSY = 0;
     st.shell.options.HIDDEN_MENU = 0;
-    st.shell.hooks.READ_SCRIPT = [this](Station& s, const QString& name, qint16 rail) {
-      calls << QString("%1 rail %2 halts %3%4%5%6")
-                   .arg(name)
-                   .arg(rail)
-                   .arg(s.machine.AXIS_HALT[0])
-                   .arg(s.machine.AXIS_HALT[1])
-                   .arg(s.machine.AXIS_HALT[2])
-                   .arg(s.machine.AXIS_HALT[3]);
-    };
-    st.shell.hooks.NMC_SHUTDOWN = [this](Station&) { calls << "NMC_SHUTDOWN"; };
-    control.MENU_CHECK = [this] {
-      asked = true;
-      return passkey;
-    };
-    control.discardBarcode = [this] { calls << "discard"; };
-    control.allowExit = [this] { calls << "allowExit"; };
-    control.unloadAll = [this] { calls << "unloadAll"; };
-    control.shutdown = [this](int flags) { calls << QString("shutdown %1").arg(flags); };
+    st.shell.machineRecord.MyKey = "4321";
+    controller == 3 ? serial() : isa();
+    t.write("CUEPLAN/EXIT.scr", kExitScript);
+    t.write("cp.scr", kExitScript);
+    Load_IO_Map(st);
+    menu.show();
   }
+  ~ExitRun() { KioskGuard::instance().setShellWindow(nullptr); }
+  bool blowOff() { return (st.shell.CONTROLLER_TYPE == 3 ? sim() : isaSim()).output(0, 2); }
 };
 
 TEST(ExitSequence, CompactsEveryDatabaseAndLogsTheExitOnAnOrdinaryDay) {
-  TestStation t;
+  ExitRun run;
+  TestStation& t = run.t;
   t.clock->setNow(kMonday);
   makeDatabase(t, "cutlist.mdb", 5, 400);
   makeDatabase(t, "pattern.mdb", 3);
@@ -76,9 +74,9 @@ TEST(ExitSequence, CompactsEveryDatabaseAndLogsTheExitOnAnOrdinaryDay) {
   t.write("NEWCUT.MDB", "left over from an interrupted exit");
   const qint64 cutBefore = QFileInfo(t.path("cutlist.mdb")).size();
   const QByteArray reportBefore = t.read("VRO_REPORT.MDB");
+  ASSERT_FALSE(run.blowOff());
 
-  ExitRun run(*t);
-  ASSERT_TRUE(Exit_Sequence(*t, run.control));
+  ASSERT_TRUE(Exit_Sequence(*t, run.menu));
 
   const QStringList log = logLines(t, "compact.log");
   ASSERT_EQ(log.size(), 4);
@@ -98,21 +96,24 @@ TEST(ExitSequence, CompactsEveryDatabaseAndLogsTheExitOnAnOrdinaryDay) {
   EXPECT_EQ(t.read("VRO_REPORT.MDB"), reportBefore);  // weekly only
   EXPECT_FALSE(QFile::exists(t.path("NEWCUT.MDB")));
 
-  // Every axis is stopped, rail 0 runs the exit script, then the screens close.
-  EXPECT_EQ(run.calls, (QStringList{"EXIT.scr rail 0 halts 0111", "allowExit", "unloadAll"}));
-  EXPECT_FALSE(run.asked);
-  EXPECT_EQ(t->machine.AXIS_HALT[0], 1);
+  // Rail 0 ran the exit script on the machine; afterwards every axis is stopped, the
+  // main menu may close and every screen is gone.
+  EXPECT_TRUE(run.blowOff());
+  EXPECT_EQ(t->machine.AXIS_HALT, (std::array<qint16, 4>{1, 1, 1, 1}));
+  EXPECT_TRUE(run.menu.exitAllowed());
+  EXPECT_FALSE(run.menu.isVisible());
+  EXPECT_TRUE(t.dialogs->seen().empty());
 }
 
 TEST(ExitSequence, WednesdayArchivesAndCompactsTheReportDatabase) {
-  TestStation t;
+  ExitRun run;
+  TestStation& t = run.t;
   t.clock->setNow(kWednesday);
   makeDatabase(t, "VRO_REPORT.MDB", 4, 400);
   const qint64 before = QFileInfo(t.path("VRO_REPORT.MDB")).size();
-  t->shell.machineRecord.Mfg_Number = 25;
+  t->shell.machineRecord.Mfg_Number = Build::Site25;
 
-  ExitRun run(*t);
-  ASSERT_TRUE(Exit_Sequence(*t, run.control));
+  ASSERT_TRUE(Exit_Sequence(*t, run.menu));
   const QStringList log = logLines(t, "compact.log");
   ASSERT_EQ(log.size(), 5);
   EXPECT_TRUE(log[2].endsWith("START--VRO_REPORT.MDB"));
@@ -123,7 +124,8 @@ TEST(ExitSequence, WednesdayArchivesAndCompactsTheReportDatabase) {
 }
 
 TEST(ExitSequence, ADatabaseHeldOpenElsewhereIsLeftAloneAndTheExitGoesOn) {
-  TestStation t;
+  ExitRun run;
+  TestStation& t = run.t;
   t.clock->setNow(kMonday);
   makeDatabase(t, "cutlist.mdb", 5, 400);
   makeDatabase(t, "pattern.mdb", 3, 400);
@@ -132,8 +134,7 @@ TEST(ExitSequence, ADatabaseHeldOpenElsewhereIsLeftAloneAndTheExitGoesOn) {
   Database other;
   ASSERT_TRUE(other.open(t.path("cutlist.mdb")));
 
-  ExitRun run(*t);
-  ASSERT_TRUE(Exit_Sequence(*t, run.control));
+  ASSERT_TRUE(Exit_Sequence(*t, run.menu));
   EXPECT_EQ(t.read("cutlist.mdb"), cutBefore);
   EXPECT_LT(QFileInfo(t.path("pattern.mdb")).size(), patternBefore);
   EXPECT_EQ(logLines(t, "compact.log").size(), 4);
@@ -142,63 +143,77 @@ TEST(ExitSequence, ADatabaseHeldOpenElsewhereIsLeftAloneAndTheExitGoesOn) {
 }
 
 TEST(ExitSequence, NotcherBuildCompactsItsOwnListDatabase) {
-  TestStation t;
+  ExitRun run;
+  TestStation& t = run.t;
   t.clock->setNow(kMonday);
   t->shell.machineRecord.Fabricate = 1;
   makeDatabase(t, "cutlist.mdb", 2, 400);
   makeDatabase(t, "notlist.mdb", 2, 400);
   const QByteArray cutBefore = t.read("cutlist.mdb");
   const qint64 notBefore = QFileInfo(t.path("notlist.mdb")).size();
-  ExitRun run(*t);
-  ASSERT_TRUE(Exit_Sequence(*t, run.control));
+  ASSERT_TRUE(Exit_Sequence(*t, run.menu));
   EXPECT_EQ(t.read("cutlist.mdb"), cutBefore);
   EXPECT_LT(QFileInfo(t.path("notlist.mdb")).size(), notBefore);
   EXPECT_EQ(rowCount(t, "notlist.mdb"), 2);
 }
 
+// EXIT as the operator presses it, or Ctrl+Alt+S and its question (no passkey, and the
+// computer is shut down at the end: this station names no power command, which the error
+// log says).
 TEST(ExitSequence, WhoIsAskedAndWhenTheExitDoesNotStart) {
   struct Case {
     const char* name;
     qint16 busy, hidden, build;
     QString barcode;
-    bool shutdown, passkey;
-    bool runs, asks;
+    bool shutdown;
+    QString passkey;  // the answer to "ENTER PASSKEY", when asked
+    bool runs;
   };
   const Case cases[] = {
-      {"menu busy", -1, 0, 0, {}, false, true, false, false},
-      {"open menu", 0, 0, 0, {}, false, true, true, false},
-      {"high security, passkey right", 0, -1, 0, {}, false, true, true, true},
-      {"high security, passkey wrong", 0, -1, 0, {}, false, false, false, true},
-      {"shut-down asked", 0, -1, 0, {}, true, false, true, false},
-      {"build 25 skips the passkey", 0, -1, 25, {}, false, false, true, false},
-      {"build 25 with a scanned code", 0, 0, 25, "12345", false, true, false, false},
+      {"menu busy", -1, 0, 0, {}, false, {}, false},
+      {"open menu", 0, 0, 0, {}, false, {}, true},
+      {"high security, passkey right", 0, -1, 0, {}, false, "4321", true},
+      {"high security, passkey wrong", 0, -1, 0, {}, false, "999", false},
+      {"shut-down asked", 0, -1, 0, {}, true, {}, true},
+      {"build 25 skips the passkey", 0, -1, Build::Site25, {}, false, {}, true},
+      {"build 25 with a scanned code", 0, 0, Build::Site25, "12345", false, {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestStation t;
-    ExitRun run(*t);
+    ExitRun run;
+    TestStation& t = run.t;
+    t.write("DEBUG.txt", "");
+    // No power command that this computer runs: the shut-down says so in the error log.
+    t->settings.setValue("power/shutdown", "poweroff");
     t->shell.MENU_BUSY = c.busy;
     t->shell.options.HIDDEN_MENU = c.hidden;
     t->shell.machineRecord.Mfg_Number = c.build;
     t->shell.BARCODE_BUFFER = c.barcode;
-    run.control.shutdownRequested = c.shutdown;
-    run.passkey = c.passkey;
-    EXPECT_EQ(Exit_Sequence(*t, run.control), c.runs);
-    EXPECT_EQ(run.asked, c.asks);
+    if (!c.passkey.isEmpty()) t.dialogs->expect("ENTER PASSKEY", msgbox::Ok, c.passkey);
+    if (c.shutdown) {
+      t.dialogs->expect("Do you want to Shutdown System?", msgbox::Yes);
+      run.menu.Form_KeyUp(Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    } else {
+      run.menu.EXIT_Click();
+    }
+    EXPECT_TRUE(t.dialogs->allAnswered());
     EXPECT_EQ(QFile::exists(t.path("compact.log")), c.runs);
-    EXPECT_EQ(run.calls.contains("discard"), !c.barcode.isEmpty());
-    EXPECT_EQ(run.calls.contains("shutdown 1"), c.runs && c.shutdown);
+    EXPECT_EQ(run.blowOff(), c.runs);
+    EXPECT_EQ(run.menu.exitAllowed(), c.runs);
+    EXPECT_EQ(run.menu.isVisible(), !c.runs);
+    EXPECT_TRUE(t->shell.BARCODE_BUFFER.isEmpty()) << "a scanned code is discarded";
+    EXPECT_EQ(QString::fromLatin1(t.read("error.log")).contains("ShutdownWindows"),
+              c.runs && c.shutdown);
   }
 }
 
 TEST(ExitSequence, ShutsTheSerialNetworkDownOutsideDemonstrationMode) {
   for (const qint16 demo : {qint16(0), qint16(1)}) {
-    TestStation t;
-    ExitRun run(*t);
-    t->shell.CONTROLLER_TYPE = 3;
-    t->shell.DEMO = demo;
-    ASSERT_TRUE(Exit_Sequence(*t, run.control));
-    EXPECT_EQ(run.calls.contains("NMC_SHUTDOWN"), demo == 0) << demo;
+    ExitRun run(3);
+    run.st.shell.DEMO = demo;
+    ASSERT_TRUE(run.network().isOpen());
+    ASSERT_TRUE(Exit_Sequence(run.st, run.menu));
+    EXPECT_EQ(run.network().isOpen(), demo != 0) << demo;
   }
 }
 

@@ -7,44 +7,68 @@
 
 #include "app/main_menu.h"
 #include "app/startup.h"
+#include "common/machine_script.h"
 #include "common/test_station.h"
+#include "machine/hardware.h"
+#include "machine/io_map.h"
+#include "machine/serial_network.h"
 #include "platform/desktop/kiosk.h"
+#include "platform/ports/sim_machine.h"
+#include "platform/servonet/simulated_network.h"
 #include "services/screens.h"
 #include "services/vromsg.h"
+#include "shell/parameter_files.h"
 
 namespace {
 
-// A main menu on a fresh station whose machine and script work is recorded.
+// The start-up script of the tests: it switches the blow-off on, which only rail 0 with
+// its stop flag clear and the menu not busy can do; `homes` adds the homing of the stop.
+QByteArray StartupScript(bool homes) {
+  QStringList steps = {"TURN ON BOARD 1 BLOW OFF"};
+  if (homes) steps << "HOME STOP";
+  return MachineScript("STARTUP.SCR", steps);
+}
+
+// A main menu on a fresh station, on the simulated machine once a test starts it.
 struct MenuFixture : ::testing::Test {
   TestStation t;
-  QStringList calls;
   std::unique_ptr<Main_menu> menu;
-  bool scriptHomes = false;
 
   void SetUp() override {
-    calls.clear();
     Station& st = *t;
     st.shell.options.HIDDEN_MENU = 0;
     st.shell.machineRecord.MyKey = "4321";
     st.shell.params.USER_PASSKEY = 1234;
-    ShellHooks& h = st.shell.hooks;
-    h.Read_Inputs = [this](Station&) { calls << "Read_Inputs"; };
-    h.NMC_INIT_COMM_PORT = [this](Station&) { calls << "NMC_INIT_COMM_PORT"; };
-    h.Start_Hardware = [this](Station&) { calls << "Start_Hardware"; };
-    h.READ_SCRIPT = [this](Station& s, const QString& name, qint16) {
-      calls << QString("%1 halt %2 busy %3")
-                   .arg(name)
-                   .arg(s.machine.AXIS_HALT[0])
-                   .arg(s.shell.MENU_BUSY);
-      if (scriptHomes) s.machine.MACHINE_HOMED = -1;
-    };
-    h.READ_HOME = [this](Station&, qint16 axis) { calls << QString("READ_HOME %1").arg(axis); };
-    h.Home_Axis = [this](Station&, qint16 axis) { calls << QString("Home_Axis %1").arg(axis); };
-    h.Home_DUAL_Axis = [this](Station&) { calls << "Home_DUAL_Axis"; };
-    h.Idle_Poll_Tick = [this](Station&) { calls << "Idle_Poll_Tick"; };
     menu = std::make_unique<Main_menu>(st);
-    menu->unloadAll = [this] { calls << "unloadAll"; };
   }
+  // The machine behind the controller, every carriage away from its home stop.
+  void startMachine(qint16 controller = 0, qint16 axes = 1) {
+    Station& st = *t;
+    Parameters& p = st.shell.params;
+    for (size_t a = 0; a < 4; ++a) {
+      if (p.STEPINCH[a] == 0) p.STEPINCH[a] = 1000;
+      p.MINDIM[a] = 10;
+      p.MAXDIM[a] = 150;
+      p.AXIS_DIRECTION[a] = 1;
+      p.MOVE_VELOCITY[a] = 5;
+      p.MOVE_ACCEL[a] = 200;
+      p.HOME_VELOCITY[a] = 0x8000;
+      p.HOME_STRENGTH[a] = 40;
+      p.MOVE_STRENGTH[a] = 2000;
+    }
+    st.shell.CONTROLLER_TYPE = controller;
+    st.shell.machineRecord.Max_Axis = axes;
+    if (controller == 3) t.write("SERIAL.ini", "1,NONE,38400,NONE,8,1,\r\n");
+    computeIsaImages(p);
+    Start_Hardware(st);
+    if (controller == 3) NMC_INIT_COMM_PORT(st);
+    t.write("CUEPLAN/cp.scr", MachineScript("cp.scr", {}));
+    Load_IO_Map(st);
+    if (controller == 3)  // the ISA carriages start midway already
+      for (int a = 0; a < axes; ++a) sim().setRail(a, 142000, false, 20000);
+  }
+  SimMachine& sim() { return *t->machine.simulation; }
+  bool blowOff() { return sim().output(0, 2); }
   void TearDownPlaceholders() {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w->objectName() == "placeholder") delete w;
@@ -68,7 +92,6 @@ struct MenuFixture : ::testing::Test {
     menu->Form_Load("CUTTER01");
     menu->Timer2_Timer();
     menu->Timer1_Timer();
-    calls.clear();
   }
 };
 
@@ -85,11 +108,14 @@ TEST_F(MainMenu, DemoStartReachesAReadyMainMenu) {
   EXPECT_TRUE(menu->Timer2->isActive());
   EXPECT_EQ(st.shell.MENU_BUSY, -1);
   EXPECT_EQ(st.shell.STATION_NAME, "CUTTER01");
-  EXPECT_EQ(calls, QStringList{"Start_Hardware"});  // no serial check in demo mode
+  // The hardware is chosen; the serial network is not started in demonstration mode.
+  auto* network = dynamic_cast<SimulatedNetwork*>(st.machine.network.get());
+  ASSERT_TRUE(network);
+  EXPECT_FALSE(network->isOpen());
   EXPECT_TRUE(menu->EXIT->isVisibleTo(menu.get()));
 
   menu->Timer2_Timer();  // demo: no start-up script, the home button still runs
-  EXPECT_EQ(calls, (QStringList{"Start_Hardware", "Read_Inputs", "Read_Inputs", "READ_HOME 0"}));
+  EXPECT_EQ(st.machine.MACHINE_HOMED, -1);
   EXPECT_TRUE(menu->startHomingDone());
   EXPECT_FALSE(menu->Timer2->isActive());
   EXPECT_TRUE(menu->Timer1->isActive());
@@ -111,7 +137,7 @@ TEST_F(MainMenu, LoadCaptionsAndHighSecurity) {
   menu->Form_Load("CUTTER01");
   EXPECT_EQ(menu->windowTitle(), "Dornsby AUTONOTCHER - VRO3 CONTROLLER");
   EXPECT_EQ(menu->home->text(), "LOAD MACHINE");
-  EXPECT_TRUE(calls.isEmpty());  // controller 99: no hardware set-up
+  EXPECT_FALSE(st.machine.simulation);  // controller 99: no hardware set-up
   EXPECT_FALSE(menu->MACHINE_SETUP->isVisibleTo(menu.get()));
   menu->Form_KeyUp(Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
   EXPECT_TRUE(menu->MACHINE_SETUP->isVisibleTo(menu.get()));
@@ -126,52 +152,39 @@ TEST_F(MainMenu, StartupTimerRunsTheScriptOnceAndHomesByTheMachineKind) {
     bool script;
     bool scriptHomes;
     float stepinch;
-    qint16 fabricate, dual, maxAxis;
-    QStringList expected;
+    qint16 fabricate, dual, maxAxis, controller;
+    bool axesHomed;  // by the start-up's homing, or by the script
   };
-  const QString script = "STARTUP.SCR halt 0 busy 0";
   const Case cases[] = {
-      {"no script, low resolution", false, false, 700, 0, 0, 1, {"Read_Inputs", "READ_HOME 0"}},
-      {"script, high resolution",
-       true,
-       false,
-       700.5f,
-       0,
-       0,
-       1,
-       {script, "Read_Inputs", "READ_HOME 0", "Home_Axis 0"}},
-      {"dual machine",
-       true,
-       false,
-       800,
-       0,
-       1,
-       2,
-       {script, "Read_Inputs", "READ_HOME 0", "Home_DUAL_Axis"}},
-      {"notcher", true, false, 800, 1, 0, 1, {script, "Read_Inputs", "READ_HOME 0"}},
-      {"the script homed", true, true, 800, 0, 0, 1, {script}},
+      {"no script, low resolution", false, false, 700, 0, 0, 1, 0, false},
+      {"script, high resolution", true, false, 700.5f, 0, 0, 1, 0, true},
+      {"dual machine", true, false, 800, 0, 1, 2, 3, true},
+      {"notcher", true, false, 800, 1, 0, 1, 0, false},
+      {"the script homed", true, true, 800, 0, 0, 1, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
     restart(t);
     SetUp();
-    if (c.script) t.write("CUEPLAN/STARTUP.SCR", "");
-    scriptHomes = c.scriptHomes;
+    if (c.script) t.write("CUEPLAN/STARTUP.SCR", StartupScript(c.scriptHomes));
     Station& st = *t;
     st.shell.params.STEPINCH[0] = c.stepinch;
     st.shell.machineRecord.Fabricate = c.fabricate;
     st.shell.machineRecord.DUAL = c.dual;
-    st.shell.machineRecord.Max_Axis = c.maxAxis;
-    st.shell.hooks.CHECK_FAULT = [](Station&) { return false; };
+    startMachine(c.controller, c.maxAxis);
     st.shell.MENU_BUSY = -1;
     menu->Timer2_Timer();
     menu->Timer2_Timer();  // a second tick must not start anything again
-    QStringList expected = QStringList{"Read_Inputs"} + c.expected;
-    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(blowOff(), c.script);
+    for (int a = 0; a < c.maxAxis; ++a)
+      EXPECT_EQ(sim().distanceFromHome(a) == 0, c.axesHomed) << "axis " << a;
+    EXPECT_EQ(st.machine.MACHINE_HOMED, -1);
+    EXPECT_TRUE(menu->startHomingDone());
+    EXPECT_TRUE(menu->Timer1->isActive());
     EXPECT_EQ(st.shell.MENU_BUSY, -1);
     EXPECT_EQ(st.machine.AXIS_HALT[0], c.script ? 1 : 0);
-    QFile::remove(t.path("CUEPLAN/STARTUP.SCR"));
+    EXPECT_TRUE(t.dialogs->seen().empty()) << t.dialogs->seenTexts().join('|').toStdString();
   }
 }
 
@@ -179,41 +192,38 @@ TEST_F(MainMenu, StartupTimerRunsTheScriptOnceAndHomesByTheMachineKind) {
 // message window while it runs and how it ended.
 TEST_F(MainMenu, HomeMachineShowsTheHomingAndItsEnd) {
   Station& st = *t;
-  st.shell.params.STEPINCH[0] = 1000;
-  QString seenDuring;
-  st.shell.hooks.Home_Axis = [&](Station& s, qint16 axis) {
-    calls << QString("Home_Axis %1").arg(axis);
-    if (OPTMSG_Loaded(s) && OPTMSG(s).isVisible()) seenDuring = OPTMSG(s).SSPanel1->text();
-  };
+  startMachine();
   menu->show();
   st.machine.MACHINE_HOMED = 0;
   const qint64 before = t.clock->elapsedMs();
   menu->home_Click();
-  EXPECT_EQ(calls, QStringList({"Read_Inputs", "READ_HOME 0", "Home_Axis 0"}));
-  EXPECT_EQ(seenDuring, "HOMING MACHINE");
+  EXPECT_EQ(sim().distanceFromHome(0), 0);
+  EXPECT_EQ(st.machine.MACHINE_HOMED, -1);
   EXPECT_GE(t.clock->elapsedMs() - before, 1500) << "the end is shown for a moment";
   EXPECT_FALSE(OPTMSG_Loaded(st)) << "and then the window goes";
 }
 
+// On the serial network the emergency stop is read before the start-up script: Retry reads
+// it again, Cancel puts the station in demonstration mode and the script does not run.
 TEST_F(MainMenu, EmergencyStopAtStartRetriesOrFallsBackToDemo) {
-  Station& st = *t;
-  t.write("CUEPLAN/STARTUP.SCR", "");
-  int faults = 2;
-  st.shell.hooks.CHECK_FAULT = [&](Station&) { return faults-- > 0; };
-  t.dialogs->expect("Emergency Stop Pressed!", msgbox::Retry);
-  t.dialogs->expect("Emergency Stop Pressed!", msgbox::Retry);
+  t.write("CUEPLAN/STARTUP.SCR", StartupScript(false));
+  startMachine(3);
   menu->Timer2_Timer();
-  EXPECT_EQ(st.shell.DEMO, 0);
-  EXPECT_TRUE(calls.contains("STARTUP.SCR halt 0 busy 0"));
+  EXPECT_EQ(t->shell.DEMO, 0);
+  EXPECT_TRUE(blowOff());
 
   TearDown();
   restart(t);
   SetUp();
-  t->shell.hooks.CHECK_FAULT = [](Station&) { return true; };
+  t.write("CUEPLAN/STARTUP.SCR", StartupScript(false));
+  startMachine(3);
+  sim().setEstop(true);
+  t.dialogs->expect("Emergency Stop Pressed!", msgbox::Retry);
   t.dialogs->expect("Check Controller Power and E-STOP Switch.", msgbox::Cancel);
   t.dialogs->expect("Placing the system in DEMO mode!", msgbox::Ok);
   menu->Timer2_Timer();
   EXPECT_EQ(t->shell.DEMO, 1);
+  EXPECT_FALSE(blowOff());
   EXPECT_FALSE(menu->MANUAL->isEnabled());
   EXPECT_FALSE(menu->OPTIMIZER->isEnabled());
 }
@@ -360,7 +370,7 @@ TEST_F(MainMenu, ClosingIsRefusedUntilTheExitAllowsIt) {
   t.dialogs->expect("ENTER PASSKEY", msgbox::Ok, "4321");
   menu->mnuExit_Click();
   EXPECT_TRUE(menu->exitAllowed());
-  EXPECT_TRUE(calls.contains("unloadAll"));
+  EXPECT_FALSE(menu->isVisible()) << "the exit closed every screen";
   EXPECT_TRUE(menu->close());
 }
 

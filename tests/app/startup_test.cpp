@@ -13,9 +13,12 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
+#include "app/main_menu.h"
 #include "app/splash.h"
+#include "common/machine_script.h"
 #include "common/test_station.h"
 #include "platform/db/database.h"
+#include "platform/desktop/kiosk.h"
 #include "shell/kelvane.h"
 #include "shell/parameter_files.h"
 #include "shell/schema_tables.h"
@@ -45,12 +48,12 @@ struct RecordingView : StartupView {
   QSize size;
 };
 
-StartupEnd Start(TestStation& t, const StartupHooks& hooks = {}, StartupView* view = nullptr) {
+StartupEnd Start(TestStation& t, StartupView* view = nullptr) {
   // A folder without parameter files says so once; the files are then made.
   if (!t->files.exists("vro2.ini") && !t->files.exists("ini/vro2.ini"))
     t.dialogs->expect("Unable to LOAD INITIIALIZE DATA", msgbox::Ok);
   SingleInstance instance(t.dir.path());
-  return Startup_Load(*t, instance, hooks, view);
+  return Startup_Load(*t, instance, view);
 }
 
 // A station that has started before: machine record and databases in place.
@@ -71,15 +74,14 @@ QStringList Lines(const QByteArray& text) {
 
 TEST(Startup, FirstStartOnAnEmptyFolderMakesEveryDatabase) {
   TestStation t;
-  int ioMapLoads = 0, bufferSetUps = 0;
-  StartupHooks hooks;
-  hooks.Load_IO_Map = [&](Station&) { ++ioMapLoads; };
-  hooks.C_SETUP_BUF = [&](Station&) { ++bufferSetUps; };
+  // The machine scripts come before the first start: the I/O map is read from them, with
+  // 8 outputs a board whatever the map says.
+  t.write("CUEPLAN/cp.scr", MachineScript("cp.scr", {}));
 
-  ASSERT_EQ(Start(t, hooks), StartupEnd::Continue);
+  ASSERT_EQ(Start(t), StartupEnd::Continue);
 
-  EXPECT_EQ(ioMapLoads, 1);
-  EXPECT_EQ(bufferSetUps, 1);
+  EXPECT_EQ(t->machine.IO_MAP.OUTPUT_NAME[1][0], "SAW");
+  EXPECT_EQ(t->machine.IO_MAP.OUTPUT_COUNT, 8);
   EXPECT_EQ(t->shell.NOTCHER_BUILD, -1);
   EXPECT_TRUE(t->files.exists("kelvane.fle"));
   for (const DatabaseDef& def : InstallationDatabases(QDate::currentDate())) {
@@ -170,15 +172,11 @@ TEST(Startup, SecondInstanceRingsTheRunningOneOrSaysSo) {
   int rung = 0;
   first.onRung = [&] { ++rung; };
   ASSERT_TRUE(first.acquire());
-  int hooksRun = 0;
-  StartupHooks hooks;
-  hooks.C_SETUP_BUF = [&](Station&) { ++hooksRun; };
   SingleInstance second(t.dir.path());
-  EXPECT_EQ(Startup_Load(*t, second, hooks), StartupEnd::SecondInstance);
+  EXPECT_EQ(Startup_Load(*t, second), StartupEnd::SecondInstance);
   for (int i = 0; i < 100 && rung == 0; ++i)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   EXPECT_EQ(rung, 1);
-  EXPECT_EQ(hooksRun, 0);
   EXPECT_FALSE(t->files.exists("START_STOP.log"));
   EXPECT_FALSE(t->files.exists("kelvane.fle"));
 
@@ -190,7 +188,7 @@ TEST(Startup, SecondInstanceRingsTheRunningOneOrSaysSo) {
   other.dialogs->expect("THE PROGRAM IS ALREADY RUNNING ON THIS STATION:\n" +
                             QDir::toNativeSeparators(other.dir.path()),
                         msgbox::Ok);
-  EXPECT_EQ(Startup_Load(*other, late, hooks), StartupEnd::SecondInstance);
+  EXPECT_EQ(Startup_Load(*other, late), StartupEnd::SecondInstance);
 }
 
 // A station folder that cannot be written gives one message that names it, and the start
@@ -206,7 +204,7 @@ TEST(Startup, ReadOnlyStationFolderIsNamedOnceAndTheStartEnds) {
   seen.expect("THE STATION FOLDER " + QDir::toNativeSeparators(folder) + " CANNOT BE WRITTEN",
               msgbox::Ok);
   SingleInstance instance(folder);
-  EXPECT_EQ(Startup_Load(st, instance, {}), StartupEnd::FolderNotWritable);
+  EXPECT_EQ(Startup_Load(st, instance), StartupEnd::FolderNotWritable);
   EXPECT_EQ(seen.seen().size(), 1u);
   QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
@@ -250,7 +248,7 @@ TEST(Startup, SplashPictureOnBuild25) {
     RecordingView view;
     const qint64 before = t.clock->elapsedMs();
 
-    ASSERT_EQ(Start(t, {}, &view), StartupEnd::Continue);
+    ASSERT_EQ(Start(t, &view), StartupEnd::Continue);
 
     EXPECT_EQ(view.names, std::optional<bool>(false));
     EXPECT_EQ(t->shell.NETWORKED_STATION, -1);
@@ -294,7 +292,7 @@ TEST(Startup, CheckImageSizeByNameAndHeader) {
 TEST(StartupScreen, TimerLoadsTheMainMenuUnlessTheSplashWasClicked) {
   TestStation t;
   {
-    Startup screen(*t, {});
+    Startup screen(*t);
     SingleInstance instance(t.dir.path());
     t.dialogs->expect("Unable to LOAD INITIIALIZE DATA", msgbox::Ok);
     ASSERT_EQ(screen.Form_Load(instance), StartupEnd::Continue);
@@ -307,15 +305,16 @@ TEST(StartupScreen, TimerLoadsTheMainMenuUnlessTheSplashWasClicked) {
     screen.Timer1_Timer();
     EXPECT_FALSE(screen.Timer1()->isActive());
     EXPECT_FALSE(screen.isVisible());
-    QWidget* menu = screen.mainMenu();
+    auto* menu = qobject_cast<Main_menu*>(screen.mainMenu());
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->objectName(), "Main_menu");
     EXPECT_TRUE(menu->isVisible());
-    EXPECT_TRUE(menu->windowTitle().contains("placeholder"));
-    menu->close();
+    EXPECT_TRUE(menu->Timer2->isActive()) << "the menu's own start-up follows";
+    delete menu;  // the main menu closes through the exit only
+    KioskGuard::instance().setShellWindow(nullptr);
   }
   {
-    Startup screen(*t, {});
+    Startup screen(*t);
     SingleInstance instance(t.dir.path());
     ASSERT_EQ(screen.Form_Load(instance), StartupEnd::Continue);
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,

@@ -82,23 +82,11 @@ TEST_F(Wired, MaterialScreenOpensFromTheMachineSetupMenuForTheCurrentAxis) {
 // The program's wiring leaves no seam empty: every hook the lower code calls upward is
 // filled and every screen that is built opens through the registry, not its placeholder.
 TEST_F(Wired, NoSeamIsLeftEmpty) {
-  const ShellHooks& h = t->shell.hooks;
   const ServicesState& s = t->services;
   const struct {
     const char* seam;
     bool filled;
   } seams[] = {
-      {"Start_Hardware", bool(h.Start_Hardware)},
-      {"NMC_INIT_COMM_PORT", bool(h.NMC_INIT_COMM_PORT)},
-      {"NMC_SHUTDOWN", bool(h.NMC_SHUTDOWN)},
-      {"Read_Inputs", bool(h.Read_Inputs)},
-      {"CHECK_FAULT", bool(h.CHECK_FAULT)},
-      {"Home_Axis", bool(h.Home_Axis)},
-      {"Home_DUAL_Axis", bool(h.Home_DUAL_Axis)},
-      {"Idle_Poll_Tick", bool(h.Idle_Poll_Tick)},
-      {"AXIS_OFF", bool(h.AXIS_OFF)},
-      {"READ_SCRIPT", bool(h.READ_SCRIPT)},
-      {"READ_HOME", bool(h.READ_HOME)},
       {"showErrorPicture", bool(s.showErrorPicture)},
       {"makeDrawingViewer", bool(s.makeDrawingViewer)},
       {"homeMachine", bool(t->machine.motion.homeMachine)},
