@@ -128,13 +128,8 @@ TEST_F(DemoRoad, FromTheMainMenuToTagsAndRecords) {
   Station& st = *t;
   t.write("MOTION.LOG", "");  // the motion log, shown when the run does not end
   Wire_Station(st);
-  StartupHooks hooks;
-  hooks.Load_IO_Map = [](Station& s) {
-    Load_IO_Map(s);
-    s.machine.IO_MAP.OUTPUT_COUNT = 8;
-  };
   SingleInstance instance(t.dir.path());
-  ASSERT_EQ(Startup_Load(st, instance, hooks), StartupEnd::Continue);
+  ASSERT_EQ(Startup_Load(st, instance), StartupEnd::Continue);
   auto* labels = new CapturingPrintSink;
   st.records.labelSink.reset(labels);
   auto* menu = qobject_cast<Main_menu*>(Load_Main_Menu(st));
