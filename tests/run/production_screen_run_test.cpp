@@ -16,24 +16,29 @@ namespace {
 // The production screen over a whole automatic run: a one-rail pusher machine with the plan of
 // the automatic-run tests (pattern 1 cuts 40 and 30.125 in., pattern 2 50 and 25.625 in., from
 // 144 in. stock), shown from the main menu.
-struct ScreenRun : ::testing::Test, AutoRunRig {
+struct ScreenRig : AutoRunRig {
   QWidget menu;
   frmOPTIMIZE* screen = nullptr;
 
-  void SetUp() override {
-    setUpRun(1, 0, -1);
-    writePlan(st, "FINAL_LIST0",
-              {{1, 40, 1, "B1"}, {1, 30.125f, 1, "B2"}, {2, 50, 1, "B3"}, {2, 25.625f, 1, "B4"}});
+  void open(int rails, qint16 dual, qint16 pusher) {
+    setUpRun(rails, dual, pusher);
+    for (int r = 0; r < rails; ++r)
+      writePlan(st, QString("FINAL_LIST%1").arg(r),
+                {{1, 40, 1, "B1"}, {1, 30.125f, 1, "B2"}, {2, 50, 1, "B3"}, {2, 25.625f, 1, "B4"}});
     writeList({{"P1", 40, "B1"}, {"P1", 30.125f, "B2"}, {"P1", 50, "B3"}, {"P1", 25.625f, "B4"}});
     dropRack(0, 4);
     menu.setObjectName("Main_menu");
     Open_Production(st, &menu);
     screen = &productionScreen(st);
     QTest::mouseClick(screen->findChild<QPushButton*>("sscmdCANCEL"), Qt::LeftButton);
-    showPlan(st, 0, {"144", "144"});
+    for (int r = 0; r < rails; ++r) showPlan(st, r, {"144", "144"});
     screen->refresh();
   }
-  void TearDown() override { delete st.run.productionScreen.data(); }
+  ~ScreenRig() { delete st.run.productionScreen.data(); }
+};
+
+struct ScreenRun : ::testing::Test, ScreenRig {
+  void SetUp() override { open(1, 0, -1); }
 };
 
 TEST_F(ScreenRun, OnLineRunsThePlanToTheEmptyMachineWithTheFieldsFollowing) {
@@ -112,26 +117,41 @@ TEST_F(ScreenRun, OnLineRunsThePlanToTheEmptyMachineWithTheFieldsFollowing) {
 
 namespace {
 
-// At the smallest screen the layout serves, every control of the one-rail panel is whole: none
-// is squeezed below the size its text needs or cut off by its panel.
-TEST_F(ScreenRun, EveryRailControlIsWholeAt1024By768) {
-  screen->showNormal();
-  screen->resize(1024, 768);
-  QCoreApplication::processEvents();
-  ASSERT_EQ(screen->size(), QSize(1024, 768));
-  RailPanel& r = screen->rail(0);
-  const std::pair<const char*, QWidget*> controls[] = {
-      {"START", r.sscmdDriveReady},    {"piece", r.pos},        {"position", r.Text8},
-      {"SELECT PART", r.SSCommand3},   {"part", r.txtPartName}, {"finish", r.lst_FINISH},
-      {"PRINT TAG", r.sscmdPrintTags}, {"status", r.txtSTATUS}, {"yield", r.txtYIELD},
-      {"PREV", r.SSCommand4},          {"NEXT", r.SSCommand1},  {"graph", r.PicGRAPH}};
-  for (const auto& [name, w] : controls) {
-    ASSERT_TRUE(w->isVisible()) << name;
-    if (auto* list = qobject_cast<QListWidget*>(w))  // a list shows at least its first row
-      EXPECT_GE(list->viewport()->height(), list->sizeHintForRow(0)) << name;
-    else
-      EXPECT_GE(w->height(), w->minimumSizeHint().height()) << name;
-    EXPECT_EQ(w->visibleRegion().boundingRect().size(), w->size()) << name;
+// At the smallest screen the layout serves, every control of a rail panel is whole in height:
+// none is squeezed below the height its text needs or cut off by its panel. One rail with its
+// pattern graph, and the two rail panels of a DUAL machine side by side.
+TEST(ScreenLayout, EveryRailControlIsWholeAt1024By768) {
+  const struct {
+    int rails;
+    qint16 dual, pusher;
+  } machines[] = {{1, 0, -1}, {2, -1, 0}};
+  for (const auto& m : machines) {
+    SCOPED_TRACE(m.rails);
+    ScreenRig rig;
+    rig.open(m.rails, m.dual, m.pusher);
+    frmOPTIMIZE* screen = rig.screen;
+    screen->showNormal();
+    screen->resize(1024, 768);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(screen->size(), QSize(1024, 768));
+    for (int rail = 0; rail < m.rails; ++rail) {
+      RailPanel& r = screen->rail(rail);
+      std::vector<std::pair<const char*, QWidget*>> controls = {
+          {"START", r.sscmdDriveReady},    {"piece", r.pos},        {"position", r.Text8},
+          {"SELECT PART", r.SSCommand3},   {"part", r.txtPartName}, {"finish", r.lst_FINISH},
+          {"PRINT TAG", r.sscmdPrintTags}, {"status", r.txtSTATUS}, {"yield", r.txtYIELD},
+          {"PREV", r.SSCommand4},          {"NEXT", r.SSCommand1}};
+      if (r.PicGRAPH && m.rails == 1) controls.push_back({"graph", r.PicGRAPH});
+      for (const auto& [name, w] : controls) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(w->isVisible()) << rail;
+        if (auto* list = qobject_cast<QListWidget*>(w))  // a list shows at least its first row
+          EXPECT_GE(list->viewport()->height(), list->sizeHintForRow(0)) << rail;
+        else
+          EXPECT_GE(w->height(), w->minimumSizeHint().height()) << rail;
+        EXPECT_EQ(w->visibleRegion().boundingRect().size(), w->size()) << rail;
+      }
+    }
   }
 }
 
