@@ -18,24 +18,31 @@ const char* const kScreenProperty = "screenName";
 class PlaceholderWindow : public QWidget {
  public:
   explicit PlaceholderWindow(QWidget* opener)
-      : QWidget(opener, Qt::Window | Qt::WindowStaysOnTopHint), opener_(opener) {
+      : QWidget(opener, Qt::Window | Qt::WindowStaysOnTopHint) {
     setAttribute(Qt::WA_DeleteOnClose);
+    addOpener(opener);
+  }
+  // A screen that opens the placeholder while it is open already waits for it too.
+  void addOpener(QWidget* opener) {
+    if (opener) openers_ << opener;
   }
 
  protected:
   void closeEvent(QCloseEvent* event) override {
     setProperty(kScreenProperty, QVariant());  // the next opening makes a new one
-    if (opener_) opener_->setEnabled(true);
+    for (const QPointer<QWidget>& opener : openers_)
+      if (opener) opener->setEnabled(true);
     event->accept();
   }
 
  private:
-  QPointer<QWidget> opener_;
+  QList<QPointer<QWidget>> openers_;
 };
 
-QWidget* OpenPlaceholder(const QString& screenName) {
+PlaceholderWindow* OpenPlaceholder(const QString& screenName) {
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->property(kScreenProperty).toString() == screenName) return w;
+    if (w->property(kScreenProperty).toString() == screenName)
+      return static_cast<PlaceholderWindow*>(w);
   return nullptr;
 }
 
@@ -68,7 +75,8 @@ QString Placeholder_Caption(const QString& screenName) {
 
 QWidget* Show_Placeholder(Station&, QWidget* opener, const QString& screenName,
                           const std::vector<PlaceholderButton>& buttons) {
-  if (QWidget* open = OpenPlaceholder(screenName)) {
+  if (PlaceholderWindow* open = OpenPlaceholder(screenName)) {
+    open->addOpener(opener);
     BringToFront(open);
     return open;
   }

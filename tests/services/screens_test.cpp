@@ -71,6 +71,14 @@ TEST(ScreenRegistry, APlaceholderGivesItsOpenerBackWhenItCloses) {
   EXPECT_TRUE(opener.isEnabled());
   Settle();
   EXPECT_TRUE(Placeholders().isEmpty());
+
+  // Opened first from nowhere, then by a screen that waits for it: that screen is given back.
+  Show_Placeholder(*t, nullptr, "SELECT LIST");
+  opener.setEnabled(false);
+  placeholder = Show_Placeholder(*t, &opener, "SELECT LIST");
+  placeholder->findChild<QPushButton*>("RETURN")->click();
+  EXPECT_TRUE(opener.isEnabled());
+  Settle();
 }
 
 namespace {
