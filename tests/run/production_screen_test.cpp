@@ -307,11 +307,7 @@ TEST_F(ProductionScreen, APlanBuildersPatternShowsItsFiguresAtOnce) {
   open(1, 0, 0);
   click("sscmdCANCEL");
   RailWork& w = st.run.rail[0];
-  w.lstStartSize.fill({"144", "144"});
-  w.lstStartLocation.fill({"STOCK", "STOCK"});
-  w.lst_BinName.fill({"PULL FROM", "PULL FROM"});
-  w.Text12 = "2";
-  w.FIRST_PATTERN = 1;
+  planPullLists(st, 0, {"144", "144"});
 
   // The optimizer puts the plan's first pattern on the rail: 144 - 40 - 30 - 2 kerfs.
   Show_First_Pattern(st, 0);

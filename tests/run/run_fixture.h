@@ -49,10 +49,10 @@ inline void writePlan(Station& st, const QString& table, const std::vector<PlanP
   ASSERT_TRUE(appendCutlistRows(db, table, rows));
 }
 
-// A rail's plan as the plan builders leave it: the pull lists (one entry per pattern), the
-// last pattern, and the rail standing before its first pattern; then PREV shows it.
-inline void showPlan(Station& st, int rail, const QStringList& stockSizes, int firstPattern = 1,
-                     int lastPattern = 0) {
+// A rail's plan as the plan builders leave it: the pull lists (one entry per pattern) of mill
+// stock, the last pattern, and the first.
+inline void planPullLists(Station& st, int rail, const QStringList& stockSizes,
+                          int firstPattern = 1, int lastPattern = 0) {
   RailWork& w = st.run.rail[rail];
   w.lstStartSize.fill(stockSizes);
   QStringList locations, racks;
@@ -64,7 +64,13 @@ inline void showPlan(Station& st, int rail, const QStringList& stockSizes, int f
   w.lst_BinName.fill(racks);
   w.Text12 = QString::number(lastPattern ? lastPattern : int(stockSizes.size()));
   w.FIRST_PATTERN = qint16(firstPattern);
-  w.setText9(QString::number(firstPattern));
+}
+
+// The same with the rail standing on its first pattern, which PREV shows.
+inline void showPlan(Station& st, int rail, const QStringList& stockSizes, int firstPattern = 1,
+                     int lastPattern = 0) {
+  planPullLists(st, rail, stockSizes, firstPattern, lastPattern);
+  st.run.rail[rail].setText9(QString::number(firstPattern));
   SSCommand4_Click(st, rail);
 }
 
