@@ -38,6 +38,10 @@ constexpr int kExtraColumns = 10;
 constexpr double kSmoothing = 0.8;
 // The share of the work the first local search may take.
 constexpr double kFirstSearchShare = 0.3;
+// In orders of at least this many pieces each dive step re-solves a large relaxation, and
+// the local search at the end gains more from this share of the work left for the dives.
+constexpr int64_t kManyPieces = 4000;
+constexpr double kLastSearchShare = 0.2;
 
 // The work done against its limit, and the clock's far cap.
 struct Budget {
@@ -554,11 +558,17 @@ Solution Optimizer::run(SolveReport* report) {
   // Limited discrepancy search: the plain dive first, then dives that may take the
   // second or third choice at a few levels, widening while the budget lasts.
   bool root = true;
+  const double limit = budget_.limit;
+  int64_t pieces = 0;
+  for (int64_t v : start.d) pieces += v;
+  if (s_ == 1 && pieces >= kManyPieces)
+    budget_.limit -= kLastSearchShare * std::max(0.0, budget_.limit - budget_.ticks);
   for (int discrepancies = 2; discrepancies <= 64; discrepancies *= 2) {
     if (atBound() || budget_.passed()) break;
     dive(start, discrepancies, root, report);
     if (!root && (!singleCost_ || bound_ <= 0)) break;
   }
+  budget_.limit = limit;
 
   if (!atBound()) squeeze(1.0);
   if (best_.complete) {
