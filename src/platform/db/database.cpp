@@ -732,9 +732,13 @@ QVariant Database::scalar(const QString& sql, const QVariantList& values) {
   return q->value(0);
 }
 
+// Write locks are taken when the transaction begins, not at its first write: two
+// processes that both read first and then write would otherwise meet in a deadlock that
+// the engine settles at once by failing one of them, without waiting the busy timeout.
 bool Database::transaction() {
   error_.clear();
-  if (!connection().transaction()) return failSql(connection().lastError());
+  QSqlQuery q(connection());
+  if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) return failSql(q.lastError());
   return true;
 }
 

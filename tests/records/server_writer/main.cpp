@@ -65,8 +65,10 @@ int main(int argc, char** argv) {
       record.BATCH = piece == 0 ? 1 : 0;  // a stock length, then its pieces
       record.LENGTH = piece == 0 ? 240 : 36 + piece;
       record.ORDER = tag + QString::number(n) + "-" + QString::number(piece);
-      if (!ADD_REPORT_DATA(st, record).written()) {
-        std::fprintf(stderr, "record %d-%d not written\n", n, piece);
+      const BookingResult result = ADD_REPORT_DATA(st, record);
+      if (!result.written()) {
+        std::fprintf(stderr, "record %d-%d not written: %s\n", n, piece,
+                     qPrintable(Error_Text(result.error)));
         return 1;
       }
     }
