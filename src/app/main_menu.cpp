@@ -21,6 +21,7 @@
 #include "platform/desktop/help.h"
 #include "platform/desktop/kiosk.h"
 #include "platform/desktop/network.h"
+#include "scripts/home_machine.h"
 #include "scripts/runners.h"
 #include "services/basic.h"
 #include "services/clock.h"
@@ -59,15 +60,6 @@ bool Network_Path_Valid(Station& st, const QString& answer) {
 }
 
 namespace {
-
-// The message window, shown without holding anything up, with a homing caption.
-void HomingNotice(Station& st, const QString& caption) {
-  frmOPTMSG& w = OPTMSG(st);
-  w.SSPanel1->setText(caption);
-  w.ProgressBar->hide();
-  w.show();
-  QCoreApplication::processEvents();
-}
 
 KeypadRequest passkeyRequest(qint16 code) {
   KeypadRequest request;
@@ -159,8 +151,6 @@ Main_menu::Main_menu(Station& st, QWidget* parent) : QMainWindow(parent), st_(st
   st_.services.KEYPAD_TARGETS[KP_MENU_PASSKEY] = target(txtPASS_ID);
   st_.services.KEYPAD_TARGETS[KP_SETUP_PASSKEY] = target(txtPKEY3);
   st_.services.KEYPAD_TARGETS[KP_REPORTS_PASSKEY] = target(txtPKEY4);
-  // The machine layer homes through this screen.
-  st_.machine.motion.homeMachine = [this](Station&) { home_Click(); };
 
   qApp->installEventFilter(this);
 }
@@ -169,7 +159,6 @@ Main_menu::~Main_menu() {
   qApp->removeEventFilter(this);
   for (int code : {int(KP_MENU_PASSKEY), int(KP_SETUP_PASSKEY), int(KP_REPORTS_PASSKEY)})
     st_.services.KEYPAD_TARGETS.erase(code);
-  st_.machine.motion.homeMachine = {};
   st_.frontScreens.closed(*this);
 }
 
@@ -363,33 +352,17 @@ void Main_menu::Timer1_Timer() {
 }
 
 void Main_menu::home_Click() {
-  ShellState& sh = st_.shell;
-  Read_Inputs(st_);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   Timer1->stop();
-  st_.machine.CURRENT_AXIS = 0;
-  // The operator sees that the homing runs and how it ended.
-  HomingNotice(st_, QStringLiteral("HOMING MACHINE"));
-  READ_HOME(st_, 0);
-  st_.machine.MACHINE_HOMED = -1;
-  // The homing script serves notcher builds; the others home their axes, as the button
-  // says (a build whose encoder gives 700 counts an inch or fewer has no home switch).
-  const qint16 fab = sh.machineRecord.Fabricate;
-  if (fab != 1 && fab != 3 && sh.params.STEPINCH[0] > 700) {
-    if (sh.machineRecord.DUAL == 1 && sh.machineRecord.Max_Axis > 1) {
-      Home_DUAL_Axis(st_);
-    } else {
-      Home_Axis(st_, 0);
-    }
-  }
-  HomingNotice(st_, st_.machine.MACHINE_HOMED != 0 ? QStringLiteral("MACHINE HOMED")
-                                                   : QStringLiteral("MACHINE NOT HOMED"));
-  Delay(st_.clock(), 1.5);
-  OPTMSG_Unload(st_);
+  Home_Machine(st_);
   panel->hide();
   Delay(st_.clock(), 0.05);
   panel->show();
   QApplication::restoreOverrideCursor();
+}
+
+void Main_menu::homingStarted() {
+  Timer1->stop();
 }
 
 bool Main_menu::buttonMayAct() {

@@ -45,13 +45,16 @@ class Main_menu : public QMainWindow, public FrontScreen {
 
   void MANUAL_POSITION_Click();
   void OPTIMIZER_Click();
-  void home_Click();
+  void home_Click();  // Home_Machine, with the hourglass pointer and the idle poll off
   void MACHINE_SETUP_Click();
   void REPORTS_Click();
   void EXIT_Click();
 
   // Caption "DEMO MODE" and, when asked, MANUAL POSITION and OPTIMIZER disabled.
   void showDemoMode(bool disableButtons) override;
+  // A homing has begun (the button, or a move that found the machine not homed): the
+  // idle poll stays off.
+  void homingStarted() override;
 
   // The general passkey through the keypad.
   bool MENU_CHECK();

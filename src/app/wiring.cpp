@@ -12,6 +12,7 @@
 #include "run/frm_fabrication.h"
 #include "run/frm_optimize.h"
 #include "scripts/error_picture.h"
+#include "scripts/home_machine.h"
 #include "scripts/serial_settings.h"
 #include "services/label_helpers.h"
 #include "services/screen_names.h"
@@ -50,6 +51,9 @@ void Register_Screens(Station& st) {
 }
 
 void Wire_Station(Station& st) {
+  // The machine layer homes through the homing that HOME MACHINE runs: it sits below the
+  // script runner that a notcher's homing needs.
+  st.machine.motion.homeMachine = Home_Machine;
   Install_Error_Picture(st);
   Install_Dxf_Viewer(st);
 

@@ -57,7 +57,8 @@ struct MotionState {
   float Use_DECEL_DIST = 80;
   float DECEL_RATE = 100;
 
-  // Hooks that higher subsystems fill in.
-  // The main menu's home action: homes the machine and sets MACHINE_HOMED.
+  // HOME MACHINE (Home_Machine of the scripts layer, filled by the program's wiring):
+  // homes the machine and sets MACHINE_HOMED. The one way the machine reaches the scripts
+  // above it; empty, a move that finds the machine not homed stops its axis.
   std::function<void(Station&)> homeMachine;
 };

@@ -137,8 +137,8 @@ double CurrentInches(Station& st, qint16 a) {
   return std::abs(double(p.MINDIM[size_t(a)])) + (stepinch != 0 ? std::abs(counts / stepinch) : 0);
 }
 
-// Waits for MACHINE_HOMED, homing through the main menu's action. False when the
-// machine could not be homed (no action, or three attempts failed): the axis stops.
+// Waits for MACHINE_HOMED, homing as HOME MACHINE does. False when the machine could not
+// be homed (no homing wired, or three attempts failed): the axis stops.
 bool HomedWait(Station& st, qint16 a) {
   for (int attempt = 0; st.machine.MACHINE_HOMED == 0; ++attempt) {
     QString text = QStringLiteral("MACHINE NEEDS TO BE HOMED!");

@@ -29,6 +29,8 @@ class FrontScreen {
   // The station has gone into demonstration mode (the serial network check): the caption
   // and, when asked, the buttons that would drive the machine disabled.
   virtual void showDemoMode(bool /*disableButtons*/) {}
+  // HOME MACHINE has begun (from its button, the start-up or a move).
+  virtual void homingStarted() {}
   // A plan builder has put a pattern of a rail's plan on the rail (a new plan's first
   // pattern, or the next one after a pattern without pieces): the production screen works
   // out its drop, minimum length, yield and pull text as its own pattern step does.

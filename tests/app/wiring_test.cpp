@@ -7,9 +7,12 @@
 #include "app/main_menu.h"
 #include "app/wiring.h"
 #include "common/test_station.h"
+#include "machine/motion_fixture.h"
+#include "machine/moves.h"
 #include "platform/desktop/kiosk.h"
 #include "services/screen_names.h"
 #include "services/screens.h"
+#include "services/vromsg.h"
 #include "shell/schema.h"
 
 namespace {
@@ -108,4 +111,26 @@ TEST_F(Wired, TheMainMenuShownIsTheScreenInFront) {
   EXPECT_FALSE(menu->OPTIMIZER->isEnabled());
   menu.reset();
   t->front().showDemoMode(true);  // the null screen
+}
+
+// A move that finds the machine not homed homes it as HOME MACHINE does, through the
+// program's wiring and no screen; the main menu in front keeps its idle poll off.
+TEST(WiredHoming, AMoveHomesTheMachineAndTheMainMenuKeepsItsIdlePollOff) {
+  MotionRig rig;
+  Station& st = rig.st;
+  rig.isa(1);
+  Wire_Station(st);
+  Main_menu menu(st);
+  menu.show();
+  menu.Timer1->start();
+  st.machine.MACHINE_HOMED = 0;
+  st.shell.params.SETTLE_LIMIT = 500;
+  rig.t.dialogs->expect("MACHINE NEEDS TO BE HOMED!", msgbox::Ok);
+  float target = 30.0f;
+  MOVE_AXIS(st, target, 0, 1, 0);
+  EXPECT_EQ(st.machine.MACHINE_HOMED, -1);
+  EXPECT_LT(std::abs(Read_ENCODER(st, 0).value_or(0) - 20000), 300) << "counted from home";
+  EXPECT_FALSE(menu.Timer1->isActive());
+  EXPECT_FALSE(OPTMSG_Loaded(st));
+  KioskGuard::instance().setShellWindow(nullptr);
 }
