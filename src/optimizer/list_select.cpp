@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "cutlists/frm_cutlist.h"
+#include "optimizer/plan_tables.h"
 #include "services/screen_names.h"
 #include "services/screens.h"
 #include "services/station.h"
@@ -146,7 +147,7 @@ void LIST_SELECT::Form_Load() {
   printTags_->setVisible(build == Build::Site2 || build == Build::Site4 || p.PRINT_LABELS != 0);
   prePull_->setVisible(st_.shell.DEMO != 0 && build != Build::Site0 && build != Build::Site6);
   chkCanibalize_->setChecked(p.CANNIBALIZE != 0);
-  if (p.OPTIMIZE != -1) {
+  if (List_Pattern_Plan(st_)) {
     useDropsPanel_->hide();
     UseDrops_->setChecked(false);
   }

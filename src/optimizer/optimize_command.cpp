@@ -181,7 +181,7 @@ qint16 Determine_Uniques(Station& st, int rail) {
     if (const QString p = w.lstPATTERN.items.value(i); !p.isEmpty()) r.PATTERN = qint16(Val(p));
     rows.push_back(r);
   }
-  const bool optimized = st.shell.params.OPTIMIZE == -1;
+  const bool optimized = !List_Pattern_Plan(st);
   const auto back = fillWorkTable(st, rows, optimized ? kSortlistOrder : "rowid");
   const Uniques u = walk(back.value_or(std::vector<CUTLIST_RECORD>{}));
   st.optimizer.UNIQUE_LENGTH = u.length;
@@ -283,7 +283,7 @@ void SSCommand5_Click(Station& st, int rail) {
   const int current = qBound(0, int(st.machine.CURRENT_AXIS), 3);
   const float pieceOffset = m.Mfg_Number == Build::Site6 ? p.MAT_OFFSET[current] : 0.0f;
 
-  if (p.OPTIMIZE != -1) {
+  if (List_Pattern_Plan(st)) {
     // The list keeps its own patterns; that plan is always rail 0's.
     int planRail = rail;
     READ_PREOPTIMIZED_FILE(st, planRail);

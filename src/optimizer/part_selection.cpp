@@ -6,6 +6,7 @@
 #include "optimizer/frm_material.h"
 #include "optimizer/material.h"
 #include "optimizer/optimize_command.h"
+#include "optimizer/plan_tables.h"
 #include "platform/db/database.h"
 #include "platform/db/record_set.h"
 #include "platform/db/station_db.h"
@@ -91,7 +92,7 @@ bool loadRows(Station& st, int rail, const Entry& e, bool openOnly) {
   }
   const QString table = quoteIdentifier(list);
   std::optional<QSqlQuery> q;
-  if (st.shell.params.OPTIMIZE == -1) {
+  if (!List_Pattern_Plan(st)) {
     const QString sql = "SELECT * FROM " + table + " WHERE NAME = ? AND FINISH = ? AND BATCH = ?" +
                         (openOnly ? " AND QTY <> 0" : "") + " ORDER BY rowid";
     for (const QVariant& batch : {QVariant(e.batch), QVariant(Val(e.batch))}) {

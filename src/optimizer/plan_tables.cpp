@@ -227,25 +227,7 @@ void loadPattern(Station& st, int rail) {
   for (RailList* l : {&w.lstStartSize, &w.lstStartLocation, &w.lst_BinName}) l->select(pattern - 1);
   w.clearPieceLists();
 
-  Database db;
-  const QString table = Plan_Table_Name(st.run.BOTH_RAILS != 0 ? 0 : rail);
-  if (!openCutlistDatabase(st, db) || !db.tableExists(table)) return;
-  const bool listPatterns = st.shell.params.OPTIMIZE != -1;
-  for (const CUTLIST_RECORD& r : readCutlistRows(db, table, "rowid")) {
-    if (r.PATTERN != pattern || (listPatterns && r.LENGTH == 0)) continue;
-    w.LST_OPT.add(SingleText(r.LENGTH));
-    w.lst_Qty.add(QString::number(r.QTY));
-    w.lst_Tag_ID.add(r.BIN_INFO);
-    w.lst_REMARKS.add(r.REMARKS);
-    w.lst_ORDER.add(r.ORDER);
-    w.lst_FINISH.add(r.FINISH);
-    if (listPatterns) {
-      w.lst_NAME.add(r.NAME);
-      w.lst_Machine.add(QString::number(r.MACHINE));
-      if (st.shell.machineRecord.WND_LIST_MODE != 0)
-        st.shell.params.MAT_STOCK_SIZE[rail] = float(Val(EXTRACT(r.REMARKS, 3, "^")));
-    }
-  }
+  Read_Pattern_Rows(st, rail, pattern);
   for (RailList* l : {&w.lst_NAME, &w.lst_FINISH, &w.LST_OPT, &w.lst_Qty, &w.lst_Tag_ID,
                       &w.lst_ORDER, &w.lst_Machine, &w.lst_REMARKS, &w.lstPATTERN})
     l->select(0);
@@ -255,6 +237,42 @@ void loadPattern(Station& st, int rail) {
 
 QString Plan_Table_Name(int rail) {
   return rail == 1 ? QStringLiteral("FINAL_LIST1") : QStringLiteral("FINAL_LIST0");
+}
+
+QString Rail_Plan_Table(const Station& st, int rail) {
+  return Plan_Table_Name(st.run.BOTH_RAILS != 0 ? 0 : rail);
+}
+
+bool List_Pattern_Plan(const Station& st) {
+  return st.shell.params.OPTIMIZE != -1;
+}
+
+PatternRowSums Read_Pattern_Rows(Station& st, int rail, int pattern) {
+  RailWork& w = st.run.rail[rail];
+  Parameters& p = st.shell.params;
+  const bool listPatterns = List_Pattern_Plan(st);
+  PatternRowSums sums;
+  for (const CUTLIST_RECORD& r : readCutlistRows(st, Rail_Plan_Table(st, rail))) {
+    if (r.PATTERN != pattern || (listPatterns && r.LENGTH == 0)) continue;
+    sums.any = true;
+    sums.P += double(r.LENGTH) + double(p.MAT_OFFSET[rail]);
+    sums.Sstar = r.PATTERN_LENGTH;
+    if (listPatterns) {
+      if (st.shell.machineRecord.WND_LIST_MODE != 0) {
+        sums.Sstar = Val(EXTRACT(r.REMARKS, 3, QStringLiteral("^")));
+        p.MAT_STOCK_SIZE[rail] = float(sums.Sstar);
+      }
+      w.lst_NAME.add(r.NAME);
+      w.lst_Machine.add(QString::number(r.MACHINE));
+    }
+    w.LST_OPT.add(SingleText(r.LENGTH));
+    w.lst_Qty.add(QString::number(r.QTY));
+    w.lst_Tag_ID.add(r.BIN_INFO);
+    w.lst_REMARKS.add(r.REMARKS);
+    w.lst_ORDER.add(r.ORDER);
+    w.lst_FINISH.add(r.FINISH);
+  }
+  return sums;
 }
 
 bool Open_Plan_Table(Station& st, Database& db, const QString& table) {

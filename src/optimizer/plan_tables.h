@@ -16,6 +16,25 @@ class Station;
 
 // "FINAL_LIST0" or "FINAL_LIST1".
 QString Plan_Table_Name(int rail);
+// The table holding the rail's plan: FINAL_LIST0 while one plan spans both rails.
+QString Rail_Plan_Table(const Station& st, int rail);
+
+// True when the plan keeps the list's own pattern numbers: OPTIMIZE is anything but -1
+// (-1 alone means the plan comes from the optimizer).
+bool List_Pattern_Plan(const Station& st);
+
+// What the rows of one pattern add up to: P the pieces' lengths with the rail's offset,
+// Sstar the stock length the rows give; `any` when the pattern has rows.
+struct PatternRowSums {
+  double P = 0;
+  double Sstar = 0;
+  bool any = false;
+};
+// Appends the rows of `pattern` of the rail's plan, in table order, to the rail's piece
+// lists (the caller empties them first). A list-pattern plan skips rows of length 0, also
+// fills lst_NAME and lst_Machine, and in WND_LIST_MODE takes the stock length from field 3
+// of the remarks into MAT_STOCK_SIZE of the rail.
+PatternRowSums Read_Pattern_Rows(Station& st, int rail, int pattern);
 // Opens the rail's plan table in the list database, making it when it is missing.
 bool Open_Plan_Table(Station& st, Database& db, const QString& table);
 

@@ -6,6 +6,7 @@
 #include "cutlists/cutlist_store.h"
 #include "optimizer/drop_racks.h"
 #include "optimizer/drop_stock.h"
+#include "optimizer/plan_tables.h"
 #include "run/cut_booking.h"
 #include "run/pattern_display.h"
 #include "run/run_controls.h"
@@ -22,10 +23,6 @@ namespace {
 
 qint16 build(const Station& st) {
   return st.shell.machineRecord.Mfg_Number;
-}
-
-bool optimizedPlan(const Station& st) {
-  return st.shell.params.OPTIMIZE != 0;
 }
 
 // The integer value of the first quantity of the rail's pattern; 0 with no pieces.
@@ -62,42 +59,6 @@ void selectPiece(RailWork& w, int index) {
 // Current loads the pattern shown again.
 enum class Direction { Next, Previous, Current };
 
-struct PatternSums {
-  double P = 0;      // the pieces' lengths with their offsets
-  double Sstar = 0;  // the stock length the plan rows give
-};
-
-// Reads the rows of the pattern in Text9 into the piece lists. False when an optimized plan
-// could not be read (no table, no rows of the pattern).
-bool readPattern(Station& st, int rail, PatternSums& sums) {
-  RailWork& w = st.run.rail[rail];
-  Parameters& p = st.shell.params;
-  const int pattern = int(Val(w.Text9));
-  const bool optimized = optimizedPlan(st);
-  bool any = false;
-  for (const CUTLIST_RECORD& r : readCutlistRows(st, Pattern_Plan_Table(st, rail))) {
-    if (r.PATTERN != pattern || (!optimized && r.LENGTH == 0)) continue;
-    any = true;
-    sums.P += double(r.LENGTH) + double(p.MAT_OFFSET[rail]);
-    sums.Sstar = r.PATTERN_LENGTH;
-    if (!optimized) {
-      if (st.shell.machineRecord.WND_LIST_MODE != 0) {
-        sums.Sstar = Val(EXTRACT(r.REMARKS, 3, QStringLiteral("^")));
-        p.MAT_STOCK_SIZE[rail] = float(sums.Sstar);
-      }
-      w.lst_NAME.add(r.NAME);
-      w.lst_Machine.add(QString::number(r.MACHINE));
-    }
-    w.LST_OPT.add(SingleText(r.LENGTH));
-    w.lst_Qty.add(QString::number(r.QTY));
-    w.lst_Tag_ID.add(r.BIN_INFO);
-    w.lst_REMARKS.add(r.REMARKS);
-    w.lst_ORDER.add(r.ORDER);
-    w.lst_FINISH.add(r.FINISH);
-  }
-  return any || !optimized;
-}
-
 // What an unreadable optimized plan leaves on the rail: one "0" piece, selected.
 void addZeroPiece(RailWork& w) {
   for (RailList* l :
@@ -109,7 +70,7 @@ void addZeroPiece(RailWork& w) {
 
 // Drop, minimum length and yield of the loaded pattern on stock S; `rackLengths` is set to
 // the rack lengths fetched for the trim allowance (nothing when none were fetched).
-void computeFigures(Station& st, int rail, const PatternSums& sums, double S,
+void computeFigures(Station& st, int rail, const PatternRowSums& sums, double S,
                     std::optional<QString>& rackLengths) {
   RailWork& w = st.run.rail[rail];
   const Parameters& p = st.shell.params;
@@ -119,7 +80,7 @@ void computeFigures(Station& st, int rail, const PatternSums& sums, double S,
   const double M = p.MINDIM[rail];
   const bool pusherOrDual = m.Pusher != 0 || m.DUAL != 0;
 
-  if (optimizedPlan(st)) {
+  if (!List_Pattern_Plan(st)) {
     double t = T;
     if (!pusherOrDual) {
       rackLengths = Rail_Rack_Lengths(st, rail);
@@ -158,7 +119,7 @@ void showPullText(Station& st, int rail, double S, const std::optional<QString>&
         rackLengths ? Stock_Length_Colour(*rackLengths, shown) : wincolor::LightGrey;
     return;
   }
-  if (optimizedPlan(st) || st.shell.machineRecord.WND_LIST_MODE == 0)
+  if (!List_Pattern_Plan(st) || st.shell.machineRecord.WND_LIST_MODE == 0)
     st.run.StatusBar = QStringLiteral("USE ") + SingleText(p.MAT_STOCK_SIZE[rail]) +
                        QStringLiteral(" in. STOCK PIECE");
   else
@@ -216,8 +177,9 @@ void stepPattern(Station& st, int rail, Direction direction) {
   for (RailList* l : {&w.lstStartSize, &w.lstStartLocation, &w.lst_BinName}) l->select(shown - 1);
   for (RailList RailWork::*list : kPatternLists) (w.*list).clear();
 
-  PatternSums sums;
-  if (!readPattern(st, rail, sums)) {
+  // An optimized plan without rows of the pattern could not be read.
+  const PatternRowSums sums = Read_Pattern_Rows(st, rail, shown);
+  if (!sums.any && !List_Pattern_Plan(st)) {
     if (direction == Direction::Next) addZeroPiece(w);
     return;
   }
@@ -273,11 +235,6 @@ void stepPiece(Station& st, int rail, PieceStep step) {
 }
 
 }  // namespace
-
-QString Pattern_Plan_Table(const Station& st, int rail) {
-  return st.run.BOTH_RAILS != 0 ? QStringLiteral("Final_List0")
-                                : QStringLiteral("Final_List") + QString::number(rail);
-}
 
 QString Rail_Rack_Lengths(Station& st, int rail) {
   int r = rail;

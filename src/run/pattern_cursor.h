@@ -36,9 +36,5 @@ void SSCommand6_Click(Station& st, int rail);
 // Previous piece: the current piece moves one up (it stays on the first one).
 void Previous_Piece(Station& st, int rail);
 
-// The plan table the rail reads: "Final_List0" while one plan spans both rails, else
-// "Final_List" and the rail number; in NOTLIST.MDB on a notcher build, else Cutlist.mdb.
-QString Pattern_Plan_Table(const Station& st, int rail);
-
 // The rack lengths of the rail's part and finish ("144,192,"), each length followed by ",".
 QString Rail_Rack_Lengths(Station& st, int rail);

@@ -135,4 +135,53 @@ TEST_F(PlanReading, ATableOfShortBinTextsIsMadeAnew) {
   EXPECT_EQ(planText().size(), 7);
 }
 
+// A plan's rows of pattern 1: a piece, a row of length 0 and a piece of another part; the
+// remarks carry a list's stock length in field 3. Only OPTIMIZE -1 is an optimized plan.
+TEST(PatternRows, OnlyMinusOneReadsTheOptimizersPlan) {
+  PlanStation s;
+  Station& st = s.st;
+  auto row = [](const char* name, float length, const char* remarks) {
+    CUTLIST_RECORD r;
+    r.NAME = name;
+    r.LENGTH = length;
+    r.REMARKS = remarks;
+    r.PATTERN_LENGTH = 144;
+    return r;
+  };
+  CUTLIST_RECORD other = row("P9", 30, "x");
+  other.PATTERN = 2;
+  s.makeList(Plan_Table_Name(0), {row("P1", 50, "a^b^120^"), row("P1", 0, "a^b^120^"),
+                                  row("P2", 40, "a^b^120^"), other});
+  struct Case {
+    qint16 optimize;
+    bool listPatterns;
+    QStringList lengths, names;
+  };
+  const Case cases[] = {
+      {-1, false, {"50", "0", "40"}, {}},
+      {0, true, {"50", "40"}, {"P1", "P2"}},
+      {1, true, {"50", "40"}, {"P1", "P2"}},
+  };
+  for (const Case& c : cases) {
+    for (qint16 windowLists : {0, 1}) {
+      SCOPED_TRACE(
+          QString("OPTIMIZE %1, WND_LIST_MODE %2").arg(c.optimize).arg(windowLists).toStdString());
+      st.shell.params.OPTIMIZE = c.optimize;
+      st.shell.machineRecord.WND_LIST_MODE = windowLists;
+      st.shell.params.MAT_STOCK_SIZE[0] = 144;
+      RailWork& w = st.run.rail[0];
+      w.clearPieceLists();
+      EXPECT_EQ(List_Pattern_Plan(st), c.listPatterns);
+      const PatternRowSums sums = Read_Pattern_Rows(st, 0, 1);
+      EXPECT_TRUE(sums.any);
+      EXPECT_EQ(w.LST_OPT.items, c.lengths);
+      EXPECT_EQ(w.lst_NAME.items, c.names);
+      // A window list's stock length comes from its remarks, and only on a list-pattern plan.
+      const double stock = c.listPatterns && windowLists ? 120 : 144;
+      EXPECT_EQ(sums.Sstar, stock);
+      EXPECT_EQ(st.shell.params.MAT_STOCK_SIZE[0], stock);
+    }
+  }
+}
+
 }  // namespace
