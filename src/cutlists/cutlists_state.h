@@ -5,7 +5,6 @@
 #include <QStringList>
 #include <QWidget>
 #include <QtGlobal>
-#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -58,6 +57,4 @@ struct CutlistsState {
 
   // The cut-list screen, once made (cutlistScreen()).
   QPointer<QWidget> cutlistScreen;
-  // The archive copy of a list before an automatic merge (build code 10).
-  std::function<void(Station&, const QString& list)> archiveCutlist;
 };

@@ -240,8 +240,8 @@ void MergeCutlist_Click(Station& st) {
   if (m.Mfg_Number == Build::Site10 && st.shell.DEMO == 0) {
     const qint16 type = m.Machine_TYPE;
     const bool regular = type == 0 || type == 1 || type == 3 || type == 4;
-    if (regular && st.cutlists.AUTO_MERGE && st.cutlists.archiveCutlist)
-      st.cutlists.archiveCutlist(st, QStringLiteral("MERGE"));
+    // An unattended merge (AUTO_MERGE) would first keep an archive copy of MERGE; nothing
+    // sets AUTO_MERGE yet, so that copy is not made.
     if (!((regular && st.cutlists.AUTO_MERGE) || type == 2)) {
       Open_Screen(st, screen::kListManager);
       return;

@@ -66,8 +66,6 @@ struct ServicesState {
   // The error-picture dialog of script errors: shows ERROR_PICTURE and SCRIPT_ERROR_TEXT
   // modally and returns 4 (retry) or 3 (abort).
   std::function<qint16(Station&)> showErrorPicture;
-  // The message window's homing wait, run 50 ms after every load or activation.
-  std::function<void(Station&, frmOPTMSG&)> tmrHOME_Tick;
 
   OperatorWindowSlot OPTMSG;  // frmOPTMSG while loaded
 };

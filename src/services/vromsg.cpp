@@ -160,10 +160,9 @@ frmOPTMSG::frmOPTMSG(Station& st, QWidget* parent)
   tmrHOME->setObjectName("tmrHOME");
   tmrHOME->setSingleShot(true);
   tmrHOME->setInterval(50);
-  connect(tmrHOME, &QTimer::timeout, this, [this] {
-    tmrHOME->stop();
-    if (st_.services.tmrHOME_Tick) st_.services.tmrHOME_Tick(st_, *this);
-  });
+  // The homings of the machine layer wait for their axis themselves while they show this
+  // window (Homing_Window_Wait): the tick has nothing left to do.
+  connect(tmrHOME, &QTimer::timeout, tmrHOME, &QTimer::stop);
 
   const QRect screen = screenRect();
   move(screen.x() + (screen.width() - width()) / 2, screen.y() + (screen.height() - height()) / 2);
