@@ -39,9 +39,10 @@ constexpr double kSmoothing = 0.8;
 // The share of the work the first local search may take.
 constexpr double kFirstSearchShare = 0.3;
 // In orders of at least this many pieces each dive step re-solves a large relaxation, and
-// the local search at the end gains more from this share of the work left for the dives.
+// the local search at the end gains more from this share of the work left for the dives
+// (it needs little: more only starves the dives).
 constexpr int64_t kManyPieces = 4000;
-constexpr double kLastSearchShare = 0.2;
+constexpr double kLastSearchShare = 0.035;
 
 // The work done against its limit, and the clock's far cap.
 struct Budget {
