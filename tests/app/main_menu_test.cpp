@@ -11,6 +11,7 @@
 #include "common/test_station.h"
 #include "machine/hardware.h"
 #include "machine/io_map.h"
+#include "machine/machine_fixture.h"
 #include "machine/serial_network.h"
 #include "platform/desktop/kiosk.h"
 #include "platform/ports/sim_machine.h"
@@ -45,17 +46,9 @@ struct MenuFixture : ::testing::Test {
   void startMachine(qint16 controller = 0, qint16 axes = 1) {
     Station& st = *t;
     Parameters& p = st.shell.params;
-    for (size_t a = 0; a < 4; ++a) {
-      if (p.STEPINCH[a] == 0) p.STEPINCH[a] = 1000;
-      p.MINDIM[a] = 10;
-      p.MAXDIM[a] = 150;
-      p.AXIS_DIRECTION[a] = 1;
-      p.MOVE_VELOCITY[a] = 5;
-      p.MOVE_ACCEL[a] = 200;
-      p.HOME_VELOCITY[a] = 0x8000;
-      p.HOME_STRENGTH[a] = 40;
-      p.MOVE_STRENGTH[a] = 2000;
-    }
+    const float stepinch = p.STEPINCH[0];  // a test's own resolution of axis 0 stays
+    for (int a = 0; a < 4; ++a) TypicalAxis(p, a, true);
+    if (stepinch != 0) p.STEPINCH[0] = stepinch;
     st.shell.CONTROLLER_TYPE = controller;
     st.shell.machineRecord.Max_Axis = axes;
     if (controller == 3) t.write("SERIAL.ini", "1,NONE,38400,NONE,8,1,\r\n");

@@ -38,24 +38,25 @@ class RecordingPorts : public PortIo {
   std::unique_ptr<PortIo> inner_;
 };
 
+// Typical axis settings: 1000 counts per inch, 10 to 150 inches.
+inline void TypicalAxis(Parameters& p, int a, bool forward) {
+  p.STEPINCH[a] = 1000;
+  p.MINDIM[a] = 10;
+  p.MAXDIM[a] = 150;
+  p.AXIS_DIRECTION[a] = forward ? 1 : 0;
+  p.MOVE_VELOCITY[a] = 5;
+  p.MOVE_ACCEL[a] = 200;
+  p.HOME_VELOCITY[a] = 0x8000;  // half a count a sample
+  p.HOME_STRENGTH[a] = 40;
+  p.MOVE_STRENGTH[a] = 2000;
+}
+
 // A station with the simulated machine behind the chosen controller.
 struct MachineFixture {
   TestStation t;
   Station& st = *t;
 
-  // Typical axis settings: 1000 counts per inch, 10 to 150 inches.
-  void setAxis(int a, bool forward) {
-    Parameters& p = st.shell.params;
-    p.STEPINCH[a] = 1000;
-    p.MINDIM[a] = 10;
-    p.MAXDIM[a] = 150;
-    p.AXIS_DIRECTION[a] = forward ? 1 : 0;
-    p.MOVE_VELOCITY[a] = 5;
-    p.MOVE_ACCEL[a] = 200;
-    p.HOME_VELOCITY[a] = 0x8000;  // half a count a sample
-    p.HOME_STRENGTH[a] = 40;
-    p.MOVE_STRENGTH[a] = 2000;
-  }
+  void setAxis(int a, bool forward) { TypicalAxis(st.shell.params, a, forward); }
 
   // Byte images of the gains and values, as the parameter load makes them.
   void makeImages() { computeIsaImages(st.shell.params); }
