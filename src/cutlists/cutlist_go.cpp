@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "cutlists/cutlist_store.h"
+#include "cutlists/recuts.h"
 #include "platform/db/database.h"
 #include "platform/db/station_db.h"
 #include "services/screen_names.h"
@@ -29,7 +30,7 @@ std::vector<CutlistGroup> groupRows(const std::vector<GoRow>& rows, bool recuts)
 
 ListSource openRowsSource(qint16 buildCode, const QString& list) {
   const QString open = QStringLiteral("QTY_CUT < QTY");
-  const bool recuts = list == QStringLiteral("RECUTS");
+  const bool recuts = Is_Recut_List(list);
   if (buildCode == Build::Site8) return {open, QStringLiteral("BATCH DESC, FINISH ASC")};
   if (buildCode == Build::Site25 && recuts) return {open, QStringLiteral("NAME DESC, FINISH")};
   if (buildCode == Build::Site16) return {open, QStringLiteral("Sort_Order ASC")};
@@ -53,7 +54,7 @@ QString selectSql(const QString& list, const ListSource& source) {
 std::optional<ListSource> NGO(Station& st, const QString& caption) {
   auto& c = st.cutlists;
   c.DUAL_LIMITS_ASKED = false;
-  const bool recuts = caption == QStringLiteral("RECUTS");
+  const bool recuts = Is_Recut_List(caption);
   if (!recuts) c.PRODUCTION_LIST = caption;
   c.LIST_COMPLETED = 0;
   FILL_BLANK_BIN_ORDER(st, caption);

@@ -68,8 +68,12 @@ void logIntegration(Station& st) {
 
 }  // namespace
 
+bool Is_Recut_List(const QString& list) {
+  return list == kRecuts;
+}
+
 void INTEGRATE_RECUTS(Station& st) {
-  if (st.cutlists.CURRENT_LIST.trimmed().toUpper() != kRecuts) return;
+  if (!Is_Recut_List(st.cutlists.CURRENT_LIST)) return;
   Database db;
   if (!openCutlistDatabase(st, db) || !db.tableExists(kRecuts)) return;
   const QMap<QString, bool> recuts = columnKinds(db, kRecuts);

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QString>
+
 class Station;
 
 // The re-cut list RECUTS of the list database: pieces cut again, gathered from the other
 // lists.
+
+// True when `list` names the re-cut list: exactly "RECUTS".
+bool Is_Recut_List(const QString& list);
 
 // Folds a finished re-cut list back into the lists it came from: while RECUTS is the current
 // list, every row of every other list of the list database that matches a RECUTS row on

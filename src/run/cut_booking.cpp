@@ -264,7 +264,7 @@ void GET_NEXT_PART_TO_CUT(Station& st, int rail) {
   }
   // The end of a re-cut list: its counts go back into the lists the pieces came from, and
   // the production list is shown again for its next part.
-  if (m.Mfg_Number == Build::Site25 && st.cutlists.CURRENT_LIST == QLatin1String("RECUTS")) {
+  if (m.Mfg_Number == Build::Site25 && Is_Recut_List(st.cutlists.CURRENT_LIST)) {
     INTEGRATE_RECUTS(st);
     if (!st.cutlists.PRODUCTION_LIST.isEmpty()) {
       RETURN_TO_CURRENT_TABLE(st, st.cutlists.PRODUCTION_LIST);

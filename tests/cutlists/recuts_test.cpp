@@ -78,11 +78,18 @@ TEST_F(RecutLists, CountsAndReasonsReplaceThoseOfTheMatchingRowsOfEveryOtherList
   EXPECT_EQ(db.scalar("SELECT QTY_CUT FROM OTHER").toInt(), 5);
 }
 
+// Only the list named exactly RECUTS is the re-cut list, here as for the run's end of a list.
 TEST_F(RecutLists, AnotherCurrentListChangesNothing) {
-  st.cutlists.CURRENT_LIST = listA;
-  INTEGRATE_RECUTS(st);
-  EXPECT_EQ(rows(listA)[0].QTY_CUT, 5);
-  EXPECT_EQ(rows(listB)[0].QTY_CUT, 4);
+  for (const QString& current :
+       {listA, QString("recuts"), QString(" RECUTS"), QString("RECUTS ")}) {
+    SCOPED_TRACE(current.toStdString());
+    EXPECT_FALSE(Is_Recut_List(current));
+    st.cutlists.CURRENT_LIST = current;
+    INTEGRATE_RECUTS(st);
+    EXPECT_EQ(rows(listA)[0].QTY_CUT, 5);
+    EXPECT_EQ(rows(listB)[0].QTY_CUT, 4);
+  }
+  EXPECT_TRUE(Is_Recut_List("RECUTS"));
 }
 
 }  // namespace
