@@ -5,25 +5,10 @@
 #include <cstdio>
 
 #include "common/scripted_dialogs.h"
-#include "run/pattern_cursor.h"
+#include "run/rail_plan.h"
 #include "run/run_engine.h"
 #include "services/clock.h"
 #include "services/station.h"
-
-namespace {
-
-void showPlan(Station& st) {
-  RailWork& w = st.run.rail[0];
-  w.lstStartSize.fill({"144", "144"});
-  w.lstStartLocation.fill({"STOCK", "STOCK"});
-  w.lst_BinName.fill({"PULL FROM", "PULL FROM"});
-  w.Text12 = "2";
-  w.FIRST_PATTERN = 1;
-  w.setText9("1");
-  SSCommand4_Click(st, 0);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -54,7 +39,7 @@ int main(int argc, char** argv) {
 
   RunEngine engine(st);
   for (bool first = true;; first = false) {
-    showPlan(st);
+    showPlan(st, 0, {"144", "144"});
     st.run.RAIL_STEP[0] = STEP_LOAD;
     st.run.RAIL_ONLINE[0] = -1;
     st.machine.AXIS_HALT[0] = 0;
