@@ -44,11 +44,12 @@ QCheckBox* touchCheck(QWidget* parent, const QString& name, const QString& capti
   return box;
 }
 
-// The production screen comes to the front in its rail view, as the list menu's Cancel leaves
-// it: the screen shows the list menu when the part selection was reached from there.
+// The production screen comes to the front with the selected part and leaves its list menu
+// through the list menu's Cancel (on build 100 that goes on to the main menu).
 void Show_Production_Screen(Station& st) {
-  st.run.listMenuShown = false;
+  st.run.cancelListMenuOnOpen = true;
   Open_Screen(st, screen::kProduction);
+  st.run.cancelListMenuOnOpen = false;  // no production screen took it
 }
 
 }  // namespace
@@ -222,7 +223,7 @@ void LIST_SELECT::CANCEL_Click() {
   ClearFormOnTopHWND(st_, this);
   hide();
   if (st_.cutlists.cutlistScreen) st_.cutlists.cutlistScreen->close();
-  Show_Production_Screen(st_);
+  Open_Screen(st_, screen::kProduction);
 }
 
 void LIST_SELECT::Up_Click() {

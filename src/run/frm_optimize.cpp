@@ -12,6 +12,7 @@
 #include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "cutlists/frm_cutlist.h"
 #include "machine/isa_board.h"
@@ -694,4 +695,5 @@ void Open_Production(Station& st, QWidget* opener) {
   screen.raise();
   screen.activateWindow();
   screen.startImportAtLoad();
+  if (std::exchange(st.run.cancelListMenuOnOpen, false)) screen.Cancel_Click();
 }

@@ -103,6 +103,10 @@ class frmOPTIMIZE : public QWidget, public FrontScreen {
   // The opener to show again on MAIN MENU.
   void setMainMenu(QWidget* menu) { mainMenu_ = menu; }
 
+  // The list menu's Cancel: build 100 leaves the screen for the main menu, the others show
+  // the rail view.
+  void Cancel_Click();
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
@@ -120,7 +124,6 @@ class frmOPTIMIZE : public QWidget, public FrontScreen {
   void CutlistMenu_Click();
   void SelectEditCutlist_Click();
   void CreateCutlist_Click();
-  void Cancel_Click();
 
   Station& st_;
   std::array<RailPanel, 2> rails_;

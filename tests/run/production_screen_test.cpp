@@ -9,8 +9,11 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "cutlists/cutlist_go.h"
 #include "cutlists/frm_cutlist.h"
 #include "machine/machine_io.h"
+#include "optimizer/list_select.h"
+#include "optimizer/material_fixture.h"
 #include "optimizer/plan_tables.h"
 #include "run/frm_optimize.h"
 #include "run/pattern_graph_view.h"
@@ -493,6 +496,48 @@ TEST_F(ProductionScreen, SelectEditCutlistWaitsDisabledUntilTheListManagerCloses
     if (w->isVisible() && w->windowTitle() == Placeholder_Caption(screen::kListManager)) w->close();
   screen->refresh();
   EXPECT_TRUE(screen->isEnabled());
+}
+
+// SELECT PART brings the production screen back as the list menu's Cancel leaves it: in its
+// rail view, or on build 100 behind the main menu.
+TEST(PartSelectionHandOver, LeavesTheListMenuAsItsCancelDoes) {
+  for (const qint16 build : {0, 100}) {
+    SCOPED_TRACE(build);
+    ScreenRig r;
+    Station& st = r.st;
+    r.open(1, 0, 0);
+    st.shell.machineRecord.Mfg_Number = build;
+    st.screens.add(screen::kProduction,
+                   [](Station& s, QWidget* opener) { Open_Production(s, opener); });
+    makeMaterialDb(r.t);
+    addPart(r.t, "P1", {{"STOCK_SIZE", 144}, {"SAW_kerf", 0.125}, {"QUANTITY", 9999}});
+    CUTLIST_RECORD row;
+    row.NAME = "P1";
+    row.LENGTH = 40;
+    row.QTY = 2;
+    QString list = "ORDERS";
+    ASSERT_EQ(CREATE_CUTLIST_TABLE(st, list), "ORDERS");
+    {
+      Database db;
+      ASSERT_TRUE(db.open(cutlistDatabasePath(st)));
+      ASSERT_TRUE(appendCutlistRows(db, list, {row}));
+    }
+    ASSERT_TRUE(NGO(st, list));
+    r.t.dialogs->always("", msgbox::Ok);
+    r.menu.hide();
+    ASSERT_TRUE(r.screen->listMenuPanel()->isVisible());
+
+    LIST_SELECT& selection = Show_Part_Selection(st);
+    selection.findChild<QPushButton*>("sscmdSELECT_PART")->click();
+    EXPECT_FALSE(selection.isVisible());
+    EXPECT_FALSE(r.screen->listMenuPanel()->isVisible());
+    EXPECT_EQ(r.screen->isVisible(), build != 100);
+    EXPECT_EQ(r.menu.isVisible(), build == 100);
+    EXPECT_EQ(st.shell.CURRENT_SCREEN, build == 100 ? 0 : 3);
+    delete st.optimizer.partSelectionScreen.data();
+    delete st.optimizer.materialScreen.data();
+    delete st.cutlists.cutlistScreen.data();
+  }
 }
 
 }  // namespace
