@@ -46,9 +46,10 @@ QPushButton* touchButton(const QString& caption, const QString& name, QWidget* p
   auto* b = new QPushButton(caption, parent);
   b->setObjectName(name);
   b->setMinimumHeight(kButtonHeight);
-  b->setMinimumWidth(120);
   b->setFocusPolicy(Qt::NoFocus);
   setPointSize(b, 14);
+  // Never narrower than its caption.
+  b->setMinimumWidth(qMax(120, b->sizeHint().width()));
   return b;
 }
 
@@ -60,6 +61,8 @@ QLineEdit* field(const QString& name, QWidget* parent, int points = kFieldPoint)
   f->setAlignment(Qt::AlignCenter);
   setPointSize(f, points);
   f->setMinimumHeight(40);
+  // A field takes the width its column gives; the captions beside it set that width.
+  f->setSizePolicy(QSizePolicy::Ignored, f->sizePolicy().verticalPolicy());
   return f;
 }
 
@@ -77,6 +80,22 @@ QLabel* heading(const QString& text, QWidget* parent) {
   l->setAlignment(Qt::AlignCenter);
   setPointSize(l, 12);
   return l;
+}
+
+// The five figures of a rail's info panel, each under its heading: in one row, or in two
+// rows (three and two) where the rail panel has half the screen's width.
+void arrangeFigures(RailPanel& p, bool twoRows) {
+  const int perRow = twoRows ? 3 : int(p.figureBoxes.size());
+  for (size_t i = 0; i < p.figureBoxes.size(); ++i) {
+    const int row = int(i) / perRow * 2, column = int(i) % perRow;
+    for (QWidget* w :
+         {static_cast<QWidget*>(p.figureHeadings[i]), static_cast<QWidget*>(p.figureBoxes[i])})
+      p.figures->removeWidget(w);
+    p.figures->addWidget(p.figureHeadings[i], row, column);
+    p.figures->addWidget(p.figureBoxes[i], row + 1, column);
+  }
+  for (int c = 0; c < int(p.figureBoxes.size()); ++c)
+    p.figures->setColumnStretch(c, c < perRow ? 1 : 0);
 }
 
 QFrame* panel(const QString& name, QWidget* parent) {
@@ -327,6 +346,7 @@ void frmOPTIMIZE::buildRail(int r) {
   p.txtPartName->installEventFilter(this);
   p.lst_FINISH = pieceList(QStringLiteral("lst_FINISH"), partPanel);
   p.lst_FINISH->setMaximumHeight(70);
+  p.lst_FINISH->setSizePolicy(QSizePolicy::Ignored, p.lst_FINISH->sizePolicy().verticalPolicy());
   part->addWidget(p.SSCommand3);
   part->addWidget(p.txtPartName);
   part->addWidget(p.lst_FINISH);
@@ -343,31 +363,28 @@ void frmOPTIMIZE::buildRail(int r) {
   // Beside the lists and the info panel: the column needs the height of both at 1024x768.
   grid->addLayout(side, 0, 2, 3, 1);
 
-  // The info panel: status line, figures and "Change Length".
+  // The info panel: status line with "Change Length", and the figures under it.
   auto* info = panel(QStringLiteral("sspnlINFO"), host);
   auto* infoLayout = new QVBoxLayout(info);
+  auto* statusRow = new QHBoxLayout;
   p.txtSTATUS = field(QStringLiteral("txtSTATUS"), info, 13);
-  infoLayout->addWidget(p.txtSTATUS);
-  auto* data = new QHBoxLayout;
+  statusRow->addWidget(p.txtSTATUS, 1);
   p.sscmdSKIP = touchButton(QStringLiteral("Change Length"), QStringLiteral("sscmdSKIP"), info);
-  data->addWidget(p.sscmdSKIP);
+  statusRow->addWidget(p.sscmdSKIP);
+  infoLayout->addLayout(statusRow);
   p.Text10 = field(QStringLiteral("Text10"), info);
   p.txtDROP = field(QStringLiteral("txtDROP"), info);
   p.txtYIELD = field(QStringLiteral("txtYIELD"), info);
   p.Text9 = field(QStringLiteral("Text9"), info);
   p.Text12 = field(QStringLiteral("Text12"), info);
-  const std::pair<QString, QLineEdit*> figures[] = {{QStringLiteral(" MIN LENGTH"), p.Text10},
-                                                    {QStringLiteral("DROP"), p.txtDROP},
-                                                    {QStringLiteral("YIELD"), p.txtYIELD},
-                                                    {QStringLiteral("PATTERN"), p.Text9},
-                                                    {QStringLiteral(" OF"), p.Text12}};
-  for (const auto& [title, box] : figures) {
-    auto* column = new QVBoxLayout;
-    column->addWidget(heading(title, info));
-    column->addWidget(box);
-    data->addLayout(column, 1);
-  }
-  infoLayout->addLayout(data);
+  const QString titles[] = {QStringLiteral(" MIN LENGTH"), QStringLiteral("DROP"),
+                            QStringLiteral("YIELD"), QStringLiteral("PATTERN"),
+                            QStringLiteral(" OF")};
+  p.figureBoxes = {p.Text10, p.txtDROP, p.txtYIELD, p.Text9, p.Text12};
+  for (size_t i = 0; i < p.figureBoxes.size(); ++i) p.figureHeadings[i] = heading(titles[i], info);
+  p.figures = new QGridLayout;
+  infoLayout->addLayout(p.figures);
+  arrangeFigures(p, false);
   grid->addWidget(info, 2, 0, 1, 2);
   if (r == 0) {
     p.PicGRAPH = new PatternGraphView(host);
@@ -424,6 +441,8 @@ void frmOPTIMIZE::Form_Load() {
 
 void frmOPTIMIZE::applyLayout() {
   const ProductionLayout l = Production_Layout(st_);
+  // Two rail panels share the width: the figures take two rows.
+  for (RailPanel& p : rails_) arrangeFigures(p, l.railPanel1);
   RailPanel& r0 = rails_[0];
   r0.PicGRAPH->setVisible(l.oneRail);
   r0.DXF1->setVisible(l.oneRail);

@@ -51,6 +51,11 @@ struct RailPanel {
   QLineEdit* txtYIELD = nullptr;
   QLineEdit* Text9 = nullptr;
   QLineEdit* Text12 = nullptr;
+  // The figures MIN LENGTH, DROP, YIELD, PATTERN and OF (Text10 to Text12 above) with their
+  // headings, in their grid under the status line.
+  QGridLayout* figures = nullptr;
+  std::array<QLineEdit*, 5> figureBoxes{};
+  std::array<QLabel*, 5> figureHeadings{};
   DrawingViewer* DXF1 = nullptr;         // rail 0 only
   PatternGraphView* PicGRAPH = nullptr;  // rail 0 only
 };

@@ -117,9 +117,10 @@ TEST_F(ScreenRun, OnLineRunsThePlanToTheEmptyMachineWithTheFieldsFollowing) {
 
 namespace {
 
-// At the smallest screen the layout serves, every control of a rail panel is whole in height:
-// none is squeezed below the height its text needs or cut off by its panel. One rail with its
-// pattern graph, and the two rail panels of a DUAL machine side by side.
+// At the smallest screen the layout serves, every control of a rail panel is whole: none is
+// squeezed below the height its text needs, no button narrower than its caption, and none cut
+// off by its panel. One rail with its pattern graph, and the two rail panels of a DUAL machine
+// side by side.
 TEST(ScreenLayout, EveryRailControlIsWholeAt1024By768) {
   const struct {
     int rails;
@@ -149,6 +150,8 @@ TEST(ScreenLayout, EveryRailControlIsWholeAt1024By768) {
           EXPECT_GE(list->viewport()->height(), list->sizeHintForRow(0)) << rail;
         else
           EXPECT_GE(w->height(), w->minimumSizeHint().height()) << rail;
+        if (auto* button = qobject_cast<QPushButton*>(w))  // its caption whole
+          EXPECT_GE(button->width(), button->sizeHint().width()) << rail;
         EXPECT_EQ(w->visibleRegion().boundingRect().size(), w->size()) << rail;
       }
     }
