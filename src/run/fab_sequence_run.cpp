@@ -6,6 +6,7 @@
 #include "machine/isa_board.h"
 #include "machine/moves.h"
 #include "optimizer/drop_racks.h"
+#include "optimizer/plan_tables.h"
 #include "records/counters.h"
 #include "records/label_customer.h"
 #include "records/report_store.h"
@@ -163,7 +164,7 @@ void recordStock(Station& st) {
   r.LENGTH =
       w.lstStartSize.index >= 0 ? float(Val(w.lstStartSize.selected())) : p.MAT_STOCK_SIZE[0];
   const QString location = w.lstStartLocation.selected();
-  r.BIN_INFO = location.isEmpty() || p.OPTIMIZE == 0 ? QStringLiteral("STOCK") : location;
+  r.BIN_INFO = location.isEmpty() || List_Pattern_Plan(st) ? QStringLiteral("STOCK") : location;
   const QString rack = w.lst_BinName.selected();
   r.ORDER = rack.isEmpty() ? QStringLiteral("STOCK SIZE") : rack;
   r.PATTERN = qint16(patternNumber(st));

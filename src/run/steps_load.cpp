@@ -7,6 +7,7 @@
 #include "machine/isa_board.h"
 #include "machine/moves.h"
 #include "optimizer/drop_racks.h"
+#include "optimizer/plan_tables.h"
 #include "records/report_store.h"
 #include "records/report_table.h"
 #include "run/photo_eye_calibration.h"
@@ -62,7 +63,7 @@ void recordStock(RunTick& tick, int rail) {
   const QString size = w.lstStartSize.selected();
   r.LENGTH = size.isEmpty() ? p.MAT_STOCK_SIZE[size_t(rail)] : float(Val(size));
   const QString location = w.lstStartLocation.selected();
-  r.BIN_INFO = location.isEmpty() || p.OPTIMIZE == 0 ? QStringLiteral("STOCK") : location;
+  r.BIN_INFO = location.isEmpty() || List_Pattern_Plan(st) ? QStringLiteral("STOCK") : location;
   r.ORDER =
       w.lst_BinName.selected().isEmpty() ? QStringLiteral("STOCK SIZE") : w.lst_BinName.selected();
   r.PATTERN = qint16(patternNumber(st, rail));
