@@ -17,12 +17,9 @@ enum class Creator { Cutlist, Db, Archive, Net };
 bool notchMode(Station& st) {
   return st.shell.machineRecord.Fabricate == 1;
 }
-qint16 build(Station& st) {
-  return st.shell.machineRecord.Mfg_Number;
-}
 
 QList<ColumnDef> listColumns(Station& st, Creator creator, const QString& name, bool notlist) {
-  const qint16 code = build(st);
+  const qint16 code = st.shell.machineRecord.Mfg_Number;
   const QString remarksDefault = notlist                ? QStringLiteral("\\\\")
                                  : code == Build::Site1 ? QStringLiteral("_")
                                                         : QStringLiteral("\\");
@@ -190,13 +187,13 @@ QString cleanListName(const QString& name) {
 }
 
 QString CREATE_CUTLIST_TABLE(Station& st, QString& New_Name) {
-  const qint16 code = build(st);
+  const qint16 code = st.shell.machineRecord.Mfg_Number;
   return createAsking(st, New_Name, cutlistDatabasePath(st), Creator::Cutlist,
                       code == Build::Site10 || code == Build::Site25, notchMode(st));
 }
 
 std::optional<CutlistPlan> planCutlistTable(Station& st, QString& New_Name) {
-  const qint16 code = build(st);
+  const qint16 code = st.shell.machineRecord.Mfg_Number;
   return planAsking(st, New_Name, cutlistDatabasePath(st), Creator::Cutlist,
                     code == Build::Site10 || code == Build::Site25);
 }
@@ -208,7 +205,8 @@ bool makeCutlistTable(Station& st, Database& db, const CutlistPlan& plan) {
 QString CREATE_NET_CUTLIST_TABLE(Station& st, QString& New_Name) {
   const QString path = stationDatabasePath(st, QStringLiteral("M:\\cutlist.MDB"));
   if (path.isEmpty()) return {};
-  return createAsking(st, New_Name, path, Creator::Net, build(st) == Build::Site10, false);
+  return createAsking(st, New_Name, path, Creator::Net,
+                      st.shell.machineRecord.Mfg_Number == Build::Site10, false);
 }
 
 QString CREATE_DB_CUTLIST_TABLE(Station& st, const QString& tableName,

@@ -24,9 +24,6 @@ namespace {
 constexpr const char* kMaterialDb = "MATERIAL.MDB";
 const QChar kField251(251);
 
-qint16 build(Station& st) {
-  return st.shell.machineRecord.Mfg_Number;
-}
 float unitFactor(Station& st) {
   const float f = st.shell.params.UNIT_FACTOR;
   return f > 0 ? f : 1.0f;
@@ -167,7 +164,7 @@ bool loadKnownMaterial(Station& st, int rail, const QString& part, const QString
   loadRow(st, rs, rail);
   // The list's own stock length, where it carries one.
   double v = 0;
-  if (windowList(st) && build(st) != Build::Site4)
+  if (windowList(st) && st.shell.machineRecord.Mfg_Number != Build::Site4)
     v = windowStock(remark);
   else if (kxdList(st))
     v = kxdStock(remark);
@@ -229,8 +226,9 @@ bool addUnknownPart(Station& st, int rail, const QString& part, const QString& r
     row["TOLERANCE"] = scaled("TOLERANCE");
   } else if (newRowWindowList(st) || kxdList(st)) {
     if (newRowWindowList(st)) {
-      row["STOCK_SIZE"] = build(st) == Build::Site4 ? double(p.MAT_STOCK_SIZE[rail])
-                                                    : qMax(windowStock(remark), 144.0);
+      row["STOCK_SIZE"] = st.shell.machineRecord.Mfg_Number == Build::Site4
+                              ? double(p.MAT_STOCK_SIZE[rail])
+                              : qMax(windowStock(remark), 144.0);
     } else {
       const double v = kxdStock(remark);
       if (v != 0 && v != p.MAT_STOCK_SIZE[rail]) p.MAT_STOCK_SIZE[rail] = float(v);
@@ -246,12 +244,12 @@ bool addUnknownPart(Station& st, int rail, const QString& part, const QString& r
     row["TOLERANCE"] = scaled("TOLERANCE");
   }
   if (!build25) {
-    if (build(st) == Build::Site16) {
+    if (st.shell.machineRecord.Mfg_Number == Build::Site16) {
       if (const auto length = listPatternLength(st)) p.MAT_STOCK_SIZE[0] = *length;
       row["STOCK_SIZE"] = double(p.MAT_STOCK_SIZE[0]);
     }
     st.optimizer.MAT_STR_TEMP[rail] = float(Val(current(db, row, "strTEMP").toString()));
-    if (build(st) == Build::Site2) row["REMARKS"] = "0";
+    if (st.shell.machineRecord.Mfg_Number == Build::Site2) row["REMARKS"] = "0";
     row["OPTIMIZE"] = toDbYesNo(false);
   }
   return Insert_Material_Row(st, db, row).has_value();
@@ -266,7 +264,7 @@ bool selectMaterial(Station& st, int rail, const QString& part, const QString& r
   if (!p.CUR_PART_NAME[rail].isEmpty()) return true;
 
   o.OPTIMIZE_AFTER_SELECT = -1;
-  const bool build25 = build(st) == Build::Site25;
+  const bool build25 = st.shell.machineRecord.Mfg_Number == Build::Site25;
   if (!build25) MsgBox(st.dialogs(), "PART NOT FOUND, PLEASE ENTER MATERIAL PARAMETERS.");
   p.CUR_PART_NAME[rail] = part;
   addUnknownPart(st, rail, part, remark, build25);
@@ -351,8 +349,9 @@ void Optimize_Selected_Part(Station& st) {
   Parameters& p = st.shell.params;
   OptimizerState& o = st.optimizer;
   Delay(st.clock(), 0.1);
-  if (build(st) == Build::Site10) st.run.sspnlCAPTION = "VRO3 OPTIMIZER -" + Get_Batch_Tag(st);
-  if (build(st) == Build::Site16)
+  if (st.shell.machineRecord.Mfg_Number == Build::Site10)
+    st.run.sspnlCAPTION = "VRO3 OPTIMIZER -" + Get_Batch_Tag(st);
+  if (st.shell.machineRecord.Mfg_Number == Build::Site16)
     if (const auto length = listPatternLength(st)) p.MAT_STOCK_SIZE[0] = *length;
 
   if (st.run.rail[rail].lst_NAME.isEmpty())
@@ -385,7 +384,7 @@ MaterialChoice LOAD_OPT_FIELDS(Station& st, const QString& finish) {
     p.CUR_PART_NAME[rail].clear();
     if (findPart(rs, part)) {
       loadRow(st, rs, rail);
-      if (windowList(st) && build(st) != Build::Site4) {
+      if (windowList(st) && st.shell.machineRecord.Mfg_Number != Build::Site4) {
         p.MAT_STOCK_SIZE[rail] = float(windowStock(remark));
         if (p.MAT_STOCK_SIZE[rail] < 100) p.MAT_STOCK_SIZE[rail] = 100;
       }
@@ -413,8 +412,9 @@ MaterialChoice LOAD_OPT_FIELDS(Station& st, const QString& finish) {
       row["QUANTITY"] = 9999;
     } else {
       if (newRowWindowList(st)) {
-        row["STOCK_SIZE"] = build(st) == Build::Site4 ? double(p.MAT_STOCK_SIZE[rail])
-                                                      : qMax(windowStock(remark), 144.0);
+        row["STOCK_SIZE"] = st.shell.machineRecord.Mfg_Number == Build::Site4
+                                ? double(p.MAT_STOCK_SIZE[rail])
+                                : qMax(windowStock(remark), 144.0);
         row["TOLERANCE"] = 0.02 * uf;
         row["SAW_kerf"] = double(p.MAT_SAW_KERF[rail] * uf);
         row["TRIM"] = double(p.MAT_TRIM[rail] * uf);
@@ -422,7 +422,7 @@ MaterialChoice LOAD_OPT_FIELDS(Station& st, const QString& finish) {
         row["STOCK_SIZE"] = double(p.MAT_STOCK_SIZE[rail] * uf);
         row["TOLERANCE"] = current(db, row, "TOLERANCE").toDouble() * uf;
       }
-      if (build(st) != Build::Site13) row["QUANTITY"] = 9999;
+      if (st.shell.machineRecord.Mfg_Number != Build::Site13) row["QUANTITY"] = 9999;
     }
     if (p.MAT_STOCK_WEIGHT[0] == 0) p.MAT_STOCK_WEIGHT[0] = 1;
     row["OFFSET"] = 0;
@@ -433,7 +433,7 @@ MaterialChoice LOAD_OPT_FIELDS(Station& st, const QString& finish) {
     o.GROUP[rail] = 1;
     row["GROUP"] = o.GROUP[0];
     o.MAT_STR_TEMP[rail] = float(Val(current(db, row, "strTEMP").toString()));
-    if (build(st) == Build::Site2) row["REMARKS"] = "0";
+    if (st.shell.machineRecord.Mfg_Number == Build::Site2) row["REMARKS"] = "0";
     row["OPTIMIZE"] = toDbYesNo(false);
     Insert_Material_Row(st, db, row);
     db.close();

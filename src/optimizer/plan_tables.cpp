@@ -26,12 +26,8 @@ float unitFactor(Station& st) {
   return f > 0 ? f : 1.0f;
 }
 
-qint16 build(Station& st) {
-  return st.shell.machineRecord.Mfg_Number;
-}
-
 bool memoRemarks(Station& st) {
-  return build(st) == Build::Site10 || st.files.exists("manual_run.txt");
+  return st.shell.machineRecord.Mfg_Number == Build::Site10 || st.files.exists("manual_run.txt");
 }
 
 // A repeated pattern whose multiples may not be stacked is cut as that many patterns.
@@ -70,7 +66,8 @@ struct LineTexts {
 QString finishOrder(Station& st, QString order, const QString& remarks) {
   if (!order.isEmpty()) return order;
   // Build 2 keeps the order number in the remarks.
-  if (build(st) == Build::Site2) return EXTRACT(EXTRACT(remarks, 2, "^"), 2, ",").mid(3, 6);
+  if (st.shell.machineRecord.Mfg_Number == Build::Site2)
+    return EXTRACT(EXTRACT(remarks, 2, "^"), 2, ",").mid(3, 6);
   return QStringLiteral("NONE");
 }
 
@@ -168,9 +165,11 @@ std::vector<CUTLIST_RECORD> planRows(Station& st, int rail, const QList<CutPatte
           line.QTY = group;
           line.BIN_INFO = binText(from[v]).left(255).trimmed();
           line.REMARKS = memo ? remarksText(from[v]) : remarksText(from[v]).left(255);
-          line.ORDER = finishOrder(
-              st, build(st) == Build::Site10 ? joinedOrder.left(255) : orderText(from[v]),
-              line.REMARKS);
+          line.ORDER =
+              finishOrder(st,
+                          st.shell.machineRecord.Mfg_Number == Build::Site10 ? joinedOrder.left(255)
+                                                                             : orderText(from[v]),
+                          line.REMARKS);
           plan.push_back(line);
         }
         continue;
@@ -201,7 +200,7 @@ bool writePlan(Station& st, const QString& table, const std::vector<CUTLIST_RECO
   Database db;
   if (!Open_Plan_Table(st, db, table)) return false;
   std::vector<CUTLIST_RECORD> kept;
-  if (build(st) == Build::Site100)
+  if (st.shell.machineRecord.Mfg_Number == Build::Site100)
     kept = readCutlistRows(db, table, "rowid");  // build 100 adds to it
   const bool ok = db.transaction() && db.exec("DELETE FROM " + quoteIdentifier(table)) &&
                   appendCutlistRows(db, table, kept) && appendCutlistRows(db, table, plan) &&
@@ -219,7 +218,7 @@ bool writePlan(Station& st, const QString& table, const std::vector<CUTLIST_RECO
 void loadPattern(Station& st, int rail) {
   RailWork& w = st.run.rail[rail];
   st.optimizer.MATERIAL_AXIS = qint16(rail);
-  const qint16 b = build(st);
+  const qint16 b = st.shell.machineRecord.Mfg_Number;
   if (b != 2 && b != 10 && b != 25) st.machine.AXIS_HALT[rail] = 1;
   st.run.RAIL_STEP[rail] = STEP_LOAD;
   if (w.Text9.isEmpty()) return;
@@ -277,8 +276,8 @@ PatternRowSums Read_Pattern_Rows(Station& st, int rail, int pattern) {
 
 bool Open_Plan_Table(Station& st, Database& db, const QString& table) {
   if (!openCutlistDatabase(st, db)) return false;
-  if (db.tableExists(table) && build(st) != Build::Site100 && build(st) != Build::Site10 &&
-      !st.files.exists("MANUAL_RUN.TXT")) {
+  if (db.tableExists(table) && st.shell.machineRecord.Mfg_Number != Build::Site100 &&
+      st.shell.machineRecord.Mfg_Number != Build::Site10 && !st.files.exists("MANUAL_RUN.TXT")) {
     // A table of an older layout holds shorter bin texts: it is made anew.
     for (const ColumnDef& c : db.columns(table))
       if (c.name.compare("BIN_INFO", Qt::CaseInsensitive) == 0 && c.size > 0 && c.size < 255)
@@ -313,7 +312,7 @@ void READ_OPTIMIZED_FILE(Station& st, int rail, bool noSort) {
 
   std::optional<CutFile> file;
   for (bool improve = true;; improve = false) {
-    if (build(st) == Build::Site100) Fill_Uniques(st);
+    if (st.shell.machineRecord.Mfg_Number == Build::Site100) Fill_Uniques(st);
     Show_Optimizer_Progress(st, "SORTING!");
     Delay(st.clock(), 0.1);
     if (st.shell.params.DONT_OPTIMIZE == 0 && !noSort) PRE_SORT_LENFIT(st);

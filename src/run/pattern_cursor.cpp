@@ -21,10 +21,6 @@
 
 namespace {
 
-qint16 build(const Station& st) {
-  return st.shell.machineRecord.Mfg_Number;
-}
-
 // The integer value of the first quantity of the rail's pattern; 0 with no pieces.
 int firstQuantity(const RailWork& w) {
   return w.lst_Qty.isEmpty() ? 0 : RoundHalfEven(Val(w.lst_Qty.first()));
@@ -148,7 +144,7 @@ void stepPattern(Station& st, int rail, Direction direction) {
   RunState& run = st.run;
   RailWork& w = run.rail[rail];
   const MACHINE_RECORD& m = st.shell.machineRecord;
-  const qint16 b = build(st);
+  const qint16 b = st.shell.machineRecord.Mfg_Number;
 
   if (direction != Direction::Next) st.optimizer.MATERIAL_AXIS = qint16(rail);
   if (direction == Direction::Next && !w.LST_OPT.isEmpty())
