@@ -44,14 +44,6 @@ QCheckBox* touchCheck(QWidget* parent, const QString& name, const QString& capti
   return box;
 }
 
-// The production screen comes to the front with the selected part and leaves its list menu
-// through the list menu's Cancel (on build 100 that goes on to the main menu).
-void Show_Production_Screen(Station& st) {
-  st.run.cancelListMenuOnOpen = true;
-  Open_Screen(st, screen::kProduction);
-  st.run.cancelListMenuOnOpen = false;  // no production screen took it
-}
-
 }  // namespace
 
 LIST_SELECT::LIST_SELECT(Station& st, QWidget* parent) : QWidget(parent, Qt::Window), st_(st) {
@@ -214,7 +206,9 @@ void LIST_SELECT::SELECT_PART_Click() {
   ClearFormOnTopHWND(st, this);
   hide();
   if (st.cutlists.cutlistScreen) st.cutlists.cutlistScreen->hide();
-  Show_Production_Screen(st);
+  // Opened from here, the production screen leaves its list menu as the list menu's Cancel
+  // does (on build 100 that goes on to the main menu).
+  Open_Screen(st, screen::kProduction, this);
   Optimize_Selected_Part(st);
   showEntries();
 }

@@ -702,6 +702,7 @@ frmOPTIMIZE& productionScreen(Station& st) {
 void Open_Production(Station& st, QWidget* opener) {
   frmOPTIMIZE& screen = productionScreen(st);
   const bool fromMainMenu = opener && opener->objectName() == QLatin1String("Main_menu");
+  const bool fromPartSelection = opener && opener->objectName() == QLatin1String("LIST_SELECT");
   if (fromMainMenu) screen.setMainMenu(opener);
   screen.showFullScreen();
   screen.Form_Activate();
@@ -714,5 +715,6 @@ void Open_Production(Station& st, QWidget* opener) {
   screen.raise();
   screen.activateWindow();
   screen.startImportAtLoad();
-  if (std::exchange(st.run.cancelListMenuOnOpen, false)) screen.Cancel_Click();
+  // The part selection hands its part over: the list menu is left as its Cancel leaves it.
+  if (fromPartSelection) screen.Cancel_Click();
 }

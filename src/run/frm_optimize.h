@@ -162,6 +162,7 @@ class frmOPTIMIZE : public QWidget, public FrontScreen {
 
 // The station's production screen (made and loaded on first use).
 frmOPTIMIZE& productionScreen(Station& st);
-// Shows the production screen from `opener` (the main menu, the cut-list screen, the import):
-// loaded once, activated every time; it comes up in its list menu from the main menu.
+// Shows the production screen from `opener` (the main menu, the part selection, the cut-list
+// screen, the import): loaded once, activated every time; it comes up in its list menu from
+// the main menu, and leaves it as the list menu's Cancel does from the part selection.
 void Open_Production(Station& st, QWidget* opener);

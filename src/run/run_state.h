@@ -66,10 +66,7 @@ struct RunState {
 
   // The production screen's own state: which view it shows, the operator-paced list run,
   // the status timer's notices, the key buffer and what the jump to manual mode leaves.
-  bool listMenuShown = true;  // the list-menu view (else the rail view)
-  // Set by the part selection while it opens the screen with its part: the screen then
-  // leaves its list menu as the list menu's Cancel does.
-  bool cancelListMenuOnOpen = false;
+  bool listMenuShown = true;     // the list-menu view (else the rail view)
   bool screenEnabled = true;     // false while the list run homes the notcher
   bool NOTCHER_RUNNING = false;  // the operator-paced list run is in progress
   bool MAINTENANCE_DUE = false;  // shows txtMAINT
