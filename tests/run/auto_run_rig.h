@@ -38,12 +38,8 @@ struct AutoRunRig : ScriptRig {
 
   void setUpRun(int rails, qint16 dual, qint16 pusher) {
     homedSerial(rails);
-    runSettings(st);
-    MACHINE_RECORD& m = st.shell.machineRecord;
-    m.Max_Axis = qint16(rails);
-    m.DUAL = dual;
-    m.Pusher = pusher;
-    m.AUTOMATIC = 1;
+    runMachine(st, rails, dual, pusher);
+    st.shell.machineRecord.AUTOMATIC = 1;
     Parameters& p = st.shell.params;
     for (int a = 0; a < 4; ++a) {
       p.BACKUP_DISTANCE[a] = 2;

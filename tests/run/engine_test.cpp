@@ -20,12 +20,8 @@ struct RunRig : SerialRig {
 
   void start(int axes, qint16 dual, qint16 pusher) {
     homedSerial(axes);
-    runSettings(st);
-    MACHINE_RECORD& m = st.shell.machineRecord;
-    m.Max_Axis = qint16(axes);
-    m.DUAL = dual;
-    m.Pusher = pusher;
-    m.AUTOMATIC = 1;
+    runMachine(st, axes, dual, pusher);
+    st.shell.machineRecord.AUTOMATIC = 1;
     t.dialogs->always("QUANTITY CHANGE", msgbox::Ok);
     writePlan(st, "FINAL_LIST0", {{1, 40}, {1, 30}, {2, 50}});
     writePlan(st, "FINAL_LIST1", {{1, 40}, {1, 30}, {2, 50}});

@@ -34,11 +34,7 @@ struct ScreenRig : SerialRig {
 
   void open(int axes, qint16 dual, qint16 pusher) {
     homedSerial(axes);
-    runSettings(st);
-    MACHINE_RECORD& m = st.shell.machineRecord;
-    m.Max_Axis = qint16(axes);
-    m.DUAL = dual;
-    m.Pusher = pusher;
+    runMachine(st, axes, dual, pusher);
     menu.setObjectName("Main_menu");
     t.dialogs->always("QUANTITY CHANGE", msgbox::Ok);
     writePlan(st, "FINAL_LIST0", {{1, 40}, {1, 30}, {2, 50}});

@@ -74,3 +74,12 @@ inline void runSettings(Station& st) {
   p.OPTIMIZE = -1;
   st.shell.machineRecord.Max_Axis = 1;
 }
+
+// The run's settings on a machine of `rails` rails, DUAL and Pusher as given.
+inline void runMachine(Station& st, int rails, qint16 dual, qint16 pusher) {
+  runSettings(st);
+  MACHINE_RECORD& m = st.shell.machineRecord;
+  m.Max_Axis = qint16(rails);
+  m.DUAL = dual;
+  m.Pusher = pusher;
+}
