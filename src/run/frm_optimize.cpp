@@ -392,38 +392,21 @@ void frmOPTIMIZE::buildRail(int r) {
   }
   grid->setRowStretch(1, 1);
 
-  connect(p.SSCommand4, &QPushButton::clicked, this, [this, r] {
-    SSCommand4_Click(st_, r);
-    refresh();
-  });
-  connect(p.SSCommand5, &QPushButton::clicked, this, [this, r] {
-    Previous_Piece(st_, r);
-    refresh();
-  });
-  connect(p.SSCommand6, &QPushButton::clicked, this, [this, r] {
-    SSCommand6_Click(st_, r);
-    refresh();
-  });
-  connect(p.SSCommand1, &QPushButton::clicked, this, [this, r] {
-    SSCommand1_Click(st_, r);
-    refresh();
-  });
-  connect(p.sscmdPrintTags, &QPushButton::clicked, this, [this, r] {
-    sscmdPrintTags_Click(st_, r);
-    refresh();
-  });
-  connect(p.sscmdDriveReady, &QPushButton::clicked, this, [this, r] {
-    sscmdDriveReady_Click(st_, r);
-    refresh();
-  });
-  connect(p.sscmdSKIP, &QPushButton::clicked, this, [this, r] {
-    sscmdSKIP_Click(st_, r);
-    refresh();
-  });
-  connect(p.SSCommand3, &QPushButton::clicked, this, [this, r] {
-    Select_Part_Click(st_, r);
-    refresh();
-  });
+  // Each rail button acts on its rail, then the screen shows the new state.
+  const auto onClick = [this, r](QPushButton* button, void (*action)(Station&, int)) {
+    connect(button, &QPushButton::clicked, this, [this, r, action] {
+      action(st_, r);
+      refresh();
+    });
+  };
+  onClick(p.SSCommand4, SSCommand4_Click);
+  onClick(p.SSCommand5, Previous_Piece);
+  onClick(p.SSCommand6, SSCommand6_Click);
+  onClick(p.SSCommand1, SSCommand1_Click);
+  onClick(p.sscmdPrintTags, sscmdPrintTags_Click);
+  onClick(p.sscmdDriveReady, sscmdDriveReady_Click);
+  onClick(p.sscmdSKIP, sscmdSKIP_Click);
+  onClick(p.SSCommand3, Select_Part_Click);
 }
 
 void frmOPTIMIZE::Form_Load() {
