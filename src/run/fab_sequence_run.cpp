@@ -20,6 +20,7 @@
 #include "run/run_controls.h"
 #include "run/run_engine.h"
 #include "run/run_slots.h"
+#include "run/step_tools.h"
 #include "scripts/runners.h"
 #include "scripts/script_file.h"
 #include "services/basic.h"
@@ -153,25 +154,9 @@ void recordStock(Station& st) {
   const Parameters& p = st.shell.params;
   if (p.ENABLE_REPORTING == 0) return;
   const RailWork& w = work(st);
-  const QString part = p.CUR_PART_NAME[0];
-  CREATE_REPORT_TABLE(st, Part_Report_Table_Name(part, w.lst_FINISH.selected()),
-                      st.files.path(QStringLiteral("VRO_report.MDB")));
-  ReportRecord r;
-  r.JOB_NAME = st.cutlists.JOB_NAME;
-  r.NAME = part;
-  r.FINISH = w.lst_FINISH.first();
-  r.QTY = qint16(Val(w.lst_Qty.first()));
-  r.LENGTH =
-      w.lstStartSize.index >= 0 ? float(Val(w.lstStartSize.selected())) : p.MAT_STOCK_SIZE[0];
-  const QString location = w.lstStartLocation.selected();
-  r.BIN_INFO = location.isEmpty() || List_Pattern_Plan(st) ? QStringLiteral("STOCK") : location;
-  const QString rack = w.lst_BinName.selected();
-  r.ORDER = rack.isEmpty() ? QStringLiteral("STOCK SIZE") : rack;
-  r.PATTERN = qint16(patternNumber(st));
-  r.YIELD = w.txtYIELD;
-  r.DROP = w.txtDROP;
-  r.BATCH = 1;
-  ADD_REPORT_DATA(st, r);
+  steps::Record_Stock(
+      st, 0,
+      w.lstStartSize.index >= 0 ? float(Val(w.lstStartSize.selected())) : p.MAT_STOCK_SIZE[0]);
 }
 
 // The runs' tag test: the switch as the options screen leaves it on.

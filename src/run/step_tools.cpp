@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "machine/isa_board.h"
+#include "optimizer/plan_tables.h"
+#include "records/report_store.h"
+#include "records/report_table.h"
 #include "run/run_engine.h"
 #include "scripts/runners.h"
 #include "scripts/script_file.h"
@@ -100,6 +103,28 @@ QString Continue_Script(Station& st) {
   return st.files.exists(QStringLiteral("CUEPLAN/SAW_CONTINUE.scr"))
              ? QStringLiteral("SAW_Continue.scr")
              : QStringLiteral("Continue.scr");
+}
+
+BookingResult Record_Stock(Station& st, int rail, float length) {
+  const RailWork& w = work(st, rail);
+  const QString part = st.shell.params.CUR_PART_NAME[size_t(rail)];
+  CREATE_REPORT_TABLE(st, Part_Report_Table_Name(part, w.lst_FINISH.selected()),
+                      st.files.path(QStringLiteral("VRO_report.MDB")));
+  ReportRecord r;
+  r.JOB_NAME = st.cutlists.JOB_NAME;
+  r.NAME = part;
+  r.FINISH = w.lst_FINISH.first();
+  r.QTY = qint16(Val(w.lst_Qty.first()));
+  r.LENGTH = length;
+  const QString location = w.lstStartLocation.selected();
+  r.BIN_INFO = location.isEmpty() || List_Pattern_Plan(st) ? QStringLiteral("STOCK") : location;
+  const QString rack = w.lst_BinName.selected();
+  r.ORDER = rack.isEmpty() ? QStringLiteral("STOCK SIZE") : rack;
+  r.PATTERN = qint16(patternNumber(st, rail));
+  r.YIELD = w.txtYIELD;
+  r.DROP = w.txtDROP.text();
+  r.BATCH = 1;
+  return ADD_REPORT_DATA(st, r);
 }
 
 }  // namespace steps

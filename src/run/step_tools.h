@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "records/booking_result.h"
 #include "run/run_tick.h"
 #include "services/station.h"
 
@@ -69,6 +70,12 @@ bool runScript(RunTick& tick, const QString& name, int scriptRail, int haltRail)
 // The CONTINUE script of a semi-automatic cut: "SAW_Continue.scr" where the CUEPLAN folder
 // holds it, else "Continue.scr".
 QString Continue_Script(Station& st);
+
+// Books the production record of a stock length the rail starts, as the automatic and the
+// fabrication-sequence runs both do: the part, finish and quantity of the rail's lists, the
+// stock's rack slot (or "STOCK"), its pattern, yield and drop; the part's report table is
+// made first when missing. `length` is the stock's length as the run takes it.
+BookingResult Record_Stock(Station& st, int rail, float length);
 
 }  // namespace steps
 

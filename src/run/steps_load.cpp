@@ -48,29 +48,13 @@ void takeStockFromRack(Station& st, int rail) {
 void recordStock(RunTick& tick, int rail) {
   Station& st = tick.st;
   RailWork& w = work(st, rail);
-  const Parameters& p = st.shell.params;
-  const QString part = p.CUR_PART_NAME[size_t(rail)];
-  CREATE_REPORT_TABLE(st, Part_Report_Table_Name(part, w.lst_FINISH.selected()),
-                      st.files.path(QStringLiteral("VRO_report.MDB")));
   tick.onFailure(OnFailure::GoOn);
   if (w.lstStartLocation.index < 0) w.lstStartLocation.select(0);
   if (w.lstStartSize.index < 0) w.lstStartSize.select(0);
-  ReportRecord r;
-  r.JOB_NAME = st.cutlists.JOB_NAME;
-  r.NAME = part;
-  r.FINISH = w.lst_FINISH.first();
-  r.QTY = qint16(Val(w.lst_Qty.first()));
   const QString size = w.lstStartSize.selected();
-  r.LENGTH = size.isEmpty() ? p.MAT_STOCK_SIZE[size_t(rail)] : float(Val(size));
-  const QString location = w.lstStartLocation.selected();
-  r.BIN_INFO = location.isEmpty() || List_Pattern_Plan(st) ? QStringLiteral("STOCK") : location;
-  r.ORDER =
-      w.lst_BinName.selected().isEmpty() ? QStringLiteral("STOCK SIZE") : w.lst_BinName.selected();
-  r.PATTERN = qint16(patternNumber(st, rail));
-  r.YIELD = w.txtYIELD;
-  r.DROP = w.txtDROP.text();
-  r.BATCH = 1;
-  tick.check(ADD_REPORT_DATA(st, r).written(), QStringLiteral("stock record"));
+  const float length =
+      size.isEmpty() ? st.shell.params.MAT_STOCK_SIZE[size_t(rail)] : float(Val(size));
+  tick.check(Record_Stock(st, rail, length).written(), QStringLiteral("stock record"));
 }
 
 // Moves a rail out of the saw zone for the stroke, forced on line for the moves.
