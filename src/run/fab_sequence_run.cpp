@@ -37,12 +37,6 @@ RailWork& work(Station& st) {
   return st.run.rail[0];
 }
 
-void offLine(Station& st) {
-  st.run.RAIL_ONLINE[0] = 0;
-  work(st).sscmdDriveReady = QStringLiteral("START");
-  work(st).sscmdDriveReady_BackColor = wincolor::Red;
-}
-
 // The stop flag as the tests after a script or a move and those of the load see it: in
 // demonstration mode it counts as clear.
 bool halted(Station& st) {
@@ -69,34 +63,14 @@ void runIfInProgramFolder(Station& st, const QString& name) {
   if (st.files.exists(name)) READ_SCRIPT(st, name, 0);
 }
 
-// The distance of the stop from its home end: |encoder counts / STEPINCH|.
-float axisDistance(Station& st) {
-  const double counts = Read_ENCODER(st, 0).value_or(0);
-  const double stepinch = st.shell.params.STEPINCH[0];
-  return float(stepinch != 0 ? std::abs(counts / stepinch) : 0);
-}
-
-// The stock length of pattern `pattern` (from 1) of the rail's pull list.
-float patternStock(Station& st, int pattern) {
-  return float(Val(work(st).lstStartSize.items.value(pattern - 1)));
-}
-
-int patternNumber(Station& st) {
-  return int(Val(work(st).Text9));
-}
-
 // The current pattern's stock length, written into an empty new-size box as the run's own.
 float currentStock(Station& st) {
-  const float stock = patternStock(st, patternNumber(st));
+  const float stock = steps::startSize(st, 0);
   if (Val(work(st).txtNewSize) == 0) {
     st.run.SIZE_FROM_RUN = -1;
     Set_txtNewSize(st, 0, SingleText(stock));
   }
   return stock;
-}
-
-bool lastPattern(Station& st) {
-  return work(st).Text9.text() == work(st).Text12;
 }
 
 bool lastPiece(Station& st) {
@@ -124,9 +98,9 @@ Calibration calibrateEye(Station& st, float measured) {
 void logMeasurement(Station& st, float measured, bool photoEye) {
   const Parameters& p = st.shell.params;
   Write_Motion_Log(st, QStringLiteral("ML") + SingleText(measured) + QStringLiteral("enc/step") +
-                           SingleText(axisDistance(st)) + ',' + SingleText(p.EYE_TO_SAW[0]) + ',' +
-                           SingleText(p.MINDIM[0]) + ',' + SingleText(p.MAT_SAW_KERF[0]) + ',' +
-                           (photoEye ? QStringLiteral("Z") : QStringLiteral("0")));
+                           SingleText(steps::travel(st, 0)) + ',' + SingleText(p.EYE_TO_SAW[0]) +
+                           ',' + SingleText(p.MINDIM[0]) + ',' + SingleText(p.MAT_SAW_KERF[0]) +
+                           ',' + (photoEye ? QStringLiteral("Z") : QStringLiteral("0")));
 }
 
 // A stock too short for the current piece: the operator is told how much is needed.
@@ -276,7 +250,7 @@ void endOfPlan(Station& st, bool wasteMessage) {
   run.StatusBar = QStringLiteral("PATTERN Complete -- EMPTY MACHINE ");
   runIfInProgramFolder(st, QStringLiteral("unload0.scr"));
   Load_Machine(st, st.machine.AXIS_TARGET[0] + st.shell.params.BACKUP_DISTANCE[0], 0);
-  offLine(st);
+  steps::offLine(st, 0);
   if (wasteMessage && st.files.exists(QStringLiteral("Waste_Msg.txt"))) {
     QString message = QStringLiteral("CHECK WASTE BIN!");
     VROMSG(st, message, wincolor::Red);
@@ -305,7 +279,7 @@ void NZT_PROCESS_ENGINE_OPT(Station& st) {
   const bool noSaw = st.files.exists(QStringLiteral("NO_SAW.txt"));
   struct LeaveOffLine {
     Station& st;
-    ~LeaveOffLine() { offLine(st); }
+    ~LeaveOffLine() { steps::offLine(st, 0); }
   } leaveOffLine{st};
 
   if (m.AXIS_HALT[0] != 0) {
@@ -352,7 +326,7 @@ void NZT_PROCESS_ENGINE_OPT(Station& st) {
   float measured = stock;
   if (photoEye) {
     READ_SCRIPT(st, QStringLiteral("VRO_FIND_EYE.SCR"), 0);
-    measured = axisDistance(st) - p.EYE_TO_SAW[0] + p.MINDIM[0];
+    measured = steps::travel(st, 0) - p.EYE_TO_SAW[0] + p.MINDIM[0];
   }
   logMeasurement(st, measured, photoEye);
   if (halted(st)) return STOP_ENGINE(st);
@@ -432,7 +406,7 @@ void NZT_PROCESS_ENGINE_OPT(Station& st) {
       VErify_Position(st, 0);
     }
     if (lastPiece(st)) {
-      if (lastPattern(st)) {
+      if (steps::lastPattern(work(st))) {
         clearStopFlags(st);
         if (std::abs(position) < p.MIN_CUT_LENGTH[0]) {
           w.txtSTATUS = QStringLiteral("CLEARING MACHINE -3");
@@ -472,13 +446,13 @@ void NZT_PROCESS_ENGINE_OPT(Station& st) {
   if (run.DROP_STORED != 0) {
     w.txtYIELD = storedDropYield(st);
   } else {
-    const double trimmedStock = patternStock(st, patternNumber(st)) - p.MAT_TRIM[0];
+    const double trimmedStock = steps::startSize(st, 0) - p.MAT_TRIM[0];
     const double waste = Val(w.txtDROP) + (w.LST_OPT.count() + 1) * double(p.MAT_SAW_KERF[0]);
     w.txtYIELD = yieldText(trimmedStock - waste, trimmedStock);
   }
   countStock(st);
 
-  if (!lastPattern(st)) {
+  if (!steps::lastPattern(work(st))) {
     runIfInProgramFolder(st, QStringLiteral("unload0.scr"));
     SSCommand1_Click(st, 0);
     m.AXIS_HALT[0] = 0;
@@ -506,7 +480,7 @@ struct TwoSaws {
 
   // The saw stroke: the clamps first when the stock reaches past the photo eye.
   void stroke() {
-    if (axisDistance(st) > st.shell.params.EYE_TO_SAW[0])
+    if (steps::travel(st, 0) > st.shell.params.EYE_TO_SAW[0])
       READ_SCRIPT(st, QStringLiteral("CLAMPS.scr"), 0);
     READ_SCRIPT(st, nextIsB ? QStringLiteral("SawB.scr") : QStringLiteral("SawA.scr"), 0);
     nextIsB = !nextIsB;
@@ -543,11 +517,11 @@ void ProcessEngineOPT_DualSAW(Station& st) {
   } atEnd{st, railMoving};
 
   const int lastPatternNumber = int(Val(w.Text12));
-  for (int pattern = patternNumber(st); pattern <= lastPatternNumber;) {
+  for (int pattern = steps::patternNumber(st, 0); pattern <= lastPatternNumber;) {
     w.txtMDR = run.RAIL_ONLINE[0] == -1 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     w.txtDEBUG = Format(m.AXIS_TARGET[0], QStringLiteral("###.0##")) + '-' +
                  QString::number(run.RAIL_STEP[0]);
-    if (m.AXIS_HALT[0] != 0) offLine(st);
+    if (m.AXIS_HALT[0] != 0) steps::offLine(st, 0);
 
     // Load.
     const float stock = currentStock(st);
@@ -570,7 +544,7 @@ void ProcessEngineOPT_DualSAW(Station& st) {
     Load_Machine(st, load, 0);
     runIfPresent(st, QStringLiteral("preload0.scr"));
     Remove_Drop(st, 0, float(Round_Tenth(Val(w.lstStartSize.selected()))));
-    if (m.AXIS_HALT[0] != 0) return offLine(st);
+    if (m.AXIS_HALT[0] != 0) return steps::offLine(st, 0);
     w.sscmdDriveReady = QStringLiteral("ON LINE");
     w.Text8 = Format(Rail_Position(st, 0), QStringLiteral("###.00#"));
     w.Text8_BackColor = wincolor::Green;
@@ -591,7 +565,7 @@ void ProcessEngineOPT_DualSAW(Station& st) {
       logMeasurement(st, measured, false);
       const Calibration calibration = calibrateEye(st, measured);
       if (calibration == Calibration::Done) continue;  // the same pattern once more
-      if (calibration == Calibration::Cancelled) return offLine(st);
+      if (calibration == Calibration::Cancelled) return steps::offLine(st, 0);
       const QString lengthText =
           QStringLiteral("Part Length....") + Format(measured, QStringLiteral("###.00"));
       run.StatusBar = lengthText;
@@ -664,8 +638,8 @@ void ProcessEngineOPT_DualSAW(Station& st) {
 
       // A stock too short to be held is cleared out of the saw; what is left is the drop.
       auto clearBoth = [&] { m.AXIS_HALT[0] = m.AXIS_HALT[1] = 0; };
-      if (!demo && axisDistance(st) - loadOffset < p.MIN_CUT_LENGTH[0]) {
-        measuredDrop = p.MINDIM[0] + axisDistance(st) - loadOffset;
+      if (!demo && steps::travel(st, 0) - loadOffset < p.MIN_CUT_LENGTH[0]) {
+        measuredDrop = p.MINDIM[0] + steps::travel(st, 0) - loadOffset;
         clearBoth();
         w.txtSTATUS = QStringLiteral("CLEARING VRO MACHINE  ");
         OnLineForMove onLine(st);
@@ -674,9 +648,9 @@ void ProcessEngineOPT_DualSAW(Station& st) {
       }
       const bool last = lastPiece(st);
       if (last) {
-        const float distance = axisDistance(st) - loadOffset;
+        const float distance = steps::travel(st, 0) - loadOffset;
         clearBoth();
-        if (lastPattern(st)) {
+        if (steps::lastPattern(work(st))) {
           measuredDrop = p.MINDIM[0] + distance;
           if (distance < p.MIN_CUT_LENGTH[0]) {
             w.txtSTATUS = QStringLiteral("CLEARING MACHINE -3");
@@ -688,7 +662,8 @@ void ProcessEngineOPT_DualSAW(Station& st) {
         } else if (distance < p.MIN_CUT_LENGTH[0]) {
           w.txtSTATUS = QStringLiteral("FULL RELOAD");
           Write_Motion_Log(st, QStringLiteral("Full Reload"));
-          Load_Machine(st, loadPosition(patternStock(st, patternNumber(st) + 1)), 0);
+          Load_Machine(
+              st, loadPosition(steps::patternStock(st, 0, steps::patternNumber(st, 0) + 1)), 0);
           Delay(st.clock(), 0.01);
         }
         w.txtSTATUS = QStringLiteral(" ");
@@ -710,25 +685,26 @@ void ProcessEngineOPT_DualSAW(Station& st) {
     }
 
     // End of the pattern: its drop is filed, then its last piece is booked.
-    const bool finalPattern = lastPattern(st);
+    const bool finalPattern = steps::lastPattern(work(st));
     if (rec.Mfg_Number == Build::Site10) {
       if (measuredDrop == 0)
         measuredDrop = demo ? float(Val(w.txtDROP))
-                            : float(Val(Format(p.MINDIM[0] + axisDistance(st) / p.UNIT_FACTOR,
+                            : float(Val(Format(p.MINDIM[0] + steps::travel(st, 0) / p.UNIT_FACTOR,
                                                QStringLiteral("###.#"))));
       w.Text8 = Format(measuredDrop, QStringLiteral("###.0##"));
       run.StatusBar = QStringLiteral("Measured Drop Size = ") + SingleText(measuredDrop);
       if (finalPattern) {
         Delay(st.clock(), 0.01);
-        if (axisDistance(st) - loadOffset < p.MIN_CUT_LENGTH[0]) {
+        if (steps::travel(st, 0) - loadOffset < p.MIN_CUT_LENGTH[0]) {
           w.txtSTATUS = QStringLiteral("CLEARING MACHINE -5");
           OnLineForMove onLine(st);
           Load_Machine(st, p.MIN_CUT_LENGTH[0] + p.BACKUP_DISTANCE[0] + 10, 0);
           Delay(st.clock(), 0.01);
         }
       } else {
-        run.StatusBar = QStringLiteral("LOAD MACHINE SET TO ") +
-                        SingleText(loadPosition(patternStock(st, patternNumber(st) + 1)));
+        run.StatusBar =
+            QStringLiteral("LOAD MACHINE SET TO ") +
+            SingleText(loadPosition(steps::patternStock(st, 0, steps::patternNumber(st, 0) + 1)));
       }
     } else if (measuredDrop == 0 && !demo) {
       measuredDrop = float(Val(w.txtDROP));
