@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+
+#include "common/kill_child.h"
 #include "common/test_station.h"
 #include "cutlists/cutlist_store.h"
 #include "cutlists/recuts.h"
@@ -90,6 +93,37 @@ TEST_F(RecutLists, AnotherCurrentListChangesNothing) {
     EXPECT_EQ(rows(listB)[0].QTY_CUT, 4);
   }
   EXPECT_TRUE(Is_Recut_List("RECUTS"));
+}
+
+// A fold-back killed at random points leaves every list whole: each list holds the counts of
+// one round in all its rows, never some rows of one round and some of another.
+TEST(RecutCrash, AKilledFoldBackLeavesEveryListWholeOrUnchanged) {
+  TestStation t;
+  {
+    Database db;
+    ASSERT_TRUE(openCutlistDatabase(*t, db));
+    std::vector<CUTLIST_RECORD> rows;
+    for (int i = 0; i < 300; ++i) rows.push_back(row("P1", QString::number(i), 40, 0));
+    for (const QString list : {"JOB A", "JOB B", "RECUTS"}) {
+      ASSERT_TRUE(makeCutlistTable(*t, db, {list, false}));
+      ASSERT_TRUE(appendCutlistRows(db, list, rows));
+    }
+  }
+  QRandomGenerator random(20261214);
+  for (int kill = 0; kill < 20; ++kill) {
+    SCOPED_TRACE(kill);
+    ASSERT_NO_FATAL_FAILURE(
+        Kill_Child_Mid_Write(CUTLISTS_RECUT_WRITER, {t.dir.path()}, random, 200000));
+    Database db;
+    ASSERT_TRUE(openCutlistDatabase(*t, db));
+    ASSERT_TRUE(db.quickCheck()) << db.lastError().description.toStdString();
+    for (const QString list : {"JOB A", "JOB B", "RECUTS"}) {
+      EXPECT_EQ(db.scalar("SELECT count(DISTINCT QTY_CUT) FROM " + quoteIdentifier(list)).toInt(),
+                1)
+          << list.toStdString();
+      EXPECT_EQ(db.scalar("SELECT count(*) FROM " + quoteIdentifier(list)).toInt(), 300);
+    }
+  }
 }
 
 }  // namespace
