@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "bound_check.h"
 #include "instances.h"
 
 // The benchmark's reader and its plan check, on a tiny instance.
@@ -29,4 +30,79 @@ TEST(BenchChecker, ReadsAnInstanceAndChecksPlans) {
   EXPECT_EQ(o.bound, 3);
 
   EXPECT_FALSE(bench::parseBppText("bad", "2\n10\n4\n"));
+}
+
+namespace {
+
+cutopt::Problem order(int64_t capacity, int64_t kerf, std::vector<cutopt::ItemType> items) {
+  cutopt::Problem p;
+  int64_t pieces = 0;
+  for (const auto& it : items) pieces += it.demand;
+  p.stock.push_back({capacity, kerf, pieces, 1.0});
+  p.items = std::move(items);
+  return p;
+}
+
+// One pattern cut `times` times.
+cutopt::Solution plan(std::vector<int64_t> counts, int64_t times) {
+  cutopt::Solution s;
+  s.patterns = {{0, std::move(counts), times}};
+  s.complete = true;
+  return s;
+}
+
+}  // namespace
+
+TEST(BenchChecker, OwnSimpleBounds) {
+  struct Case {
+    const char* what;
+    cutopt::Problem p;
+    int64_t l1, l2;
+  };
+  const Case cases[] = {
+      {"pieces over half a stick need a stick each", order(10, 0, {{6, 3}}), 2, 3},
+      {"the kerf counts once a piece", order(100, 2, {{49, 2}}), 2, 2},
+      {"long pieces leave room for none of the rest", order(100, 0, {{60, 2}, {45, 2}}), 3, 3},
+      {"three to a stick, none over half", order(100, 0, {{34, 5}}), 2, 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(bench::ownL1(c.p), c.l1) << c.what;
+    EXPECT_EQ(bench::ownL2(c.p), c.l2) << c.what;
+  }
+}
+
+// Five pieces of 34 fit only two to a stick: the relaxation needs 2.5 sticks, above L1 and L2.
+TEST(BenchChecker, ChecksTheReportedBoundAgainstItsOwn) {
+  const cutopt::Problem p = order(100, 0, {{34, 5}});
+  bool checked = false;
+  EXPECT_EQ(bench::relaxationBound(p, 10, checked), 3);
+  EXPECT_TRUE(checked);
+
+  const cutopt::Solution three = [] {
+    cutopt::Solution s = plan({2}, 2);
+    s.patterns.push_back({0, {1}, 1});
+    return s;
+  }();
+  const cutopt::Solution none;
+  struct Case {
+    const char* what;
+    int64_t reported;
+    const cutopt::Solution& plan;
+    bench::BoundCheck expected;
+  };
+  const Case cases[] = {
+      {"at L1", 2, three, bench::BoundCheck::Confirmed},
+      {"proven by the relaxation", 3, three, bench::BoundCheck::Confirmed},
+      {"above the relaxation", 4, none, bench::BoundCheck::Unconfirmed},
+      {"above a sound plan", 4, three, bench::BoundCheck::BelowPlan},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(bench::checkBound(p, c.reported, c.plan), c.expected) << c.what;
+
+  // A plan below the benchmark's own L2 means its bound is wrong: flagged all the same.
+  EXPECT_EQ(bench::checkBound(order(10, 0, {{6, 3}}), 0, plan({1}, 2)),
+            bench::BoundCheck::BelowPlan);
+  // Sticks too long for an exact pricing table leave a bound above L1 and L2 unchecked.
+  EXPECT_EQ(bench::checkBound(order(100'000'000, 0, {{34'000'000, 5}}), 3, none),
+            bench::BoundCheck::Unchecked);
 }

@@ -158,6 +158,7 @@ Outcome runInstance(const Instance& inst, int64_t budgetMs, int64_t minDrop) {
     for (int64_t c : pat.counts) mix(c);
   }
   o.digest = h;
+  o.plan = s;
   return o;
 }
 

@@ -41,6 +41,7 @@ struct Outcome {
   double cpuMs = 0;     // processor time of the thread
   std::string fault;    // empty when the plan is sound
   uint64_t digest = 0;  // the plan, hashed: equal plans have equal digests
+  cutopt::Solution plan;
 };
 
 // `minDrop`: leftovers at least this long (in the instance's units) are kept as drops.

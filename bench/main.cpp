@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bound_check.h"
 #include "instances.h"
 
 namespace {
@@ -34,6 +35,9 @@ double worst(const std::vector<double>& v) {
 struct SetSummary {
   int count = 0, atBound = 0, plusOne = 0, worse = 0, faults = 0, worseThanFfd = 0;
   int optimal = 0, bestFound = 0, outOfStock = 0, overSecond = 0, changed = 0;
+  // The reported bounds the benchmark proved by its own relaxation, could not check, found
+  // too high, or found above a sound plan.
+  int byRelaxation = 0, unchecked = 0, unconfirmed = 0, belowPlan = 0;
   std::vector<double> ms, cpu;
 
   void add(const SetSummary& s) {
@@ -41,6 +45,8 @@ struct SetSummary {
     faults += s.faults, worseThanFfd += s.worseThanFfd, optimal += s.optimal;
     bestFound += s.bestFound, outOfStock += s.outOfStock, overSecond += s.overSecond;
     changed += s.changed;
+    byRelaxation += s.byRelaxation, unchecked += s.unchecked, unconfirmed += s.unconfirmed;
+    belowPlan += s.belowPlan;
     ms.insert(ms.end(), s.ms.begin(), s.ms.end());
     cpu.insert(cpu.end(), s.cpu.begin(), s.cpu.end());
   }
@@ -159,6 +165,17 @@ int main(int argc, char** argv) {
       ++s.worseThanFfd;
       status += " (worse than FFD)";
     }
+    if (o.fault.empty()) {
+      const bench::BoundCheck check = bench::checkBound(inst->problem, o.bound, o.plan);
+      if (check == bench::BoundCheck::Confirmed &&
+          o.bound > std::max(bench::ownL1(inst->problem), bench::ownL2(inst->problem)))
+        ++s.byRelaxation;
+      s.unchecked += check == bench::BoundCheck::Unchecked;
+      s.unconfirmed += check == bench::BoundCheck::Unconfirmed;
+      s.belowPlan += check == bench::BoundCheck::BelowPlan;
+      if (check != bench::BoundCheck::Confirmed)
+        status += std::string(" (") + bench::boundCheckText(check) + ")";
+    }
     if (changed) status += " (another plan under load)";
     if (o.report.clockStopped) status += " (stopped by the clock)";
     if (!quiet || status != "at bound")
@@ -262,16 +279,21 @@ int main(int argc, char** argv) {
 
   std::printf(
       "\nSummary (processor time of the optimizer's thread; ms on the clock in brackets)\n"
-      "%-20s %6s %9s %5s %5s %5s %5s %7s %7s %7s %10s %10s %5s %s\n",
+      "Bounds checked here: at most the benchmark's own L1 or L2, or proven by its own relaxation\n"
+      "(own LP); above L1 and L2 with a stick too long to check (unchecked); above its own\n"
+      "relaxation (too high); above a sound plan (above plan).\n"
+      "%-20s %6s %9s %5s %5s %5s %5s %7s %7s %7s %10s %10s %5s %6s %9s %8s %10s %s\n",
       "set", "count", "at bound", "+1", "+2..", "fault", ">FFD", "optimal", "best", "no stock",
-      "median cpu", "worst cpu", ">1 s", underLoad ? "changed under load" : "");
+      "median cpu", "worst cpu", ">1 s", "own LP", "unchecked", "too high", "above plan",
+      underLoad ? "changed under load" : "");
   SetSummary all;
   auto line = [&](const std::string& name, const SetSummary& s) {
-    std::printf("%-20s %6d %8.1f%% %5d %5d %5d %5d %7d %7d %7d %10.1f %10.1f %5d %s\n",
-                name.c_str(), s.count, s.count ? 100.0 * s.atBound / s.count : 0, s.plusOne,
-                s.worse, s.faults, s.worseThanFfd, s.optimal, s.bestFound, s.outOfStock,
-                median(s.cpu), worst(s.cpu), s.overSecond,
-                underLoad ? std::to_string(s.changed).c_str() : "");
+    std::printf(
+        "%-20s %6d %8.1f%% %5d %5d %5d %5d %7d %7d %7d %10.1f %10.1f %5d %6d %9d %8d %10d %s\n",
+        name.c_str(), s.count, s.count ? 100.0 * s.atBound / s.count : 0, s.plusOne, s.worse,
+        s.faults, s.worseThanFfd, s.optimal, s.bestFound, s.outOfStock, median(s.cpu), worst(s.cpu),
+        s.overSecond, s.byRelaxation, s.unchecked, s.unconfirmed, s.belowPlan,
+        underLoad ? std::to_string(s.changed).c_str() : "");
   };
   for (const auto& name : order) {
     line(name, sets[name]);
@@ -289,5 +311,5 @@ int main(int argc, char** argv) {
         underLoad ? (", changed under load " + std::to_string(winChanged)).c_str() : "");
   int largeFaults = 0;
   for (const auto& r : largeRows) largeFaults += r.fault.empty() ? 0 : 1;
-  return all.faults + winFaults + largeFaults ? 1 : 0;
+  return all.faults + all.unconfirmed + all.belowPlan + winFaults + largeFaults ? 1 : 0;
 }

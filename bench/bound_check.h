@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/cutopt/cutting_problem.h"
+
+// The benchmark's own lower bounds on the sticks of an order of one stock type, computed
+// without the optimizer's code, so that a bound it reports too high cannot make a plan look
+// optimal.
+namespace bench {
+
+// The pieces laid end to end.
+int64_t ownL1(const cutopt::Problem& p);
+// Martello and Toth's L2: the pieces longer than half a stick need a stick each, and what
+// they leave free takes at most the pieces that could share it.
+int64_t ownL2(const cutopt::Problem& p);
+
+// Farley's bound of the linear relaxation, found by column generation with exact pricing:
+// for any prices y >= 0, (sum of demand times price) / (the most one stick can be worth)
+// is a lower bound. It stops as soon as it proves `target` sticks. `checked` is false when
+// the stick is too long for an exact pricing table (the result is then 0). `start`: patterns
+// to begin with (any plan's; the bound does not depend on them, only its speed).
+int64_t relaxationBound(const cutopt::Problem& p, int64_t target, bool& checked,
+                        const std::vector<cutopt::Pattern>& start = {});
+
+// How the bound the optimizer reports stands against the benchmark's own.
+enum class BoundCheck {
+  Confirmed,    // at most L1, L2 or the relaxation bound found here
+  Unconfirmed,  // above the relaxation bound found here: a bound too high
+  Unchecked,    // above L1 and L2, and the stick is too long to check the relaxation here
+  BelowPlan,    // a sound plan uses fewer sticks than a bound: one of them is wrong
+};
+
+const char* boundCheckText(BoundCheck c);
+
+// `reported`: the optimizer's bound; `plan`: its plan (empty without one).
+BoundCheck checkBound(const cutopt::Problem& p, int64_t reported, const cutopt::Solution& plan);
+
+}  // namespace bench
