@@ -43,6 +43,12 @@ constexpr double kFirstSearchShare = 0.3;
 // (it needs little: more only starves the dives).
 constexpr int64_t kManyPieces = 4000;
 constexpr double kLastSearchShare = 0.035;
+// The master starts with up to this many sticks filled exactly by three pieces for each
+// length (as the longest of the three), this many in all, and one for each this much work
+// of the budget: every column slows every solve of the master.
+constexpr int kSeedsPerLength = 8;
+constexpr int kMostSeeds = 2000;
+constexpr double kSeedWork = 2e5;
 
 // The work done against its limit, and the clock's far cap.
 struct Budget {
@@ -138,6 +144,7 @@ class Optimizer {
   int64_t take(Residual& r, int stock, const Counts& a, int64_t times) const;
   void dive(Residual r, int discrepancies, bool& root, SolveReport* report);
   void partialPlan();
+  void seedExactFills(const std::vector<int64_t>& d);
   // Local search for a plan with fewer sticks (one stock type), with up to `share` of the
   // work left.
   void squeeze(double share) {
@@ -208,6 +215,59 @@ void Optimizer::setUpMaster(const std::vector<int64_t>& d, const std::vector<int
   }
   flushColumns();
   firstPattern_ = lp_->numberColumns();
+}
+
+// Where a plan at the bound must fill every stick exactly, the relaxation's value is reached
+// with exactly filled sticks, and pricing finds them one or two a round. Where pieces go
+// about three to a stick, a few sticks that three pieces fill exactly for each length, taken
+// beforehand, save most of those rounds. Two pointers over the lengths (longest first) find
+// the pairs that fill what a length leaves of a stick.
+void Optimizer::seedExactFills(const std::vector<int64_t>& d) {
+  if (s_ != 1) return;
+  const int64_t capacity = p_.stock[0].capacity;
+  std::vector<int64_t> sizes(m_);
+  int64_t total = 0;
+  for (size_t q = 0; q < m_; ++q) {
+    sizes[q] = size(0, byLength_[q]);
+    total += sizes[q] * d[byLength_[q]];
+  }
+  if (double(total) != bound_ * double(capacity)) return;
+  const int most = int(std::min(double(kMostSeeds), budget_.limit / kSeedWork));
+  if (most <= 0) return;
+  const int perLength = std::clamp(most / int(m_), 1, kSeedsPerLength);
+  int seeded = 0;
+  int64_t steps = 0;
+  for (size_t a = 0; a < m_ && seeded < most; ++a) {
+    const int64_t room = capacity - sizes[a];
+    if (room <= 0 || d[byLength_[a]] <= 0) continue;
+    int found = 0;
+    for (size_t lo = a, hi = m_ - 1; lo <= hi && found < perLength; ++steps) {
+      const int64_t sum = sizes[lo] + sizes[hi];
+      if (sum > room) {
+        ++lo;
+        continue;
+      }
+      if (sum == room) {
+        Counts c;
+        for (size_t q : {a, lo, hi}) {
+          const int i = byLength_[q];
+          auto at = std::find_if(c.begin(), c.end(), [&](const auto& e) { return e.first == i; });
+          if (at == c.end())
+            c.push_back({i, 1});
+          else
+            ++at->second;
+        }
+        bool fits = true;
+        for (const auto& [i, n] : c) fits = fits && n <= d[i];
+        std::sort(c.begin(), c.end());
+        if (fits && addColumn({0, c})) ++found, ++seeded;
+        ++lo;
+      }
+      if (hi == 0) break;
+      --hi;
+    }
+  }
+  budget_.ticks += 5.0 * double(steps);
 }
 
 // A pattern into the master (and the pool when new); false when the master has it.
@@ -555,6 +615,7 @@ Solution Optimizer::run(SolveReport* report) {
   if (!atBound()) {
     setUpMaster(start.d, start.left);
     for (const Cut& c : best_.cuts) addColumn({c.stock, c.counts});
+    seedExactFills(start.d);
   }
   // Limited discrepancy search: the plain dive first, then dives that may take the
   // second or third choice at a few levels, widening while the budget lasts.

@@ -141,6 +141,7 @@ TEST(Solve, ReachesAndProvesTheOptimum) {
       {"the same with a stick of a million units", large(), 3},
       {"kerf taken once per piece", bins(100, {{49, 2}, {30, 3}}, 1), 2},
       {"exact triplets", triplets(12, 3), 12},
+      {"exact triplets that cut a length twice", bins(1000, {{400, 1}, {350, 2}, {300, 3}}), 2},
       {"many exact triplets", triplets(60, 5), 60},
   };
   for (const Case& c : cases) {
