@@ -21,6 +21,8 @@ constexpr int64_t kDepthShare = 4;
 // A branch of the depth-first search costs about as much as this many table cells.
 constexpr int64_t kNodeCost = 48;
 constexpr int64_t kDepthWork = 2000;
+// Patterns of fewer pieces than this are searched piece by piece first.
+constexpr int64_t kFewPieces = 8;
 
 // An item's copies split into parts of 1, 2, 4, ... copies, each taken at most once.
 struct Part {
@@ -263,17 +265,93 @@ void FillSearch::run(KnapsackResult& r, const std::vector<int64_t>& upper,
   }
 }
 
+// What the searches over items share: the items with copies allowed, the best fill and the
+// further fills worth keeping, the fill the search stands on, and the work done.
+class ItemSearch {
+ protected:
+  struct Item {
+    int item;
+    int64_t weight;
+    double value;
+    int64_t upper;
+  };
+  using Fill = std::vector<std::pair<size_t, int64_t>>;  // copies, by place in `items_`
+
+  ItemSearch(const std::vector<double>& value, const std::vector<int64_t>& weight,
+             const std::vector<int64_t>& upper, int64_t cap, const KnapsackOptions& o)
+      : cap_(cap), options_(o) {
+    for (size_t i = 0; i < value.size(); ++i)
+      if (upper[i] > 0 && value[i] > kEps)
+        items_.push_back({int(i), weight[i], value[i], upper[i]});
+  }
+
+  // Fills `r` for `itemCount` items; false when the work limit cut the search short.
+  bool report(KnapsackResult& r, size_t itemCount) const {
+    r.work = work_;
+    r.exact = !stopped_;
+    r.value = best_;
+    r.take.assign(itemCount, 0);
+    for (const auto& [k, c] : bestFill_) r.take[items_[k].item] += c;
+    for (const auto& [v, fill] : pool_) {
+      if (int(r.others.size()) >= options_.others) break;
+      std::vector<int64_t> take(itemCount, 0);
+      int64_t room = cap_;
+      for (const auto& [k, c] : fill) take[items_[k].item] += c, room -= c * items_[k].weight;
+      topUp(take, room, items_, [](const Item& it) {
+        return TopUpEntry{it.item, it.weight, it.upper};
+      });
+      addOther(r, std::move(take));
+    }
+    return r.exact;
+  }
+  bool wanted(double value) const {
+    return options_.others > 0 && value > options_.threshold + kTolerance &&
+           (pool_.size() <= size_t(options_.others) || value > pool_.back().first);
+  }
+  // The fill the search stands on is complete and worth `value`.
+  void leaf(double value) {
+    if (value > best_ + kEps) {
+      if (!bestFill_.empty() && wanted(best_)) offer(best_, std::move(bestFill_));
+      best_ = value;
+      bestFill_ = path_;
+    } else if (wanted(value)) {
+      offer(value, path_);
+    }
+  }
+  void offer(double value, Fill fill) {
+    auto at = std::upper_bound(pool_.begin(), pool_.end(), value,
+                               [](double v, const auto& f) { return v > f.first; });
+    pool_.insert(at, {value, std::move(fill)});
+    if (pool_.size() > size_t(options_.others) + 1) pool_.pop_back();
+  }
+  // False once the work limit is reached.
+  bool spend(int64_t work) {
+    work_ += work;
+    if (work_ > options_.workLimit) stopped_ = true;
+    return !stopped_;
+  }
+  // Fills worth at most this are of no interest.
+  double floor() const { return std::max(options_.threshold, best_) + kTolerance; }
+
+  int64_t cap_;
+  KnapsackOptions options_;
+  std::vector<Item> items_;
+  double best_ = 0;
+  Fill bestFill_, path_;  // the best fill, and the one the search stands on
+  std::vector<std::pair<double, Fill>> pool_;
+  int64_t work_ = 0;
+  bool stopped_ = false;
+};
+
 // Depth first over the items in order of value per unit of weight, as many copies of each
 // as fit first, each branch cut off by its fractional bound. When a pattern holds few
 // pieces of many lengths this proves the best fill long before the undominated fills would
 // be listed; when it does not, it gives up at its work limit.
-class DepthSearch {
+class DepthSearch : ItemSearch {
  public:
   DepthSearch(const std::vector<double>& value, const std::vector<int64_t>& weight,
               const std::vector<int64_t>& upper, int64_t cap, const KnapsackOptions& o)
-      : cap_(cap), options_(o) {
-    for (size_t i = 0; i < value.size(); ++i)
-      if (upper[i] > 0) items_.push_back({int(i), weight[i], value[i], upper[i]});
+      : ItemSearch(value, weight, upper, cap, o) {
     std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
       const double l = a.value * double(b.weight), r = b.value * double(a.weight);
       return l != r ? l > r : a.weight > b.weight;
@@ -289,36 +367,12 @@ class DepthSearch {
     for (size_t k = n; k-- > 0;) lightest_[k] = std::min(lightest_[k + 1], items_[k].weight);
   }
 
-  // Fills `r` for `itemCount` items; false when the work limit cut the search short.
   bool run(KnapsackResult& r, size_t itemCount) {
     visit(0, cap_, 0.0);
-    r.work = work_;
-    r.exact = !stopped_;
-    r.value = best_;
-    r.take.assign(itemCount, 0);
-    for (const auto& [k, c] : bestTake_) r.take[items_[k].item] = c;
-    for (const auto& [v, fill] : pool_) {
-      if (int(r.others.size()) >= options_.others) break;
-      std::vector<int64_t> take(itemCount, 0);
-      int64_t room = cap_;
-      for (const auto& [k, c] : fill) take[items_[k].item] = c, room -= c * items_[k].weight;
-      topUp(take, room, items_, [](const Item& it) {
-        return TopUpEntry{it.item, it.weight, it.upper};
-      });
-      addOther(r, std::move(take));
-    }
-    return r.exact;
+    return report(r, itemCount);
   }
 
  private:
-  struct Item {
-    int item;
-    int64_t weight;
-    double value;
-    int64_t upper;
-  };
-  using Fill = std::vector<std::pair<size_t, int64_t>>;
-
   double bound(size_t k, int64_t room) const {
     const auto end =
         std::upper_bound(weightSum_.begin() + k, weightSum_.end(), weightSum_[k] + room);
@@ -329,60 +383,108 @@ class DepthSearch {
            double(items_[t].weight);
     return b;
   }
-  bool wanted(double value) const {
-    return options_.others > 0 && value > options_.threshold + kTolerance &&
-           (pool_.size() <= size_t(options_.others) || value > pool_.back().first);
-  }
-  void leaf(double value) {
-    if (value > best_ + kEps) {
-      if (!bestTake_.empty() && wanted(best_)) offer(best_, std::move(bestTake_));
-      best_ = value;
-      bestTake_ = path_;
-    } else if (wanted(value)) {
-      offer(value, path_);
-    }
-  }
-  void offer(double value, Fill fill) {
-    auto at = std::upper_bound(pool_.begin(), pool_.end(), value,
-                               [](double v, const auto& f) { return v > f.first; });
-    pool_.insert(at, {value, std::move(fill)});
-    if (pool_.size() > size_t(options_.others) + 1) pool_.pop_back();
-  }
   void visit(size_t k, int64_t room, double value) {
-    if (stopped_) return;
-    work_ += kNodeCost;
-    if (work_ > options_.workLimit) {
-      stopped_ = true;
-      return;
-    }
+    if (stopped_ || !spend(kNodeCost)) return;
     while (k < items_.size() && items_[k].weight > room) ++k;
     if (k >= items_.size() || room < lightest_[k]) {
       leaf(value);
       return;
     }
-    const double floor = std::max(options_.threshold, best_);
-    if (value + bound(k, room) <= floor + kTolerance) return;
+    if (value + bound(k, room) <= floor()) return;
     const Item& it = items_[k];
     for (int64_t c = std::min(it.upper, room / it.weight); c >= 0 && !stopped_; --c) {
       if (c > 0) path_.push_back({k, c});
       visit(k + 1, room - c * it.weight, value + double(c) * it.value);
       if (c > 0) path_.pop_back();
-      if (c > 0 && value + double(c - 1) * it.value + bound(k + 1, room - (c - 1) * it.weight) <=
-                       std::max(options_.threshold, best_) + kTolerance)
+      if (c > 0 &&
+          value + double(c - 1) * it.value + bound(k + 1, room - (c - 1) * it.weight) <= floor())
         break;
     }
   }
 
-  int64_t cap_;
-  KnapsackOptions options_;
-  std::vector<Item> items_;
   std::vector<int64_t> weightSum_, lightest_;
   std::vector<double> valueSum_;
-  double best_ = 0;
-  Fill bestTake_, path_;  // the best fill, and the one the search stands on
-  std::vector<std::pair<double, Fill>> pool_;
-  int64_t work_ = 0;
-  bool stopped_ = false;
+};
+
+// Piece by piece, each fill's pieces in order of falling weight. Where at most one more
+// piece fits, the best of the lengths short enough is looked up at once, which settles
+// fills of a few long pieces out of hundreds of lengths; each branch is cut off by the best
+// value per unit of weight of the pieces still allowed.
+class PieceSearch : ItemSearch {
+ public:
+  PieceSearch(const std::vector<double>& value, const std::vector<int64_t>& weight,
+              const std::vector<int64_t>& upper, int64_t cap, const KnapsackOptions& o)
+      : ItemSearch(value, weight, upper, cap, o) {
+    std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+      return a.weight != b.weight ? a.weight > b.weight : a.value > b.value;
+    });
+    const size_t n = items_.size();
+    bestRate_.assign(n + 1, 0.0);
+    bestAt_.assign(n + 1, n);
+    for (size_t k = n; k-- > 0;) {
+      bestRate_[k] = std::max(bestRate_[k + 1], items_[k].value / double(items_[k].weight));
+      bestAt_[k] = bestAt_[k + 1] < n && items_[bestAt_[k + 1]].value >= items_[k].value
+                       ? bestAt_[k + 1]
+                       : k;
+    }
+    taken_.assign(n, 0);
+  }
+
+  bool run(KnapsackResult& r, size_t itemCount) {
+    if (!items_.empty()) visit(0, cap_, 0.0);
+    return report(r, itemCount);
+  }
+
+ private:
+  // The first piece from `k` on that fits in `room` (weights fall along `items_`).
+  size_t firstFitting(size_t k, int64_t room) const {
+    return size_t(std::partition_point(items_.begin() + long(k), items_.end(),
+                                       [&](const Item& it) { return it.weight > room; }) -
+                  items_.begin());
+  }
+  void visit(size_t k, int64_t room, double value) {
+    if (!spend(kNodeCost)) return;
+    const size_t n = items_.size();
+    size_t first = firstFitting(k, room);
+    if (first == k && first < n && taken_[k] >= items_[k].upper) ++first;
+    if (first >= n) {
+      leaf(value);
+      return;
+    }
+    if (value + double(room) * bestRate_[first] <= floor()) return;
+    if (room < 2 * items_[n - 1].weight) {
+      // One more piece at most: the best of those that fit, and the others worth keeping.
+      const size_t b = bestAt_[first];
+      path_.push_back({b, 1});
+      leaf(value + items_[b].value);
+      if (options_.others > 0) {
+        spend(int64_t(n - first));
+        for (size_t t = first; t < n; ++t) {
+          if (t == b || !wanted(value + items_[t].value)) continue;
+          path_.back().first = t;
+          offer(value + items_[t].value, path_);
+        }
+      }
+      path_.pop_back();
+      return;
+    }
+    for (size_t t = first; t < n && !stopped_; ++t) {
+      if (value + double(room) * bestRate_[t] <= floor()) break;
+      const Item& it = items_[t];
+      if (taken_[t] >= it.upper ||
+          value + it.value + double(room - it.weight) * bestRate_[t] <= floor())
+        continue;
+      ++taken_[t];
+      path_.push_back({t, 1});
+      visit(t, room - it.weight, value + it.value);
+      path_.pop_back();
+      --taken_[t];
+    }
+  }
+
+  std::vector<double> bestRate_;  // the best value per unit of weight from here on
+  std::vector<size_t> bestAt_;    // the piece of most value from here on
+  std::vector<int64_t> taken_;
 };
 
 }  // namespace
@@ -416,15 +518,32 @@ KnapsackResult solveKnapsack(const std::vector<double>& value, const std::vector
   const int64_t cells = (cap + 1) * int64_t(parts.size());
   if (cells <= kQuickTable) return byTable(parts, cap, value.size(), bound, options);
 
-  // Few pieces a pattern (long pieces of many lengths): the depth-first search settles it
-  // with a small part of the work; failing that, the undominated fills.
-  KnapsackOptions o = options;
-  o.workLimit = std::min(options.workLimit / kDepthShare, int64_t(parts.size()) * kDepthWork);
   std::vector<double> unitValue(value.size(), 0);
-  for (size_t i = 0; i < value.size(); ++i) unitValue[i] = bound[i] > 0 ? value[i] : 0;
+  int64_t lightest = cap;
+  for (size_t i = 0; i < value.size(); ++i) {
+    unitValue[i] = bound[i] > 0 ? value[i] : 0;
+    if (bound[i] > 0) lightest = std::min(lightest, unitWeight[i]);
+  }
+  int64_t spent = 0;
+  KnapsackOptions o = options;
+  if (cap < kFewPieces * lightest) {
+    // A few long pieces a pattern: piece by piece, with the last one looked up.
+    o.workLimit = options.workLimit / 2;
+    PieceSearch pieces(unitValue, unitWeight, bound, cap, o);
+    if (pieces.run(r, value.size())) return r;
+    spent = r.work;
+    r = KnapsackResult{};
+    r.take.assign(value.size(), 0);
+  }
+  // The depth-first search settles most patterns with a small part of the work; failing
+  // that, the undominated fills.
+  o.workLimit =
+      std::min((options.workLimit - spent) / kDepthShare, int64_t(parts.size()) * kDepthWork);
   DepthSearch depth(unitValue, unitWeight, bound, cap, o);
-  if (depth.run(r, value.size())) return r;
-  int64_t spent = r.work;
+  const bool settled = depth.run(r, value.size());
+  r.work += spent;
+  if (settled) return r;
+  spent = r.work;
   r = KnapsackResult{};
   r.take.assign(value.size(), 0);
   o = options;

@@ -6,9 +6,10 @@
 namespace cutopt {
 
 // Bounded knapsack: the most value of at most upper[i] copies of item i (weight[i] each)
-// within `capacity`. Small capacities are solved over a table of capacities; large ones
-// over the undominated partial fills, pruned by their fractional bound, so the work does
-// not depend on the size of the capacity.
+// within `capacity`. Small capacities are solved over a table of capacities; large ones by
+// searches whose work does not depend on the size of the capacity: piece by piece where a
+// fill holds a few long pieces, else depth first, else over the undominated partial fills,
+// each pruned by its fractional bound.
 struct KnapsackOptions {
   // Only fills worth more than this are of interest; the search drops what cannot beat it.
   double threshold = 0;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 
+#include "common/test_station.h"
 #include "platform/cutopt/cutopt.h"
 #include "platform/cutopt/cutting_problem.h"
 #include "platform/cutopt/knapsack.h"
@@ -100,6 +102,45 @@ TEST(Knapsack, FindsTheBestFillWhateverTheCapacity) {
       check(other, 0);
       EXPECT_NE(other, r.take);
     }
+  }
+}
+
+// Prices from a late round of the relaxation of an order of 250 lengths on a stick of
+// 1,500,000 (two to seven pieces a stick): many fills come within a hair of the best, and the
+// search must still prove its best fill within a modest work limit. A table over every
+// capacity gives the best value; with the threshold above it the search proves that nothing
+// beats the threshold.
+TEST(Knapsack, ProvesTheBestOfFewLongPiecesOutOfManyLengths) {
+  std::ifstream in(fixturePath("cutopt/long_stock_prices.txt").toStdString());
+  size_t count = 0;
+  int64_t cap = 0;
+  in >> count >> cap;
+  std::vector<double> v(count);
+  std::vector<int64_t> w(count), u(count);
+  for (size_t i = 0; i < count; ++i) in >> v[i] >> w[i] >> u[i];
+  ASSERT_TRUE(in) << "long_stock_prices.txt";
+  const double best = 1.000432571717;
+  for (double threshold : {0.0, 1.0, best + 1e-6}) {
+    SCOPED_TRACE(threshold);
+    const auto r = cutopt::solveKnapsack(v, w, u, cap, {threshold, 4'000'000, 3});
+    ASSERT_TRUE(r.exact);
+    if (threshold < best)
+      EXPECT_NEAR(r.value, best, 1e-9);
+    else
+      EXPECT_LE(r.value, threshold + 1e-9);
+    auto valueOf = [&](const std::vector<int64_t>& take) {
+      int64_t used = 0;
+      double value = 0;
+      for (size_t i = 0; i < count; ++i) {
+        EXPECT_LE(take[i], u[i]);
+        used += take[i] * w[i];
+        value += double(take[i]) * v[i];
+      }
+      EXPECT_LE(used, cap);
+      return value;
+    };
+    if (threshold < best) EXPECT_NEAR(valueOf(r.take), r.value, 1e-9);
+    for (const auto& other : r.others) EXPECT_GT(valueOf(other), threshold);
   }
 }
 
