@@ -46,9 +46,12 @@ constexpr double kLastSearchShare = 0.035;
 // The master starts with up to this many sticks filled exactly by three pieces for each
 // length (as the longest of the three), this many in all, and one for each this much work
 // of the budget: every column slows every solve of the master.
-constexpr int kSeedsPerLength = 8;
+constexpr int kSeedsPerLength = 4;
 constexpr int kMostSeeds = 2000;
 constexpr double kSeedWork = 2e5;
+// Sticks filled exactly by three pieces that a pricing round adds at most, besides the
+// knapsack's patterns.
+constexpr int kTriplesPerRound = 20;
 
 // The work done against its limit, and the clock's far cap.
 struct Budget {
@@ -145,6 +148,10 @@ class Optimizer {
   void dive(Residual r, int discrepancies, bool& root, SolveReport* report);
   void partialPlan();
   void seedExactFills(const std::vector<int64_t>& d);
+  bool priceExactTriples(const std::vector<int64_t>& d, const std::vector<double>& prices);
+  template <class Visit>
+  int64_t exactTriples(size_t a, Visit visit) const;
+  Counts triple(size_t a, size_t b, size_t c, const std::vector<int64_t>& d) const;
   // Local search for a plan with fewer sticks (one stock type), with up to `share` of the
   // work left.
   void squeeze(double share) {
@@ -160,7 +167,9 @@ class Optimizer {
   size_t m_, s_;
   Budget budget_;
   std::vector<double> cost_;
-  std::vector<int> byLength_;  // items, longest first
+  std::vector<int> byLength_;   // items, longest first
+  std::vector<int64_t> sizes_;  // their sizes on the one stock type, in that order
+  bool exactOrder_ = false;     // a plan at the bound fills every stick exactly
   bool singleCost_ = true;
   double bound_ = 0;  // proven lower bound on sticks (one stick value)
   double rootLower_ = -1;
@@ -220,54 +229,105 @@ void Optimizer::setUpMaster(const std::vector<int64_t>& d, const std::vector<int
 // Where a plan at the bound must fill every stick exactly, the relaxation's value is reached
 // with exactly filled sticks, and pricing finds them one or two a round. Where pieces go
 // about three to a stick, a few sticks that three pieces fill exactly for each length, taken
-// beforehand, save most of those rounds. Two pointers over the lengths (longest first) find
-// the pairs that fill what a length leaves of a stick.
+// beforehand, save most of those rounds.
 void Optimizer::seedExactFills(const std::vector<int64_t>& d) {
   if (s_ != 1) return;
-  const int64_t capacity = p_.stock[0].capacity;
-  std::vector<int64_t> sizes(m_);
+  sizes_.resize(m_);
   int64_t total = 0;
   for (size_t q = 0; q < m_; ++q) {
-    sizes[q] = size(0, byLength_[q]);
-    total += sizes[q] * d[byLength_[q]];
+    sizes_[q] = size(0, byLength_[q]);
+    total += sizes_[q] * d[byLength_[q]];
   }
-  if (double(total) != bound_ * double(capacity)) return;
+  if (double(total) != bound_ * double(p_.stock[0].capacity)) return;
+  exactOrder_ = true;
   const int most = int(std::min(double(kMostSeeds), budget_.limit / kSeedWork));
   if (most <= 0) return;
   const int perLength = std::clamp(most / int(m_), 1, kSeedsPerLength);
   int seeded = 0;
   int64_t steps = 0;
   for (size_t a = 0; a < m_ && seeded < most; ++a) {
-    const int64_t room = capacity - sizes[a];
-    if (room <= 0 || d[byLength_[a]] <= 0) continue;
     int found = 0;
-    for (size_t lo = a, hi = m_ - 1; lo <= hi && found < perLength; ++steps) {
-      const int64_t sum = sizes[lo] + sizes[hi];
-      if (sum > room) {
-        ++lo;
-        continue;
-      }
-      if (sum == room) {
-        Counts c;
-        for (size_t q : {a, lo, hi}) {
-          const int i = byLength_[q];
-          auto at = std::find_if(c.begin(), c.end(), [&](const auto& e) { return e.first == i; });
-          if (at == c.end())
-            c.push_back({i, 1});
-          else
-            ++at->second;
-        }
-        bool fits = true;
-        for (const auto& [i, n] : c) fits = fits && n <= d[i];
-        std::sort(c.begin(), c.end());
-        if (fits && addColumn({0, c})) ++found, ++seeded;
-        ++lo;
-      }
-      if (hi == 0) break;
-      --hi;
-    }
+    steps += exactTriples(a, [&](size_t b, size_t c) {
+      const Counts t = triple(a, b, c, d);
+      if (!t.empty() && addColumn({0, t})) ++found, ++seeded;
+      return found < perLength;
+    });
   }
   budget_.ticks += 5.0 * double(steps);
+}
+
+// In the same orders, while the open pieces can still fill whole sticks, each pricing round
+// also adds the exactly filled sticks of three pieces of the best reduced cost, the best for
+// each longest length: the knapsack alone finds one or two a round.
+bool Optimizer::priceExactTriples(const std::vector<int64_t>& d,
+                                  const std::vector<double>& prices) {
+  int64_t total = 0;
+  for (size_t q = 0; q < m_; ++q) total += sizes_[q] * d[byLength_[q]];
+  if (total % p_.stock[0].capacity != 0) return false;
+  struct Found {
+    double reduced;
+    size_t a, b, c;
+  };
+  std::vector<Found> found;
+  int64_t steps = 0;
+  for (size_t a = 0; a < m_; ++a) {
+    Found best{-1e-9, a, 0, 0};
+    steps += exactTriples(a, [&](size_t b, size_t c) {
+      const double reduced =
+          cost_[0] - prices[byLength_[a]] - prices[byLength_[b]] - prices[byLength_[c]];
+      if (reduced < best.reduced && !triple(a, b, c, d).empty()) best = {reduced, a, b, c};
+      return true;
+    });
+    if (best.reduced < -1e-9) found.push_back(best);
+  }
+  budget_.ticks += 5.0 * double(steps);
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Found& x, const Found& y) { return x.reduced < y.reduced; });
+  bool added = false;
+  for (size_t k = 0; k < found.size() && k < size_t(kTriplesPerRound); ++k)
+    added = addColumn({0, triple(found[k].a, found[k].b, found[k].c, d)}) || added;
+  return added;
+}
+
+// Calls `visit(b, c)` with each pair of lengths, no longer than the one at `a` (positions
+// longest first), that fills what that length leaves of a stick, until it returns false.
+// Two pointers over the lengths find them. Returns the steps taken.
+template <class Visit>
+int64_t Optimizer::exactTriples(size_t a, Visit visit) const {
+  const int64_t room = p_.stock[0].capacity - sizes_[a];
+  if (room <= 0) return 0;
+  int64_t steps = 0;
+  for (size_t lo = a, hi = m_ - 1; lo <= hi; ++steps) {
+    const int64_t sum = sizes_[lo] + sizes_[hi];
+    if (sum > room) {
+      ++lo;
+      continue;
+    }
+    if (sum == room) {
+      if (!visit(lo, hi)) break;
+      ++lo;
+    }
+    if (hi == 0) break;
+    --hi;
+  }
+  return steps;
+}
+
+// The pattern of the lengths at three positions, or none where the demand `d` is short.
+Counts Optimizer::triple(size_t a, size_t b, size_t c, const std::vector<int64_t>& d) const {
+  Counts t;
+  for (size_t q : {a, b, c}) {
+    const int i = byLength_[q];
+    auto at = std::find_if(t.begin(), t.end(), [&](const auto& e) { return e.first == i; });
+    if (at == t.end())
+      t.push_back({i, 1});
+    else
+      ++at->second;
+  }
+  for (const auto& [i, n] : t)
+    if (n > d[i]) return {};
+  std::sort(t.begin(), t.end());
+  return t;
 }
 
 // A pattern into the master (and the pool when new); false when the master has it.
@@ -417,6 +477,7 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
         for (const auto& more : r.others) offer(more);
       }
       firstType_ = (firstType_ + 1) % s_;
+      if (exactOrder_) added = priceExactTriples(d, out) || added;
       if (exact && all && !anyStockRow_ && bestRatio > 1e-9) {
         const double bound = value / bestRatio;
         lower = std::max(lower, bound);
