@@ -25,6 +25,30 @@ std::vector<Piece> pieces(const cutopt::Problem& p) {
 
 // The pricing table has one byte per bundle of pieces and unit of length.
 constexpr int64_t kMaxTable = 50'000'000;
+// A check of given prices looks at most this many bundles and lengths, in a table of at
+// most this many lengths.
+constexpr int64_t kMaxPricedCells = 400'000'000;
+constexpr int64_t kMaxPricedWidth = 4'000'000;
+
+struct Bundle {
+  int kind;
+  int64_t count;
+};
+
+// Pieces of a kind in bundles of 1, 2, 4, ...: any count up to what a stick holds is a
+// choice of bundles, so the most a stick can be worth is a 0-1 knapsack over them.
+std::vector<Bundle> bundlesOf(const std::vector<Piece>& all, int64_t capacity) {
+  std::vector<Bundle> bundles;
+  for (size_t i = 0; i < all.size(); ++i) {
+    int64_t n = std::min(all[i].demand, capacity / all[i].size);
+    for (int64_t k = 1; n > 0; k *= 2) {
+      const int64_t t = std::min(k, n);
+      bundles.push_back({int(i), t});
+      n -= t;
+    }
+  }
+  return bundles;
+}
 
 }  // namespace
 
@@ -80,21 +104,7 @@ int64_t relaxationBound(const cutopt::Problem& p, int64_t target, bool& checked,
   const int64_t c = p.stock[0].capacity;
   for (const Piece& x : all)
     if (x.size > c) return 0;
-  // Pieces of a kind in bundles of 1, 2, 4, ...: any count up to what a stick holds is a
-  // choice of bundles, so the most a stick can be worth is a 0-1 knapsack over them.
-  struct Bundle {
-    int kind;
-    int64_t count;
-  };
-  std::vector<Bundle> bundles;
-  for (size_t i = 0; i < all.size(); ++i) {
-    int64_t n = std::min(all[i].demand, c / all[i].size);
-    for (int64_t k = 1; n > 0; k *= 2) {
-      const int64_t t = std::min(k, n);
-      bundles.push_back({int(i), t});
-      n -= t;
-    }
-  }
+  const std::vector<Bundle> bundles = bundlesOf(all, c);
   const size_t width = size_t(c) + 1;
   if (int64_t(bundles.size()) * int64_t(width) > kMaxTable) return 0;
 
@@ -164,6 +174,37 @@ int64_t relaxationBound(const cutopt::Problem& p, int64_t target, bool& checked,
   return best;
 }
 
+int64_t pricedBound(const cutopt::Problem& p, const std::vector<double>& prices) {
+  if (p.stock.size() != 1 || prices.size() != p.items.size()) return 0;
+  std::vector<Piece> all;
+  std::vector<double> price;
+  double demandValue = 0;
+  for (size_t i = 0; i < p.items.size(); ++i)
+    if (p.items[i].demand > 0) {
+      all.push_back({p.items[i].length + p.stock[0].kerf, p.items[i].demand});
+      price.push_back(std::max(0.0, prices[i]));
+      demandValue += price.back() * double(p.items[i].demand);
+    }
+  const int64_t c = p.stock[0].capacity;
+  for (const Piece& x : all)
+    if (x.size > c) return 0;
+  const std::vector<Bundle> bundles = bundlesOf(all, c);
+  // Lengths in units of `unit`, pieces rounded down: every stick that fits still fits.
+  const int64_t cells = int64_t(bundles.size()) * (c + 1);
+  const int64_t unit = std::max({int64_t(1), (cells + kMaxPricedCells - 1) / kMaxPricedCells,
+                                 (c + kMaxPricedWidth) / kMaxPricedWidth});
+  const int64_t width = c / unit;
+  std::vector<double> value(size_t(width) + 1, 0.0);
+  for (const Bundle& b : bundles) {
+    const int64_t s = all[size_t(b.kind)].size * b.count / unit;
+    const double v = price[size_t(b.kind)] * double(b.count);
+    for (int64_t room = width; room >= s; --room)
+      value[size_t(room)] = std::max(value[size_t(room)], value[size_t(room - s)] + v);
+  }
+  const double stick = value[size_t(width)];
+  return stick > 0 ? int64_t(std::ceil(demandValue / stick - 1e-6)) : 0;
+}
+
 const char* boundCheckText(BoundCheck c) {
   switch (c) {
     case BoundCheck::Confirmed:
@@ -178,11 +219,15 @@ const char* boundCheckText(BoundCheck c) {
   return "";
 }
 
-BoundCheck checkBound(const cutopt::Problem& p, int64_t reported, const cutopt::Solution& plan) {
+BoundCheck checkBound(const cutopt::Problem& p, int64_t reported, const cutopt::Solution& plan,
+                      const std::vector<double>& prices) {
   const int64_t sticks = plan.complete ? cutopt::sticksUsed(plan) : 0;
   const int64_t own = std::max(ownL1(p), ownL2(p));
   if (sticks > 0 && sticks < std::max(own, reported)) return BoundCheck::BelowPlan;
   if (reported <= own) return BoundCheck::Confirmed;
+  const int64_t priced = pricedBound(p, prices);
+  if (sticks > 0 && sticks < priced) return BoundCheck::BelowPlan;
+  if (priced >= reported) return BoundCheck::Confirmed;
   bool checked = false;
   const int64_t relaxed = relaxationBound(p, reported, checked, plan.patterns);
   if (!checked) return BoundCheck::Unchecked;

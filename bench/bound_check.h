@@ -24,17 +24,26 @@ int64_t ownL2(const cutopt::Problem& p);
 int64_t relaxationBound(const cutopt::Problem& p, int64_t target, bool& checked,
                         const std::vector<cutopt::Pattern>& start = {});
 
+// Farley's bound for the given prices of the items (the optimizer's, say): the demand's
+// value over the most a stick can be worth, found on a table of the stick's length, or where
+// that is too long, of lengths scaled down with every piece rounded down (a stick can then
+// only be worth more, so the bound stays sound). 0 without prices.
+int64_t pricedBound(const cutopt::Problem& p, const std::vector<double>& prices);
+
 // How the bound the optimizer reports stands against the benchmark's own.
 enum class BoundCheck {
-  Confirmed,    // at most L1, L2 or the relaxation bound found here
+  Confirmed,    // at most L1, L2, the reported prices' bound or the relaxation found here
   Unconfirmed,  // above the relaxation bound found here: a bound too high
-  Unchecked,    // above L1 and L2, and the stick is too long to check the relaxation here
+  Unchecked,    // above L1, L2 and the bound of the reported prices, on a stick too long for
+                // the benchmark's own relaxation
   BelowPlan,    // a sound plan uses fewer sticks than a bound: one of them is wrong
 };
 
 const char* boundCheckText(BoundCheck c);
 
-// `reported`: the optimizer's bound; `plan`: its plan (empty without one).
-BoundCheck checkBound(const cutopt::Problem& p, int64_t reported, const cutopt::Solution& plan);
+// `reported`: the optimizer's bound; `plan`: its plan (empty without one); `prices`: the
+// items' prices it reports for its relaxation (tried first, then the benchmark's own).
+BoundCheck checkBound(const cutopt::Problem& p, int64_t reported, const cutopt::Solution& plan,
+                      const std::vector<double>& prices = {});
 
 }  // namespace bench

@@ -102,7 +102,32 @@ TEST(BenchChecker, ChecksTheReportedBoundAgainstItsOwn) {
   // A plan below the benchmark's own L2 means its bound is wrong: flagged all the same.
   EXPECT_EQ(bench::checkBound(order(10, 0, {{6, 3}}), 0, plan({1}, 2)),
             bench::BoundCheck::BelowPlan);
-  // Sticks too long for an exact pricing table leave a bound above L1 and L2 unchecked.
-  EXPECT_EQ(bench::checkBound(order(100'000'000, 0, {{34'000'000, 5}}), 3, none),
-            bench::BoundCheck::Unchecked);
+  // Sticks too long for an exact pricing table leave a bound above L1 and L2 unchecked,
+  // unless the optimizer's prices prove it on a scaled table.
+  const cutopt::Problem longSticks = order(100'000'000, 0, {{34'000'000, 5}});
+  EXPECT_EQ(bench::checkBound(longSticks, 3, none), bench::BoundCheck::Unchecked);
+  EXPECT_EQ(bench::checkBound(longSticks, 3, none, {0.5}), bench::BoundCheck::Confirmed);
+  EXPECT_EQ(bench::checkBound(longSticks, 4, none, {0.5}), bench::BoundCheck::Unchecked);
+  EXPECT_EQ(bench::checkBound(longSticks, 4, three, {0.5}), bench::BoundCheck::BelowPlan);
+}
+
+// Any prices give a sound bound: the demand's value over the most a stick is worth.
+TEST(BenchChecker, BoundOfGivenPrices) {
+  struct Case {
+    const char* what;
+    cutopt::Problem p;
+    std::vector<double> prices;
+    int64_t bound;
+  };
+  const Case cases[] = {
+      {"two to a stick", order(100, 0, {{34, 5}}), {0.5}, 3},
+      {"prices too high only scale down", order(100, 0, {{34, 5}}), {7}, 3},
+      {"negative prices count as none", order(100, 0, {{34, 5}, {60, 1}}), {0.5, -1}, 3},
+      {"a stick scaled down still holds what it held",
+       order(100'000'000, 0, {{50'000'000, 2}}),
+       {0.5},
+       1},
+      {"no prices", order(100, 0, {{34, 5}}), {}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(bench::pricedBound(c.p, c.prices), c.bound) << c.what;
 }

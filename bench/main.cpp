@@ -166,7 +166,8 @@ int main(int argc, char** argv) {
       status += " (worse than FFD)";
     }
     if (o.fault.empty()) {
-      const bench::BoundCheck check = bench::checkBound(inst->problem, o.bound, o.plan);
+      const bench::BoundCheck check =
+          bench::checkBound(inst->problem, o.bound, o.plan, o.report.lpPrices);
       if (check == bench::BoundCheck::Confirmed &&
           o.bound > std::max(bench::ownL1(inst->problem), bench::ownL2(inst->problem)))
         ++s.byRelaxation;
@@ -279,9 +280,10 @@ int main(int argc, char** argv) {
 
   std::printf(
       "\nSummary (processor time of the optimizer's thread; ms on the clock in brackets)\n"
-      "Bounds checked here: at most the benchmark's own L1 or L2, or proven by its own relaxation\n"
-      "(own LP); above L1 and L2 with a stick too long to check (unchecked); above its own\n"
-      "relaxation (too high); above a sound plan (above plan).\n"
+      "Bounds checked here: at most its own L1 or L2, or proven by a relaxation bound it checks\n"
+      "(own LP: Farley's bound at the optimizer's prices, or its own column generation); above\n"
+      "those on a stick too long for its own relaxation (unchecked); above its own relaxation\n"
+      "(too high); above a sound plan (above plan).\n"
       "%-20s %6s %9s %5s %5s %5s %5s %7s %7s %7s %10s %10s %5s %6s %9s %8s %10s %s\n",
       "set", "count", "at bound", "+1", "+2..", "fault", ">FFD", "optimal", "best", "no stock",
       "median cpu", "worst cpu", ">1 s", "own LP", "unchecked", "too high", "above plan",

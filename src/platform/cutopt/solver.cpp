@@ -581,6 +581,8 @@ void Optimizer::dive(Residual r, int discrepancies, bool& root, SolveReport* rep
         report->lpValue = z;
         report->lpProven = lower >= z - 1e-9;
         report->boundLP = singleCost_ && lower > 0 ? int64_t(std::ceil(lower - 1e-6)) : 0;
+        const double* y = lp_->dualRowSolution();
+        if (s_ == 1) report->lpPrices.assign(y, y + m_);
       }
     }
     // A relaxation cut off early only bounds the rest by its proven part.
