@@ -25,10 +25,12 @@ std::vector<Piece> pieces(const cutopt::Problem& p) {
 
 // The pricing table has one byte per bundle of pieces and unit of length.
 constexpr int64_t kMaxTable = 50'000'000;
-// A check of given prices looks at most this many bundles and lengths, in a table of at
-// most this many lengths.
+// A check of given prices looks at most this many bundles and lengths on a scaled table of
+// at most this many lengths first; where that falls short, on the whole table if it has at
+// most this many cells.
 constexpr int64_t kMaxPricedCells = 400'000'000;
 constexpr int64_t kMaxPricedWidth = 4'000'000;
+constexpr int64_t kMaxWholeCells = 3'000'000'000;
 
 struct Bundle {
   int kind;
@@ -174,7 +176,7 @@ int64_t relaxationBound(const cutopt::Problem& p, int64_t target, bool& checked,
   return best;
 }
 
-int64_t pricedBound(const cutopt::Problem& p, const std::vector<double>& prices) {
+int64_t pricedBound(const cutopt::Problem& p, const std::vector<double>& prices, int64_t target) {
   if (p.stock.size() != 1 || prices.size() != p.items.size()) return 0;
   std::vector<Piece> all;
   std::vector<double> price;
@@ -190,19 +192,23 @@ int64_t pricedBound(const cutopt::Problem& p, const std::vector<double>& prices)
     if (x.size > c) return 0;
   const std::vector<Bundle> bundles = bundlesOf(all, c);
   // Lengths in units of `unit`, pieces rounded down: every stick that fits still fits.
+  auto bound = [&](int64_t unit) {
+    const int64_t width = c / unit;
+    std::vector<double> value(size_t(width) + 1, 0.0);
+    for (const Bundle& b : bundles) {
+      const int64_t s = all[size_t(b.kind)].size * b.count / unit;
+      const double v = price[size_t(b.kind)] * double(b.count);
+      for (int64_t room = width; room >= s; --room)
+        value[size_t(room)] = std::max(value[size_t(room)], value[size_t(room - s)] + v);
+    }
+    const double stick = value[size_t(width)];
+    return stick > 0 ? int64_t(std::ceil(demandValue / stick - 1e-6)) : 0;
+  };
   const int64_t cells = int64_t(bundles.size()) * (c + 1);
   const int64_t unit = std::max({int64_t(1), (cells + kMaxPricedCells - 1) / kMaxPricedCells,
                                  (c + kMaxPricedWidth) / kMaxPricedWidth});
-  const int64_t width = c / unit;
-  std::vector<double> value(size_t(width) + 1, 0.0);
-  for (const Bundle& b : bundles) {
-    const int64_t s = all[size_t(b.kind)].size * b.count / unit;
-    const double v = price[size_t(b.kind)] * double(b.count);
-    for (int64_t room = width; room >= s; --room)
-      value[size_t(room)] = std::max(value[size_t(room)], value[size_t(room - s)] + v);
-  }
-  const double stick = value[size_t(width)];
-  return stick > 0 ? int64_t(std::ceil(demandValue / stick - 1e-6)) : 0;
+  const int64_t scaled = bound(unit);
+  return unit > 1 && scaled < target && cells <= kMaxWholeCells ? bound(1) : scaled;
 }
 
 const char* boundCheckText(BoundCheck c) {
@@ -225,7 +231,7 @@ BoundCheck checkBound(const cutopt::Problem& p, int64_t reported, const cutopt::
   const int64_t own = std::max(ownL1(p), ownL2(p));
   if (sticks > 0 && sticks < std::max(own, reported)) return BoundCheck::BelowPlan;
   if (reported <= own) return BoundCheck::Confirmed;
-  const int64_t priced = pricedBound(p, prices);
+  const int64_t priced = pricedBound(p, prices, reported);
   if (sticks > 0 && sticks < priced) return BoundCheck::BelowPlan;
   if (priced >= reported) return BoundCheck::Confirmed;
   bool checked = false;

@@ -27,8 +27,10 @@ int64_t relaxationBound(const cutopt::Problem& p, int64_t target, bool& checked,
 // Farley's bound for the given prices of the items (the optimizer's, say): the demand's
 // value over the most a stick can be worth, found on a table of the stick's length, or where
 // that is too long, of lengths scaled down with every piece rounded down (a stick can then
-// only be worth more, so the bound stays sound). 0 without prices.
-int64_t pricedBound(const cutopt::Problem& p, const std::vector<double>& prices);
+// only be worth more, so the bound stays sound), and where that falls short of `target`, on
+// the whole table if it is not too large. 0 without prices.
+int64_t pricedBound(const cutopt::Problem& p, const std::vector<double>& prices,
+                    int64_t target = 0);
 
 // How the bound the optimizer reports stands against the benchmark's own.
 enum class BoundCheck {

@@ -65,8 +65,8 @@ struct SolveReport {
   double lpValue = -1;  // linear relaxation (column generation), -1 when not solved
   bool lpProven = false;
   int64_t boundLP = 0;  // ceil(lpValue) when proven, with sticks of one value
-  // The items' prices in the relaxation's last round (one stock type): anyone can check a
-  // bound with them (the demand's value over the most a stick can be worth).
+  // The items' prices that gave the relaxation's bound (one stock type): anyone can check
+  // the bound with them (the demand's value over the most a stick can be worth).
   std::vector<double> lpPrices;
   int64_t ffdSticks = 0;
   int64_t sticks = 0;

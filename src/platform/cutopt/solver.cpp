@@ -173,6 +173,7 @@ class Optimizer {
   bool singleCost_ = true;
   double bound_ = 0;  // proven lower bound on sticks (one stick value)
   double rootLower_ = -1;
+  std::vector<double> lowerPrices_;  // the prices that gave the last relaxation's bound
   Plan best_;
   // The master problem: one row per item type, then the stock rows; artificial columns
   // first, then the exchange columns, then the patterns. Every pattern generated stays in
@@ -409,6 +410,7 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
   // them and saves many rounds; a round that finds no pattern at the smoothed prices is
   // priced again at the relaxation's own.
   lower = -1;
+  lowerPrices_.clear();
   converged = false;
   bool solved = false, first = true;
   std::vector<double> out(m_, 0.0), sep(m_, 0.0), center;
@@ -480,15 +482,19 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
       if (exactOrder_) added = priceExactTriples(d, out) || added;
       if (exact && all && !anyStockRow_ && bestRatio > 1e-9) {
         const double bound = value / bestRatio;
+        if (bound > lower) lowerPrices_ = sep;
         lower = std::max(lower, bound);
         if (bound > centerBound) centerBound = bound, center = sep;
       }
-      if (exact && all && !smoothed && ub > 0) lower = std::max(lower, value + ub * leastRate);
+      if (exact && all && !smoothed && ub > 0 && value + ub * leastRate > lower) {
+        lower = value + ub * leastRate;
+        lowerPrices_ = sep;
+      }
       if (added || !smoothed) break;
       smoothed = false;  // nothing at the smoothed prices: price at the relaxation's own
     }
     if (!added) {
-      if (exact) lower = z;
+      if (exact) lower = z, lowerPrices_ = out;
       converged = true;
       break;
     }
@@ -581,8 +587,7 @@ void Optimizer::dive(Residual r, int discrepancies, bool& root, SolveReport* rep
         report->lpValue = z;
         report->lpProven = lower >= z - 1e-9;
         report->boundLP = singleCost_ && lower > 0 ? int64_t(std::ceil(lower - 1e-6)) : 0;
-        const double* y = lp_->dualRowSolution();
-        if (s_ == 1) report->lpPrices.assign(y, y + m_);
+        if (s_ == 1) report->lpPrices = lowerPrices_;
       }
     }
     // A relaxation cut off early only bounds the rest by its proven part.
