@@ -49,6 +49,8 @@ constexpr double kLastSearchShare = 0.035;
 constexpr int kSeedsPerLength = 4;
 constexpr int kMostSeeds = 2000;
 constexpr double kSeedWork = 2e5;
+// The share of the master's patterns that may be held at zero before they leave it.
+constexpr double kMostHeld = 0.75;
 // Sticks filled exactly by three pieces that a pricing round adds at most, besides the
 // knapsack's patterns.
 constexpr int kTriplesPerRound = 20;
@@ -386,20 +388,34 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
       if (n > d[i]) return false;
     return true;
   };
-  // Patterns that no longer fit leave the master (each solve costs in proportion to its
-  // columns), and patterns of the pool that fit again come back.
+  // Patterns that no longer fit are held at zero: only bounds change, so the last basis
+  // stays a warm start that the dual simplex repairs in a few steps. Once most of the
+  // master's patterns are held, they leave it (each solve costs in proportion to its
+  // columns). Patterns of the pool that fit again come back.
   flushColumns();
-  std::vector<int> drop, keep;
+  std::vector<char> fits(lpCols_.size());
+  size_t held = 0;
   for (size_t k = 0; k < lpCols_.size(); ++k) {
-    if (usable(cols_[lpCols_[k]])) {
-      keep.push_back(lpCols_[k]);
-    } else {
-      drop.push_back(firstPattern_ + int(k));
-      inLp_[lpCols_[k]] = 0;
-    }
+    fits[k] = usable(cols_[lpCols_[k]]);
+    if (!fits[k]) ++held;
   }
-  if (!drop.empty()) lp_->deleteColumns(int(drop.size()), drop.data());
-  lpCols_ = std::move(keep);
+  if (double(held) > kMostHeld * double(lpCols_.size())) {
+    std::vector<int> drop, keep;
+    for (size_t k = 0; k < lpCols_.size(); ++k) {
+      if (fits[k]) {
+        keep.push_back(lpCols_[k]);
+      } else {
+        drop.push_back(firstPattern_ + int(k));
+        inLp_[lpCols_[k]] = 0;
+      }
+    }
+    lp_->deleteColumns(int(drop.size()), drop.data());
+    lpCols_ = std::move(keep);
+    held = 0;
+  } else {
+    for (size_t k = 0; k < lpCols_.size(); ++k)
+      lp_->setColumnUpper(firstPattern_ + int(k), fits[k] ? COIN_DBL_MAX : 0.0);
+  }
   for (size_t j = 0; j < cols_.size(); ++j)
     if (!inLp_[j] && usable(cols_[j])) addColumn(cols_[j]);
   budget_.ticks += 20.0 * double(cols_.size());
@@ -426,9 +442,11 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
       lp_->primal(1);
     }
     solved = lp_->status() == 0;
-    // A pivot costs about 40 ticks a column, a call's set-up 600 a column and 50000 more.
-    budget_.ticks +=
-        (40.0 * double(lp_->numberIterations()) + 600.0) * double(lp_->numberColumns()) + 5e4;
+    // A pivot costs about 40 ticks a column, a call's set-up 600 a column and 50000 more
+    // (columns held at zero take no part).
+    budget_.ticks += (40.0 * double(lp_->numberIterations()) + 600.0) *
+                         double(lp_->numberColumns() - int(held)) +
+                     5e4;
     if (!solved) break;
     z = lp_->objectiveValue();
     const double* y = lp_->dualRowSolution();
