@@ -149,6 +149,7 @@ class Optimizer {
   int64_t take(Residual& r, int stock, const Counts& a, int64_t times) const;
   void dive(Residual r, int discrepancies, bool& root, SolveReport* report);
   void partialPlan();
+  bool fillsExactly(const std::vector<int64_t>& d);
   void seedExactFills(const std::vector<int64_t>& d);
   bool priceExactTriples(const std::vector<int64_t>& d, const std::vector<double>& prices);
   template <class Visit>
@@ -229,20 +230,25 @@ void Optimizer::setUpMaster(const std::vector<int64_t>& d, const std::vector<int
   firstPattern_ = lp_->numberColumns();
 }
 
-// Where a plan at the bound must fill every stick exactly, the relaxation's value is reached
-// with exactly filled sticks, and pricing finds them one or two a round. Where pieces go
-// about three to a stick, a few sticks that three pieces fill exactly for each length, taken
-// beforehand, save most of those rounds.
-void Optimizer::seedExactFills(const std::vector<int64_t>& d) {
-  if (s_ != 1) return;
+// Whether a plan at the bound must fill every stick exactly (one stock type); notes the
+// sizes of the lengths, longest first, for the search for such sticks.
+bool Optimizer::fillsExactly(const std::vector<int64_t>& d) {
+  if (s_ != 1) return false;
   sizes_.resize(m_);
   int64_t total = 0;
   for (size_t q = 0; q < m_; ++q) {
     sizes_[q] = size(0, byLength_[q]);
     total += sizes_[q] * d[byLength_[q]];
   }
-  if (double(total) != bound_ * double(p_.stock[0].capacity)) return;
-  exactOrder_ = true;
+  return double(total) == bound_ * double(p_.stock[0].capacity);
+}
+
+// Where a plan at the bound must fill every stick exactly, the relaxation's value is reached
+// with exactly filled sticks, and pricing finds them one or two a round. Where pieces go
+// about three to a stick, a few sticks that three pieces fill exactly for each length, taken
+// beforehand, save most of those rounds.
+void Optimizer::seedExactFills(const std::vector<int64_t>& d) {
+  if (!exactOrder_) return;
   const int most = int(std::min(double(kMostSeeds), budget_.limit / kSeedWork));
   if (most <= 0) return;
   const int perLength = std::clamp(most / int(m_), 1, kSeedsPerLength);
@@ -697,7 +703,11 @@ Solution Optimizer::run(SolveReport* report) {
   budget_.ticks += 100.0 * double(ffd.size() + m_);
   const int64_t ffdSticks = complete ? int64_t(ffd.size()) : 0;
   consider({}, std::move(ffd), complete);
-  if (!atBound()) squeeze(kFirstSearchShare);
+  exactOrder_ = fillsExactly(start.d);
+  // The local search empties a stick by moving pieces into the others' free length; where
+  // every stick of a plan at the bound is full it rarely gets there, and the relaxation
+  // does far sooner.
+  if (!atBound() && !exactOrder_) squeeze(kFirstSearchShare);
   if (!atBound()) {
     setUpMaster(start.d, start.left);
     for (const Cut& c : best_.cuts) addColumn({c.stock, c.counts});
