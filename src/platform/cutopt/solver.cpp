@@ -642,14 +642,25 @@ void Optimizer::dive(Residual r, int discrepancies, bool& root, SolveReport* rep
     }
     // Patterns used at least once are cut that often, all in one step; otherwise the one
     // favoured most is cut once, and the next ones are tried in its place while
-    // discrepancies are left.
+    // discrepancies are left. Where cutting them all leads nowhere, cutting only the one
+    // favoured most (or one of the next) is a discrepancy too.
     if (x.front().second >= 1 - 1e-6) {
+      Residual all = r;
       bool any = false;
       for (const auto& [j, v] : x)
         if (v >= 1 - 1e-6)
-          any = take(r, cols_[j].stock, fitted(cols_[j].stock, cols_[j].a, r.d), copies(v)) > 0 ||
-                any;
-      if (any) continue;
+          any =
+              take(all, cols_[j].stock, fitted(cols_[j].stock, cols_[j].a, all.d), copies(v)) > 0 ||
+              any;
+      if (any && discrepancies <= 0) {
+        r = std::move(all);
+        continue;
+      }
+      if (any) {
+        dive(std::move(all), discrepancies, root, report);
+        if (budget_.passed() || atBound()) return;
+        --discrepancies;
+      }
     }
     const int alternatives = std::min<int>(discrepancies, int(x.size()) - 1);
     for (int k = 1; k <= alternatives && !budget_.passed() && !atBound(); ++k) {
