@@ -46,7 +46,7 @@ constexpr double kLastSearchShare = 0.035;
 // The master starts with up to this many sticks filled exactly by three pieces for each
 // length (as the longest of the three), this many in all, and one for each this much work
 // of the budget: every column slows every solve of the master.
-constexpr int kSeedsPerLength = 4;
+constexpr int kSeedsPerLength = 3;
 constexpr int kMostSeeds = 2000;
 constexpr double kSeedWork = 2e5;
 // The share of the master's patterns that may be held at zero before they leave it.
@@ -254,13 +254,17 @@ void Optimizer::seedExactFills(const std::vector<int64_t>& d) {
   const int perLength = std::clamp(most / int(m_), 1, kSeedsPerLength);
   int seeded = 0;
   int64_t steps = 0;
+  // Taken evenly over the length's fills, so that they cover the shorter lengths as well.
+  std::vector<Counts> fills;
   for (size_t a = 0; a < m_ && seeded < most; ++a) {
-    int found = 0;
+    fills.clear();
     steps += exactTriples(a, [&](size_t b, size_t c) {
-      const Counts t = triple(a, b, c, d);
-      if (!t.empty() && addColumn({0, t})) ++found, ++seeded;
-      return found < perLength;
+      if (Counts t = triple(a, b, c, d); !t.empty()) fills.push_back(std::move(t));
+      return true;
     });
+    const size_t n = fills.size(), taken = std::min(n, size_t(perLength));
+    for (size_t k = 0; k < taken; ++k)
+      if (addColumn({0, fills[k * n / taken]})) ++seeded;
   }
   budget_.ticks += 5.0 * double(steps);
 }
