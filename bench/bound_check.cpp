@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 namespace bench {
@@ -176,20 +177,25 @@ int64_t relaxationBound(const cutopt::Problem& p, int64_t target, bool& checked,
   return best;
 }
 
-int64_t pricedBound(const cutopt::Problem& p, const std::vector<double>& prices, int64_t target) {
+double pricedValue(const cutopt::Problem& p, const std::vector<double>& prices, double enough) {
   if (p.stock.size() != 1 || prices.size() != p.items.size()) return 0;
   std::vector<Piece> all;
   std::vector<double> price;
   double demandValue = 0;
+  int64_t c = p.stock[0].capacity;
   for (size_t i = 0; i < p.items.size(); ++i)
     if (p.items[i].demand > 0) {
       all.push_back({p.items[i].length + p.stock[0].kerf, p.items[i].demand});
       price.push_back(std::max(0.0, prices[i]));
       demandValue += price.back() * double(p.items[i].demand);
     }
-  const int64_t c = p.stock[0].capacity;
   for (const Piece& x : all)
     if (x.size > c) return 0;
+  // Lengths in their greatest common unit (sixteenths of an inch, say) lose nothing.
+  int64_t common = c;
+  for (const Piece& x : all) common = std::gcd(common, x.size);
+  for (Piece& x : all) x.size /= common;
+  c /= common;
   const std::vector<Bundle> bundles = bundlesOf(all, c);
   // Lengths in units of `unit`, pieces rounded down: every stick that fits still fits.
   auto bound = [&](int64_t unit) {
@@ -202,13 +208,28 @@ int64_t pricedBound(const cutopt::Problem& p, const std::vector<double>& prices,
         value[size_t(room)] = std::max(value[size_t(room)], value[size_t(room - s)] + v);
     }
     const double stick = value[size_t(width)];
-    return stick > 0 ? int64_t(std::ceil(demandValue / stick - 1e-6)) : 0;
+    return stick > 0 ? demandValue / stick : 0.0;
   };
   const int64_t cells = int64_t(bundles.size()) * (c + 1);
   const int64_t unit = std::max({int64_t(1), (cells + kMaxPricedCells - 1) / kMaxPricedCells,
                                  (c + kMaxPricedWidth) / kMaxPricedWidth});
-  const int64_t scaled = bound(unit);
-  return unit > 1 && scaled < target && cells <= kMaxWholeCells ? bound(1) : scaled;
+  const double scaled = bound(unit);
+  return unit > 1 && scaled < enough && cells <= kMaxWholeCells ? bound(1) : scaled;
+}
+
+int64_t pricedBound(const cutopt::Problem& p, const std::vector<double>& prices, int64_t target) {
+  // Whole sticks: rounded up, less a margin well above the sums' rounding error.
+  return int64_t(std::ceil(pricedValue(p, prices, double(target - 1) + 1e-6) - 1e-6));
+}
+
+StickBound checkStickBound(const cutopt::Problem& p, const cutopt::SolveReport& r) {
+  StickBound b;
+  const double proven = r.lpProven ? r.lpValue : 0;
+  b.claimed = std::max(proven, r.bound);
+  const double priced = pricedValue(p, r.lpPrices, b.claimed * (1 - 1e-9));
+  const double own = double(std::max({ownL1(p), ownL2(p), int64_t(std::ceil(priced - 1e-6))}));
+  b.confirmed = std::max(std::min(r.bound, own), std::min(proven, priced * (1 + 1e-9)));
+  return b;
 }
 
 const char* boundCheckText(BoundCheck c) {

@@ -31,6 +31,17 @@ int64_t relaxationBound(const cutopt::Problem& p, int64_t target, bool& checked,
 // the whole table if it is not too large. 0 without prices.
 int64_t pricedBound(const cutopt::Problem& p, const std::vector<double>& prices,
                     int64_t target = 0);
+// The same bound before it is rounded up to whole sticks; the whole table is tried where the
+// scaled one gives less than `enough`.
+double pricedValue(const cutopt::Problem& p, const std::vector<double>& prices, double enough);
+
+// The lower bound on sticks that the optimizer's report claims for an order of one stock
+// type (the relaxation's value where proven, or the whole number it proved), and as much of it
+// as the benchmark confirms with its own L1 and L2 and the bound at the reported prices.
+struct StickBound {
+  double claimed = 0, confirmed = 0;
+};
+StickBound checkStickBound(const cutopt::Problem& p, const cutopt::SolveReport& r);
 
 // How the bound the optimizer reports stands against the benchmark's own.
 enum class BoundCheck {

@@ -131,3 +131,30 @@ TEST(BenchChecker, BoundOfGivenPrices) {
   };
   for (const Case& c : cases) EXPECT_EQ(bench::pricedBound(c.p, c.prices), c.bound) << c.what;
 }
+
+// The bound a window order's gap is measured against counts only as far as it is confirmed.
+TEST(BenchChecker, ConfirmsTheClaimedStickBound) {
+  const cutopt::Problem p = order(100, 0, {{34, 5}});  // relaxation 2.5, at prices of 1/2
+  struct Case {
+    const char* what;
+    double lpValue;
+    bool proven;
+    double bound;
+    std::vector<double> prices;
+    double claimed, confirmed;
+  };
+  const Case cases[] = {
+      {"the relaxation rounded up", 2.5, true, 3, {0.5}, 3, 3},
+      {"the relaxation's value", 2.5, true, 2, {0.5}, 2.5, 2.5},
+      {"a bound above the prices' bound", 2.5, true, 4, {0.5}, 4, 3},
+      {"a relaxation above the prices' bound", 2.9, true, 2, {0.5}, 2.9, 2.5},
+      {"no prices: L1 and L2 only", 2.5, true, 3, {}, 3, 2},
+  };
+  for (const Case& c : cases) {
+    cutopt::SolveReport r;
+    r.lpValue = c.lpValue, r.lpProven = c.proven, r.bound = c.bound, r.lpPrices = c.prices;
+    const bench::StickBound b = bench::checkStickBound(p, r);
+    EXPECT_DOUBLE_EQ(b.claimed, c.claimed) << c.what;
+    EXPECT_NEAR(b.confirmed, c.confirmed, 1e-6) << c.what;
+  }
+}

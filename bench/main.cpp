@@ -194,16 +194,29 @@ int main(int argc, char** argv) {
   std::vector<double> winMs, winCpu, winGap, winGross;
   int winFaults = 0, winWithin = 0, winWorseThanFfd = 0, winOverBudget = 0, winChanged = 0;
   const int64_t minDrop = 24 * 10000;
-  auto lpBound = [](const bench::Instance& inst, const bench::Outcome& o) {
+  // The solver's proven bound: with one stock type in sticks, as far as the benchmark
+  // confirms it; with drops in value (the generator makes it the length in inches), unchecked.
+  struct BoundTally {
+    int byPrices = 0, unchecked = 0, notConfirmed = 0;
+  } winBounds, largeBounds;
+  auto lpBound = [](const bench::Instance& inst, const bench::Outcome& o, BoundTally& tally,
+                    bool& confirmed) {
     const auto& stock = inst.problem.stock;
     double continuous = 0;  // the pieces and their kerfs laid end to end
     for (const auto& it : inst.problem.items)
       continuous += double(it.demand * (it.length + stock[0].kerf)) / 10000;
-    // The solver's proven bound: with one stock type in sticks, with drops in value, which
-    // the generator makes equal to length in inches.
-    const double bound =
-        o.report.lpProven ? std::max(o.report.lpValue, o.report.bound) : o.report.bound;
-    return std::max(continuous, stock.size() == 1 ? bound * stock[0].value : bound);
+    confirmed = true;
+    if (stock.size() != 1) {
+      ++tally.unchecked;
+      return std::max(continuous, o.report.bound);
+    }
+    const bench::StickBound b = bench::checkStickBound(inst.problem, o.report);
+    confirmed = b.confirmed >= b.claimed * (1 - 1e-9);
+    if (!confirmed)
+      ++tally.notConfirmed;
+    else if (b.claimed > double(std::max(bench::ownL1(inst.problem), bench::ownL2(inst.problem))))
+      ++tally.byPrices;
+    return std::max(continuous, b.confirmed * stock[0].value);
   };
   if (windows >= firstWindow && !quiet)
     std::printf("\n%-28s %6s %6s %10s %10s %10s %8s %8s %9s %9s  %s\n", "order", "pieces", "sticks",
@@ -215,7 +228,8 @@ int main(int argc, char** argv) {
     const bench::Outcome o = solveTwice(inst, windowBudget, minDrop, underLoad, changed);
     int64_t pieces = 0;
     for (const auto& it : inst.problem.items) pieces += it.demand;
-    const double lp = lpBound(inst, o);
+    bool confirmed = true;
+    const double lp = lpBound(inst, o, winBounds, confirmed);
     const double gross = 100.0 * (o.report.value - lp) / lp;
     const double net = 100.0 * (o.report.value - o.kept - lp) / lp;
     winMs.push_back(o.ms);
@@ -231,12 +245,13 @@ int main(int argc, char** argv) {
     cutopt::Solution ffd = cutopt::firstFitDecreasing(inst.problem);
     if (o.fault.empty() && o.report.value > cutopt::stockValue(inst.problem, ffd) + 1e-6)
       ++winWorseThanFfd;
-    if (!quiet || !o.fault.empty() || net > 0.5 || changed)
-      std::printf("%-28s %6lld %6lld %10.2f %10.2f %10.2f %8.3f %8.3f %9.1f %9.1f  %s, %s%s\n",
+    if (!quiet || !o.fault.empty() || net > 0.5 || changed || !confirmed)
+      std::printf("%-28s %6lld %6lld %10.2f %10.2f %10.2f %8.3f %8.3f %9.1f %9.1f  %s, %s%s%s\n",
                   o.name.c_str(), (long long)pieces, (long long)o.report.sticks, lp, o.report.value,
                   o.kept, gross, net, o.cpuMs, o.report.work,
                   o.fault.empty() ? (net <= 0.5 ? "ok" : "over 0.5 %") : o.fault.c_str(),
-                  shortStatus(o.report.status), changed ? " (another plan under load)" : "");
+                  shortStatus(o.report.status), changed ? " (another plan under load)" : "",
+                  confirmed ? "" : " (BOUND NOT CONFIRMED)");
   }
 
   // Large orders: growth of the time with the number of pieces, and the gap to the bound.
@@ -245,7 +260,7 @@ int main(int argc, char** argv) {
     int64_t pieces = 0, lengths = 0, sticks = 0;
     double gap = 0, cpu = 0, fixedCpu = 0;
     cutopt::SolveStatus status{};
-    bool changed = false;
+    bool changed = false, boundConfirmed = true;
     std::string fault;
   };
   std::vector<LargeRow> largeRows;
@@ -258,7 +273,9 @@ int main(int argc, char** argv) {
       for (const auto& it : inst.problem.items) row.pieces += it.demand;
       row.lengths = int64_t(inst.problem.items.size());
       row.sticks = o.report.sticks;
-      const double lp = lpBound(inst, o);
+      bool confirmed = true;
+      const double lp = lpBound(inst, o, largeBounds, confirmed);
+      row.boundConfirmed = confirmed;
       row.gap = 100.0 * (o.report.value - lp) / lp;
       row.cpu = o.cpuMs;
       // The part of the work that does not depend on the budget: a solve with almost none.
@@ -271,11 +288,12 @@ int main(int argc, char** argv) {
     std::printf("\n%-22s %7s %8s %7s %10s %9s %12s  %s\n", "large order", "pieces", "lengths",
                 "sticks", "gross %", "cpu ms", "1 ms budget", "status");
     for (const auto& r : largeRows)
-      std::printf(
-          "%-22s %7lld %8lld %7lld %10.3f %9.1f %12.1f  %s%s%s\n", r.name.c_str(),
-          (long long)r.pieces, (long long)r.lengths, (long long)r.sticks, r.gap, r.cpu, r.fixedCpu,
-          r.fault.empty() ? shortStatus(r.status) : ("FAULT: " + r.fault).c_str(),
-          r.gap > 0.3 ? " (over 0.3 %)" : "", r.changed ? " (another plan under load)" : "");
+      std::printf("%-22s %7lld %8lld %7lld %10.3f %9.1f %12.1f  %s%s%s%s\n", r.name.c_str(),
+                  (long long)r.pieces, (long long)r.lengths, (long long)r.sticks, r.gap, r.cpu,
+                  r.fixedCpu,
+                  r.fault.empty() ? shortStatus(r.status) : ("FAULT: " + r.fault).c_str(),
+                  r.gap > 0.3 ? " (over 0.3 %)" : "", r.changed ? " (another plan under load)" : "",
+                  r.boundConfirmed ? "" : " (BOUND NOT CONFIRMED)");
   }
 
   std::printf(
@@ -311,7 +329,18 @@ int main(int argc, char** argv) {
         median(winGross), winFaults, winWorseThanFfd, median(winCpu), worst(winCpu), winOverBudget,
         median(winMs),
         underLoad ? (", changed under load " + std::to_string(winChanged)).c_str() : "");
+  auto boundLine = [](const char* what, const BoundTally& t) {
+    std::printf(
+        "%-20s bounds above L1 and L2 confirmed at the reported prices %d, not confirmed %d, "
+        "unchecked (stock of several lengths) %d\n",
+        what, t.byPrices, t.notConfirmed, t.unchecked);
+  };
+  if (!winCpu.empty()) boundLine("window orders", winBounds);
+  if (!largeRows.empty()) boundLine("large orders", largeBounds);
   int largeFaults = 0;
   for (const auto& r : largeRows) largeFaults += r.fault.empty() ? 0 : 1;
-  return all.faults + all.unconfirmed + all.belowPlan + winFaults + largeFaults ? 1 : 0;
+  return all.faults + all.unconfirmed + all.belowPlan + winFaults + largeFaults +
+                 winBounds.notConfirmed + largeBounds.notConfirmed
+             ? 1
+             : 0;
 }
