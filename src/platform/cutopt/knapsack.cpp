@@ -453,18 +453,10 @@ class PieceSearch : ItemSearch {
     }
     if (value + double(room) * bestRate_[first] <= floor()) return;
     if (room < 2 * items_[n - 1].weight) {
-      // One more piece at most: the best of those that fit, and the others worth keeping.
-      const size_t b = bestAt_[first];
-      path_.push_back({b, 1});
-      leaf(value + items_[b].value);
-      if (options_.others > 0) {
-        spend(int64_t(n - first));
-        for (size_t t = first; t < n; ++t) {
-          if (t == b || !wanted(value + items_[t].value)) continue;
-          path_.back().first = t;
-          offer(value + items_[t].value, path_);
-        }
-      }
+      // One more piece at most: the best of those that fit. Only it may become a further
+      // fill: the same fill with another last piece adds little to a relaxation.
+      path_.push_back({bestAt_[first], 1});
+      leaf(value + items_[bestAt_[first]].value);
       path_.pop_back();
       return;
     }
