@@ -319,6 +319,15 @@ class ItemSearch {
     }
   }
   void offer(double value, Fill fill) {
+    if (onePerFirst_ && !fill.empty()) {
+      const auto same = std::find_if(pool_.begin(), pool_.end(), [&](const auto& f) {
+        return !f.second.empty() && f.second[0].first == fill[0].first;
+      });
+      if (same != pool_.end()) {
+        if (same->first >= value) return;
+        pool_.erase(same);
+      }
+    }
     auto at = std::upper_bound(pool_.begin(), pool_.end(), value,
                                [](double v, const auto& f) { return v > f.first; });
     pool_.insert(at, {value, std::move(fill)});
@@ -341,6 +350,8 @@ class ItemSearch {
   std::vector<std::pair<double, Fill>> pool_;
   int64_t work_ = 0;
   bool stopped_ = false;
+  // Keep at most one further fill for each first piece.
+  bool onePerFirst_ = false;
 };
 
 // Depth first over the items in order of value per unit of weight, as many copies of each
@@ -415,6 +426,9 @@ class PieceSearch : ItemSearch {
   PieceSearch(const std::vector<double>& value, const std::vector<int64_t>& weight,
               const std::vector<int64_t>& upper, int64_t cap, const KnapsackOptions& o)
       : ItemSearch(value, weight, upper, cap, o) {
+    // Fills that share their longest piece are near copies to a relaxation; one of each
+    // longest piece gives it more to choose from.
+    onePerFirst_ = true;
     std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
       return a.weight != b.weight ? a.weight > b.weight : a.value > b.value;
     });

@@ -36,6 +36,10 @@ constexpr int64_t kPricingWork = 16'000'000;
 constexpr int kExtraColumns = 10;
 // Prices are smoothed this far towards those of the best bound so far.
 constexpr double kSmoothing = 0.8;
+// A relaxation's value this little above a whole number is not worth proving at the root
+// once this share of the work is spent.
+constexpr double kBarelyAbove = 0.5;
+constexpr double kSpareRoot = 0.5;
 // The share of the work the first local search may take.
 constexpr double kFirstSearchShare = 0.3;
 // In orders of at least this many pieces each dive step re-solves a large relaxation, and
@@ -531,6 +535,12 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
     if (singleCost_ && !exact) break;
     // Once the bound rounds up to the same whole number the rest is polish.
     if (singleCost_ && lower > 0 && std::ceil(lower - 1e-6) >= std::ceil(z - 1e-6)) break;
+    // At the root, once half the work is spent, the bound one below the value rounded up
+    // and the value barely above a whole number, the last stick of the bound costs more
+    // rounds than the search can spare.
+    if (singleCost_ && enough > 0 && lower > 0 && budget_.ticks > kSpareRoot * budget_.limit &&
+        std::ceil(lower - 1e-6) >= std::ceil(z - 1e-6) - 1 && z - std::floor(z) < kBarelyAbove)
+      break;
     // A relaxation that can no longer raise the bound `enough` only steers the search.
     if (singleCost_ && enough > 0 && std::ceil(z - 1e-6) <= enough) break;
     // With sticks of several values, a relaxation within a tenth of a percent of its
