@@ -434,6 +434,8 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
     if (!inLp_[j] && usable(cols_[j])) addColumn(cols_[j]);
   budget_.ticks += 20.0 * double(cols_.size());
 
+  int64_t pieces = 0;
+  for (int64_t v : d) pieces += v;
   // `lower` is a proven lower bound on the relaxation: its value once no pattern can
   // improve it, or before that Farley's bound for the prices of any pricing round.
   // Prices are smoothed towards the prices of the best such bound so far, which steadies
@@ -535,10 +537,11 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
     if (singleCost_ && !exact) break;
     // Once the bound rounds up to the same whole number the rest is polish.
     if (singleCost_ && lower > 0 && std::ceil(lower - 1e-6) >= std::ceil(z - 1e-6)) break;
-    // At the root, once half the work is spent, the bound one below the value rounded up
-    // and the value barely above a whole number, the last stick of the bound costs more
-    // rounds than the search can spare.
-    if (singleCost_ && enough > 0 && lower > 0 && budget_.ticks > kSpareRoot * budget_.limit &&
+    // At the root of a large order, once half the work is spent with the bound one below
+    // the value rounded up and the value barely above a whole number, the last stick of the
+    // bound costs more rounds than the dives can spare.
+    if (singleCost_ && enough > 0 && lower > 0 && pieces >= kManyPieces &&
+        budget_.ticks > kSpareRoot * budget_.limit &&
         std::ceil(lower - 1e-6) >= std::ceil(z - 1e-6) - 1 && z - std::floor(z) < kBarelyAbove)
       break;
     // A relaxation that can no longer raise the bound `enough` only steers the search.
