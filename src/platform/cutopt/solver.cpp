@@ -47,6 +47,9 @@ constexpr double kFirstSearchShare = 0.3;
 // (it needs little: more only starves the dives).
 constexpr int64_t kManyPieces = 4000;
 constexpr double kLastSearchShare = 0.035;
+// The share of the work left after the plain dive that the search over the patterns close to
+// the relaxation's prices may take.
+constexpr double kGapShare = 0.05;
 // The master starts with up to this many sticks filled exactly by three pieces for each
 // length (as the longest of the three), this many in all, and one for each this much work
 // of the budget: every column slows every solve of the master.
@@ -159,6 +162,20 @@ class Optimizer {
   template <class Visit>
   int64_t exactTriples(size_t a, Visit visit) const;
   Counts triple(size_t a, size_t b, size_t c, const std::vector<int64_t>& d) const;
+  // Patterns close to the relaxation's prices only, where a plan at the bound must be made
+  // of them; with up to `share` of the work left. True when it shows that no plan at the
+  // bound exists.
+  bool fillGap(double share) {
+    if (s_ != 1 || !singleCost_ || rootLower_ <= 0 || rootPrices_.size() != m_) return false;
+    const double limit = budget_.ticks + share * std::max(0.0, budget_.limit - budget_.ticks);
+    std::vector<Cut> cuts;
+    bool proven = false;
+    const bool found = fillWithinGap(p_, rootPrices_, rootLower_, int64_t(bound_), cuts,
+                                     budget_.ticks, limit, proven);
+    if (found) consider({}, std::move(cuts), true);
+    noneAtBound_ = proven;
+    return proven;
+  }
   // Local search for a plan with fewer sticks (one stock type), with up to `share` of the
   // work left.
   void squeeze(double share) {
@@ -181,6 +198,8 @@ class Optimizer {
   double bound_ = 0;  // proven lower bound on sticks (one stick value)
   double rootLower_ = -1;
   std::vector<double> lowerPrices_;  // the prices that gave the last relaxation's bound
+  std::vector<double> rootPrices_;   // those of the first relaxation
+  bool noneAtBound_ = false;         // no plan at the bound exists
   Plan best_;
   // The master problem: one row per item type, then the stock rows; artificial columns
   // first, then the exchange columns, then the patterns. Every pattern generated stays in
@@ -624,6 +643,7 @@ void Optimizer::dive(Residual r, int discrepancies, bool& root, SolveReport* rep
       root = false;
       if (singleCost_ && lower > 0) bound_ = std::max(bound_, std::ceil(lower - 1e-6));
       rootLower_ = lower;
+      rootPrices_ = lowerPrices_;
       if (report) {
         report->lpValue = z;
         report->lpProven = lower >= z - 1e-9;
@@ -753,10 +773,13 @@ Solution Optimizer::run(SolveReport* report) {
     if (atBound() || budget_.passed()) break;
     dive(start, discrepancies, root, report);
     if (!root && (!singleCost_ || bound_ <= 0)) break;
+    // After the plain dive, a short search over the patterns close to the relaxation's
+    // prices: where it ends without a plan at the bound, there is none to find.
+    if (discrepancies == 2 && !atBound() && !budget_.passed() && fillGap(kGapShare)) break;
   }
   budget_.limit = limit;
 
-  if (!atBound()) squeeze(1.0);
+  if (!atBound() && !noneAtBound_) squeeze(1.0);
   if (best_.complete) {
     budget_.limit = std::max(budget_.limit / 0.9, budget_.ticks);
     shapeLeftovers(p_, options_.minDrop, best_.cuts, budget_.ticks, budget_.limit);

@@ -39,4 +39,12 @@ void shapeLeftovers(const Problem& p, int64_t minDrop, std::vector<Cut>& cuts, d
 void fewerSticks(const Problem& p, std::vector<Cut>& cuts, int64_t target, double& work,
                  double workLimit);
 
+// A plan of `target` sticks (one stock type) whose every stick is worth at least
+// 1 - (target - relaxation) at the relaxation's `prices` (scaled so that the demand is worth
+// `relaxation`), as any plan of that many sticks must be; false when none is found within the
+// work (`proven` when the search ended without one before its work did).
+bool fillWithinGap(const Problem& p, const std::vector<double>& prices, double relaxation,
+                   int64_t target, std::vector<Cut>& cuts, double& work, double workLimit,
+                   bool& proven);
+
 }  // namespace cutopt

@@ -8,6 +8,7 @@
 #include "platform/cutopt/cutopt.h"
 #include "platform/cutopt/cutting_problem.h"
 #include "platform/cutopt/knapsack.h"
+#include "platform/cutopt/solver_parts.h"
 #include "platform/cutopt/splitmix.h"
 
 namespace {
@@ -252,4 +253,36 @@ TEST(Solve, StatusLines) {
             "best found within the budget, 13 sticks (1.00 %), stopped by the clock before its "
             "work budget");
   EXPECT_EQ(cutopt::statusLine(none), "out of stock");
+}
+
+// Every stick of a plan of `target` sticks is worth at least 1 - (target - relaxation) at the
+// relaxation's prices: the search over such sticks finds a plan where one exists, and shows
+// where none does.
+TEST(GapFill, FindsAPlanAtTheTargetOrShowsThereIsNone) {
+  std::vector<cutopt::Cut> cuts;
+  double work = 0;
+  bool proven = false;
+  auto sound = [&](const Problem& p, int64_t sticks) {
+    const cutopt::Solution s = cutopt::toSolution(p, cuts);
+    EXPECT_STREQ(cutopt::checkSolution(p, s), "");
+    EXPECT_EQ(cutopt::sticksUsed(s), sticks);
+  };
+  const Problem pairs = bins(100, {{34, 5}});  // two to a stick: the relaxation needs 2.5
+  ASSERT_TRUE(cutopt::fillWithinGap(pairs, {0.5}, 2.5, 3, cuts, work, 1e9, proven));
+  sound(pairs, 3);
+  // Two sticks would each have to be worth all of a bound of 2 (prices 0.4), and none is.
+  EXPECT_FALSE(cutopt::fillWithinGap(pairs, {0.5}, 2, 2, cuts, work, 1e9, proven));
+  EXPECT_TRUE(proven);
+  // Without the work to look, nothing is shown.
+  work = 0;
+  EXPECT_FALSE(cutopt::fillWithinGap(pairs, {0.5}, 2, 2, cuts, work, 0, proven));
+  EXPECT_FALSE(proven);
+
+  // Exact triplets at prices by length: no gap, only sticks filled exactly, and the search
+  // has to pick the right ones among them.
+  const Problem exact = triplets(12, 7);
+  std::vector<double> byLength;
+  for (const auto& it : exact.items) byLength.push_back(double(it.length) / 1000);
+  ASSERT_TRUE(cutopt::fillWithinGap(exact, byLength, 12, 12, cuts, work, 1e9, proven));
+  sound(exact, 12);
 }
