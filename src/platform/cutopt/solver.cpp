@@ -56,6 +56,10 @@ constexpr double kGapShare = 0.05;
 constexpr int kSeedsPerLength = 3;
 constexpr int kMostSeeds = 2000;
 constexpr double kSeedWork = 2e5;
+// Those sticks are looked for only in orders of at most this many lengths: beyond, the
+// master's solves grow with its rows as much as with its columns, and the sticks added cost
+// more time than they save.
+constexpr size_t kMostTripleLengths = 300;
 // The share of the master's patterns that may be held at zero before they leave it.
 constexpr double kMostHeld = 0.75;
 // Sticks filled exactly by three pieces that a pricing round adds at most, besides the
@@ -194,6 +198,7 @@ class Optimizer {
   std::vector<int> byLength_;   // items, longest first
   std::vector<int64_t> sizes_;  // their sizes on the one stock type, in that order
   bool exactOrder_ = false;     // a plan at the bound fills every stick exactly
+  bool tripleFills_ = false;    // ... and the master looks for sticks three pieces fill
   bool singleCost_ = true;
   double bound_ = 0;  // proven lower bound on sticks (one stick value)
   double rootLower_ = -1;
@@ -271,7 +276,7 @@ bool Optimizer::fillsExactly(const std::vector<int64_t>& d) {
 // about three to a stick, a few sticks that three pieces fill exactly for each length, taken
 // beforehand, save most of those rounds.
 void Optimizer::seedExactFills(const std::vector<int64_t>& d) {
-  if (!exactOrder_) return;
+  if (!tripleFills_) return;
   const int most = int(std::min(double(kMostSeeds), budget_.limit / kSeedWork));
   if (most <= 0) return;
   const int perLength = std::clamp(most / int(m_), 1, kSeedsPerLength);
@@ -532,7 +537,7 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
         for (const auto& more : r.others) offer(more);
       }
       firstType_ = (firstType_ + 1) % s_;
-      if (exactOrder_) added = priceExactTriples(d, out) || added;
+      if (tripleFills_) added = priceExactTriples(d, out) || added;
       if (exact && all && !anyStockRow_ && bestRatio > 1e-9) {
         const double bound = value / bestRatio;
         if (bound > lower) lowerPrices_ = sep;
@@ -752,6 +757,7 @@ Solution Optimizer::run(SolveReport* report) {
   const int64_t ffdSticks = complete ? int64_t(ffd.size()) : 0;
   consider({}, std::move(ffd), complete);
   exactOrder_ = fillsExactly(start.d);
+  tripleFills_ = exactOrder_ && m_ <= kMostTripleLengths;
   // The local search empties a stick by moving pieces into the others' free length; where
   // every stick of a plan at the bound is full it rarely gets there, and the relaxation
   // does far sooner.
