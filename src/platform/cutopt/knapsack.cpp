@@ -533,8 +533,10 @@ KnapsackResult solveKnapsack(const std::vector<double>& value, const std::vector
   int64_t spent = 0;
   KnapsackOptions o = options;
   if (cap < kFewPieces * lightest) {
-    // A few long pieces a pattern: piece by piece, with the last one looked up.
+    // A few long pieces a pattern: piece by piece, with the last one looked up. Its further
+    // fills each have another longest piece, so twice as many are worth returning.
     o.workLimit = options.workLimit / 2;
+    o.others = 2 * options.others;
     PieceSearch pieces(unitValue, unitWeight, bound, cap, o);
     if (pieces.run(r, value.size())) return r;
     spent = r.work;

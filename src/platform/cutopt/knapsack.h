@@ -15,7 +15,8 @@ struct KnapsackOptions {
   double threshold = 0;
   // Work after which the search gives up its proof and returns the best fill found.
   int64_t workLimit = 4'000'000;
-  // How many further fills above the threshold to return besides the best.
+  // How many further fills above the threshold to return besides the best (twice as many
+  // where a fill holds a few long pieces: those differ in their longest piece).
   int others = 0;
 };
 
