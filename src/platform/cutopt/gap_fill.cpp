@@ -8,6 +8,8 @@
 // relaxation's prices (z the relaxation's value): the sticks' shortfalls against their price
 // add up to exactly target - z. Where that gap is small, few patterns qualify; they are
 // listed, and a depth-first search covers the order with them, the longest open piece first.
+// The listing sees every stick worth more than 1 too, so a search that ends without a plan
+// shows there is none whatever the prices came from.
 namespace cutopt {
 namespace {
 
@@ -59,6 +61,7 @@ class GapFill {
   std::vector<double> price_, density_;
   std::vector<std::vector<Listed>> byLongest_;
   size_t listed_ = 0;
+  bool pricesHold_ = true;
   bool tooMany_ = false;
   std::vector<size_t> next_;  // per item: the first pattern the search may still use
 };
@@ -78,6 +81,9 @@ void GapFill::list(size_t k, int64_t room, double value, Counts& counts, int lon
     Counts sorted = counts;
     std::sort(sorted.begin(), sorted.end());
     byLongest_[size_t(longest)].push_back({std::move(sorted), 1 - value});
+    // Every stick worth that much is listed: one worth more than 1 shows the prices do not
+    // bound the relaxation, and the search can then show nothing.
+    if (value > 1 + kEps) pricesHold_ = false;
     if (++listed_ > kMaxPatterns) tooMany_ = true;
     return;
   }
@@ -142,7 +148,7 @@ bool GapFill::cover(int64_t sticks, std::vector<Cut>& out, bool& exhausted) {
   next_.assign(size_.size(), 0);
   out.clear();
   const bool found = search(sticks, gap_, out);
-  exhausted = !found && work_ < limit_;
+  exhausted = !found && work_ < limit_ && pricesHold_;
   return found;
 }
 

@@ -273,6 +273,10 @@ TEST(GapFill, FindsAPlanAtTheTargetOrShowsThereIsNone) {
   // Two sticks would each have to be worth all of a bound of 2 (prices 0.4), and none is.
   EXPECT_FALSE(cutopt::fillWithinGap(pairs, {0.5}, 2, 2, cuts, work, 1e9, proven));
   EXPECT_TRUE(proven);
+  // Prices under which a stick is worth more than 1 bound nothing: nothing is shown.
+  const Problem mixed = bins(100, {{34, 4}, {60, 1}});
+  EXPECT_FALSE(cutopt::fillWithinGap(mixed, {0, 1}, 2, 2, cuts, work, 1e9, proven));
+  EXPECT_FALSE(proven);
   // Without the work to look, nothing is shown.
   work = 0;
   EXPECT_FALSE(cutopt::fillWithinGap(pairs, {0.5}, 2, 2, cuts, work, 0, proven));
