@@ -429,7 +429,10 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
   // Patterns that no longer fit are held at zero: only bounds change, so the last basis
   // stays a warm start that the dual simplex repairs in a few steps. Once most of the
   // master's patterns are held, they leave it (each solve costs in proportion to its
-  // columns). Patterns of the pool that fit again come back.
+  // columns). Patterns of the pool that fit again come back. Only the small masters of
+  // orders filled by three pieces a stick gain by holding; in others (long sticks of many
+  // pieces, hundreds of lengths) held patterns slow the solves more than the warm start
+  // saves, and the patterns leave at once.
   flushColumns();
   std::vector<char> fits(lpCols_.size());
   size_t held = 0;
@@ -437,7 +440,7 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
     fits[k] = usable(cols_[lpCols_[k]]);
     if (!fits[k]) ++held;
   }
-  if (double(held) > kMostHeld * double(lpCols_.size())) {
+  if (double(held) > (tripleFills_ ? kMostHeld : 0.0) * double(lpCols_.size())) {
     std::vector<int> drop, keep;
     for (size_t k = 0; k < lpCols_.size(); ++k) {
       if (fits[k]) {
