@@ -65,6 +65,10 @@ constexpr double kMostHeld = 0.75;
 // Sticks filled exactly by three pieces that a pricing round adds at most, besides the
 // knapsack's patterns.
 constexpr int kTriplesPerRound = 20;
+// When the pieces fill the bound's sticks all but exactly, a dive down to this many sticks
+// left searches them for such fills, with this share of the work left.
+constexpr int64_t kExactFillSticks = 25;
+constexpr double kExactFillShare = 0.1;
 
 // The work done against its limit, and the clock's far cap.
 struct Budget {
@@ -189,6 +193,27 @@ class Optimizer {
     fewerSticks(p_, cuts, int64_t(bound_), budget_.ticks, limit);
     consider({}, std::move(cuts), true);
   }
+  // When the pieces fill the bound's sticks all but exactly, the rest of a dive is searched
+  // for such fills; true when that settles the branch (a plan at the bound, or proof that
+  // the rest cannot meet it).
+  bool fillRest(const Residual& r, const std::vector<std::pair<int, double>>& x) {
+    if (!exactFills_ || bound_ > boundL1_ || atBound() || !best_.complete ||
+        best_.cost > bound_ + 1.5)
+      return false;
+    const int64_t sticks = std::min(int64_t(bound_ - r.cost + 0.5), r.left[0]);
+    if (sticks > kExactFillSticks) return false;
+    const double limit =
+        budget_.ticks + kExactFillShare * std::max(0.0, budget_.limit - budget_.ticks);
+    std::vector<Counts> patterns;
+    std::vector<double> weights(cols_.size(), 0.0);
+    for (const Column& c : cols_) patterns.push_back(c.a);
+    for (const auto& [j, v] : x) weights[size_t(j)] = v;
+    std::vector<Cut> cuts;
+    const ExactFillResult result =
+        exactFill(p_, r.d, sticks, patterns, weights, cuts, budget_.ticks, limit);
+    if (result == ExactFillResult::Found) consider(r.fixed, std::move(cuts), true);
+    return result != ExactFillResult::GaveUp;
+  }
 
   const Problem& p_;
   SolveOptions options_;
@@ -200,6 +225,8 @@ class Optimizer {
   bool exactOrder_ = false;     // a plan at the bound fills every stick exactly
   bool tripleFills_ = false;    // ... and the master looks for sticks three pieces fill
   bool singleCost_ = true;
+  bool exactFills_ = false;  // one stock type, and the total length sets the bound
+  double boundL1_ = 0;
   double bound_ = 0;  // proven lower bound on sticks (one stick value)
   double rootLower_ = -1;
   std::vector<double> lowerPrices_;  // the prices that gave the last relaxation's bound
@@ -664,6 +691,7 @@ void Optimizer::dive(Residual r, int discrepancies, bool& root, SolveReport* rep
     if (best_.complete && rest > 0) {
       if (r.cost + (singleCost_ ? std::ceil(rest - 1e-6) : rest) >= best_.cost - 1e-9) return;
     }
+    if (fillRest(r, x)) return;
     if (x.empty()) return;
     // The patterns the relaxation favours most, most first.
     std::stable_sort(x.begin(), x.end(),
@@ -765,6 +793,8 @@ Solution Optimizer::run(SolveReport* report) {
   // every stick of a plan at the bound is full it rarely gets there, and the relaxation
   // does far sooner.
   if (!atBound() && !exactOrder_) squeeze(kFirstSearchShare);
+  exactFills_ = s_ == 1 && singleCost_ && l1 >= l2;
+  boundL1_ = double(l1);
   if (!atBound()) {
     setUpMaster(start.d, start.left);
     for (const Cut& c : best_.cuts) addColumn({c.stock, c.counts});

@@ -47,4 +47,13 @@ bool fillWithinGap(const Problem& p, const std::vector<double>& prices, double r
                    int64_t target, std::vector<Cut>& cuts, double& work, double workLimit,
                    bool& proven);
 
+// Cuts the pieces of `demand` (a problem of one stock type) from `sticks` sticks with no
+// more waste than that many sticks leave over them: Found (into `cuts`), Impossible (proven
+// that none exists), or GaveUp when `work` reached `workLimit` first. The `favoured`
+// patterns are tried first where they fit, those of the highest weight first.
+enum class ExactFillResult { Found, Impossible, GaveUp };
+ExactFillResult exactFill(const Problem& p, const std::vector<int64_t>& demand, int64_t sticks,
+                          const std::vector<Counts>& favoured, const std::vector<double>& weights,
+                          std::vector<Cut>& cuts, double& work, double workLimit);
+
 }  // namespace cutopt
