@@ -158,7 +158,9 @@ class ExactFill {
   // Whether row g holds a sum from `lo` to `hi`.
   bool reaches(size_t g, int64_t lo, int64_t hi) {
     const uint64_t* bits = row(g);
-    for (int64_t k = std::max<int64_t>(lo, 0); k <= hi; ++k) {
+    lo = std::max<int64_t>(lo, 0);
+    work_ += double(hi - lo) / 64;
+    for (int64_t k = lo; k <= hi; ++k) {
       if ((k & 63) == 0 && k + 63 <= hi) {
         if (bits[k / 64]) return true;
         k += 63;

@@ -204,6 +204,11 @@ class Optimizer {
       return false;
     const int64_t sticks = std::min(int64_t(bound_ - r.cost + 0.5), r.left[0]);
     if (sticks > kExactFillSticks) return false;
+    // The search is made for sticks filled all but exactly; with more room to spare the
+    // fills of a stick are too many to go through.
+    int64_t open = 0;
+    for (size_t i = 0; i < m_; ++i) open += r.d[i] * size(0, int(i));
+    if (100 * (sticks * p_.stock[0].capacity - open) > p_.stock[0].capacity) return false;
     const double limit =
         budget_.ticks + kExactFillShare * std::max(0.0, budget_.limit - budget_.ticks);
     std::vector<Counts> patterns;
