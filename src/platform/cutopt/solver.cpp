@@ -69,8 +69,6 @@ constexpr int kTriplesPerRound = 20;
 // left searches them for such fills, with this share of the work left.
 constexpr int64_t kExactFillSticks = 25;
 constexpr double kExactFillShare = 0.1;
-// How close to such a bound the root relaxation must come to steer the dives.
-constexpr double kExactSteering = 1e-3;
 
 // The work done against its limit, and the clock's far cap.
 struct Budget {
@@ -606,7 +604,7 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
         std::ceil(lower - 1e-6) >= std::ceil(z - 1e-6) - 1 && z - std::floor(z) < kBarelyAbove)
       break;
     // A relaxation that can no longer raise the bound `enough` only steers the search.
-    if (singleCost_ && enough > 0 && z - 1e-6 <= enough) break;
+    if (singleCost_ && enough > 0 && std::ceil(z - 1e-6) <= enough) break;
     // With sticks of several values, a relaxation within a tenth of a percent of its
     // bound is close enough to steer the search.
     if (!singleCost_ && lower > 0 && z - lower <= 1e-3 * z) break;
@@ -679,10 +677,8 @@ void Optimizer::dive(Residual r, int discrepancies, bool& root, SolveReport* rep
     double z = 0, lower = -1;
     bool converged = false;
     const double ub = best_.complete ? best_.cost - r.cost : -1;
-    // At the root, a relaxation within the bound already known needs no more polish; when the
-    // total length sets that bound, its last digits take long and steer no better.
-    const double enough = root ? bound_ + (exactFills_ ? kExactSteering : 0) : -1;
-    if (!relax(r.d, r.left, ub, enough, x, z, lower, converged)) return;
+    // At the root, a relaxation within the bound already known needs no more polish.
+    if (!relax(r.d, r.left, ub, root ? bound_ : -1, x, z, lower, converged)) return;
     if (root) {
       root = false;
       if (singleCost_ && lower > 0) bound_ = std::max(bound_, std::ceil(lower - 1e-6));
