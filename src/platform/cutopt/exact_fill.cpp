@@ -18,6 +18,8 @@ namespace {
 // Ticks (the budget's unit) for one step of the search over a stick's fills, and per
 // length for setting up a stick.
 constexpr double kStepTicks = 12;
+// Ticks for each stick tried, besides its steps (its state looked up, its fills kept).
+constexpr double kNodeTicks = 800;
 // The fills of one stick looked at: at most this many steps and this many fills.
 constexpr int64_t kStepsPerStick = 4000;
 constexpr size_t kFillsPerStick = 24;
@@ -179,6 +181,7 @@ class ExactFill {
     const uint64_t state = hash_ ^ (uint64_t(sticks) * 0x9E3779B97F4A7C15ull);
     if (dead_.count(state)) return Outcome::Proven;
     if (work_ >= limit_ || sticksLeft_-- <= 0) return Outcome::GaveUp;
+    work_ += kNodeTicks + double(first);
 
     // Pieces longer than half a stick each open a stick of their own, filled from the
     // shorter pieces: the one whose room has the fewest fills goes first (a room without
