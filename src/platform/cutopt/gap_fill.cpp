@@ -7,9 +7,11 @@
 // A plan of `target` sticks needs no stick worth less than 1 - (target - z) at the
 // relaxation's prices (z the relaxation's value): the sticks' shortfalls against their price
 // add up to exactly target - z. Where that gap is small, few patterns qualify; they are
-// listed, and a depth-first search covers the order with them, the longest open piece first.
-// The listing sees every stick worth more than 1 too, so a search that ends without a plan
-// shows there is none whatever the prices came from.
+// listed, and a depth-first search covers the order with them, the piece with the fewest
+// patterns left first. No stick of the plan leaves more free length than all its sticks
+// together, which drops more of them where the order nearly fills the sticks.
+// The listing sees every such stick worth more than 1 too, so a search that ends without a
+// plan shows there is none whatever the prices came from.
 namespace cutopt {
 namespace {
 
@@ -17,8 +19,8 @@ constexpr double kEps = 1e-9;
 
 class GapFill {
  public:
-  GapFill(const Problem& p, const std::vector<double>& prices, double gap, double& work,
-          double limit)
+  GapFill(const Problem& p, const std::vector<double>& prices, int64_t sticks, double gap,
+          double& work, double limit)
       : capacity_(p.stock[0].capacity), gap_(gap), work_(work), limit_(limit) {
     const size_t m = p.items.size();
     order_.resize(m);
@@ -32,13 +34,17 @@ class GapFill {
                      [&](int a, int b) { return size_[a] > size_[b]; });
     // The best price per unit of length among the pieces from each place on, longest first.
     density_.assign(m + 1, 0.0);
+    lengthFrom_.assign(m + 1, 0);
     for (size_t k = m; k-- > 0;) {
       const int i = order_[k];
       density_[k] = std::max(density_[k + 1], price_[i] / double(size_[i]));
+      lengthFrom_[k] = lengthFrom_[k + 1] + demand_[i] * size_[i];
     }
+    // The sticks' free length together: no stick of the plan leaves more.
+    freeLength_ = sticks * capacity_ - lengthFrom_[0];
   }
 
-  // The patterns (listed by their longest piece); false when there are too many.
+  // Lists the patterns; false when there are too many.
   bool listPatterns();
   // A cover of the order by at most `sticks` listed patterns; false when none was found
   // (`exhausted` tells whether the search ended for want of work).
@@ -48,9 +54,10 @@ class GapFill {
   struct Listed {
     Counts counts;
     double shortfall;
+    int64_t free;  // length left on the stick
   };
-  void list(size_t k, int64_t room, double value, Counts& counts, int longest);
-  bool search(int64_t sticks, double slack, std::vector<Cut>& out);
+  void list(size_t k, int64_t room, double value, Counts& counts);
+  bool search(const std::vector<int>& parent, int64_t sticks, double slack, std::vector<Cut>& out);
 
   int64_t capacity_;
   double gap_;
@@ -59,16 +66,18 @@ class GapFill {
   std::vector<int> order_;  // items, longest first
   std::vector<int64_t> size_, demand_;
   std::vector<double> price_, density_;
-  std::vector<std::vector<Listed>> byLongest_;
+  std::vector<int64_t> lengthFrom_;  // the open demand's length from each place on, longest first
+  int64_t freeLength_ = 0;
+  std::vector<Listed> patterns_;  // least shortfall first
   size_t listed_ = 0;
   bool pricesHold_ = true;
   bool tooMany_ = false;
-  std::vector<size_t> next_;  // per item: the first pattern the search may still use
+  std::vector<bool> banned_;  // patterns the search has already tried at a node above
 };
 
 constexpr size_t kMaxPatterns = 200'000;
 
-void GapFill::list(size_t k, int64_t room, double value, Counts& counts, int longest) {
+void GapFill::list(size_t k, int64_t room, double value, Counts& counts) {
   work_ += 90;
   if (tooMany_ || work_ >= limit_) {
     tooMany_ = true;
@@ -76,11 +85,13 @@ void GapFill::list(size_t k, int64_t room, double value, Counts& counts, int lon
   }
   // Even filled with the best price per length, the stick would fall short.
   if (value + double(room) * density_[k] < 1 - gap_ - kEps) return;
+  // Even with all the pieces left, the stick would keep more free length than the plan has.
+  if (room - lengthFrom_[k] > freeLength_) return;
   if (k == order_.size()) {
     if (counts.empty()) return;
     Counts sorted = counts;
     std::sort(sorted.begin(), sorted.end());
-    byLongest_[size_t(longest)].push_back({std::move(sorted), 1 - value});
+    patterns_.push_back({std::move(sorted), 1 - value, room});
     // Every stick worth that much is listed: one worth more than 1 shows the prices do not
     // bound the relaxation, and the search can then show nothing.
     if (value > 1 + kEps) pricesHold_ = false;
@@ -91,63 +102,86 @@ void GapFill::list(size_t k, int64_t room, double value, Counts& counts, int lon
   const int64_t most = std::min(demand_[i], room / size_[i]);
   for (int64_t n = most; n >= 0 && !tooMany_; --n) {
     if (n > 0) counts.push_back({i, n});
-    list(k + 1, room - n * size_[i], value + double(n) * price_[i], counts,
-         longest < 0 && n > 0 ? i : longest);
+    list(k + 1, room - n * size_[i], value + double(n) * price_[i], counts);
     if (n > 0) counts.pop_back();
   }
 }
 
 bool GapFill::listPatterns() {
-  byLongest_.assign(size_.size(), {});
   Counts counts;
-  list(0, capacity_, 0, counts, -1);
-  for (auto& v : byLongest_)
-    std::stable_sort(v.begin(), v.end(),
-                     [](const Listed& a, const Listed& b) { return a.shortfall < b.shortfall; });
+  list(0, capacity_, 0, counts);
+  std::stable_sort(patterns_.begin(), patterns_.end(),
+                   [](const Listed& a, const Listed& b) { return a.shortfall < b.shortfall; });
   return !tooMany_;
 }
 
-bool GapFill::search(int64_t sticks, double slack, std::vector<Cut>& out) {
-  work_ += 150;
+bool GapFill::search(const std::vector<int>& parent, int64_t sticks, double slack,
+                     std::vector<Cut>& out) {
+  work_ += 150 + 3.0 * double(order_.size());
   if (work_ >= limit_) return false;
-  // The longest piece still open: every pattern that can hold it has it as its longest.
-  int open = -1;
   int64_t length = 0;
   double value = 0;
-  for (int i : order_)
-    if (demand_[i] > 0) {
-      if (open < 0) open = i;
-      length += demand_[i] * size_[i];
-      value += double(demand_[i]) * price_[i];
-    }
-  work_ += 3.0 * double(order_.size());
-  if (open < 0) return true;
-  if (sticks <= 0 || length > sticks * capacity_ || value > double(sticks) + kEps) return false;
-  const std::vector<Listed>& candidates = byLongest_[size_t(open)];
-  for (size_t c = next_[size_t(open)]; c < candidates.size(); ++c) {
-    const Listed& pat = candidates[c];
-    if (pat.shortfall > slack + kEps) break;
+  for (int i : order_) {
+    length += demand_[i] * size_[i];
+    value += double(demand_[i]) * price_[i];
+  }
+  if (length == 0) return true;
+  // The sticks still to cut are worth the open demand's value and fall short of 1 by no more
+  // than the slack together: their number lies between the two, and within the sticks left.
+  const double most = std::min(double(sticks), value + slack);
+  const int64_t free = sticks * capacity_ - length;
+  if (sticks <= 0 || free < 0 || std::ceil(value - kEps) > most + kEps) return false;
+  // The patterns that still fit the open demand and the slack; one piece with none fails here.
+  std::vector<int> alive;
+  std::vector<int> choices(size_.size(), 0);
+  for (int q : parent) {
+    const Listed& pat = patterns_[size_t(q)];
+    work_ += 4 + 2.0 * double(pat.counts.size());
+    if (banned_[size_t(q)] || pat.shortfall > slack + kEps || pat.free > free) continue;
     bool fits = true;
     for (const auto& [i, n] : pat.counts) fits = fits && n <= demand_[i];
     if (!fits) continue;
-    for (const auto& [i, n] : pat.counts) demand_[i] -= n;
-    const size_t saved = next_[size_t(open)];
-    next_[size_t(open)] = c;  // the same piece's next stick: this pattern or a later one
-    out.push_back({0, pat.counts, 1});
-    const bool found = search(sticks - 1, slack - pat.shortfall, out);
-    next_[size_t(open)] = saved;
-    for (const auto& [i, n] : pat.counts) demand_[i] += n;
-    if (found) return true;
-    out.pop_back();
-    if (work_ >= limit_) return false;
+    alive.push_back(q);
+    for (const auto& [i, n] : pat.counts) ++choices[size_t(i)];
   }
-  return false;
+  if (alive.empty()) return false;
+  // Even the best of them, as often as sticks are left, must be worth the open demand.
+  if (std::floor(most + kEps) * (1 - patterns_[size_t(alive[0])].shortfall) < value - kEps)
+    return false;
+  // The open piece with the fewest patterns left (the longest among equals): every plan cuts
+  // it in one of them.
+  int open = -1;
+  for (int i : order_)
+    if (demand_[i] > 0 && (open < 0 || choices[size_t(i)] < choices[size_t(open)])) open = i;
+  if (choices[size_t(open)] == 0) return false;
+  std::vector<int> tried;
+  bool found = false;
+  for (int q : alive) {
+    const Listed& pat = patterns_[size_t(q)];
+    bool holds = false;
+    for (const auto& [i, n] : pat.counts) holds = holds || i == open;
+    if (!holds) continue;
+    for (const auto& [i, n] : pat.counts) demand_[i] -= n;
+    out.push_back({0, pat.counts, 1});
+    found = search(alive, sticks - 1, slack - pat.shortfall, out);
+    for (const auto& [i, n] : pat.counts) demand_[i] += n;
+    if (found) break;
+    out.pop_back();
+    if (work_ >= limit_) break;
+    // Plans with this pattern were all seen; its siblings need not use it again.
+    banned_[size_t(q)] = true;
+    tried.push_back(q);
+  }
+  for (int q : tried) banned_[size_t(q)] = false;
+  return found;
 }
 
 bool GapFill::cover(int64_t sticks, std::vector<Cut>& out, bool& exhausted) {
-  next_.assign(size_.size(), 0);
   out.clear();
-  const bool found = search(sticks, gap_, out);
+  std::vector<int> all(patterns_.size());
+  std::iota(all.begin(), all.end(), 0);
+  banned_.assign(patterns_.size(), false);
+  const bool found = search(all, sticks, gap_, out);
   exhausted = !found && work_ < limit_ && pricesHold_;
   return found;
 }
@@ -170,7 +204,7 @@ bool fillWithinGap(const Problem& p, const std::vector<double>& prices, double r
   std::vector<double> scaled(prices.size());
   for (size_t i = 0; i < prices.size(); ++i)
     scaled[i] = std::max(0.0, prices[i]) * relaxation / demandValue;
-  GapFill g(p, scaled, std::max(gap, 0.0), work, workLimit);
+  GapFill g(p, scaled, target, std::max(gap, 0.0), work, workLimit);
   if (!g.listPatterns()) return false;
   bool exhausted = false;
   if (g.cover(target, cuts, exhausted)) return true;

@@ -274,7 +274,7 @@ TEST(GapFill, FindsAPlanAtTheTargetOrShowsThereIsNone) {
   EXPECT_FALSE(cutopt::fillWithinGap(pairs, {0.5}, 2, 2, cuts, work, 1e9, proven));
   EXPECT_TRUE(proven);
   // Prices under which a stick is worth more than 1 bound nothing: nothing is shown.
-  const Problem mixed = bins(100, {{34, 4}, {60, 1}});
+  const Problem mixed = bins(103, {{34, 4}, {60, 1}});
   EXPECT_FALSE(cutopt::fillWithinGap(mixed, {0, 1}, 2, 2, cuts, work, 1e9, proven));
   EXPECT_FALSE(proven);
   // Without the work to look, nothing is shown.
@@ -289,4 +289,76 @@ TEST(GapFill, FindsAPlanAtTheTargetOrShowsThereIsNone) {
   for (const auto& it : exact.items) byLength.push_back(double(it.length) / 1000);
   ASSERT_TRUE(cutopt::fillWithinGap(exact, byLength, 12, 12, cuts, work, 1e9, proven));
   sound(exact, 12);
+}
+
+namespace {
+
+// The fewest sticks for a few pieces, by trying every stick for each piece, longest first.
+int64_t fewestSticks(std::vector<int64_t> pieces, int64_t capacity) {
+  std::sort(pieces.rbegin(), pieces.rend());
+  int64_t best = int64_t(pieces.size());
+  std::vector<int64_t> loads;
+  std::function<void(size_t)> place = [&](size_t j) {
+    if (int64_t(loads.size()) >= best) return;
+    if (j == pieces.size()) {
+      best = int64_t(loads.size());
+      return;
+    }
+    for (size_t b = 0; b < loads.size(); ++b)
+      if (loads[b] + pieces[j] <= capacity) {
+        loads[b] += pieces[j];
+        place(j + 1);
+        loads[b] -= pieces[j];
+      }
+    loads.push_back(pieces[j]);
+    place(j + 1);
+    loads.pop_back();
+  };
+  place(0);
+  return best;
+}
+
+}  // namespace
+
+// Against the fewest sticks found by trying every placement, at prices no stick is worth more
+// than 1 at: the search finds a plan of that many sticks, and shows there is none of one less.
+TEST(GapFill, AgreesWithAnExhaustivePlacementOnSmallOrders) {
+  Rng rng{28};
+  for (int round = 0; round < 300; ++round) {
+    const int64_t capacity = 100;
+    std::vector<std::pair<int64_t, int64_t>> items;
+    std::vector<int64_t> pieces, lengths, demands;
+    const int kinds = int(rng.between(2, 5));
+    for (int k = 0; k < kinds; ++k) {
+      const int64_t len = rng.between(12, 70), d = rng.between(1, 3);
+      items.push_back({len, d});
+      lengths.push_back(len);
+      demands.push_back(d);
+      for (int64_t n = 0; n < d; ++n) pieces.push_back(len);
+    }
+    const Problem p = bins(capacity, items);
+    // Prices by length on even rounds (sticks filled near exactly), at random on odd ones.
+    std::vector<double> prices;
+    for (int64_t len : lengths)
+      prices.push_back(round % 2 == 0 ? double(len) : double(rng.between(1, 1000)));
+    const double top = enumerateBest(prices, lengths, demands, capacity);
+    double relaxation = 0;
+    for (size_t i = 0; i < prices.size(); ++i) {
+      prices[i] /= top;
+      relaxation += prices[i] * double(demands[i]);
+    }
+    const int64_t fewest = fewestSticks(pieces, capacity);
+    SCOPED_TRACE(round);
+    std::vector<cutopt::Cut> cuts;
+    double work = 0;
+    bool proven = false;
+    ASSERT_TRUE(cutopt::fillWithinGap(p, prices, relaxation, fewest, cuts, work, 1e12, proven));
+    const cutopt::Solution s = cutopt::toSolution(p, cuts);
+    EXPECT_STREQ(cutopt::checkSolution(p, s), "");
+    EXPECT_LE(cutopt::sticksUsed(s), fewest);
+    if (double(fewest - 1) < relaxation - 1e-9) continue;
+    EXPECT_FALSE(
+        cutopt::fillWithinGap(p, prices, relaxation, fewest - 1, cuts, work, 1e12, proven));
+    EXPECT_TRUE(proven);
+  }
 }
