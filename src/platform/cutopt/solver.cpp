@@ -69,6 +69,9 @@ constexpr int kTriplesPerRound = 20;
 // left searches them for such fills, with this share of the work left.
 constexpr int64_t kExactFillSticks = 25;
 constexpr double kExactFillShare = 0.1;
+// The share of the work an exact-fill search over the whole order may take before the
+// relaxation, where that relaxation settles late.
+constexpr double kExactFirstShare = 0.1;
 
 // The work done against its limit, and the clock's far cap.
 struct Budget {
@@ -218,6 +221,16 @@ class Optimizer {
         exactFill(p_, r.d, sticks, patterns, weights, cuts, budget_.ticks, limit);
     if (result == ExactFillResult::Found) consider(r.fixed, std::move(cuts), true);
     return result != ExactFillResult::GaveUp;
+  }
+
+  // A plan at the bound by the exact-fill search over the demand `d`, with up to `share` of
+  // the work left.
+  void fillFirst(const std::vector<int64_t>& d, double share) {
+    const double limit = budget_.ticks + share * std::max(0.0, budget_.limit - budget_.ticks);
+    std::vector<Cut> cuts;
+    if (exactFill(p_, d, int64_t(bound_), {}, {}, cuts, budget_.ticks, limit) ==
+        ExactFillResult::Found)
+      consider({}, std::move(cuts), true);
   }
 
   const Problem& p_;
@@ -800,6 +813,10 @@ Solution Optimizer::run(SolveReport* report) {
   if (!atBound() && !exactOrder_) squeeze(kFirstSearchShare);
   exactFills_ = s_ == 1 && singleCost_ && l1 >= l2;
   boundL1_ = double(l1);
+  // Without the sticks of three pieces its relaxation settles late; a short exact-fill search
+  // first finds the plans that take few backtracks.
+  if (exactOrder_ && !tripleFills_ && exactFills_ && !atBound())
+    fillFirst(start.d, kExactFirstShare);
   if (!atBound()) {
     setUpMaster(start.d, start.left);
     for (const Cut& c : best_.cuts) addColumn({c.stock, c.counts});
