@@ -30,6 +30,8 @@ constexpr size_t kMostWords = size_t(1) << 22;
 // Sticks tried in the first round, and the growth from round to round.
 constexpr double kFirstRoundSticks = 2000;
 constexpr double kRoundGrowth = 1.4;
+// The growth stops here (far beyond any budget), before the count would overflow.
+constexpr double kMostRoundSticks = 1e12;
 
 class ExactFill {
  public:
@@ -100,9 +102,12 @@ class ExactFill {
     stale_ = int(size_.size()) - 1;
     double stickLimit = kFirstRoundSticks;
     for (int round = 0; work_ < limit_; ++round) {
+      // Every round costs work, even one that meets only dead states at once: rounds must
+      // end in the budget however little each of them looks at.
+      work_ += kNodeTicks;
       shuffle_ = SplitMix{uint64_t(round) * 7919 + 1};
       round_ = round;
-      sticksLeft_ = int64_t(stickLimit);
+      sticksLeft_ = int64_t(std::min(stickLimit, kMostRoundSticks));
       const Outcome o = search(sticks, slack);
       if (o == Outcome::Found) {
         cuts = plan();

@@ -362,3 +362,24 @@ TEST(GapFill, AgreesWithAnExhaustivePlacementOnSmallOrders) {
     EXPECT_TRUE(proven);
   }
 }
+
+// An order where the exact-fill search at the end of a dive soon meets only states it has
+// proven dead: its rounds still cost work, so the solve ends within its budget with a sound
+// plan (it once went round without end there).
+TEST(Solve, EndsWithinTheBudgetWhereTheExactFillSearchFindsOnlyDeadEnds) {
+  std::ifstream in(fixturePath("cutopt/waescher_test0065.txt").toStdString());
+  size_t count = 0;
+  int64_t capacity = 0;
+  in >> count >> capacity;
+  std::vector<std::pair<int64_t, int64_t>> items(count);
+  for (auto& [length, demand] : items) in >> length >> demand;
+  ASSERT_TRUE(in) << "waescher_test0065.txt";
+  const Problem p = bins(capacity, items);
+  cutopt::SolveOptions o;
+  cutopt::SolveReport report;
+  const cutopt::Solution s = cutopt::solve(p, o, &report);
+  EXPECT_STREQ(cutopt::checkSolution(p, s), "");
+  EXPECT_FALSE(report.clockStopped);
+  EXPECT_LE(report.work, 1.2 * double(o.timeBudgetMs));
+  EXPECT_LE(cutopt::sticksUsed(s), cutopt::sticksUsed(cutopt::firstFitDecreasing(p)));
+}
