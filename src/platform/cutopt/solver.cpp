@@ -79,6 +79,10 @@ struct Budget {
   double limit = 0;
   Clock::time_point cap;
   bool capped = false;
+  // The work still allowed.
+  double left() const { return std::max(0.0, limit - ticks); }
+  // The limit for a step that may take `share` of the work left.
+  double shareOfLeft(double share) const { return ticks + share * left(); }
   bool passed() {
     if (ticks >= limit) return true;
     if (!capped && Clock::now() < cap) return false;
@@ -178,7 +182,7 @@ class Optimizer {
   // bound exists.
   bool fillGap(double share) {
     if (s_ != 1 || !singleCost_ || rootLower_ <= 0 || rootPrices_.size() != m_) return false;
-    const double limit = budget_.ticks + share * std::max(0.0, budget_.limit - budget_.ticks);
+    const double limit = budget_.shareOfLeft(share);
     std::vector<Cut> cuts;
     bool proven = false;
     const bool found = fillWithinGap(p_, rootPrices_, rootLower_, int64_t(bound_), cuts,
@@ -191,7 +195,7 @@ class Optimizer {
   // work left.
   void squeeze(double share) {
     if (!best_.complete || s_ != 1) return;
-    const double limit = budget_.ticks + share * std::max(0.0, budget_.limit - budget_.ticks);
+    const double limit = budget_.shareOfLeft(share);
     std::vector<Cut> cuts = best_.cuts;
     fewerSticks(p_, cuts, int64_t(bound_), budget_.ticks, limit);
     consider({}, std::move(cuts), true);
@@ -210,8 +214,7 @@ class Optimizer {
     int64_t open = 0;
     for (size_t i = 0; i < m_; ++i) open += r.d[i] * size(0, int(i));
     if (100 * (sticks * p_.stock[0].capacity - open) > p_.stock[0].capacity) return false;
-    const double limit =
-        budget_.ticks + kExactFillShare * std::max(0.0, budget_.limit - budget_.ticks);
+    const double limit = budget_.shareOfLeft(kExactFillShare);
     std::vector<Counts> patterns;
     std::vector<double> weights;
     for (const auto& [j, v] : x) patterns.push_back(cols_[size_t(j)].a), weights.push_back(v);
@@ -226,7 +229,7 @@ class Optimizer {
   // A plan at the bound by the exact-fill search over the demand `d`, with up to `share` of
   // the work left.
   void fillFirst(const std::vector<int64_t>& d, double share) {
-    const double limit = budget_.ticks + share * std::max(0.0, budget_.limit - budget_.ticks);
+    const double limit = budget_.shareOfLeft(share);
     std::vector<Cut> cuts;
     if (exactFill(p_, d, int64_t(bound_), {}, {}, cuts, budget_.ticks, limit) ==
         ExactFillResult::Found)
@@ -828,8 +831,7 @@ Solution Optimizer::run(SolveReport* report) {
   const double limit = budget_.limit;
   int64_t pieces = 0;
   for (int64_t v : start.d) pieces += v;
-  if (s_ == 1 && pieces >= kManyPieces)
-    budget_.limit -= kLastSearchShare * std::max(0.0, budget_.limit - budget_.ticks);
+  if (s_ == 1 && pieces >= kManyPieces) budget_.limit -= kLastSearchShare * budget_.left();
   for (int discrepancies = 2; discrepancies <= 64; discrepancies *= 2) {
     if (atBound() || budget_.passed()) break;
     dive(start, discrepancies, root, report);
