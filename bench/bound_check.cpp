@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace bench {
@@ -220,6 +223,181 @@ double pricedValue(const cutopt::Problem& p, const std::vector<double>& prices, 
 int64_t pricedBound(const cutopt::Problem& p, const std::vector<double>& prices, int64_t target) {
   // Whole sticks: rounded up, less a margin well above the sums' rounding error.
   return int64_t(std::ceil(pricedValue(p, prices, double(target - 1) + 1e-6) - 1e-6));
+}
+
+namespace {
+
+// The sticks a plan of `sticks_` sticks can hold, and the search that covers the order with
+// them (see checkCover).
+class Cover {
+ public:
+  Cover(std::vector<Piece> all, std::vector<double> value, int64_t capacity, int64_t sticks,
+        double least, int64_t maxNodes)
+      : all_(std::move(all)), value_(std::move(value)), c_(capacity), maxNodes_(maxNodes) {
+    // Longest first; the best value per length from each place on bounds a stick's value.
+    order_.resize(all_.size());
+    std::iota(order_.begin(), order_.end(), 0);
+    std::stable_sort(order_.begin(), order_.end(),
+                     [&](size_t a, size_t b) { return all_[a].size > all_[b].size; });
+    density_.assign(all_.size() + 1, 0);
+    lengthFrom_.assign(all_.size() + 1, 0);
+    for (size_t k = all_.size(); k-- > 0;) {
+      const Piece& x = all_[order_[k]];
+      density_[k] = std::max(density_[k + 1], value_[order_[k]] / double(x.size));
+      lengthFrom_[k] = lengthFrom_[k + 1] + x.size * x.demand;
+    }
+    free_ = sticks * c_ - lengthFrom_[0];
+    least_ = least;
+    demand_.resize(all_.size());
+    for (size_t i = 0; i < all_.size(); ++i) demand_[i] = all_[i].demand;
+  }
+
+  // False when there are too many.
+  bool list() {
+    std::vector<int64_t> counts(all_.size(), 0);
+    enumerate(0, c_, 0, counts);
+    std::stable_sort(patterns_.begin(), patterns_.end(),
+                     [](const Listed& a, const Listed& b) { return a.value > b.value; });
+    return !gaveUp_;
+  }
+
+  CoverCheck cover(int64_t sticks) {
+    std::vector<size_t> all(patterns_.size());
+    std::iota(all.begin(), all.end(), 0);
+    const bool found = search(sticks, all);
+    return found ? CoverCheck::Plan : gaveUp_ ? CoverCheck::GaveUp : CoverCheck::NoPlan;
+  }
+
+ private:
+  struct Listed {
+    std::vector<int64_t> counts;
+    double value;
+    int64_t free;
+  };
+  static constexpr size_t kMostPatterns = 2'000'000;
+  // Well above the rounding of the sums: it only lets more sticks in.
+  static constexpr double kMargin = 1e-7;
+
+  void enumerate(size_t k, int64_t room, double v, std::vector<int64_t>& counts) {
+    if (gaveUp_ || ++nodes_ > maxNodes_ || patterns_.size() > kMostPatterns) {
+      gaveUp_ = true;
+      return;
+    }
+    // Filled with the best value per length, the stick would still fall short; or even with
+    // every piece left it would keep more free length than all the sticks together.
+    if (v + double(room) * density_[k] < least_ - kMargin) return;
+    if (room - lengthFrom_[k] > free_) return;
+    if (k == order_.size()) {
+      if (v > 0) patterns_.push_back({counts, v, room});
+      return;
+    }
+    const size_t i = order_[k];
+    for (int64_t n = std::min(all_[i].demand, room / all_[i].size); n >= 0; --n) {
+      counts[i] = n;
+      enumerate(k + 1, room - n * all_[i].size, v + double(n) * value_[i], counts);
+    }
+    counts[i] = 0;
+  }
+
+  // Whether the open demand can be cut from at most `sticks` listed sticks, of those in
+  // `parent` (the ones that fit at the node above: the demand and the sticks' shortfall and
+  // free length left only shrink below it).
+  bool search(int64_t sticks, const std::vector<size_t>& parent) {
+    if (++nodes_ > maxNodes_) {
+      gaveUp_ = true;
+      return false;
+    }
+    int64_t length = 0;
+    double v = 0;
+    for (size_t i = 0; i < all_.size(); ++i) {
+      length += demand_[i] * all_[i].size;
+      v += double(demand_[i]) * value_[i];
+    }
+    if (length == 0) return true;
+    // No stick is worth more than 1, so the sticks fall short of 1 by sticks - v together.
+    const double slack = double(sticks) - v;
+    const int64_t free = sticks * c_ - length;
+    if (sticks <= 0 || free < 0 || slack < -kMargin) return false;
+    std::string key(reinterpret_cast<const char*>(demand_.data()),
+                    demand_.size() * sizeof(int64_t));
+    auto dead = deadUpTo_.find(key);
+    if (dead != deadUpTo_.end() && dead->second >= sticks) return false;
+    std::vector<size_t> alive;
+    std::vector<int64_t> choices(all_.size(), 0);
+    double best = 0;
+    for (size_t q : parent) {
+      const Listed& pat = patterns_[q];
+      if (1 - pat.value > slack + kMargin || pat.free > free) continue;
+      bool fits = true;
+      for (size_t i = 0; i < all_.size() && fits; ++i) fits = pat.counts[i] <= demand_[i];
+      if (!fits) continue;
+      alive.push_back(q);
+      best = std::max(best, pat.value);
+      for (size_t i = 0; i < all_.size(); ++i) choices[i] += pat.counts[i] > 0;
+    }
+    // Some stick of the plan cuts each open piece: the one with the fewest sticks left is
+    // branched on. And the sticks, none worth more than the best left, must make up v.
+    int open = -1;
+    for (size_t i = 0; i < all_.size(); ++i)
+      if (demand_[i] > 0 && (open < 0 || choices[i] < choices[size_t(open)])) open = int(i);
+    bool found = false;
+    if (double(sticks) * best >= v - kMargin)
+      for (size_t q : alive) {
+        const Listed& pat = patterns_[q];
+        if (pat.counts[size_t(open)] == 0) continue;
+        for (size_t i = 0; i < all_.size(); ++i) demand_[i] -= pat.counts[i];
+        found = search(sticks - 1, alive);
+        for (size_t i = 0; i < all_.size(); ++i) demand_[i] += pat.counts[i];
+        if (found || gaveUp_) return found;
+      }
+    int64_t& upTo = deadUpTo_[key];
+    upTo = std::max(upTo, sticks);
+    return false;
+  }
+
+  std::vector<Piece> all_;
+  std::vector<double> value_;
+  int64_t c_;
+  int64_t maxNodes_;
+  int64_t nodes_ = 0;
+  bool gaveUp_ = false;
+  std::vector<size_t> order_;
+  std::vector<double> density_;
+  std::vector<int64_t> lengthFrom_;
+  int64_t free_ = 0;
+  double least_ = 0;
+  std::vector<Listed> patterns_;
+  std::vector<int64_t> demand_;
+  // The most sticks an open demand is known not to be cut from.
+  std::unordered_map<std::string, int64_t> deadUpTo_;
+};
+
+}  // namespace
+
+CoverCheck checkCover(const cutopt::Problem& p, const std::vector<double>& prices, int64_t sticks,
+                      int64_t maxNodes) {
+  // The demand's value over the most a stick is worth: scaled to it, no stick is worth more
+  // than 1 and the demand is worth z. (A table scaled down only finds a stick worth more,
+  // which leaves z lower: the search then lists more sticks.)
+  const double z = pricedValue(p, prices, std::numeric_limits<double>::infinity());
+  if (z <= 0) return CoverCheck::GaveUp;
+  if (z > double(sticks) + 1e-6) return CoverCheck::NoPlan;
+  std::vector<Piece> all;
+  std::vector<double> value;
+  double demandValue = 0;
+  for (size_t i = 0; i < p.items.size(); ++i)
+    if (p.items[i].demand > 0) {
+      all.push_back({p.items[i].length + p.stock[0].kerf, p.items[i].demand});
+      value.push_back(std::max(0.0, prices[i]));
+      demandValue += value.back() * double(p.items[i].demand);
+    }
+  for (double& v : value) v *= z / demandValue;
+  // A plan's sticks are worth z together (its pieces are the demand), so each falls short of
+  // 1 by no more than sticks - z.
+  Cover c(std::move(all), std::move(value), p.stock[0].capacity, sticks, 1 - (double(sticks) - z),
+          maxNodes);
+  if (!c.list()) return CoverCheck::GaveUp;
+  return c.cover(sticks);
 }
 
 StickBound checkStickBound(const cutopt::Problem& p, const cutopt::SolveReport& r) {

@@ -43,6 +43,16 @@ struct StickBound {
 };
 StickBound checkStickBound(const cutopt::Problem& p, const cutopt::SolveReport& r);
 
+// Whether an order of one stock type can be cut from at most `sticks` sticks, settled with
+// the items' `prices` (the optimizer's, say) by a search of the benchmark's own: scaled so
+// that the best stick is worth 1, the demand is worth z, and the sticks of such a plan fall
+// short of 1 by k - z at most together (k the sticks). Every stick within that of 1 is listed
+// by enumeration, and a depth-first search tries every way to cover the order with them:
+// NoPlan proves a bound of `sticks` + 1. GaveUp past `maxNodes` nodes or too many sticks.
+enum class CoverCheck { NoPlan, Plan, GaveUp };
+CoverCheck checkCover(const cutopt::Problem& p, const std::vector<double>& prices, int64_t sticks,
+                      int64_t maxNodes = 50'000'000);
+
 // How the bound the optimizer reports stands against the benchmark's own.
 enum class BoundCheck {
   Confirmed,    // at most L1, L2, the reported prices' bound or the relaxation found here

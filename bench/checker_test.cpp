@@ -158,3 +158,47 @@ TEST(BenchChecker, ConfirmsTheClaimedStickBound) {
     EXPECT_NEAR(b.confirmed, c.confirmed, 1e-6) << c.what;
   }
 }
+
+// The benchmark's own search over the sticks close to given prices. Fifteen pieces, one for
+// each pair of six groups, whose five pieces a group fill a stick exactly: the relaxation
+// needs 3 sticks, but any two groups share a piece, so 3 sticks need other exact fills.
+TEST(BenchChecker, CoversTheOrderWithTheSticksCloseToThePrices) {
+  auto pieces = [](std::vector<int64_t> lengths) {
+    std::vector<cutopt::ItemType> items;
+    for (int64_t l : lengths) items.push_back({l, 1});
+    return order(100'000, 0, items);
+  };
+  // No five of these pieces fill a stick but the groups': 4 sticks at least.
+  const cutopt::Problem onlyGroups = pieces({20710, 20092, 19916, 19839, 19443, 19392, 19408, 20439,
+                                             20051, 20105, 19946, 20465, 20153, 20418, 19623});
+  // Three other fills share no piece: 3 sticks.
+  const cutopt::Problem threeFills = pieces({20004, 19880, 19937, 20183, 19996, 19958, 20095, 20000,
+                                             19943, 19989, 19955, 20218, 19999, 19980, 19863});
+  const std::vector<double> byLength(15, 1.0);  // the pieces are about equally long
+  std::vector<double> exact;
+  for (const auto& it : onlyGroups.items) exact.push_back(double(it.length));
+  struct Case {
+    const char* what;
+    cutopt::Problem p;
+    std::vector<double> prices;
+    int64_t sticks, maxNodes;
+    bench::CoverCheck expected;
+  };
+  const Case cases[] = {
+      {"no plan of 3 sticks", onlyGroups, exact, 3, 1'000'000, bench::CoverCheck::NoPlan},
+      {"nor at equal prices", onlyGroups, byLength, 3, 1'000'000, bench::CoverCheck::NoPlan},
+      {"a plan of 4", onlyGroups, exact, 4, 1'000'000, bench::CoverCheck::Plan},
+      {"a plan of 3 from other fills", threeFills, byLength, 3, 1'000'000, bench::CoverCheck::Plan},
+      {"the prices' bound alone",
+       order(100, 0, {{34, 5}}),
+       {0.5},
+       2,
+       1'000'000,
+       bench::CoverCheck::NoPlan},
+      {"two to a stick", order(100, 0, {{34, 5}}), {0.5}, 3, 1'000'000, bench::CoverCheck::Plan},
+      {"out of nodes", onlyGroups, exact, 3, 10, bench::CoverCheck::GaveUp},
+      {"no prices", onlyGroups, {}, 3, 1'000'000, bench::CoverCheck::GaveUp},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(bench::checkCover(c.p, c.prices, c.sticks, c.maxNodes), c.expected) << c.what;
+}

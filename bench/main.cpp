@@ -35,9 +35,10 @@ double worst(const std::vector<double>& v) {
 struct SetSummary {
   int count = 0, atBound = 0, plusOne = 0, worse = 0, faults = 0, worseThanFfd = 0;
   int optimal = 0, bestFound = 0, outOfStock = 0, overSecond = 0, changed = 0;
-  // The reported bounds the benchmark proved by its own relaxation, could not check, found
-  // too high, or found above a sound plan.
-  int byRelaxation = 0, unchecked = 0, unconfirmed = 0, belowPlan = 0;
+  // The reported bounds the benchmark proved by its own relaxation or by its own search over
+  // the sticks close to the reported prices, could not check, found too high, or found above
+  // a sound plan.
+  int byRelaxation = 0, bySearch = 0, unchecked = 0, unconfirmed = 0, belowPlan = 0;
   std::vector<double> ms, cpu;
 
   void add(const SetSummary& s) {
@@ -45,7 +46,8 @@ struct SetSummary {
     faults += s.faults, worseThanFfd += s.worseThanFfd, optimal += s.optimal;
     bestFound += s.bestFound, outOfStock += s.outOfStock, overSecond += s.overSecond;
     changed += s.changed;
-    byRelaxation += s.byRelaxation, unchecked += s.unchecked, unconfirmed += s.unconfirmed;
+    byRelaxation += s.byRelaxation, bySearch += s.bySearch, unchecked += s.unchecked,
+        unconfirmed += s.unconfirmed;
     belowPlan += s.belowPlan;
     ms.insert(ms.end(), s.ms.begin(), s.ms.end());
     cpu.insert(cpu.end(), s.cpu.begin(), s.cpu.end());
@@ -149,7 +151,27 @@ int main(int argc, char** argv) {
     s.count_status(o.report.status);
     if (o.cpuMs > 1000) ++s.overSecond;
     if (changed) ++s.changed;
-    const int64_t gap = o.report.sticks - o.bound;
+    // A bound shown by the optimizer's search over the sticks close to its prices counts once
+    // the benchmark's own search shows the same; until then the gap is to the bound below it.
+    int64_t bound = o.bound;
+    std::string coverNote;
+    if (o.fault.empty() && o.report.boundCover > bound) {
+      switch (bench::checkCover(inst->problem, o.report.lpPrices, o.report.boundCover - 1)) {
+        case bench::CoverCheck::NoPlan:
+          bound = o.report.boundCover;
+          ++s.bySearch;
+          break;
+        case bench::CoverCheck::Plan:
+          ++s.belowPlan;
+          coverNote = " (PLAN BELOW THE SEARCH'S BOUND)";
+          break;
+        case bench::CoverCheck::GaveUp:
+          ++s.unchecked;
+          coverNote = " (search's bound unchecked)";
+          break;
+      }
+    }
+    const int64_t gap = o.report.sticks - bound;
     std::string status = !o.fault.empty() ? "FAULT: " + o.fault
                          : gap == 0       ? "at bound"
                                           : "+" + std::to_string(gap);
@@ -177,6 +199,7 @@ int main(int argc, char** argv) {
       if (check != bench::BoundCheck::Confirmed)
         status += std::string(" (") + bench::boundCheckText(check) + ")";
     }
+    status += coverNote;
     if (changed) status += " (another plan under load)";
     if (o.report.clockStopped) status += " (stopped by the clock)";
     if (!quiet || status != "at bound")
@@ -299,20 +322,23 @@ int main(int argc, char** argv) {
   std::printf(
       "\nSummary (processor time of the optimizer's thread; ms on the clock in brackets)\n"
       "Bounds checked here: at most its own L1 or L2, or proven by a relaxation bound it checks\n"
-      "(own LP: Farley's bound at the optimizer's prices, or its own column generation); above\n"
-      "those on a stick too long for its own relaxation (unchecked); above its own relaxation\n"
-      "(too high); above a sound plan (above plan).\n"
-      "%-20s %6s %9s %5s %5s %5s %5s %7s %7s %7s %10s %10s %5s %6s %9s %8s %10s %s\n",
+      "(own LP: Farley's bound at the optimizer's prices, or its own column generation), or\n"
+      "one above, where its own search over the sticks worth nearly 1 at those prices finds no\n"
+      "plan (by search); above those on a stick too long for its own relaxation or where its\n"
+      "search gives up (unchecked); above its own relaxation (too high); above a sound plan or a\n"
+      "plan its search finds (above plan).\n"
+      "%-20s %6s %9s %5s %5s %5s %5s %7s %7s %7s %10s %10s %5s %6s %9s %9s %8s %10s %s\n",
       "set", "count", "at bound", "+1", "+2..", "fault", ">FFD", "optimal", "best", "no stock",
-      "median cpu", "worst cpu", ">1 s", "own LP", "unchecked", "too high", "above plan",
-      underLoad ? "changed under load" : "");
+      "median cpu", "worst cpu", ">1 s", "own LP", "by search", "unchecked", "too high",
+      "above plan", underLoad ? "changed under load" : "");
   SetSummary all;
   auto line = [&](const std::string& name, const SetSummary& s) {
     std::printf(
-        "%-20s %6d %8.1f%% %5d %5d %5d %5d %7d %7d %7d %10.1f %10.1f %5d %6d %9d %8d %10d %s\n",
+        "%-20s %6d %8.1f%% %5d %5d %5d %5d %7d %7d %7d %10.1f %10.1f %5d %6d %9d %9d %8d %10d "
+        "%s\n",
         name.c_str(), s.count, s.count ? 100.0 * s.atBound / s.count : 0, s.plusOne, s.worse,
         s.faults, s.worseThanFfd, s.optimal, s.bestFound, s.outOfStock, median(s.cpu), worst(s.cpu),
-        s.overSecond, s.byRelaxation, s.unchecked, s.unconfirmed, s.belowPlan,
+        s.overSecond, s.byRelaxation, s.bySearch, s.unchecked, s.unconfirmed, s.belowPlan,
         underLoad ? std::to_string(s.changed).c_str() : "");
   };
   for (const auto& name : order) {

@@ -68,6 +68,11 @@ struct SolveReport {
   // The items' prices that gave the relaxation's bound (one stock type): anyone can check
   // the bound with them (the demand's value over the most a stick can be worth).
   std::vector<double> lpPrices;
+  // Where no plan of boundCover - 1 sticks exists, shown by covering the order with every
+  // stick that such a plan could hold: those worth at least 1 - (boundCover - 1 - z) at
+  // lpPrices scaled so that no stick is worth more than 1 (z the demand's value then).
+  // 0 when not shown.
+  int64_t boundCover = 0;
   int64_t ffdSticks = 0;
   int64_t sticks = 0;
   double value = 0;

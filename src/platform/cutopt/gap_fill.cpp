@@ -21,7 +21,11 @@ class GapFill {
  public:
   GapFill(const Problem& p, const std::vector<double>& prices, int64_t sticks, double gap,
           double& work, double limit)
-      : capacity_(p.stock[0].capacity), gap_(gap), work_(work), limit_(limit) {
+      : capacity_(p.stock[0].capacity),
+        gap_(gap),
+        margin_(kEps * double(sticks + 1)),
+        work_(work),
+        limit_(limit) {
     const size_t m = p.items.size();
     order_.resize(m);
     std::iota(order_.begin(), order_.end(), 0);
@@ -61,6 +65,9 @@ class GapFill {
 
   int64_t capacity_;
   double gap_;
+  // Sticks may be worth up to kEps more than 1 (rounding), which leaves the others that much
+  // more shortfall each.
+  double margin_;
   double& work_;
   double limit_;
   std::vector<int> order_;  // items, longest first
@@ -84,7 +91,7 @@ void GapFill::list(size_t k, int64_t room, double value, Counts& counts) {
     return;
   }
   // Even filled with the best price per length, the stick would fall short.
-  if (value + double(room) * density_[k] < 1 - gap_ - kEps) return;
+  if (value + double(room) * density_[k] < 1 - gap_ - margin_) return;
   // Even with all the pieces left, the stick would keep more free length than the plan has.
   if (room - lengthFrom_[k] > freeLength_) return;
   if (k == order_.size()) {
@@ -137,7 +144,7 @@ bool GapFill::search(const std::vector<int>& parent, int64_t sticks, double slac
   for (int q : parent) {
     const Listed& pat = patterns_[size_t(q)];
     work_ += 4 + 2.0 * double(pat.counts.size());
-    if (banned_[size_t(q)] || pat.shortfall > slack + kEps || pat.free > free) continue;
+    if (banned_[size_t(q)] || pat.shortfall > slack + margin_ || pat.free > free) continue;
     bool fits = true;
     for (const auto& [i, n] : pat.counts) fits = fits && n <= demand_[i];
     if (!fits) continue;

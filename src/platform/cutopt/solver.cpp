@@ -178,18 +178,18 @@ class Optimizer {
   int64_t exactTriples(size_t a, Visit visit) const;
   Counts triple(size_t a, size_t b, size_t c, const std::vector<int64_t>& d) const;
   // Patterns close to the relaxation's prices only, where a plan at the bound must be made
-  // of them; with up to `share` of the work left. True when it shows that no plan at the
-  // bound exists.
-  bool fillGap(double share) {
-    if (s_ != 1 || !singleCost_ || rootLower_ <= 0 || rootPrices_.size() != m_) return false;
+  // of them; with up to `share` of the work left. Where it shows that no plan at the bound
+  // exists, the bound rises by one. (A proof one further would have to list every stick:
+  // the gap to the relaxation is then above 1.)
+  void fillGap(double share) {
+    if (s_ != 1 || !singleCost_ || rootLower_ <= 0 || rootPrices_.size() != m_) return;
     const double limit = budget_.shareOfLeft(share);
     std::vector<Cut> cuts;
     bool proven = false;
     const bool found = fillWithinGap(p_, rootPrices_, rootLower_, int64_t(bound_), cuts,
                                      budget_.ticks, limit, proven);
     if (found) consider({}, std::move(cuts), true);
-    noneAtBound_ = proven;
-    return proven;
+    if (proven) bound_ += 1, boundCover_ = int64_t(bound_);
   }
   // Local search for a plan with fewer sticks (one stock type), with up to `share` of the
   // work left.
@@ -252,7 +252,7 @@ class Optimizer {
   double rootLower_ = -1;
   std::vector<double> lowerPrices_;  // the prices that gave the last relaxation's bound
   std::vector<double> rootPrices_;   // those of the first relaxation
-  bool noneAtBound_ = false;         // no plan at the bound exists
+  int64_t boundCover_ = 0;           // the bound the search near the prices proved, if any
   Plan best_;
   // The master problem: one row per item type, then the stock rows; artificial columns
   // first, then the exchange columns, then the patterns. Every pattern generated stays in
@@ -838,11 +838,11 @@ Solution Optimizer::run(SolveReport* report) {
     if (!root && (!singleCost_ || bound_ <= 0)) break;
     // After the plain dive, a short search over the patterns close to the relaxation's
     // prices: where it ends without a plan at the bound, there is none to find.
-    if (discrepancies == 2 && !atBound() && !budget_.passed() && fillGap(kGapShare)) break;
+    if (discrepancies == 2 && !atBound() && !budget_.passed()) fillGap(kGapShare);
   }
   budget_.limit = limit;
 
-  if (!atBound() && !noneAtBound_) squeeze(1.0);
+  if (!atBound()) squeeze(1.0);
   if (best_.complete) {
     budget_.limit = std::max(budget_.limit / 0.9, budget_.ticks);
     shapeLeftovers(p_, options_.minDrop, best_.cuts, budget_.ticks, budget_.limit);
@@ -859,6 +859,7 @@ Solution Optimizer::run(SolveReport* report) {
     report->value = stockValue(p_, s);
     report->cost = best_.complete ? best_.cost : 0;
     report->bound = singleCost_ ? bound_ : std::max(0.0, rootLower_);
+    report->boundCover = boundCover_;
     report->costInSticks = singleCost_;
     report->status = !best_.complete ? SolveStatus::OutOfStock
                      : report->bound > 0 && best_.cost <= report->bound + 1e-9

@@ -363,6 +363,65 @@ TEST(GapFill, AgreesWithAnExhaustivePlacementOnSmallOrders) {
   }
 }
 
+namespace {
+
+// Fifteen pieces, one for each pair of six groups: piece {i, j} is 20,000 long, changed by
+// steps of up to `step` around random cycles of four groups (+t, -t, +t, -t), so that the five
+// pieces of each group still fill a stick of 100,000 exactly. The relaxation cuts each group's
+// stick half a time, 3 sticks in all; but any two groups share a piece, so a plan of 3 needs
+// other exact fills, which the changes make only now and then.
+Problem sharedGroups(Rng& rng, int64_t step) {
+  int64_t length[6][6] = {};
+  for (int n = 0; n < 10; ++n) {
+    int g[4];
+    for (int k = 0; k < 4; ++k) {
+      bool again = true;
+      while (again) {
+        g[k] = int(rng.between(0, 5));
+        again = std::count(g, g + k, g[k]) > 0;
+      }
+    }
+    const int64_t t = rng.between(1, step);
+    for (int k = 0; k < 4; ++k) {
+      const int a = g[k], b = g[(k + 1) % 4];
+      length[a][b] += k % 2 ? -t : t;
+      length[b][a] = length[a][b];
+    }
+  }
+  std::vector<std::pair<int64_t, int64_t>> items;
+  for (int a = 0; a < 6; ++a)
+    for (int b = a + 1; b < 6; ++b) items.push_back({20'000 + length[a][b], 1});
+  return bins(100'000, items);
+}
+
+}  // namespace
+
+// The solve raises its bound above the relaxation's only where there is no plan at it: against
+// the fewest sticks found by trying every placement, on orders whose relaxation needs 3 sticks
+// and whose plans need 3 or 4.
+TEST(GapFill, RaisesTheBoundOnlyWhereNoPlanMeetsIt) {
+  Rng rng{15};
+  int raised = 0;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    const Problem p = sharedGroups(rng, round % 2 ? 600 : 60);
+    std::vector<int64_t> pieces;
+    for (const auto& it : p.items) pieces.push_back(it.length);
+    const int64_t fewest = fewestSticks(pieces, 100'000);
+    cutopt::SolveOptions o;
+    o.timeBudgetMs = 50;
+    cutopt::SolveReport report;
+    const cutopt::Solution s = cutopt::solve(p, o, &report);
+    EXPECT_STREQ(cutopt::checkSolution(p, s), "");
+    EXPECT_EQ(cutopt::sticksUsed(s), fewest);
+    EXPECT_LE(report.bound, double(fewest) + 1e-9);
+    EXPECT_LE(report.boundCover, fewest);
+    EXPECT_EQ(report.status, cutopt::SolveStatus::Optimal);
+    raised += report.boundCover > 0;
+  }
+  EXPECT_GT(raised, 0);
+}
+
 // An order where the exact-fill search at the end of a dive soon meets only states it has
 // proven dead: its rounds still cost work, so the solve ends within its budget with a sound
 // plan (it once went round without end there).
