@@ -282,6 +282,12 @@ void Optimizer::setUpMaster(const std::vector<int64_t>& d, const std::vector<int
   lp_->passInMessageHandler(&quiet_);
   lp_->setLogLevel(0);
   lp_->scaling(0);  // small whole numbers: nothing to scale
+  // The masters of large orders are highly degenerate. Perturbed, the simplex ends at
+  // vertices that use more patterns at least once, so a dive step fixes more of the order and
+  // the re-solves after it are smaller (500-length orders of 5,000 pieces: the first step
+  // leaves about half as many sticks open; plans two or more sticks above the bound 24 -> 6).
+  // Smaller masters solve slower perturbed and are steered no better.
+  if (pieces >= kManyPieces) lp_->setPerturbation(50);
   int rows = int(m_);
   stockRow_.assign(s_, -1);
   // A stock row only where the stock on hand could run out.
