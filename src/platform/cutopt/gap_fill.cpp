@@ -1,5 +1,9 @@
+#include <ClpSimplex.hpp>
+#include <CoinMessageHandler.hpp>
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numeric>
 
 #include "platform/cutopt/solver_parts.h"
@@ -12,6 +16,9 @@
 // together, which drops more of them where the order nearly fills the sticks.
 // The listing sees every such stick worth more than 1 too, so a search that ends without a
 // plan shows there is none whatever the prices came from.
+// At each node the relaxation over the sticks still listed, every open piece cut exactly its
+// demand, must need no more than the sticks left; a stick whose reduced cost there exceeds the
+// difference is in no cover below. Over near-full sticks that settles most nodes at once.
 namespace cutopt {
 namespace {
 
@@ -61,6 +68,8 @@ class GapFill {
     int64_t free;  // length left on the stick
   };
   void list(size_t k, int64_t room, double value, Counts& counts);
+  void setUpRelaxation();
+  bool relaxationRulesOut(std::vector<int>& alive, int64_t sticks);
   bool search(const std::vector<int>& parent, int64_t sticks, double slack, std::vector<Cut>& out);
 
   int64_t capacity_;
@@ -80,6 +89,9 @@ class GapFill {
   bool pricesHold_ = true;
   bool tooMany_ = false;
   std::vector<bool> banned_;  // patterns the search has already tried at a node above
+  // The relaxation over the listed patterns, one column each, one row per item.
+  std::unique_ptr<ClpSimplex> lp_;
+  CoinMessageHandler quiet_;
 };
 
 constexpr size_t kMaxPatterns = 200'000;
@@ -155,6 +167,10 @@ bool GapFill::search(const std::vector<int>& parent, int64_t sticks, double slac
   // Even the best of them, as often as sticks are left, must be worth the open demand.
   if (std::floor(most + kEps) * (1 - patterns_[size_t(alive[0])].shortfall) < value - kEps)
     return false;
+  if (relaxationRulesOut(alive, sticks)) return false;
+  std::fill(choices.begin(), choices.end(), 0);
+  for (int q : alive)
+    for (const auto& [i, n] : patterns_[size_t(q)].counts) ++choices[size_t(i)];
   // The open piece with the fewest patterns left (the longest among equals): every plan cuts
   // it in one of them.
   int open = -1;
@@ -181,6 +197,53 @@ bool GapFill::search(const std::vector<int>& parent, int64_t sticks, double slac
   }
   for (int q : tried) banned_[size_t(q)] = false;
   return found;
+}
+
+void GapFill::setUpRelaxation() {
+  lp_ = std::make_unique<ClpSimplex>();
+  quiet_.setLogLevel(0);
+  lp_->passInMessageHandler(&quiet_);
+  lp_->setLogLevel(0);
+  lp_->resize(int(size_.size()), 0);
+  std::vector<CoinBigIndex> starts{0};
+  std::vector<int> rows;
+  std::vector<double> counts, costs(patterns_.size(), 1.0), lower(patterns_.size(), 0.0),
+      upper(patterns_.size(), COIN_DBL_MAX);
+  for (const Listed& pat : patterns_) {
+    for (const auto& [i, n] : pat.counts) rows.push_back(i), counts.push_back(double(n));
+    starts.push_back(CoinBigIndex(rows.size()));
+  }
+  lp_->addColumns(int(patterns_.size()), lower.data(), upper.data(), costs.data(), starts.data(),
+                  rows.data(), counts.data());
+  work_ += 50.0 * double(rows.size());
+}
+
+// Whether no cover by the `alive` patterns of the open demand with at most `sticks` sticks can
+// exist, as the relaxation shows; `alive` keeps only the patterns such a cover could cut.
+bool GapFill::relaxationRulesOut(std::vector<int>& alive, int64_t sticks) {
+  if (!lp_) setUpRelaxation();
+  for (size_t i = 0; i < size_.size(); ++i)
+    lp_->setRowBounds(int(i), double(demand_[i]), double(demand_[i]));
+  std::vector<char> on(patterns_.size(), 0);
+  for (int q : alive) on[size_t(q)] = 1;
+  for (size_t q = 0; q < patterns_.size(); ++q)
+    lp_->setColumnUpper(int(q), on[q] ? COIN_DBL_MAX : 0.0);
+  lp_->dual();
+  // Each iteration prices every column, held at zero or not.
+  work_ += 400.0 * double(size_.size()) + 2.0 * double(patterns_.size()) +
+           20.0 * double(lp_->numberIterations()) * double(patterns_.size());
+  if (lp_->status() == 1) return true;  // the open demand cannot be cut exactly
+  if (lp_->status() != 0) return false;
+  const double room = double(sticks) - lp_->objectiveValue();
+  if (room < -1e-6) return true;
+  // A cover of the sticks left uses each pattern fewer times than the room over its reduced
+  // cost: less than once beyond it.
+  const double* reduced = lp_->dualColumnSolution();
+  size_t kept = 0;
+  for (int q : alive)
+    if (reduced[q] <= room + 1e-6) alive[kept++] = q;
+  alive.resize(kept);
+  return alive.empty();
 }
 
 bool GapFill::cover(int64_t sticks, std::vector<Cut>& out, bool& exhausted) {

@@ -50,6 +50,12 @@ constexpr double kLastSearchShare = 0.035;
 // The share of the work left after the plain dive that the search over the patterns close to
 // the relaxation's prices may take.
 constexpr double kGapShare = 0.05;
+// Where the root relaxation falls short of the bound by this little, that search comes before
+// the dives, with this share (not where a plan at the bound fills every stick exactly: the
+// sticks that do are too many to list, and the exact-fill search looks for those).
+constexpr double kEarlyGapLeast = 1e-4;
+constexpr double kEarlyGapMost = 0.01;
+constexpr double kEarlyGapShare = 0.1;
 // The master starts with up to this many sticks filled exactly by three pieces for each
 // length (as the longest of the three), this many in all, and one for each this much work
 // of the budget: every column slows every solve of the master.
@@ -182,7 +188,9 @@ class Optimizer {
   // exists, the bound rises by one. (A proof one further would have to list every stick:
   // the gap to the relaxation is then above 1.)
   void fillGap(double share) {
-    if (s_ != 1 || !singleCost_ || rootLower_ <= 0 || rootPrices_.size() != m_) return;
+    if (s_ != 1 || !singleCost_ || rootLower_ <= 0 || rootPrices_.size() != m_ || gapSearched_)
+      return;
+    gapSearched_ = true;
     const double limit = budget_.shareOfLeft(share);
     std::vector<Cut> cuts;
     bool proven = false;
@@ -252,7 +260,8 @@ class Optimizer {
   double rootLower_ = -1;
   std::vector<double> lowerPrices_;  // the prices that gave the last relaxation's bound
   std::vector<double> rootPrices_;   // those of the first relaxation
-  int64_t boundCover_ = 0;           // the bound the search near the prices proved, if any
+  bool gapSearched_ = false;
+  int64_t boundCover_ = 0;  // the bound the search near the prices proved, if any
   Plan best_;
   // The master problem: one row per item type, then the stock rows; artificial columns
   // first, then the exchange columns, then the patterns. Every pattern generated stays in
@@ -711,6 +720,13 @@ void Optimizer::dive(Residual r, int discrepancies, bool& root, SolveReport* rep
         report->lpProven = lower >= z - 1e-9;
         report->boundLP = singleCost_ && lower > 0 ? int64_t(std::ceil(lower - 1e-6)) : 0;
         if (s_ == 1) report->lpPrices = lowerPrices_;
+      }
+      // A relaxation within a hair of the bound leaves few sticks that a plan at the bound
+      // can hold: they are searched before the dives spend the work.
+      const double gap = bound_ - rootLower_;
+      if (singleCost_ && !exactOrder_ && gap >= kEarlyGapLeast && gap <= kEarlyGapMost) {
+        fillGap(kEarlyGapShare);
+        if (atBound()) return;
       }
     }
     // A relaxation cut off early only bounds the rest by its proven part.

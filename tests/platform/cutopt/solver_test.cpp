@@ -422,18 +422,28 @@ TEST(GapFill, RaisesTheBoundOnlyWhereNoPlanMeetsIt) {
   EXPECT_GT(raised, 0);
 }
 
-// An order where the exact-fill search at the end of a dive soon meets only states it has
-// proven dead: its rounds still cost work, so the solve ends within its budget with a sound
-// plan (it once went round without end there).
-TEST(Solve, EndsWithinTheBudgetWhereTheExactFillSearchFindsOnlyDeadEnds) {
-  std::ifstream in(fixturePath("cutopt/waescher_test0065.txt").toStdString());
+namespace {
+
+// An order of the fixtures in the bin-packing library's text form (count, stick, then length
+// and demand a line); no items when it cannot be read.
+Problem fixtureOrder(const char* name) {
+  std::ifstream in(fixturePath(QString("cutopt/") + name).toStdString());
   size_t count = 0;
   int64_t capacity = 0;
   in >> count >> capacity;
   std::vector<std::pair<int64_t, int64_t>> items(count);
   for (auto& [length, demand] : items) in >> length >> demand;
-  ASSERT_TRUE(in) << "waescher_test0065.txt";
-  const Problem p = bins(capacity, items);
+  return in ? bins(capacity, items) : Problem{};
+}
+
+}  // namespace
+
+// An order where the exact-fill search at the end of a dive soon meets only states it has
+// proven dead: its rounds still cost work, so the solve ends within its budget with a sound
+// plan (it once went round without end there).
+TEST(Solve, EndsWithinTheBudgetWhereTheExactFillSearchFindsOnlyDeadEnds) {
+  const Problem p = fixtureOrder("waescher_test0065.txt");
+  ASSERT_FALSE(p.items.empty()) << "waescher_test0065.txt";
   cutopt::SolveOptions o;
   cutopt::SolveReport report;
   const cutopt::Solution s = cutopt::solve(p, o, &report);
@@ -441,4 +451,20 @@ TEST(Solve, EndsWithinTheBudgetWhereTheExactFillSearchFindsOnlyDeadEnds) {
   EXPECT_FALSE(report.clockStopped);
   EXPECT_LE(report.work, 1.2 * double(o.timeBudgetMs));
   EXPECT_LE(cutopt::sticksUsed(s), cutopt::sticksUsed(cutopt::firstFitDecreasing(p)));
+}
+
+// Its relaxation needs 14.9966 sticks at its prices, and its 15 sticks would leave 26 units
+// free; a plan of 16 is optimal. Of the 8,071 sticks worth nearly 1, the relaxation over those
+// still open at each node of the search keeps about a hundred; three nodes show that no plan
+// of 15 exists.
+TEST(GapFill, ProvesAnOrderNeedsAStickAboveItsRelaxation) {
+  const Problem p = fixtureOrder("waescher_test0065.txt");
+  ASSERT_FALSE(p.items.empty()) << "waescher_test0065.txt";
+  cutopt::SolveReport report;
+  const cutopt::Solution s = cutopt::solve(p, {}, &report);
+  EXPECT_STREQ(cutopt::checkSolution(p, s), "");
+  EXPECT_EQ(report.boundLP, 15);
+  EXPECT_EQ(report.boundCover, 16);
+  EXPECT_EQ(cutopt::sticksUsed(s), 16);
+  EXPECT_EQ(report.status, cutopt::SolveStatus::Optimal);
 }
