@@ -68,6 +68,13 @@ class GapFill {
     int64_t free;  // length left on the stick
   };
   void list(size_t k, int64_t room, double value, Counts& counts);
+  void tabulateBest();
+  // The most the pieces from place k on (longest first) can be worth in `room`, where the
+  // table is kept; else the best price per length over the room.
+  double bestFrom(size_t k, int64_t room) const {
+    return bestFrom_.empty() ? double(room) * density_[k]
+                             : bestFrom_[k * size_t(capacity_ + 1) + size_t(room)];
+  }
   void setUpRelaxation();
   bool relaxationRulesOut(std::vector<int>& alive, int64_t sticks);
   bool search(const std::vector<int>& parent, int64_t sticks, double slack, std::vector<Cut>& out);
@@ -83,6 +90,7 @@ class GapFill {
   std::vector<int64_t> size_, demand_;
   std::vector<double> price_, density_;
   std::vector<int64_t> lengthFrom_;  // the open demand's length from each place on, longest first
+  std::vector<double> bestFrom_;     // by place and room, where the stick is short enough
   int64_t freeLength_ = 0;
   std::vector<Listed> patterns_;  // least shortfall first
   size_t listed_ = 0;
@@ -102,8 +110,8 @@ void GapFill::list(size_t k, int64_t room, double value, Counts& counts) {
     tooMany_ = true;
     return;
   }
-  // Even filled with the best price per length, the stick would fall short.
-  if (value + double(room) * density_[k] < 1 - gap_ - margin_) return;
+  // Even filled as well as the pieces left allow, the stick would fall short.
+  if (value + bestFrom(k, room) < 1 - gap_ - margin_) return;
   // Even with all the pieces left, the stick would keep more free length than the plan has.
   if (room - lengthFrom_[k] > freeLength_) return;
   if (k == order_.size()) {
@@ -126,7 +134,39 @@ void GapFill::list(size_t k, int64_t room, double value, Counts& counts) {
   }
 }
 
+// Stick lengths up to this many cells for each place in the order are tabulated.
+constexpr int64_t kMostBoundCells = 2'000'000;
+
+void GapFill::tabulateBest() {
+  const size_t m = order_.size(), width = size_t(capacity_ + 1);
+  if (int64_t(m + 1) * int64_t(width) > kMostBoundCells) return;
+  // It must leave most of the work to the listing.
+  double cost = double(m) * double(width);
+  for (size_t i = 0; i < m; ++i)
+    for (int64_t left = std::min(demand_[i], capacity_ / size_[i]); left > 0; left /= 2)
+      cost += 2.0 * double(width);
+  if (cost > 0.25 * (limit_ - work_)) return;
+  bestFrom_.assign((m + 1) * width, 0.0);
+  for (size_t k = m; k-- > 0;) {
+    double* row = &bestFrom_[k * width];
+    std::copy_n(&bestFrom_[(k + 1) * width], width, row);
+    work_ += double(width);
+    const int i = order_[k];
+    // Up to the demand, in bundles of 1, 2, 4, ... pieces: a 0-1 choice each.
+    int64_t left = std::min(demand_[i], capacity_ / size_[i]);
+    for (int64_t n = 1; left > 0; n *= 2) {
+      const int64_t take = std::min(n, left);
+      left -= take;
+      const size_t w = size_t(take * size_[i]);
+      const double v = double(take) * price_[i];
+      for (size_t r = width; r-- > w;) row[r] = std::max(row[r], row[r - w] + v);
+      work_ += 2.0 * double(width);
+    }
+  }
+}
+
 bool GapFill::listPatterns() {
+  tabulateBest();
   Counts counts;
   list(0, capacity_, 0, counts);
   std::stable_sort(patterns_.begin(), patterns_.end(),
