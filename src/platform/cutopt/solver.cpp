@@ -1,3 +1,4 @@
+#include <ClpFactorization.hpp>
 #include <ClpSimplex.hpp>
 #include <CoinMessageHandler.hpp>
 
@@ -42,6 +43,10 @@ constexpr double kBarelyAbove = 0.5;
 constexpr double kSpareRoot = 0.5;
 // The share of the work the first local search may take.
 constexpr double kFirstSearchShare = 0.3;
+// The work of a simplex pivot for each column of the master, with the default factorization
+// and with the OSL one (large orders).
+constexpr double kPivotTicks = 40;
+constexpr double kOslPivotTicks = 34;
 // In orders of at least this many pieces each dive step re-solves a large relaxation, and
 // the local search at the end gains more from this share of the work left for the dives
 // (it needs little: more only starves the dives).
@@ -267,6 +272,7 @@ class Optimizer {
   // first, then the exchange columns, then the patterns. Every pattern generated stays in
   // `cols_`; the master holds those that fit the open demand (`lpCols_`, in its order).
   std::unique_ptr<ClpSimplex> lp_;
+  double pivotTicks_ = 0;  // the work of a pivot for each column of the master
   CoinMessageHandler quiet_;
   std::vector<int> stockRow_;
   bool anyStockRow_ = false;
@@ -295,8 +301,15 @@ void Optimizer::setUpMaster(const std::vector<int64_t>& d, const std::vector<int
   // vertices that use more patterns at least once, so a dive step fixes more of the order and
   // the re-solves after it are smaller (500-length orders of 5,000 pieces: the first step
   // leaves about half as many sticks open; plans two or more sticks above the bound 24 -> 6).
-  // Smaller masters solve slower perturbed and are steered no better.
-  if (pieces >= kManyPieces) lp_->setPerturbation(50);
+  // Their bases are dense (chains of exchange columns), and the OSL factorization solves with
+  // them about a sixth faster than the default one. Smaller masters solve slower perturbed
+  // and are steered no better.
+  pivotTicks_ = kPivotTicks;
+  if (pieces >= kManyPieces) {
+    lp_->setPerturbation(50);
+    lp_->factorization()->forceOtherFactorization(3);
+    pivotTicks_ = kOslPivotTicks;
+  }
   int rows = int(m_);
   stockRow_.assign(s_, -1);
   // A stock row only where the stock on hand could run out.
@@ -548,9 +561,9 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
       lp_->primal(1);
     }
     solved = lp_->status() == 0;
-    // A pivot costs about 40 ticks a column, a call's set-up 600 a column and 50000 more
-    // (columns held at zero take no part).
-    budget_.ticks += (40.0 * double(lp_->numberIterations()) + 600.0) *
+    // A pivot costs about 40 ticks a column (34 with the OSL factorization), a call's set-up
+    // 600 a column and 50000 more (columns held at zero take no part).
+    budget_.ticks += (pivotTicks_ * double(lp_->numberIterations()) + 600.0) *
                          double(lp_->numberColumns() - int(held)) +
                      5e4;
     if (!solved) break;
