@@ -83,6 +83,10 @@ constexpr double kExactFillShare = 0.1;
 // The share of the work an exact-fill search over the whole order may take before the
 // relaxation, where that relaxation settles late.
 constexpr double kExactFirstShare = 0.1;
+// Before that, the share the search for sticks of one long piece and two or three short ones
+// may take: on such orders the relaxation settles too late to help, and that search closes
+// about two fifths of them.
+constexpr double kLongFirstShare = 0.9;
 
 // The work done against its limit, and the clock's far cap.
 struct Budget {
@@ -237,6 +241,14 @@ class Optimizer {
         exactFill(p_, r.d, sticks, patterns, weights, cuts, budget_.ticks, limit);
     if (result == ExactFillResult::Found) consider(r.fixed, std::move(cuts), true);
     return result != ExactFillResult::GaveUp;
+  }
+
+  // A plan at the bound of sticks around the long pieces, with up to `share` of the work left.
+  void fillLongFirst(const std::vector<int64_t>& d, double share) {
+    const double limit = budget_.shareOfLeft(share);
+    std::vector<Cut> cuts;
+    if (fillAroundLongPieces(p_, d, int64_t(bound_), cuts, budget_.ticks, limit))
+      consider({}, std::move(cuts), true);
   }
 
   // A plan at the bound by the exact-fill search over the demand `d`, with up to `share` of
@@ -851,10 +863,12 @@ Solution Optimizer::run(SolveReport* report) {
   if (!atBound() && !exactOrder_) squeeze(kFirstSearchShare);
   exactFills_ = s_ == 1 && singleCost_ && l1 >= l2;
   boundL1_ = double(l1);
-  // Without the sticks of three pieces its relaxation settles late; a short exact-fill search
-  // first finds the plans that take few backtracks.
-  if (exactOrder_ && !tripleFills_ && exactFills_ && !atBound())
-    fillFirst(start.d, kExactFirstShare);
+  // Without the sticks of three pieces its relaxation settles late; the search around the long
+  // pieces, then a short exact-fill search, first find the plans that take few backtracks.
+  if (exactOrder_ && !tripleFills_ && exactFills_ && !atBound()) {
+    fillLongFirst(start.d, kLongFirstShare);
+    if (!atBound()) fillFirst(start.d, kExactFirstShare);
+  }
   if (!atBound()) {
     setUpMaster(start.d, start.left);
     for (const Cut& c : best_.cuts) addColumn({c.stock, c.counts});

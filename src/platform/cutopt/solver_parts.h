@@ -56,4 +56,11 @@ ExactFillResult exactFill(const Problem& p, const std::vector<int64_t>& demand, 
                           const std::vector<Counts>& favoured, const std::vector<double>& weights,
                           std::vector<Cut>& cuts, double& work, double workLimit);
 
+// Cuts the pieces of `demand` (a problem of one stock type whose pieces add up to `sticks`
+// sticks exactly) from that many sticks each filled exactly, where nearly every stick holds a
+// piece longer than half a stick with two or three short ones; false when no such plan was
+// found before `work` reached `workLimit`.
+bool fillAroundLongPieces(const Problem& p, const std::vector<int64_t>& demand, int64_t sticks,
+                          std::vector<Cut>& cuts, double& work, double workLimit);
+
 }  // namespace cutopt

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "cut_checks.h"
 #include "platform/cutopt/solver_parts.h"
 #include "platform/cutopt/splitmix.h"
 
 namespace {
 
+using cutcheck::flaw;
+using cutcheck::sticks;
 using cutopt::Counts;
 using cutopt::Cut;
 using cutopt::ExactFillResult;
@@ -34,25 +37,6 @@ Problem splitSticks(int sticks, uint64_t seed) {
     items.push_back({room, 1});
   }
   return order(1000, items);
-}
-
-// Every piece cut exactly its demand, every stick within its length; empty when sound.
-std::string flaw(const Problem& p, const std::vector<int64_t>& demand,
-                 const std::vector<Cut>& cuts) {
-  std::vector<int64_t> cut(p.items.size(), 0);
-  for (const Cut& c : cuts) {
-    int64_t used = 0;
-    for (const auto& [i, n] : c.counts) used += n * (p.items[i].length + p.stock[0].kerf);
-    if (used > p.stock[0].capacity) return "a stick overfilled";
-    for (const auto& [i, n] : c.counts) cut[i] += n * c.times;
-  }
-  return cut == demand ? "" : "pieces cut differ from the demand";
-}
-
-int64_t sticks(const std::vector<Cut>& cuts) {
-  int64_t n = 0;
-  for (const Cut& c : cuts) n += c.times;
-  return n;
 }
 
 }  // namespace

@@ -1,0 +1,276 @@
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+
+#include "platform/cutopt/solver_parts.h"
+#include "platform/cutopt/splitmix.h"
+
+// A plan of sticks filled exactly where nearly every stick holds one piece longer than half a
+// stick: no two such pieces share a stick, so each opens one, and its room is to be filled
+// exactly by short pieces. Orders made of such sticks mostly fill a room with two short
+// pieces, and a room has only a handful of pairs that fill it, so the search looks at pairs
+// first: the room with the fewest pairs left is filled next (a room with none ends the
+// branch), and only a limited number of rooms may take three pieces instead; that number
+// grows from round to round (none first), so a round that cannot succeed ends soon. The short
+// pieces left over once every long piece has its stick must fill the other sticks exactly;
+// the exact-fill search plans them. States proven dead are remembered.
+namespace cutopt {
+namespace {
+
+// Ticks (the budget's unit) for each node, for each length looked at, and for finding where
+// a room's lengths start.
+constexpr double kNodeTicks = 400;
+constexpr double kLookTicks = 5;
+constexpr double kSeekTicks = 40;
+// Rooms filled by three pieces: at most this many in the last round.
+constexpr int kMostTriples = 12;
+// The short pieces' lengths are counted in a table of this many entries at most.
+constexpr int64_t kMostLength = int64_t(1) << 24;
+// The exact-fill search over the pieces left over may take this many ticks per stick.
+constexpr double kRestTicksPerStick = 2e5;
+// Sticks without a long piece: at most this many, or a twentieth of the sticks.
+constexpr int64_t kMostOthers = 2;
+
+class LongPieceFill {
+ public:
+  LongPieceFill(const Problem& p, const std::vector<int64_t>& demand, double& work, double limit)
+      : p_(p), demand_(demand), work_(work), limit_(limit), capacity_(p.stock[0].capacity) {
+    const int64_t kerf = p.stock[0].kerf;
+    for (size_t i = 0; i < demand.size(); ++i) {
+      if (demand[i] <= 0) continue;
+      const int64_t s = p.items[i].length + kerf;
+      if (2 * s > capacity_) {
+        for (int64_t k = 0; k < demand[i]; ++k)
+          room_.push_back(capacity_ - s), long_.push_back(int(i));
+      } else {
+        lengths_.push_back(s);
+      }
+    }
+    std::sort(lengths_.begin(), lengths_.end(), std::greater<>());
+    lengths_.erase(std::unique(lengths_.begin(), lengths_.end()), lengths_.end());
+    half_ = capacity_ / 2;
+  }
+
+  bool fits() const { return !room_.empty() && half_ < kMostLength; }
+
+  bool run(int64_t sticks, std::vector<Cut>& cuts) {
+    // Sticks without a long piece are planned by the exact-fill search: only a few.
+    others_ = sticks - int64_t(room_.size());
+    if (others_ < 0 || others_ > std::max<int64_t>(kMostOthers, sticks / 20)) return false;
+    const int64_t kerf = p_.stock[0].kerf;
+    left_.assign(size_t(half_) + 1, 0);
+    for (size_t i = 0; i < demand_.size(); ++i) {
+      const int64_t s = p_.items[i].length + kerf;
+      if (demand_[i] > 0 && 2 * s <= capacity_) left_[size_t(s)] += demand_[i];
+    }
+    SplitMix keys{0x10e9};
+    lengthKey_.assign(size_t(half_) + 1, 0);
+    for (int64_t s : lengths_) lengthKey_[size_t(s)] = keys.next();
+    for (size_t r = 0; r < room_.size(); ++r) roomKey_.push_back(keys.next());
+    open_.assign(room_.size(), 1);
+    openCount_ = room_.size();
+    chosen_.assign(room_.size(), {});
+    for (int spare = 0; spare <= kMostTriples && work_ < limit_; ++spare) {
+      const Outcome o = search(spare);
+      if (o == Outcome::Found) {
+        cuts = plan();
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  enum class Outcome { Found, Dead, GaveUp };
+  using Fill = std::vector<int64_t>;  // the short lengths of a room, longest first
+
+  bool available(int64_t a, int64_t b) const {
+    if (b <= 0 || b > half_) return false;
+    return a == b ? left_[size_t(a)] >= 2 : left_[size_t(a)] >= 1 && left_[size_t(b)] >= 1;
+  }
+
+  // The pairs of short lengths open that fill `room`, counting up to `most`.
+  size_t pairs(int64_t room, size_t most, std::vector<Fill>* out) {
+    size_t n = 0;
+    auto a = std::upper_bound(lengths_.begin(), lengths_.end(), room, std::greater<>());
+    work_ += kSeekTicks;
+    for (; a != lengths_.end() && 2 * *a >= room; ++a) {
+      work_ += kLookTicks;
+      if (left_[size_t(*a)] == 0 || !available(*a, room - *a)) continue;
+      if (out) out->push_back({*a, room - *a});
+      if (++n >= most) break;
+    }
+    return n;
+  }
+
+  // The triples of short lengths open that fill `room`.
+  void triples(int64_t room, std::vector<Fill>& out) {
+    for (int64_t a : lengths_) {
+      if (3 * a < room) break;
+      if (left_[size_t(a)] == 0 || a >= room) continue;
+      --left_[size_t(a)];
+      const int64_t rest = room - a;
+      for (int64_t b : lengths_) {
+        if (b > a) continue;
+        if (2 * b < rest) break;
+        work_ += kLookTicks;
+        if (left_[size_t(b)] == 0 || b >= rest) continue;
+        if (available(b, rest - b)) out.push_back({a, b, rest - b});
+      }
+      ++left_[size_t(a)];
+    }
+  }
+
+  void take(const Fill& f, int sign) {
+    for (int64_t s : f) {
+      left_[size_t(s)] -= sign;
+      hash_ -= uint64_t(sign) * lengthKey_[size_t(s)];
+    }
+  }
+
+  Outcome search(int spare) {
+    if (openCount_ == 0) return restFits() ? Outcome::Found : Outcome::Dead;
+    if (work_ >= limit_) return Outcome::GaveUp;
+    work_ += kNodeTicks;
+    const uint64_t state = hash_;
+    const auto seen = dead_.find(state);
+    if (seen != dead_.end() && seen->second >= spare) return Outcome::Dead;
+    // The room with the fewest pairs.
+    size_t pick = room_.size(), fewest = SIZE_MAX;
+    for (size_t r = 0; r < room_.size(); ++r) {
+      if (!open_[r]) continue;
+      const size_t n = pairs(room_[r], fewest, nullptr);
+      if (n < fewest) fewest = n, pick = r;
+      if (n == 0 && spare == 0) return dead(state, spare);
+      if (n == 0) break;
+    }
+    std::vector<Fill> fills;
+    pairs(room_[pick], SIZE_MAX, &fills);
+    const size_t pairCount = fills.size();
+    if (spare > 0) triples(room_[pick], fills);
+    if (fills.empty()) return dead(state, spare);
+    open_[pick] = 0;
+    --openCount_;
+    hash_ ^= roomKey_[pick];
+    Outcome result = Outcome::Dead;
+    for (size_t f = 0; f < fills.size(); ++f) {
+      take(fills[f], 1);
+      chosen_[pick] = fills[f];
+      const Outcome o = search(spare - (f >= pairCount ? 1 : 0));
+      take(fills[f], -1);
+      if (o == Outcome::Found) return o;
+      if (o == Outcome::GaveUp) {
+        result = o;
+        break;
+      }
+    }
+    hash_ ^= roomKey_[pick];
+    open_[pick] = 1;
+    ++openCount_;
+    return result == Outcome::Dead ? dead(state, spare) : result;
+  }
+
+  Outcome dead(uint64_t state, int spare) {
+    int& known = dead_[state];
+    known = std::max(known, spare);
+    return Outcome::Dead;
+  }
+
+  // The short pieces left over, by item.
+  std::vector<int64_t> restDemand() const {
+    std::vector<int64_t> left = left_;
+    std::vector<int64_t> rest(demand_.size(), 0);
+    const int64_t kerf = p_.stock[0].kerf;
+    for (size_t i = 0; i < demand_.size(); ++i) {
+      const int64_t s = p_.items[i].length + kerf;
+      if (demand_[i] <= 0 || 2 * s > capacity_) continue;
+      rest[i] = std::min(demand_[i], left[size_t(s)]);
+      left[size_t(s)] -= rest[i];
+    }
+    return rest;
+  }
+
+  // The pieces left over fill the other sticks exactly.
+  bool restFits() {
+    const std::vector<int64_t> rest = restDemand();
+    double limit = std::min(limit_, work_ + kRestTicksPerStick * double(others_ + 1));
+    rest_.clear();
+    return exactFill(p_, rest, others_, {}, {}, rest_, work_, limit) == ExactFillResult::Found;
+  }
+
+  std::vector<Cut> plan() const {
+    // Lengths to items: each length's items in turn, as many as the demand less what the
+    // sticks of the pieces left over cut.
+    const int64_t kerf = p_.stock[0].kerf;
+    std::vector<int64_t> open = demand_;
+    for (const Cut& c : rest_)
+      for (const auto& [i, n] : c.counts) open[size_t(i)] -= n * c.times;
+    std::vector<std::vector<int>> itemsOf(size_t(half_) + 1);
+    for (size_t i = 0; i < demand_.size(); ++i) {
+      const int64_t s = p_.items[i].length + kerf;
+      if (2 * s <= capacity_) itemsOf[size_t(s)].push_back(int(i));
+    }
+    std::vector<Cut> cuts = rest_;
+    for (size_t r = 0; r < room_.size(); ++r) {
+      Counts c{{long_[r], 1}};
+      for (int64_t s : chosen_[r]) {
+        for (int i : itemsOf[size_t(s)]) {
+          if (open[size_t(i)] <= 0) continue;
+          --open[size_t(i)];
+          auto at = std::lower_bound(c.begin(), c.end(), std::make_pair(i, int64_t(0)));
+          if (at != c.end() && at->first == i)
+            ++at->second;
+          else
+            c.insert(at, {i, 1});
+          break;
+        }
+      }
+      cuts.push_back({0, std::move(c), 1});
+    }
+    return cuts;
+  }
+
+  const Problem& p_;
+  const std::vector<int64_t>& demand_;
+  double& work_;
+  double limit_;
+  int64_t capacity_, half_ = 0;
+  std::vector<int64_t> room_;     // per long piece: the stick's length less the piece
+  std::vector<int> long_;         // per long piece: its item
+  std::vector<int64_t> lengths_;  // the short lengths, longest first
+  std::vector<int64_t> left_;     // per short length: pieces open
+  int64_t others_ = 0;
+  std::vector<uint64_t> lengthKey_, roomKey_;
+  uint64_t hash_ = 0;
+  std::vector<char> open_;
+  size_t openCount_ = 0;
+  std::vector<Fill> chosen_;
+  std::vector<Cut> rest_;
+  std::unordered_map<uint64_t, int> dead_;  // state: the most rooms of three it was dead with
+};
+
+}  // namespace
+
+bool fillAroundLongPieces(const Problem& p, const std::vector<int64_t>& demand, int64_t sticks,
+                          std::vector<Cut>& cuts, double& work, double workLimit) {
+  if (p.stock.size() != 1) return false;
+  LongPieceFill search(p, demand, work, workLimit);
+  if (!search.fits() || !search.run(sticks, cuts)) return false;
+  // The plan is checked piece by piece before it is handed on.
+  std::vector<int64_t> cut(demand.size(), 0);
+  int64_t used = 0;
+  for (const Cut& c : cuts) {
+    int64_t length = 0;
+    for (const auto& [i, n] : c.counts) {
+      length += n * (p.items[size_t(i)].length + p.stock[0].kerf);
+      cut[size_t(i)] += n * c.times;
+    }
+    if (length > p.stock[0].capacity) return false;
+    used += c.times;
+  }
+  for (size_t i = 0; i < demand.size(); ++i)
+    if (cut[i] != std::max<int64_t>(demand[i], 0)) return false;
+  return used <= sticks;
+}
+
+}  // namespace cutopt
