@@ -280,8 +280,10 @@ bool GapFill::relaxationRulesOut(std::vector<int>& alive, int64_t sticks) {
   // cost: less than once beyond it.
   const double* reduced = lp_->dualColumnSolution();
   size_t kept = 0;
+  // (Reduced costs may fall below zero by the solver's tolerance, once for each stick.)
+  const double tolerance = 1e-6 + 1e-7 * double(sticks);
   for (int q : alive)
-    if (reduced[q] <= room + 1e-6) alive[kept++] = q;
+    if (reduced[q] <= room + tolerance) alive[kept++] = q;
   alive.resize(kept);
   return alive.empty();
 }
