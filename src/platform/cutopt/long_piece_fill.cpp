@@ -25,7 +25,9 @@ constexpr double kSeekTicks = 40;
 // Rooms filled by three pieces: at most this many in the last round.
 constexpr int kMostTriples = 12;
 // The short pieces' lengths are counted in a table of this many entries at most.
-constexpr int64_t kMostLength = int64_t(1) << 24;
+constexpr int64_t kMostLength = int64_t(1) << 21;
+// Dead states remembered: at most this many (a long budget would otherwise fill the memory).
+constexpr size_t kMostDead = size_t(1) << 21;
 // The exact-fill search over the pieces left over may take this many ticks per stick.
 constexpr double kRestTicksPerStick = 2e5;
 // Sticks without a long piece: at most this many, or a twentieth of the sticks.
@@ -171,6 +173,7 @@ class LongPieceFill {
   }
 
   Outcome dead(uint64_t state, int spare) {
+    if (dead_.size() >= kMostDead && !dead_.count(state)) return Outcome::Dead;
     int& known = dead_[state];
     known = std::max(known, spare);
     return Outcome::Dead;
