@@ -24,9 +24,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Work is counted in ticks, about a nanosecond of an ordinary PC each; the budget's
-// milliseconds allow this many ticks each.
-constexpr double kTicksPerMs = 1e6;
 // The clock stops a search only far beyond its budget: at this many times the budget, and
 // never sooner than two seconds past it.
 constexpr int64_t kClockCapFactor = 10;
@@ -52,6 +49,15 @@ constexpr double kOslPivotTicks = 34;
 // (it needs little: more only starves the dives).
 constexpr int64_t kManyPieces = 4000;
 constexpr double kLastSearchShare = 0.035;
+// Where their plan is still two or more sticks above the bound after it, the work left goes
+// to the completion of the whole order's relaxation planned anew: the whole part of each
+// pattern, each pattern used at least this much in part once more, and the rest (up to this
+// many pieces) as an order of its own, with up to this many milliseconds of the budget. First
+// fit leaves the last pieces of such a rest without partners; planned on its own, the rest's
+// relaxation settles in a few milliseconds and its dives pair them over the whole rest.
+constexpr double kRestFraction = 0.5;
+constexpr int64_t kRestPieces = 1000;
+constexpr int64_t kRestMs = 50;
 // The share of the work left after the plain dive that the search over the patterns close to
 // the relaxation's prices may take.
 constexpr double kGapShare = 0.05;
@@ -217,6 +223,23 @@ class Optimizer {
     fewerSticks(p_, cuts, int64_t(bound_), budget_.ticks, limit);
     consider({}, std::move(cuts), true);
   }
+  // The completion of the whole order's relaxation with its rest planned as an order of its
+  // own (see kRestFraction), from the demand and stock of `f`.
+  void planRootRest(Residual f) {
+    if (rootX_.empty()) return;
+    for (const auto& [j, v] : rootX_)
+      if (v >= 1 - 1e-6) take(f, 0, fitted(0, cols_[j].a, f.d), int64_t(std::floor(v + 1e-6)));
+    for (const auto& [j, v] : rootX_)
+      if (v - std::floor(v + 1e-6) >= kRestFraction) take(f, 0, fitted(0, cols_[j].a, f.d), 1);
+    budget_.ticks += 200.0 * double(m_ + f.fixed.size());
+    int64_t open = 0;
+    for (int64_t v : f.d) open += v;
+    if (open == 0 || open > kRestPieces) return;
+    bool complete = false;
+    std::vector<Cut> rest =
+        planAsOrder(p_, f.d, f.left, kRestMs, budget_.ticks, budget_.limit, complete);
+    consider(f.fixed, std::move(rest), complete);
+  }
   // When the pieces fill the bound's sticks all but exactly, the rest of a dive is searched
   // for such fills; true when that settles the branch (a plan at the bound, or proof that
   // the rest cannot meet it).
@@ -278,6 +301,8 @@ class Optimizer {
   std::vector<double> lowerPrices_;  // the prices that gave the last relaxation's bound
   std::vector<double> rootPrices_;   // those of the first relaxation
   bool gapSearched_ = false;
+  bool manyPieces_ = false;                    // one stock type, at least kManyPieces pieces
+  std::vector<std::pair<int, double>> rootX_;  // the root's relaxation (large orders)
   int64_t boundCover_ = 0;  // the bound the search near the prices proved, if any
   Plan best_;
   // The master problem: one row per item type, then the stock rows; artificial columns
@@ -779,6 +804,7 @@ void Optimizer::dive(Residual r, int discrepancies, bool& root, SolveReport* rep
       std::vector<Cut> rest = greedyCuts(p_, q.d, q.left, complete);
       consider(q.fixed, std::move(rest), complete);
       budget_.ticks += 200.0 * double(m_ + q.fixed.size());
+      if (manyPieces_ && r.fixed.empty()) rootX_ = x;
       if (atBound()) return;
     }
     // Patterns used at least once are cut that often, all in one step; otherwise the one
@@ -880,7 +906,8 @@ Solution Optimizer::run(SolveReport* report) {
   const double limit = budget_.limit;
   int64_t pieces = 0;
   for (int64_t v : start.d) pieces += v;
-  if (s_ == 1 && pieces >= kManyPieces) budget_.limit -= kLastSearchShare * budget_.left();
+  manyPieces_ = s_ == 1 && pieces >= kManyPieces;
+  if (manyPieces_) budget_.limit -= kLastSearchShare * budget_.left();
   for (int discrepancies = 2; discrepancies <= 64; discrepancies *= 2) {
     if (atBound() || budget_.passed()) break;
     dive(start, discrepancies, root, report);
@@ -892,6 +919,8 @@ Solution Optimizer::run(SolveReport* report) {
   budget_.limit = limit;
 
   if (!atBound()) squeeze(1.0);
+  if (manyPieces_ && best_.complete && best_.cost >= bound_ + 2 && !budget_.passed())
+    planRootRest(start);
   if (best_.complete) {
     budget_.limit = std::max(budget_.limit / 0.9, budget_.ticks);
     shapeLeftovers(p_, options_.minDrop, best_.cuts, budget_.ticks, budget_.limit);

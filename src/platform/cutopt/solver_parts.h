@@ -9,6 +9,10 @@
 // Pieces shared by the solver's stages.
 namespace cutopt {
 
+// Work is counted in ticks, about a nanosecond of an ordinary PC each; the budget's
+// milliseconds allow this many ticks each.
+constexpr double kTicksPerMs = 1e6;
+
 // How many pieces of each item one stick yields, by item number; items not cut are left out.
 using Counts = std::vector<std::pair<int, int64_t>>;
 
@@ -38,6 +42,13 @@ void shapeLeftovers(const Problem& p, int64_t minDrop, std::vector<Cut>& cuts, d
 // left as they are when no stick could be saved.
 void fewerSticks(const Problem& p, std::vector<Cut>& cuts, int64_t target, double& work,
                  double workLimit);
+
+// The pieces of `demand` cut from the stock left (`stockLeft`, by stock type) as an order of
+// their own by the whole optimizer, with a budget of up to `mostMs` milliseconds and no more
+// work than `workLimit` allows (`work` counts it); `complete` is false when it found no plan.
+std::vector<Cut> planAsOrder(const Problem& p, const std::vector<int64_t>& demand,
+                             const std::vector<int64_t>& stockLeft, int64_t mostMs, double& work,
+                             double workLimit, bool& complete);
 
 // A plan of `target` sticks (one stock type) whose every stick is worth at least
 // 1 - (target - relaxation) at the relaxation's `prices` (scaled so that the demand is worth

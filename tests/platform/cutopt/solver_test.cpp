@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "common/test_station.h"
+#include "cut_checks.h"
 #include "platform/cutopt/cutopt.h"
 #include "platform/cutopt/cutting_problem.h"
 #include "platform/cutopt/knapsack.h"
@@ -252,6 +253,30 @@ TEST(Solve, OutOfStockWhenTheStockIsShort) {
   const cutopt::Solution s = cutopt::solve(p, {}, &report);
   EXPECT_FALSE(s.complete);
   EXPECT_EQ(report.status, cutopt::SolveStatus::OutOfStock);
+}
+
+// The rest of a partly planned order, planned on its own: the pieces of the rest (not the
+// order's) from the stock left, each stick within its length with the kerf, at the optimum
+// where first fit decreasing needs a stick more; no plan once the work is spent.
+TEST(PlanAsOrder, PlansTheRestAtItsOptimum) {
+  // Sizes with the kerf 7 (not in the rest), 5, 4 and 3: first fit decreasing cuts 5+5, 4+4,
+  // 3+3+3 and 3; the optimum 5+5, 4+3+3 and 4+3+3.
+  const Problem p = bins(10, {{6, 2}, {4, 2}, {3, 2}, {2, 4}}, 1);
+  const std::vector<int64_t> rest{0, 2, 2, 4};
+  bool complete = false;
+  ASSERT_EQ(cutcheck::sticks(cutopt::greedyCuts(p, rest, {8}, complete)), 4);
+
+  const double limit = 50 * cutopt::kTicksPerMs;
+  double work = 0;
+  const std::vector<cutopt::Cut> cuts =
+      cutopt::planAsOrder(p, rest, {3}, 50, work, limit, complete);
+  ASSERT_TRUE(complete);
+  EXPECT_EQ(cutcheck::flaw(p, rest, cuts), "");
+  EXPECT_EQ(cutcheck::sticks(cuts), 3);
+
+  work = limit;
+  EXPECT_TRUE(cutopt::planAsOrder(p, rest, {3}, 50, work, limit, complete).empty());
+  EXPECT_FALSE(complete);
 }
 
 TEST(Solve, StatusLines) {
