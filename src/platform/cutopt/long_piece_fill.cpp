@@ -146,8 +146,11 @@ class LongPieceFill {
       if (n == 0 && spare == 0) return dead(state, spare);
       if (n == 0) break;
     }
+    // The pairs of the most even lengths first (closed more orders than the longest piece
+    // first), then the triples.
     std::vector<Fill> fills;
     pairs(room_[pick], SIZE_MAX, &fills);
+    std::reverse(fills.begin(), fills.end());
     const size_t pairCount = fills.size();
     if (spare > 0) triples(room_[pick], fills);
     if (fills.empty()) return dead(state, spare);
