@@ -48,6 +48,17 @@ class LongPieceFill {
         lengths_.push_back(s);
       }
     }
+    // Of rooms with as few pairs, the smallest goes first (the largest first closed about half
+    // as many orders), whatever the order of the items.
+    std::vector<size_t> order(room_.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return room_[a] < room_[b]; });
+    std::vector<int64_t> room;
+    std::vector<int> item;
+    for (size_t k : order) room.push_back(room_[k]), item.push_back(long_[k]);
+    room_ = std::move(room);
+    long_ = std::move(item);
     std::sort(lengths_.begin(), lengths_.end(), std::greater<>());
     lengths_.erase(std::unique(lengths_.begin(), lengths_.end()), lengths_.end());
     half_ = capacity_ / 2;
