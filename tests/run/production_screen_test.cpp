@@ -530,6 +530,9 @@ TEST(PartSelectionHandOver, LeavesTheListMenuAsItsCancelDoes) {
     EXPECT_EQ(r.screen->isVisible(), build != 100);
     EXPECT_EQ(r.menu.isVisible(), build == 100);
     EXPECT_EQ(st.shell.CURRENT_SCREEN, build == 100 ? 0 : 3);
+    // The order has no stock, so the drop racks came up; their timer holds this station and
+    // must not outlive it.
+    delete st.optimizer.drops.screen.data();
     delete st.optimizer.partSelectionScreen.data();
     delete st.optimizer.materialScreen.data();
     delete st.cutlists.cutlistScreen.data();
