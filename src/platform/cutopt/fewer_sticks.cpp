@@ -2,6 +2,7 @@
 #include <limits>
 #include <map>
 #include <numeric>
+#include <set>
 
 #include "platform/cutopt/solver_parts.h"
 #include "platform/cutopt/splitmix.h"
@@ -35,6 +36,8 @@ class FewerSticks {
 
   int64_t over(int64_t load) const { return std::max<int64_t>(0, load - capacity_); }
   void place(const std::vector<int>& pieces);
+  void load(size_t stick, int64_t change);
+  void sortByLoad();
   std::vector<size_t> partners(int from);
   Move bestMove(int from, int64_t iteration, bool improvingOnly);
   void apply(const Move& m, int64_t iteration);
@@ -46,6 +49,9 @@ class FewerSticks {
   std::vector<int64_t> size_;
   std::vector<std::vector<int>> sticks_;  // the item of each piece, per stick
   std::vector<int64_t> load_;
+  // The sticks by load, then number: a step finds the fullest and the roomiest sticks
+  // without going over all of them.
+  std::set<std::pair<int64_t, int>> byLoad_;
   int64_t overfill_ = 0;
   SplitMix sample_;  // the same sample for the same search
   // Per stick, the items that may not come back to it before the given iteration.
@@ -68,7 +74,7 @@ void FewerSticks::place(const std::vector<int>& pieces) {
       const bool fits = room >= size_[i], bestFits = best >= size_[i];
       if (fits != bestFits ? fits : fits ? room < best : room > best) pick = int(s);
     }
-    work_ += 0.4 * double(sticks_.size());
+    work_ += 3.0 * double(sticks_.size());
     overfill_ -= over(load_[pick]);
     sticks_[pick].insert(std::upper_bound(sticks_[pick].begin(), sticks_[pick].end(), i), i);
     load_[pick] += size_[i];
@@ -80,17 +86,25 @@ void FewerSticks::place(const std::vector<int>& pieces) {
 // the most room and a changing sample of the others, so a step costs the same at any size.
 std::vector<size_t> FewerSticks::partners(int from) {
   constexpr size_t kRoomiest = 64, kSample = 96;
-  std::vector<size_t> all(sticks_.size());
-  std::iota(all.begin(), all.end(), size_t(0));
-  all.erase(all.begin() + from);
-  if (all.size() <= kRoomiest + kSample) return all;
-  std::nth_element(all.begin(), all.begin() + kRoomiest, all.end(), [&](size_t x, size_t y) {
-    return load_[x] != load_[y] ? load_[x] < load_[y] : x < y;
-  });
-  std::vector<size_t> out(all.begin(), all.begin() + kRoomiest);
-  for (size_t k = 0; k < kSample; ++k)
-    out.push_back(all[kRoomiest + size_t(sample_.next() % (all.size() - kRoomiest))]);
-  work_ += 2.0 * double(all.size());
+  const size_t n = sticks_.size();
+  std::vector<size_t> out;
+  if (n - 1 <= kRoomiest + kSample) {
+    for (size_t s = 0; s < n; ++s)
+      if (s != size_t(from)) out.push_back(s);
+    work_ += 6.0 * double(n);
+    return out;
+  }
+  auto it = byLoad_.begin();
+  for (; out.size() < kRoomiest; ++it)
+    if (it->second != from) out.push_back(size_t(it->second));
+  // The sample is drawn from the others: a draw among the roomiest is drawn again.
+  const std::pair<int64_t, int> rest = *it;
+  for (size_t k = 0; k < kSample;) {
+    const size_t s = size_t(sample_.next() % n);
+    if (int(s) == from || std::pair<int64_t, int>(load_[s], int(s)) < rest) continue;
+    out.push_back(s), ++k;
+  }
+  work_ += 20.0 * double(kRoomiest + kSample);
   return out;
 }
 
@@ -110,18 +124,23 @@ FewerSticks::Move FewerSticks::bestMove(int from, int64_t iteration, bool improv
       if (x > 0 && st[x] == st[x - 1]) continue;
       v.push_back({int(x), -1});
     }
-    for (size_t x = 0; x < st.size(); ++x)
-      for (size_t y = x + 1; y < st.size(); ++y) v.push_back({int(x), int(y)});
+    // A pair of the same two items as one listed already is left out.
+    for (size_t x = 0; x < st.size(); ++x) {
+      if (x > 0 && st[x] == st[x - 1]) continue;
+      for (size_t y = x + 1; y < st.size(); ++y)
+        if (y == x + 1 || st[y] != st[y - 1]) v.push_back({int(x), int(y)});
+    }
     return v;
   };
   auto length = [&](const std::vector<int>& st, std::pair<int, int> s) {
     return (s.first >= 0 ? size_[st[s.first]] : 0) + (s.second >= 0 ? size_[st[s.second]] : 0);
   };
   const auto outs = sets(a, false);
-  for (size_t to : partners(from)) {
+  const std::vector<size_t> with = partners(from);
+  for (size_t to : with) {
     const auto& b = sticks_[to];
     const auto backs = sets(b, true);
-    work_ += 8.0 * double(outs.size() * backs.size());
+    work_ += 7.0 * double(outs.size() * backs.size()) + 10.0 * double(backs.size()) + 100.0;
     const int64_t before = over(load_[from]) + over(load_[to]);
     for (const auto& o : outs) {
       const int64_t lo = length(a, o);
@@ -148,6 +167,18 @@ FewerSticks::Move FewerSticks::bestMove(int from, int64_t iteration, bool improv
   return best;
 }
 
+void FewerSticks::load(size_t stick, int64_t change) {
+  byLoad_.erase({load_[stick], int(stick)});
+  load_[stick] += change;
+  byLoad_.insert({load_[stick], int(stick)});
+}
+
+void FewerSticks::sortByLoad() {
+  byLoad_.clear();
+  for (size_t s = 0; s < sticks_.size(); ++s) byLoad_.insert({load_[s], int(s)});
+  work_ += 100.0 * double(sticks_.size());
+}
+
 void FewerSticks::apply(const Move& m, int64_t iteration) {
   auto take = [&](int stick, const int(&pos)[2]) {
     std::vector<int> items;
@@ -157,7 +188,7 @@ void FewerSticks::apply(const Move& m, int64_t iteration) {
       if (k >= 0) {
         items.push_back(sticks_[stick][k]);
         sticks_[stick].erase(sticks_[stick].begin() + k);
-        load_[stick] -= size_[items.back()];
+        load(size_t(stick), -size_[items.back()]);
       }
     return items;
   };
@@ -169,11 +200,11 @@ void FewerSticks::apply(const Move& m, int64_t iteration) {
     list.push_back({item, iteration + 10});
   };
   for (int i : out) {
-    sticks_[m.to].push_back(i), load_[m.to] += size_[i];
+    sticks_[m.to].push_back(i), load(size_t(m.to), size_[i]);
     forbid(i, m.from);
   }
   for (int i : back) {
-    sticks_[m.from].push_back(i), load_[m.from] += size_[i];
+    sticks_[m.from].push_back(i), load(size_t(m.from), size_[i]);
     forbid(i, m.to);
   }
   std::sort(sticks_[m.from].begin(), sticks_[m.from].end());
@@ -187,12 +218,14 @@ bool FewerSticks::removeOverfill() {
   int64_t lowest = overfill_, lowAt = 0;
   for (int64_t it = 0; overfill_ > 0 && work_ < limit_ && it - lowAt < kPatience; ++it) {
     if (overfill_ < lowest) lowest = overfill_, lowAt = it;
-    // The most overfilled stick gives pieces away.
-    int from = -1;
-    for (size_t s = 0; s < sticks_.size(); ++s)
-      if (over(load_[s]) > 0 && (from < 0 || load_[s] > load_[from])) from = int(s);
+    // The most overfilled stick gives pieces away (the first of them by number).
+    const int64_t most = byLoad_.rbegin()->first;
+    if (over(most) == 0) return false;
+    const int from = byLoad_.lower_bound({most, -1})->second;
     Move m = bestMove(from, it, false);
     if (m.from < 0) return false;
+    // Choosing the move's pieces and moving them, besides the moves looked at.
+    work_ += 3000.0;
     apply(m, it);
   }
   return overfill_ == 0;
@@ -208,6 +241,7 @@ void FewerSticks::run(std::vector<Cut>& cuts, int64_t target) {
       sticks_.push_back(std::move(pieces));
       load_.push_back(load);
     }
+  work_ += 50.0 * double(sticks_.size());
   const size_t before = sticks_.size();
   std::vector<std::vector<int>> kept = sticks_;
   while (int64_t(sticks_.size()) > target && work_ < limit_) {
@@ -218,7 +252,9 @@ void FewerSticks::run(std::vector<Cut>& cuts, int64_t target) {
     sticks_.erase(sticks_.begin() + long(least));
     load_.erase(load_.begin() + long(least));
     tabu_.assign(sticks_.size(), {});
+    work_ += 80.0 * double(sticks_.size());
     place(pieces);
+    sortByLoad();
     const bool ok = removeOverfill();
     if (!ok) break;
     kept = sticks_;
