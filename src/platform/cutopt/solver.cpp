@@ -98,6 +98,9 @@ constexpr double kLongFirstShare = 0.9;
 struct Budget {
   double ticks = 0;
   double limit = 0;
+  // The whole budget's work: a solve of the master cannot stop at a step's own limit without
+  // losing all it did, and stops here at the latest.
+  double whole = 0;
   Clock::time_point cap;
   bool capped = false;
   // The work still allowed.
@@ -141,6 +144,7 @@ class Optimizer {
                                      std::max(kClockCapFactor * ms, ms + kClockCapMinExtraMs));
     // The search has nine tenths of the budget; the leftovers are shaped in the rest.
     budget_.limit = 0.9 * double(ms) * kTicksPerMs;
+    budget_.whole = double(ms) * kTicksPerMs;
     bool equal = true;
     double maxCap = 1;
     for (const auto& st : p.stock) {
@@ -590,19 +594,29 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
   std::vector<int64_t> w(m_);
   for (int iter = 0; iter < 5000; ++iter) {
     flushColumns();
+    // A solve stops at the whole budget's work, its pivots counted as below (one that stops
+    // there leaves no relaxation: the plan so far stands).
+    const double columns = double(std::max(1, lp_->numberColumns() - int(held)));
+    const double most = ((budget_.whole - budget_.ticks - 5e4) / columns - 600.0) / pivotTicks_;
+    lp_->setMaximumIterations(int(std::clamp(most, 1.0, 1e9)));
+    int64_t pivots = 0;
     if (first) {
       lp_->dual(0);
-      if (lp_->status() != 0) lp_->primal(0);
+      pivots = lp_->numberIterations();
+      if (lp_->status() != 0 && lp_->status() != 3) {
+        lp_->primal(0);
+        pivots += lp_->numberIterations();
+      }
       first = false;
     } else {
       lp_->primal(1);
+      pivots = lp_->numberIterations();
     }
     solved = lp_->status() == 0;
     // A pivot costs about 40 ticks a column (34 with the OSL factorization), a call's set-up
     // 600 a column and 50000 more (columns held at zero take no part).
-    budget_.ticks += (pivotTicks_ * double(lp_->numberIterations()) + 600.0) *
-                         double(lp_->numberColumns() - int(held)) +
-                     5e4;
+    budget_.ticks +=
+        (pivotTicks_ * double(pivots) + 600.0) * double(lp_->numberColumns() - int(held)) + 5e4;
     if (!solved) break;
     z = lp_->objectiveValue();
     const double* y = lp_->dualRowSolution();

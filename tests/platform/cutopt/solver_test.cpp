@@ -223,26 +223,34 @@ TEST(Solve, BestFoundWhenTheBudgetEnds) {
 }
 
 // An order of thousands of pieces, whose master is solved perturbed and with its own
-// factorization: a sound plan, no worse than first fit decreasing, a relaxation no lower than
-// the pieces laid end to end, and the same plan on every run.
+// factorization: a sound plan, no worse than first fit decreasing, a relaxation (where it
+// settles) no lower than the pieces laid end to end, no more work than the budget (with a
+// budget too small for the master's first solve, that solve stops at it), and the same plan
+// on every run.
 TEST(Solve, LargeOrderSameSoundPlanEveryRun) {
   Rng rng{7};
   std::vector<std::pair<int64_t, int64_t>> items;
   for (int k = 0; k < 300; ++k) items.push_back({rng.between(5'000, 40'000), 15});
   const Problem p = bins(100'000, items);
-  cutopt::SolveOptions o;
-  o.timeBudgetMs = 300;
-  cutopt::SolveReport report;
-  const cutopt::Solution s = cutopt::solve(p, o, &report);
-  EXPECT_STREQ(cutopt::checkSolution(p, s), "");
-  EXPECT_TRUE(s.complete);
-  EXPECT_LE(cutopt::sticksUsed(s), cutopt::sticksUsed(cutopt::firstFitDecreasing(p)));
-  EXPECT_GE(report.lpValue, double(report.boundL1) - 1e-6);
-  const cutopt::Solution again = cutopt::solve(p, o);
-  ASSERT_EQ(again.patterns.size(), s.patterns.size());
-  for (size_t k = 0; k < s.patterns.size(); ++k) {
-    EXPECT_EQ(again.patterns[k].counts, s.patterns[k].counts);
-    EXPECT_EQ(again.patterns[k].times, s.patterns[k].times);
+  double endToEnd = 0;
+  for (const auto& it : p.items) endToEnd += double(it.length * it.demand) / 100'000;
+  for (const int64_t budgetMs : {300, 5}) {
+    SCOPED_TRACE(budgetMs);
+    cutopt::SolveOptions o;
+    o.timeBudgetMs = budgetMs;
+    cutopt::SolveReport report;
+    const cutopt::Solution s = cutopt::solve(p, o, &report);
+    EXPECT_STREQ(cutopt::checkSolution(p, s), "");
+    EXPECT_TRUE(s.complete);
+    EXPECT_LE(cutopt::sticksUsed(s), cutopt::sticksUsed(cutopt::firstFitDecreasing(p)));
+    if (report.lpValue > 0) EXPECT_GE(report.lpValue, endToEnd - 1e-6);
+    EXPECT_LE(report.work, 1.1 * double(budgetMs));
+    const cutopt::Solution again = cutopt::solve(p, o);
+    ASSERT_EQ(again.patterns.size(), s.patterns.size());
+    for (size_t k = 0; k < s.patterns.size(); ++k) {
+      EXPECT_EQ(again.patterns[k].counts, s.patterns[k].counts);
+      EXPECT_EQ(again.patterns[k].times, s.patterns[k].times);
+    }
   }
 }
 
