@@ -10,8 +10,8 @@
 // exactly by short pieces. Orders made of such sticks mostly fill a room with two short
 // pieces, and a room has only a handful of pairs that fill it, so the search looks at pairs
 // first: the room with the fewest pairs left is filled next (a room with none ends the
-// branch), and only a limited number of rooms may take three pieces instead; that number
-// grows from round to round (none first), so a round that cannot succeed ends soon. The short
+// branch), and only a limited number of rooms may take three pieces instead. Rounds of growing
+// work try a few such numbers above the fewest not yet proven impossible. The short
 // pieces left over once every long piece has its stick must fill the other sticks exactly;
 // the exact-fill search plans them. States proven dead are remembered.
 namespace cutopt {
@@ -24,6 +24,11 @@ constexpr double kLookTicks = 5;
 constexpr double kSeekTicks = 40;
 // Rooms filled by three pieces: at most this many in the last round.
 constexpr int kMostTriples = 12;
+// The first round's work, and how much more each round after it may take.
+constexpr double kFirstRoundTicks = 4e6;
+constexpr double kRoundGrowth = 2;
+// Rounds try up to this many rooms of three more than the fewest not proven impossible.
+constexpr int kTriplesAhead = 2;
 // The short pieces' lengths are counted in a table of this many entries at most.
 constexpr int64_t kMostLength = int64_t(1) << 21;
 // Dead states remembered: at most this many (a long budget would otherwise fill the memory).
@@ -83,11 +88,22 @@ class LongPieceFill {
     open_.assign(room_.size(), 1);
     openCount_ = room_.size();
     chosen_.assign(room_.size(), {});
-    for (int spare = 0; spare <= kMostTriples && work_ < limit_; ++spare) {
-      const Outcome o = search(spare);
-      if (o == Outcome::Found) {
-        cuts = plan();
-        return true;
+    // Rounds of a growing share of work, each allowing a few more rooms of three than the
+    // fewest not yet proven impossible: a plan with one room of three more is often found in
+    // a fraction of the work that proving none exists with fewer takes.
+    int fewestTriples = 0;
+    for (double share = kFirstRoundTicks; work_ < limit_ && fewestTriples <= kMostTriples;
+         share *= kRoundGrowth) {
+      const int most = std::min(kMostTriples, fewestTriples + kTriplesAhead);
+      for (int spare = fewestTriples; spare <= most && work_ < limit_; ++spare) {
+        roundLimit_ = std::min(limit_, work_ + share);
+        const Outcome o = search(spare);
+        if (o == Outcome::Found) {
+          cuts = plan();
+          return true;
+        }
+        // Dead with this many rooms of three: dead with fewer too.
+        if (o == Outcome::Dead) fewestTriples = spare + 1;
       }
     }
     return false;
@@ -143,7 +159,7 @@ class LongPieceFill {
 
   Outcome search(int spare) {
     if (openCount_ == 0) return restFits() ? Outcome::Found : Outcome::Dead;
-    if (work_ >= limit_) return Outcome::GaveUp;
+    if (work_ >= roundLimit_) return Outcome::GaveUp;
     work_ += kNodeTicks;
     const uint64_t state = hash_;
     const auto seen = dead_.find(state);
@@ -163,13 +179,18 @@ class LongPieceFill {
     pairs(room_[pick], SIZE_MAX, &fills);
     std::reverse(fills.begin(), fills.end());
     const size_t pairCount = fills.size();
-    if (spare > 0) triples(room_[pick], fills);
-    if (fills.empty()) return dead(state, spare);
     open_[pick] = 0;
     --openCount_;
     hash_ ^= roomKey_[pick];
     Outcome result = Outcome::Dead;
-    for (size_t f = 0; f < fills.size(); ++f) {
+    // The triples are listed only once every pair has failed: most nodes never need them.
+    bool triplesListed = spare == 0;
+    for (size_t f = 0; f < fills.size() || !triplesListed; ++f) {
+      if (f == fills.size()) {
+        triples(room_[pick], fills);
+        triplesListed = true;
+        if (f == fills.size()) break;
+      }
       take(fills[f], 1);
       chosen_[pick] = fills[f];
       const Outcome o = search(spare - (f >= pairCount ? 1 : 0));
@@ -250,7 +271,7 @@ class LongPieceFill {
   const Problem& p_;
   const std::vector<int64_t>& demand_;
   double& work_;
-  double limit_;
+  double limit_, roundLimit_ = 0;
   int64_t capacity_, half_ = 0;
   std::vector<int64_t> room_;     // per long piece: the stick's length less the piece
   std::vector<int> long_;         // per long piece: its item

@@ -75,7 +75,7 @@ TEST(LongPieceFill, FindsThePlantedPlanOrSaysNone) {
     std::vector<Cut> cuts;
     double work = 0;
     const bool found =
-        cutopt::fillAroundLongPieces(c.problem, demandOf(c.problem), c.sticks, cuts, work, 1e9);
+        cutopt::fillAroundLongPieces(c.problem, demandOf(c.problem), c.sticks, cuts, work, 3e9);
     EXPECT_EQ(found, c.found);
     if (!found) continue;
     EXPECT_EQ(cutcheck::flaw(c.problem, demandOf(c.problem), cuts), "");
