@@ -18,10 +18,13 @@ namespace cutopt {
 namespace {
 
 // Ticks (the budget's unit) for each node, for each length looked at, and for finding where
-// a room's lengths start.
-constexpr double kNodeTicks = 400;
+// a room's lengths start. A node with its rooms' pair counts kept up to date takes about
+// 1.5 us here; it is charged a little above that.
+constexpr double kNodeTicks = 800;
 constexpr double kLookTicks = 5;
 constexpr double kSeekTicks = 40;
+// Ticks for each room looked at when choosing the next one.
+constexpr double kPickTicks = 4;
 // Rooms filled by three pieces: at most this many in the last round.
 constexpr int kMostTriples = 12;
 // The first round's work, and how much more each round after it may take.
@@ -88,6 +91,7 @@ class LongPieceFill {
     open_.assign(room_.size(), 1);
     openCount_ = room_.size();
     chosen_.assign(room_.size(), {});
+    countPairs();
     // Rounds of a growing share of work, each allowing a few more rooms of three than the
     // fewest not yet proven impossible: a plan with one room of three more is often found in
     // a fraction of the work that proving none exists with fewer takes.
@@ -150,9 +154,38 @@ class LongPieceFill {
     }
   }
 
+  // Each room's pairs open, and for each short length the rooms it has a pair in, so that
+  // taking a piece updates only the rooms it could fill.
+  void countPairs() {
+    roomsOf_.assign(size_t(half_) + 1, {});
+    pairCount_.assign(room_.size(), 0);
+    for (size_t r = 0; r < room_.size(); ++r) {
+      const int64_t room = room_[r];
+      auto a = std::upper_bound(lengths_.begin(), lengths_.end(), room, std::greater<>());
+      work_ += kSeekTicks;
+      for (; a != lengths_.end() && 2 * *a >= room; ++a) {
+        work_ += kLookTicks;
+        const int64_t b = room - *a;
+        if (b > half_ || lengthKey_[size_t(b)] == 0) continue;
+        roomsOf_[size_t(*a)].push_back(uint32_t(r));
+        if (b != *a) roomsOf_[size_t(b)].push_back(uint32_t(r));
+        if (available(*a, b)) ++pairCount_[r];
+      }
+    }
+  }
+
+  // Pieces of length `s` open change by `change`; the rooms' pair counts follow.
+  void changeLeft(int64_t s, int64_t change) {
+    const std::vector<uint32_t>& rooms = roomsOf_[size_t(s)];
+    work_ += kLookTicks * double(rooms.size());
+    for (uint32_t r : rooms) pairCount_[r] -= available(s, room_[r] - s) ? 1 : 0;
+    left_[size_t(s)] += change;
+    for (uint32_t r : rooms) pairCount_[r] += available(s, room_[r] - s) ? 1 : 0;
+  }
+
   void take(const Fill& f, int sign) {
     for (int64_t s : f) {
-      left_[size_t(s)] -= sign;
+      changeLeft(s, -sign);
       hash_ -= uint64_t(sign) * lengthKey_[size_t(s)];
     }
   }
@@ -167,8 +200,9 @@ class LongPieceFill {
     // The room with the fewest pairs.
     size_t pick = room_.size(), fewest = SIZE_MAX;
     for (size_t r = 0; r < room_.size(); ++r) {
+      work_ += kPickTicks;
       if (!open_[r]) continue;
-      const size_t n = pairs(room_[r], fewest, nullptr);
+      const size_t n = size_t(pairCount_[r]);
       if (n < fewest) fewest = n, pick = r;
       if (n == 0 && spare == 0) return dead(state, spare);
       if (n == 0) break;
@@ -273,10 +307,12 @@ class LongPieceFill {
   double& work_;
   double limit_, roundLimit_ = 0;
   int64_t capacity_, half_ = 0;
-  std::vector<int64_t> room_;     // per long piece: the stick's length less the piece
-  std::vector<int> long_;         // per long piece: its item
-  std::vector<int64_t> lengths_;  // the short lengths, longest first
-  std::vector<int64_t> left_;     // per short length: pieces open
+  std::vector<int64_t> room_;                   // per long piece: the stick's length less the piece
+  std::vector<int> long_;                       // per long piece: its item
+  std::vector<int64_t> lengths_;                // the short lengths, longest first
+  std::vector<int64_t> left_;                   // per short length: pieces open
+  std::vector<std::vector<uint32_t>> roomsOf_;  // per short length: the rooms it pairs in
+  std::vector<int32_t> pairCount_;              // per room: its pairs open
   int64_t others_ = 0;
   std::vector<uint64_t> lengthKey_, roomKey_;
   uint64_t hash_ = 0;
