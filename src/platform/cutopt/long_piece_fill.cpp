@@ -32,6 +32,9 @@ constexpr double kFirstRoundTicks = 4e6;
 constexpr double kRoundGrowth = 2;
 // Rounds try up to this many rooms of three more than the fewest not proven impossible.
 constexpr int kTriplesAhead = 2;
+// Each round first follows the first choice of fills nearly everywhere: it may take another one
+// at as many rooms as rounds went before it, with this share of the round's work.
+constexpr double kProbeShare = 0.5;
 // The short pieces' lengths are counted in a table of this many entries at most.
 constexpr int64_t kMostLength = int64_t(1) << 21;
 // Dead states remembered: at most this many (a long budget would otherwise fill the memory).
@@ -96,12 +99,18 @@ class LongPieceFill {
     // fewest not yet proven impossible: a plan with one room of three more is often found in
     // a fraction of the work that proving none exists with fewer takes.
     int fewestTriples = 0;
+    int pass = 0;
     for (double share = kFirstRoundTicks; work_ < limit_ && fewestTriples <= kMostTriples;
-         share *= kRoundGrowth) {
+         share *= kRoundGrowth, ++pass) {
       const int most = std::min(kMostTriples, fewestTriples + kTriplesAhead);
       for (int spare = fewestTriples; spare <= most && work_ < limit_; ++spare) {
+        roundLimit_ = std::min(limit_, work_ + share * kProbeShare);
+        if (search(spare, pass) == Outcome::Found) {
+          cuts = plan();
+          return true;
+        }
         roundLimit_ = std::min(limit_, work_ + share);
-        const Outcome o = search(spare);
+        const Outcome o = search(spare, -1);
         if (o == Outcome::Found) {
           cuts = plan();
           return true;
@@ -114,7 +123,7 @@ class LongPieceFill {
   }
 
  private:
-  enum class Outcome { Found, Dead, GaveUp };
+  enum class Outcome { Found, Dead, GaveUp, Pruned };
   using Fill = std::vector<int64_t>;  // the short lengths of a room, longest first
 
   bool available(int64_t a, int64_t b) const {
@@ -190,7 +199,9 @@ class LongPieceFill {
     }
   }
 
-  Outcome search(int spare) {
+  // A plan with at most `spare` rooms of three; with `disc` at zero or more, taking other than
+  // a room's first fill at that many rooms at most (a branch cut so ends Pruned, not Dead).
+  Outcome search(int spare, int disc) {
     if (openCount_ == 0) return restFits() ? Outcome::Found : Outcome::Dead;
     if (work_ >= roundLimit_) return Outcome::GaveUp;
     work_ += kNodeTicks;
@@ -219,7 +230,13 @@ class LongPieceFill {
     Outcome result = Outcome::Dead;
     // The triples are listed only once every pair has failed: most nodes never need them.
     bool triplesListed = spare == 0;
+    bool pruned = false;
     for (size_t f = 0; f < fills.size() || !triplesListed; ++f) {
+      const int cost = f > 0 ? 1 : 0;
+      if (disc >= 0 && cost > disc) {
+        pruned = true;
+        break;
+      }
       if (f == fills.size()) {
         triples(room_[pick], fills);
         triplesListed = true;
@@ -227,9 +244,10 @@ class LongPieceFill {
       }
       take(fills[f], 1);
       chosen_[pick] = fills[f];
-      const Outcome o = search(spare - (f >= pairCount ? 1 : 0));
+      const Outcome o = search(spare - (f >= pairCount ? 1 : 0), disc < 0 ? -1 : disc - cost);
       take(fills[f], -1);
       if (o == Outcome::Found) return o;
+      if (o == Outcome::Pruned) pruned = true;
       if (o == Outcome::GaveUp) {
         result = o;
         break;
@@ -238,6 +256,7 @@ class LongPieceFill {
     hash_ ^= roomKey_[pick];
     open_[pick] = 1;
     ++openCount_;
+    if (result == Outcome::Dead && pruned) return Outcome::Pruned;
     return result == Outcome::Dead ? dead(state, spare) : result;
   }
 
