@@ -25,6 +25,8 @@ constexpr double kLookTicks = 5;
 constexpr double kSeekTicks = 40;
 // Ticks for each room looked at when choosing the next one.
 constexpr double kPickTicks = 4;
+// Ticks for each of a room's two sides checked or tried in the matching of rooms to pieces.
+constexpr double kSideTicks = 17;
 // Rooms filled by three pieces: at most this many in the last round.
 constexpr int kMostTriples = 12;
 // The first round's work, and how much more each round after it may take.
@@ -168,6 +170,13 @@ class LongPieceFill {
   void countPairs() {
     roomsOf_.assign(size_t(half_) + 1, {});
     pairCount_.assign(room_.size(), 0);
+    pairsOf_.assign(room_.size(), {});
+    matched_.assign(2 * room_.size(), -1);
+    queued_.assign(2 * room_.size(), 0);
+    free_.clear();
+    for (size_t side = 0; side < matched_.size(); ++side) queue(side);
+    holders_.assign(size_t(half_) + 1, {});
+    seen_.assign(size_t(half_) + 1, 0);
     for (size_t r = 0; r < room_.size(); ++r) {
       const int64_t room = room_[r];
       auto a = std::upper_bound(lengths_.begin(), lengths_.end(), room, std::greater<>());
@@ -178,6 +187,7 @@ class LongPieceFill {
         if (b > half_ || lengthKey_[size_t(b)] == 0) continue;
         roomsOf_[size_t(*a)].push_back(uint32_t(r));
         if (b != *a) roomsOf_[size_t(b)].push_back(uint32_t(r));
+        pairsOf_[r].push_back({*a, b});
         if (available(*a, b)) ++pairCount_[r];
       }
     }
@@ -190,6 +200,21 @@ class LongPieceFill {
     for (uint32_t r : rooms) pairCount_[r] -= available(s, room_[r] - s) ? 1 : 0;
     left_[size_t(s)] += change;
     for (uint32_t r : rooms) pairCount_[r] += available(s, room_[r] - s) ? 1 : 0;
+    if (change > 0) return;
+    work_ += 2 * kSideTicks * double(rooms.size());
+    // Sides matched in a pair no longer open, or to more pieces of `s` than are open, are
+    // matched anew at the next node.
+    for (uint32_t r : rooms)
+      for (size_t side = 2 * r; side < 2 * r + 2; ++side) {
+        const int p = matched_[side];
+        if (p >= 0 && !available(pairsOf_[r][size_t(p)].first, pairsOf_[r][size_t(p)].second))
+          unmatch(side), queue(side);
+      }
+    std::vector<uint32_t>& h = holders_[size_t(s)];
+    while (int64_t(h.size()) > left_[size_t(s)]) {
+      const uint32_t side = h.back();
+      unmatch(side), queue(side);
+    }
   }
 
   void take(const Fill& f, int sign) {
@@ -208,6 +233,7 @@ class LongPieceFill {
     const uint64_t state = hash_;
     const auto seen = dead_.find(state);
     if (seen != dead_.end() && seen->second >= spare) return Outcome::Dead;
+    if (!roomsCanBeMatched(spare)) return dead(state, spare);
     // The room with the fewest pairs.
     size_t pick = room_.size(), fewest = SIZE_MAX;
     for (size_t r = 0; r < room_.size(); ++r) {
@@ -225,6 +251,8 @@ class LongPieceFill {
     std::reverse(fills.begin(), fills.end());
     const size_t pairCount = fills.size();
     open_[pick] = 0;
+    for (size_t side = 2 * pick; side < 2 * pick + 2; ++side)
+      if (matched_[side] >= 0) unmatch(side);
     --openCount_;
     hash_ ^= roomKey_[pick];
     Outcome result = Outcome::Dead;
@@ -255,9 +283,89 @@ class LongPieceFill {
     }
     hash_ ^= roomKey_[pick];
     open_[pick] = 1;
+    queue(2 * pick), queue(2 * pick + 1);
     ++openCount_;
     if (result == Outcome::Dead && pruned) return Outcome::Pruned;
     return result == Outcome::Dead ? dead(state, spare) : result;
+  }
+
+  // Rooms filled by pairs take pieces of their own: each such room's longer and shorter piece
+  // are two pieces no other room takes. So every open room but at most `spare` (those of three)
+  // must find, for each of its two sides, a piece open of its own in a pair open for it. The
+  // matching is kept from node to node: only the sides whose piece was taken are matched anew.
+  bool roomsCanBeMatched(int spare) {
+    std::vector<uint32_t> failed;
+    bool fits = true;
+    // Lengths seen by a search that failed lead nowhere until the matching changes.
+    ++stamp_;
+    while (!free_.empty()) {
+      const uint32_t side = free_.back();
+      free_.pop_back();
+      queued_[side] = 0;
+      if (!open_[side / 2] || matched_[side] >= 0) continue;
+      if (augment(side)) {
+        ++stamp_;
+        continue;
+      }
+      failed.push_back(side);
+      if (int64_t(failed.size()) > 2 * int64_t(spare)) {
+        fits = false;
+        break;
+      }
+    }
+    for (uint32_t side : failed) queue(side);
+    return fits;
+  }
+
+  void queue(size_t side) {
+    if (queued_[side]) return;
+    queued_[side] = 1;
+    free_.push_back(uint32_t(side));
+  }
+
+  int64_t pieceOf(size_t side, size_t pair) const {
+    const auto& [a, b] = pairsOf_[side / 2][pair];
+    return side % 2 == 0 ? a : b;
+  }
+
+  void unmatch(size_t side) {
+    std::vector<uint32_t>& h = holders_[size_t(pieceOf(side, size_t(matched_[side])))];
+    *std::find(h.begin(), h.end(), uint32_t(side)) = h.back();
+    h.pop_back();
+    matched_[side] = -1;
+  }
+
+  void match(size_t side, size_t pair) {
+    matched_[side] = int(pair);
+    holders_[size_t(pieceOf(side, pair))].push_back(uint32_t(side));
+  }
+
+  // An augmenting path from `side`: a piece of its own, or one another side can give up.
+  bool augment(size_t side) {
+    const size_t r = side / 2;
+    for (size_t pair = 0; pair < pairsOf_[r].size(); ++pair) {
+      work_ += kSideTicks;
+      const auto& [a, b] = pairsOf_[r][pair];
+      if (!available(a, b)) continue;
+      const int64_t s = side % 2 == 0 ? a : b;
+      if (seen_[size_t(s)] == stamp_) continue;
+      seen_[size_t(s)] = stamp_;
+      std::vector<uint32_t>& h = holders_[size_t(s)];
+      if (int64_t(h.size()) < left_[size_t(s)]) {
+        if (matched_[side] >= 0) unmatch(side);
+        match(side, pair);
+        return true;
+      }
+      // The sides holding it look elsewhere (it is seen now, so not here again).
+      for (size_t k = 0; k < h.size(); ++k) {
+        if (augment(h[k])) {
+          if (matched_[side] >= 0) unmatch(side);
+          match(side, pair);
+          return true;
+        }
+      }
+    }
+    return false;
   }
 
   Outcome dead(uint64_t state, int spare) {
@@ -332,6 +440,13 @@ class LongPieceFill {
   std::vector<int64_t> left_;                   // per short length: pieces open
   std::vector<std::vector<uint32_t>> roomsOf_;  // per short length: the rooms it pairs in
   std::vector<int32_t> pairCount_;              // per room: its pairs open
+  std::vector<std::vector<std::pair<int64_t, int64_t>>> pairsOf_;  // per room: its pairs
+  std::vector<int> matched_;                    // per room's side: the pair it is matched in
+  std::vector<std::vector<uint32_t>> holders_;  // per short length: the sides matched to it
+  std::vector<uint32_t> seen_;                  // per short length: the last search it was seen in
+  uint32_t stamp_ = 0;
+  std::vector<uint32_t> free_;  // sides perhaps not matched, to be matched at the next node
+  std::vector<char> queued_;    // per side: in free_
   int64_t others_ = 0;
   std::vector<uint64_t> lengthKey_, roomKey_;
   uint64_t hash_ = 0;

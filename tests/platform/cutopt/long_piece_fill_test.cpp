@@ -18,20 +18,21 @@ Problem order(int64_t capacity, const std::vector<int64_t>& lengths, int64_t ker
 
 // `sticks` sticks of 10,000 (less the kerf of their pieces), each a piece longer than half of
 // it and two short ones (every thirtieth three), then `others` sticks of four short pieces: a plan
-// without waste exists, with other fills of most rooms beside it.
-Problem plantedOrder(int sticks, int others, int64_t kerf, uint64_t seed) {
+// without waste exists, with other fills of most rooms beside it. Short pieces of whole `grain`s
+// (kerf 0) repeat their lengths, so that rooms compete for pieces of one length.
+Problem plantedOrder(int sticks, int others, int64_t kerf, uint64_t seed, int64_t grain = 1) {
   cutopt::SplitMix rng{seed};
   std::vector<int64_t> lengths;
   auto split = [&](int64_t room, int parts) {
     for (int k = 1; k < parts; ++k) {
-      const int64_t piece = rng.between(1, room / (parts - k + 1));
+      const int64_t piece = grain * rng.between(1, room / (parts - k + 1) / grain);
       lengths.push_back(piece);
       room -= piece + kerf;
     }
     lengths.push_back(room);
   };
   for (int k = 0; k < sticks; ++k) {
-    const int64_t longPiece = rng.between(5200, 9000);
+    const int64_t longPiece = grain * rng.between(5200 / grain + 1, 9000 / grain);
     lengths.push_back(longPiece);
     split(10000 - longPiece - kerf - kerf, k % 30 == 29 ? 3 : 2);
   }
@@ -66,6 +67,7 @@ TEST(LongPieceFill, FindsThePlantedPlanOrSaysNone) {
       {"long pieces with two or three short ones", plantedOrder(60, 0, 0, 5), 60, true},
       {"and sticks of short pieces only", plantedOrder(60, 2, 0, 9), 62, true},
       {"kerf taken once per piece", plantedOrder(40, 1, 3, 11), 41, true},
+      {"many pieces of each short length", plantedOrder(60, 0, 0, 13, 50), 60, true},
       {"no piece longer than half a stick", order(10, {5, 5, 4, 3, 3}), 2, false},
       {"a room no short pieces fill", order(10, {7, 6, 5, 1, 1}), 2, false},
       {"more long pieces than sticks", order(10, {6, 6, 6, 6, 4, 2}), 3, false},
