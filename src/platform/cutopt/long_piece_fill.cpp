@@ -170,7 +170,9 @@ class LongPieceFill {
   void countPairs() {
     roomsOf_.assign(size_t(half_) + 1, {});
     pairCount_.assign(room_.size(), 0);
-    pairsOf_.assign(room_.size(), {});
+    pairStart_.assign(1, 0);
+    pairA_.clear();
+    pairB_.clear();
     matched_.assign(2 * room_.size(), -1);
     queued_.assign(2 * room_.size(), 0);
     free_.clear();
@@ -187,9 +189,11 @@ class LongPieceFill {
         if (b > half_ || lengthKey_[size_t(b)] == 0) continue;
         roomsOf_[size_t(*a)].push_back(uint32_t(r));
         if (b != *a) roomsOf_[size_t(b)].push_back(uint32_t(r));
-        pairsOf_[r].push_back({*a, b});
+        pairA_.push_back(int32_t(*a));
+        pairB_.push_back(int32_t(b));
         if (available(*a, b)) ++pairCount_[r];
       }
+      pairStart_.push_back(uint32_t(pairA_.size()));
     }
   }
 
@@ -207,8 +211,7 @@ class LongPieceFill {
     for (uint32_t r : rooms)
       for (size_t side = 2 * r; side < 2 * r + 2; ++side) {
         const int p = matched_[side];
-        if (p >= 0 && !available(pairsOf_[r][size_t(p)].first, pairsOf_[r][size_t(p)].second))
-          unmatch(side), queue(side);
+        if (p >= 0 && !available(pairA_[size_t(p)], pairB_[size_t(p)])) unmatch(side), queue(side);
       }
     std::vector<uint32_t>& h = holders_[size_t(s)];
     while (int64_t(h.size()) > left_[size_t(s)]) {
@@ -324,8 +327,7 @@ class LongPieceFill {
   }
 
   int64_t pieceOf(size_t side, size_t pair) const {
-    const auto& [a, b] = pairsOf_[side / 2][pair];
-    return side % 2 == 0 ? a : b;
+    return side % 2 == 0 ? pairA_[pair] : pairB_[pair];
   }
 
   void unmatch(size_t side) {
@@ -343,9 +345,9 @@ class LongPieceFill {
   // An augmenting path from `side`: a piece of its own, or one another side can give up.
   bool augment(size_t side) {
     const size_t r = side / 2;
-    for (size_t pair = 0; pair < pairsOf_[r].size(); ++pair) {
+    for (size_t pair = pairStart_[r]; pair < pairStart_[r + 1]; ++pair) {
       work_ += kSideTicks;
-      const auto& [a, b] = pairsOf_[r][pair];
+      const int64_t a = pairA_[pair], b = pairB_[pair];
       if (!available(a, b)) continue;
       const int64_t s = side % 2 == 0 ? a : b;
       if (seen_[size_t(s)] == stamp_) continue;
@@ -440,7 +442,8 @@ class LongPieceFill {
   std::vector<int64_t> left_;                   // per short length: pieces open
   std::vector<std::vector<uint32_t>> roomsOf_;  // per short length: the rooms it pairs in
   std::vector<int32_t> pairCount_;              // per room: its pairs open
-  std::vector<std::vector<std::pair<int64_t, int64_t>>> pairsOf_;  // per room: its pairs
+  std::vector<uint32_t> pairStart_;             // per room: where its pairs start in pairA_, pairB_
+  std::vector<int32_t> pairA_, pairB_;          // the rooms' pairs: longer and shorter length
   std::vector<int> matched_;                    // per room's side: the pair it is matched in
   std::vector<std::vector<uint32_t>> holders_;  // per short length: the sides matched to it
   std::vector<uint32_t> seen_;                  // per short length: the last search it was seen in
