@@ -26,7 +26,7 @@ constexpr double kSeekTicks = 40;
 // Ticks for each room looked at when choosing the next one.
 constexpr double kPickTicks = 4;
 // Ticks for each of a room's two sides checked or tried in the matching of rooms to pieces.
-constexpr double kSideTicks = 17;
+constexpr double kSideTicks = 15;
 // Rooms filled by three pieces: at most this many in the last round.
 constexpr int kMostTriples = 12;
 // The first round's work, and how much more each round after it may take.
