@@ -25,8 +25,8 @@ constexpr double kLookTicks = 5;
 constexpr double kSeekTicks = 40;
 // Ticks for each room looked at when choosing the next one.
 constexpr double kPickTicks = 4;
-// Ticks for each of a room's two sides checked or tried in the matching of rooms to pieces.
-constexpr double kSideTicks = 15;
+// Ticks for each room checked or pair tried in the matching of rooms to pieces.
+constexpr double kMatchTicks = 13;
 // Rooms filled by three pieces: at most this many in the last round.
 constexpr int kMostTriples = 12;
 // The first round's work, and how much more each round after it may take.
@@ -173,10 +173,10 @@ class LongPieceFill {
     pairStart_.assign(1, 0);
     pairA_.clear();
     pairB_.clear();
-    matched_.assign(2 * room_.size(), -1);
-    queued_.assign(2 * room_.size(), 0);
+    matched_.assign(room_.size(), -1);
+    queued_.assign(room_.size(), 0);
     free_.clear();
-    for (size_t side = 0; side < matched_.size(); ++side) queue(side);
+    for (size_t r = 0; r < room_.size(); ++r) queue(r);
     holders_.assign(size_t(half_) + 1, {});
     seen_.assign(size_t(half_) + 1, 0);
     for (size_t r = 0; r < room_.size(); ++r) {
@@ -205,18 +205,17 @@ class LongPieceFill {
     left_[size_t(s)] += change;
     for (uint32_t r : rooms) pairCount_[r] += available(s, room_[r] - s) ? 1 : 0;
     if (change > 0) return;
-    work_ += 2 * kSideTicks * double(rooms.size());
-    // Sides matched in a pair no longer open, or to more pieces of `s` than are open, are
+    work_ += kMatchTicks * double(rooms.size());
+    // Rooms matched in a pair no longer open, or to more pieces of `s` than are open, are
     // matched anew at the next node.
-    for (uint32_t r : rooms)
-      for (size_t side = 2 * r; side < 2 * r + 2; ++side) {
-        const int p = matched_[side];
-        if (p >= 0 && !available(pairA_[size_t(p)], pairB_[size_t(p)])) unmatch(side), queue(side);
-      }
+    for (uint32_t r : rooms) {
+      const int p = matched_[r];
+      if (p >= 0 && !available(pairA_[size_t(p)], pairB_[size_t(p)])) unmatch(r), queue(r);
+    }
     std::vector<uint32_t>& h = holders_[size_t(s)];
     while (int64_t(h.size()) > left_[size_t(s)]) {
-      const uint32_t side = h.back();
-      unmatch(side), queue(side);
+      const uint32_t r = h.back();
+      unmatch(r), queue(r);
     }
   }
 
@@ -254,8 +253,7 @@ class LongPieceFill {
     std::reverse(fills.begin(), fills.end());
     const size_t pairCount = fills.size();
     open_[pick] = 0;
-    for (size_t side = 2 * pick; side < 2 * pick + 2; ++side)
-      if (matched_[side] >= 0) unmatch(side);
+    if (matched_[pick] >= 0) unmatch(pick);
     --openCount_;
     hash_ ^= roomKey_[pick];
     Outcome result = Outcome::Dead;
@@ -286,83 +284,76 @@ class LongPieceFill {
     }
     hash_ ^= roomKey_[pick];
     open_[pick] = 1;
-    queue(2 * pick), queue(2 * pick + 1);
+    queue(pick);
     ++openCount_;
     if (result == Outcome::Dead && pruned) return Outcome::Pruned;
     return result == Outcome::Dead ? dead(state, spare) : result;
   }
 
-  // Rooms filled by pairs take pieces of their own: each such room's longer and shorter piece
-  // are two pieces no other room takes. So every open room but at most `spare` (those of three)
-  // must find, for each of its two sides, a piece open of its own in a pair open for it. The
-  // matching is kept from node to node: only the sides whose piece was taken are matched anew.
+  // A room filled by a pair takes a longer piece (half its room or more) no other room takes.
+  // So every open room but at most `spare` (those of three) must find a piece open of its own
+  // as the longer piece of a pair open for it. The matching is kept from node to node: only
+  // rooms whose piece was taken, and rooms opened again, are matched anew.
   bool roomsCanBeMatched(int spare) {
     std::vector<uint32_t> failed;
     bool fits = true;
     // Lengths seen by a search that failed lead nowhere until the matching changes.
     ++stamp_;
     while (!free_.empty()) {
-      const uint32_t side = free_.back();
+      const uint32_t r = free_.back();
       free_.pop_back();
-      queued_[side] = 0;
-      if (!open_[side / 2] || matched_[side] >= 0) continue;
-      if (augment(side)) {
+      queued_[r] = 0;
+      if (!open_[r] || matched_[r] >= 0) continue;
+      if (augment(r)) {
         ++stamp_;
         continue;
       }
-      failed.push_back(side);
-      if (int64_t(failed.size()) > 2 * int64_t(spare)) {
+      failed.push_back(r);
+      if (int64_t(failed.size()) > int64_t(spare)) {
         fits = false;
         break;
       }
     }
-    for (uint32_t side : failed) queue(side);
+    for (uint32_t r : failed) queue(r);
     return fits;
   }
 
-  void queue(size_t side) {
-    if (queued_[side]) return;
-    queued_[side] = 1;
-    free_.push_back(uint32_t(side));
+  void queue(size_t r) {
+    if (queued_[r]) return;
+    queued_[r] = 1;
+    free_.push_back(uint32_t(r));
   }
 
-  int64_t pieceOf(size_t side, size_t pair) const {
-    return side % 2 == 0 ? pairA_[pair] : pairB_[pair];
-  }
-
-  void unmatch(size_t side) {
-    std::vector<uint32_t>& h = holders_[size_t(pieceOf(side, size_t(matched_[side])))];
-    *std::find(h.begin(), h.end(), uint32_t(side)) = h.back();
+  void unmatch(size_t r) {
+    std::vector<uint32_t>& h = holders_[size_t(pairA_[size_t(matched_[r])])];
+    *std::find(h.begin(), h.end(), uint32_t(r)) = h.back();
     h.pop_back();
-    matched_[side] = -1;
+    matched_[r] = -1;
   }
 
-  void match(size_t side, size_t pair) {
-    matched_[side] = int(pair);
-    holders_[size_t(pieceOf(side, pair))].push_back(uint32_t(side));
+  void match(size_t r, size_t pair) {
+    matched_[r] = int(pair);
+    holders_[size_t(pairA_[pair])].push_back(uint32_t(r));
   }
 
-  // An augmenting path from `side`: a piece of its own, or one another side can give up.
-  bool augment(size_t side) {
-    const size_t r = side / 2;
+  // An augmenting path from room `r`: a piece of its own, or one another room can give up.
+  bool augment(size_t r) {
     for (size_t pair = pairStart_[r]; pair < pairStart_[r + 1]; ++pair) {
-      work_ += kSideTicks;
-      const int64_t a = pairA_[pair], b = pairB_[pair];
-      if (!available(a, b)) continue;
-      const int64_t s = side % 2 == 0 ? a : b;
-      if (seen_[size_t(s)] == stamp_) continue;
-      seen_[size_t(s)] = stamp_;
-      std::vector<uint32_t>& h = holders_[size_t(s)];
-      if (int64_t(h.size()) < left_[size_t(s)]) {
-        if (matched_[side] >= 0) unmatch(side);
-        match(side, pair);
+      work_ += kMatchTicks;
+      const int64_t a = pairA_[pair];
+      if (!available(a, pairB_[pair]) || seen_[size_t(a)] == stamp_) continue;
+      seen_[size_t(a)] = stamp_;
+      std::vector<uint32_t>& h = holders_[size_t(a)];
+      if (int64_t(h.size()) < left_[size_t(a)]) {
+        if (matched_[r] >= 0) unmatch(r);
+        match(r, pair);
         return true;
       }
-      // The sides holding it look elsewhere (it is seen now, so not here again).
+      // The rooms holding it look elsewhere (it is seen now, so not here again).
       for (size_t k = 0; k < h.size(); ++k) {
         if (augment(h[k])) {
-          if (matched_[side] >= 0) unmatch(side);
-          match(side, pair);
+          if (matched_[r] >= 0) unmatch(r);
+          match(r, pair);
           return true;
         }
       }
@@ -444,12 +435,12 @@ class LongPieceFill {
   std::vector<int32_t> pairCount_;              // per room: its pairs open
   std::vector<uint32_t> pairStart_;             // per room: where its pairs start in pairA_, pairB_
   std::vector<int32_t> pairA_, pairB_;          // the rooms' pairs: longer and shorter length
-  std::vector<int> matched_;                    // per room's side: the pair it is matched in
-  std::vector<std::vector<uint32_t>> holders_;  // per short length: the sides matched to it
+  std::vector<int> matched_;                    // per room: the pair it is matched in
+  std::vector<std::vector<uint32_t>> holders_;  // per short length: the rooms matched to it
   std::vector<uint32_t> seen_;                  // per short length: the last search it was seen in
   uint32_t stamp_ = 0;
-  std::vector<uint32_t> free_;  // sides perhaps not matched, to be matched at the next node
-  std::vector<char> queued_;    // per side: in free_
+  std::vector<uint32_t> free_;  // rooms perhaps not matched, to be matched at the next node
+  std::vector<char> queued_;    // per room: in free_
   int64_t others_ = 0;
   std::vector<uint64_t> lengthKey_, roomKey_;
   uint64_t hash_ = 0;
