@@ -236,13 +236,16 @@ class LongPieceFill {
     const auto seen = dead_.find(state);
     if (seen != dead_.end() && seen->second >= spare) return Outcome::Dead;
     if (!roomsCanBeMatched(spare)) return dead(state, spare);
-    // The room with the fewest pairs.
+    // The room with the fewest pairs; of those with as few, one the matching left without a
+    // piece first (it takes three pieces or another room's piece: deciding it early fails
+    // sooner; 155 of the 200 AI orders closed, before 154).
     size_t pick = room_.size(), fewest = SIZE_MAX;
     for (size_t r = 0; r < room_.size(); ++r) {
       work_ += kPickTicks;
       if (!open_[r]) continue;
       const size_t n = size_t(pairCount_[r]);
-      if (n < fewest) fewest = n, pick = r;
+      const size_t key = 2 * n + (matched_[r] >= 0 ? 1 : 0);
+      if (key < fewest) fewest = key, pick = r;
       if (n == 0 && spare == 0) return dead(state, spare);
       if (n == 0) break;
     }
