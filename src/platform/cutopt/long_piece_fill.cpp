@@ -133,18 +133,18 @@ class LongPieceFill {
     return a == b ? left_[size_t(a)] >= 2 : left_[size_t(a)] >= 1 && left_[size_t(b)] >= 1;
   }
 
-  // The pairs of short lengths open that fill `room`, counting up to `most`.
-  size_t pairs(int64_t room, size_t most, std::vector<Fill>* out) {
-    size_t n = 0;
-    auto a = std::upper_bound(lengths_.begin(), lengths_.end(), room, std::greater<>());
-    work_ += kSeekTicks;
-    for (; a != lengths_.end() && 2 * *a >= room; ++a) {
-      work_ += kLookTicks;
-      if (left_[size_t(*a)] == 0 || !available(*a, room - *a)) continue;
-      if (out) out->push_back({*a, room - *a});
-      if (++n >= most) break;
-    }
-    return n;
+  // The pairs open that fill room `r`, from its table (the longer piece longest first). The
+  // work is counted as for a scan over the short lengths that could be its longer piece.
+  std::vector<Fill> openPairs(size_t r) {
+    const int64_t room = room_[r];
+    const auto from = std::upper_bound(lengths_.begin(), lengths_.end(), room, std::greater<>());
+    const auto to =
+        std::partition_point(from, lengths_.end(), [&](int64_t a) { return 2 * a >= room; });
+    work_ += kSeekTicks + kLookTicks * double(to - from);
+    std::vector<Fill> out;
+    for (size_t q = pairStart_[r]; q < pairStart_[r + 1]; ++q)
+      if (available(pairA_[q], pairB_[q])) out.push_back({pairA_[q], pairB_[q]});
+    return out;
   }
 
   // The triples of short lengths open that fill `room`.
@@ -251,8 +251,7 @@ class LongPieceFill {
     }
     // The pairs of the most even lengths first (closed more orders than the longest piece
     // first), then the triples.
-    std::vector<Fill> fills;
-    pairs(room_[pick], SIZE_MAX, &fills);
+    std::vector<Fill> fills = openPairs(pick);
     std::reverse(fills.begin(), fills.end());
     const size_t pairCount = fills.size();
     open_[pick] = 0;
