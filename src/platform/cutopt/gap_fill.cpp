@@ -192,7 +192,6 @@ bool GapFill::search(const std::vector<int>& parent, int64_t sticks, double slac
   if (sticks <= 0 || free < 0 || std::ceil(value - kEps) > most + kEps) return false;
   // The patterns that still fit the open demand and the slack; one piece with none fails here.
   std::vector<int> alive;
-  std::vector<int> choices(size_.size(), 0);
   for (int q : parent) {
     const Listed& pat = patterns_[size_t(q)];
     work_ += 4 + 2.0 * double(pat.counts.size());
@@ -201,14 +200,13 @@ bool GapFill::search(const std::vector<int>& parent, int64_t sticks, double slac
     for (const auto& [i, n] : pat.counts) fits = fits && n <= demand_[i];
     if (!fits) continue;
     alive.push_back(q);
-    for (const auto& [i, n] : pat.counts) ++choices[size_t(i)];
   }
   if (alive.empty()) return false;
   // Even the best of them, as often as sticks are left, must be worth the open demand.
   if (std::floor(most + kEps) * (1 - patterns_[size_t(alive[0])].shortfall) < value - kEps)
     return false;
   if (relaxationRulesOut(alive, sticks)) return false;
-  std::fill(choices.begin(), choices.end(), 0);
+  std::vector<int> choices(size_.size(), 0);
   for (int q : alive)
     for (const auto& [i, n] : patterns_[size_t(q)].counts) ++choices[size_t(i)];
   // The open piece with the fewest patterns left (the longest among equals): every plan cuts
