@@ -96,6 +96,7 @@ class LongPieceFill {
     open_.assign(room_.size(), 1);
     openCount_ = room_.size();
     chosen_.assign(room_.size(), {});
+    fillsAt_.assign(room_.size(), {});
     countPairs();
     // Rounds of a growing share of work, each allowing a few more rooms of three than the
     // fewest not yet proven impossible: a plan with one room of three more is often found in
@@ -126,7 +127,16 @@ class LongPieceFill {
 
  private:
   enum class Outcome { Found, Dead, GaveUp, Pruned };
-  using Fill = std::vector<int64_t>;  // the short lengths of a room, longest first
+  // The short lengths of a room, longest first, held in place (a node lists a dozen or more).
+  struct Fill {
+    int64_t length[3] = {0, 0, 0};
+    int count = 0;
+    const int64_t* begin() const { return length; }
+    const int64_t* end() const { return length + count; }
+    bool operator==(const Fill& o) const {
+      return count == o.count && std::equal(begin(), end(), o.begin());
+    }
+  };
 
   bool available(int64_t a, int64_t b) const {
     if (b <= 0 || b > half_) return false;
@@ -135,34 +145,37 @@ class LongPieceFill {
 
   // The pairs open that fill room `r`, from its table (the longer piece longest first). The
   // work is counted as for a scan over the short lengths that could be its longer piece.
-  std::vector<Fill> openPairs(size_t r) {
+  void openPairs(size_t r, std::vector<Fill>& out) {
     const int64_t room = room_[r];
     const auto from = std::upper_bound(lengths_.begin(), lengths_.end(), room, std::greater<>());
     const auto to =
         std::partition_point(from, lengths_.end(), [&](int64_t a) { return 2 * a >= room; });
     work_ += kSeekTicks + kLookTicks * double(to - from);
-    std::vector<Fill> out;
+    out.clear();
     for (size_t q = pairStart_[r]; q < pairStart_[r + 1]; ++q)
-      if (available(pairA_[q], pairB_[q])) out.push_back({pairA_[q], pairB_[q]});
-    return out;
+      if (available(pairA_[q], pairB_[q])) out.push_back({{pairA_[q], pairB_[q], 0}, 2});
   }
 
   // The triples of short lengths open that fill `room`.
   void triples(int64_t room, std::vector<Fill>& out) {
-    for (int64_t a : lengths_) {
+    size_t looked = 0;
+    const auto shorter = std::upper_bound(lengths_.begin(), lengths_.end(), room, std::greater<>());
+    for (auto ia = shorter; ia != lengths_.end(); ++ia) {
+      const int64_t a = *ia;
       if (3 * a < room) break;
-      if (left_[size_t(a)] == 0 || a >= room) continue;
+      if (left_[size_t(a)] == 0) continue;
       --left_[size_t(a)];
       const int64_t rest = room - a;
-      for (int64_t b : lengths_) {
-        if (b > a) continue;
+      for (auto ib = ia; ib != lengths_.end(); ++ib) {
+        const int64_t b = *ib;
         if (2 * b < rest) break;
-        work_ += kLookTicks;
+        ++looked;
         if (left_[size_t(b)] == 0 || b >= rest) continue;
-        if (available(b, rest - b)) out.push_back({a, b, rest - b});
+        if (available(b, rest - b)) out.push_back({{a, b, rest - b}, 3});
       }
       ++left_[size_t(a)];
     }
+    work_ += kLookTicks * double(looked);
   }
 
   // Each room's pairs open, and for each short length the rooms it has a pair in, so that
@@ -239,19 +252,23 @@ class LongPieceFill {
     // The room with the fewest pairs; of those with as few, one the matching left without a
     // piece first (it takes three pieces or another room's piece: deciding it early fails
     // sooner; 155 of the 200 AI orders closed, before 154).
-    size_t pick = room_.size(), fewest = SIZE_MAX;
+    // (The work is added once: added room by room, it took a third of this code's time.)
+    size_t pick = room_.size(), fewest = SIZE_MAX, looked = 0;
     for (size_t r = 0; r < room_.size(); ++r) {
-      work_ += kPickTicks;
+      ++looked;
       if (!open_[r]) continue;
       const size_t n = size_t(pairCount_[r]);
       const size_t key = 2 * n + (matched_[r] >= 0 ? 1 : 0);
       if (key < fewest) fewest = key, pick = r;
-      if (n == 0 && spare == 0) return dead(state, spare);
       if (n == 0) break;
     }
+    work_ += kPickTicks * double(looked);
+    if (fewest < 2 && spare == 0) return dead(state, spare);
     // The pairs of the most even lengths first (closed more orders than the longest piece
     // first), then the triples.
-    std::vector<Fill> fills = openPairs(pick);
+    // Each depth keeps its list of fills from node to node.
+    std::vector<Fill>& fills = fillsAt_[room_.size() - openCount_];
+    openPairs(pick, fills);
     std::reverse(fills.begin(), fills.end());
     const size_t pairCount = fills.size();
     open_[pick] = 0;
@@ -299,6 +316,7 @@ class LongPieceFill {
   bool roomsCanBeMatched(int spare) {
     std::vector<uint32_t> failed;
     bool fits = true;
+    pairsTried_ = 0;
     // Lengths seen by a search that failed lead nowhere until the matching changes.
     ++stamp_;
     while (!free_.empty()) {
@@ -317,6 +335,7 @@ class LongPieceFill {
       }
     }
     for (uint32_t r : failed) queue(r);
+    work_ += kMatchTicks * double(pairsTried_);
     return fits;
   }
 
@@ -340,26 +359,24 @@ class LongPieceFill {
 
   // An augmenting path from room `r`: a piece of its own, or one another room can give up.
   bool augment(size_t r) {
-    for (size_t pair = pairStart_[r]; pair < pairStart_[r + 1]; ++pair) {
-      work_ += kMatchTicks;
+    const size_t from = pairStart_[r], to = pairStart_[r + 1];
+    for (size_t pair = from; pair < to; ++pair) {
       const int64_t a = pairA_[pair];
       if (!available(a, pairB_[pair]) || seen_[size_t(a)] == stamp_) continue;
       seen_[size_t(a)] = stamp_;
       std::vector<uint32_t>& h = holders_[size_t(a)];
-      if (int64_t(h.size()) < left_[size_t(a)]) {
+      // A piece of its own, or the rooms holding it look elsewhere (it is seen now, so not
+      // here again).
+      bool found = int64_t(h.size()) < left_[size_t(a)];
+      for (size_t k = 0; !found && k < h.size(); ++k) found = augment(h[k]);
+      if (found) {
+        pairsTried_ += pair - from + 1;
         if (matched_[r] >= 0) unmatch(r);
         match(r, pair);
         return true;
       }
-      // The rooms holding it look elsewhere (it is seen now, so not here again).
-      for (size_t k = 0; k < h.size(); ++k) {
-        if (augment(h[k])) {
-          if (matched_[r] >= 0) unmatch(r);
-          match(r, pair);
-          return true;
-        }
-      }
     }
+    pairsTried_ += to - from;
     return false;
   }
 
@@ -441,6 +458,7 @@ class LongPieceFill {
   std::vector<std::vector<uint32_t>> holders_;  // per short length: the rooms matched to it
   std::vector<uint32_t> seen_;                  // per short length: the last search it was seen in
   uint32_t stamp_ = 0;
+  size_t pairsTried_ = 0;       // by the matching at this node
   std::vector<uint32_t> free_;  // rooms perhaps not matched, to be matched at the next node
   std::vector<char> queued_;    // per room: in free_
   int64_t others_ = 0;
@@ -449,6 +467,7 @@ class LongPieceFill {
   std::vector<char> open_;
   size_t openCount_ = 0;
   std::vector<Fill> chosen_;
+  std::vector<std::vector<Fill>> fillsAt_;  // per depth: the fills of its room
   std::vector<Cut> rest_;
   std::unordered_map<uint64_t, int> dead_;  // state: the most rooms of three it was dead with
 };
