@@ -18,15 +18,15 @@ namespace cutopt {
 namespace {
 
 // Ticks (the budget's unit) for each node, for each length looked at, and for finding where
-// a room's lengths start. A node with its rooms' pair counts kept up to date takes about
-// 1.5 us here; it is charged a little above that.
-constexpr double kNodeTicks = 800;
-constexpr double kLookTicks = 5;
-constexpr double kSeekTicks = 40;
+// a room's lengths start. Measured on the AI orders that spend the whole search, these and the
+// ticks below come to about 1.1 to 1.2 times the search's processor time.
+constexpr double kNodeTicks = 640;
+constexpr double kLookTicks = 4;
+constexpr double kSeekTicks = 32;
 // Ticks for each room looked at when choosing the next one.
-constexpr double kPickTicks = 4;
+constexpr double kPickTicks = 3.2;
 // Ticks for each room checked or pair tried in the matching of rooms to pieces.
-constexpr double kMatchTicks = 13;
+constexpr double kMatchTicks = 10.4;
 // Rooms filled by three pieces: at most this many in the last round.
 constexpr int kMostTriples = 12;
 // The first round's work, and how much more each round after it may take.
