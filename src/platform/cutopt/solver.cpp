@@ -252,6 +252,19 @@ class Optimizer {
         planAsOrder(p_, f.d, f.left, kRestMs, budget_.ticks, budget_.limit, complete);
     consider(f.fixed, std::move(rest), complete);
   }
+  // The last rest of a dive small enough, planned as an order of its own after the fixed
+  // sticks before it. Only plans still two or more sticks above the bound get here: they
+  // may take the work kept for the leftovers (a stick saved is worth more than drops).
+  void planDiveRest() {
+    if (diveRest_.fixed.empty()) return;
+    const double limit = budget_.limit;
+    budget_.limit = budget_.whole;
+    bool complete = false;
+    std::vector<Cut> rest = planAsOrder(p_, diveRest_.d, diveRest_.left, kRestMs, budget_.ticks,
+                                        budget_.limit, complete);
+    consider(diveRest_.fixed, std::move(rest), complete);
+    budget_.limit = limit;
+  }
   // When the pieces fill the bound's sticks all but exactly, the rest of a dive is searched
   // for such fills; true when that settles the branch (a plan at the bound, or proof that
   // the rest cannot meet it).
@@ -319,6 +332,7 @@ class Optimizer {
   bool gapSearched_ = false;
   bool manyPieces_ = false;                    // one stock type, at least kManyPieces pieces
   std::vector<std::pair<int, double>> rootX_;  // the root's relaxation (large orders)
+  Residual diveRest_;  // the last rest of a dive small enough to plan as an order (large orders)
   int64_t boundCover_ = 0;  // the bound the search near the prices proved, if any
   Plan best_;
   // The master problem: one row per item type, then the stock rows; artificial columns
@@ -831,6 +845,12 @@ void Optimizer::dive(Residual r, int discrepancies, bool& root, SolveReport* rep
       consider(q.fixed, std::move(rest), complete);
       budget_.ticks += 200.0 * double(m_ + q.fixed.size());
       if (manyPieces_ && r.fixed.empty()) rootX_ = x;
+      // The deepest rest small enough to be planned as an order is kept for planDiveRest.
+      if (manyPieces_ && !r.fixed.empty()) {
+        int64_t open = 0;
+        for (int64_t v : r.d) open += v;
+        if (open <= kRestPieces) diveRest_ = r;
+      }
       if (atBound()) return;
     }
     // Patterns used at least once are cut that often, all in one step; otherwise the one
@@ -952,6 +972,7 @@ Solution Optimizer::run(SolveReport* report) {
   if (!atBound()) squeeze(1.0);
   if (manyPieces_ && best_.complete && best_.cost >= bound_ + 2 && !budget_.passed())
     planRootRest(start);
+  if (manyPieces_ && best_.complete && best_.cost >= bound_ + 2) planDiveRest();
   if (best_.complete) {
     budget_.limit = std::max(budget_.limit / 0.9, budget_.ticks);
     shapeLeftovers(p_, options_.minDrop, best_.cuts, budget_.ticks, budget_.limit);
