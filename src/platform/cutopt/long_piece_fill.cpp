@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
 
 #include "platform/cutopt/solver_parts.h"
 #include "platform/cutopt/splitmix.h"
@@ -45,6 +44,60 @@ constexpr size_t kMostDead = size_t(1) << 21;
 constexpr double kRestTicksPerStick = 2e5;
 // Sticks without a long piece: at most this many, or a twentieth of the sticks.
 constexpr int64_t kMostOthers = 2;
+
+// States proven dead, each with the most rooms of three it was dead with: open addressing over
+// a table that doubles as it fills (a node looks one up, and a map's nodes and buckets took a
+// tenth of the search's time).
+class DeadStates {
+ public:
+  size_t size() const { return size_; }
+
+  // The most rooms of three `state` was found dead with, or -1.
+  int find(uint64_t state) const {
+    if (keys_.empty()) return -1;
+    for (size_t at = slot(state);; at = (at + 1) & mask_) {
+      if (spare_[at] == 0) return -1;
+      if (keys_[at] == state) return spare_[at] - 1;
+    }
+  }
+
+  // Records `state` dead with `spare` rooms of three, unless it is new and `most` are kept.
+  void add(uint64_t state, int spare, size_t most) {
+    if (keys_.empty()) grow();
+    size_t at = slot(state);
+    while (spare_[at] != 0 && keys_[at] != state) at = (at + 1) & mask_;
+    if (spare_[at] == 0) {
+      if (size_ >= most) return;
+      ++size_;
+      keys_[at] = state;
+    }
+    spare_[at] = uint8_t(std::max(int(spare_[at]), spare + 1));
+    if (2 * size_ > keys_.size()) grow();
+  }
+
+ private:
+  size_t slot(uint64_t state) const { return size_t(state >> 20) & mask_; }
+
+  void grow() {
+    std::vector<uint64_t> keys = std::move(keys_);
+    std::vector<uint8_t> spare = std::move(spare_);
+    const size_t n = std::max<size_t>(size_t(1) << 16, 2 * keys.size());
+    keys_.assign(n, 0);
+    spare_.assign(n, 0);
+    mask_ = n - 1;
+    for (size_t k = 0; k < keys.size(); ++k) {
+      if (spare[k] == 0) continue;
+      size_t at = slot(keys[k]);
+      while (spare_[at] != 0) at = (at + 1) & mask_;
+      keys_[at] = keys[k];
+      spare_[at] = spare[k];
+    }
+  }
+
+  std::vector<uint64_t> keys_;
+  std::vector<uint8_t> spare_;  // per slot: the rooms of three plus one, 0 where empty
+  size_t mask_ = 0, size_ = 0;
+};
 
 class LongPieceFill {
  public:
@@ -246,8 +299,7 @@ class LongPieceFill {
     if (work_ >= roundLimit_) return Outcome::GaveUp;
     work_ += kNodeTicks;
     const uint64_t state = hash_;
-    const auto seen = dead_.find(state);
-    if (seen != dead_.end() && seen->second >= spare) return Outcome::Dead;
+    if (dead_.find(state) >= spare) return Outcome::Dead;
     if (!roomsCanBeMatched(spare)) return dead(state, spare);
     // The room with the fewest pairs; of those with as few, one the matching left without a
     // piece first (it takes three pieces or another room's piece: deciding it early fails
@@ -381,9 +433,7 @@ class LongPieceFill {
   }
 
   Outcome dead(uint64_t state, int spare) {
-    if (dead_.size() >= kMostDead && !dead_.count(state)) return Outcome::Dead;
-    int& known = dead_[state];
-    known = std::max(known, spare);
+    dead_.add(state, spare, kMostDead);
     return Outcome::Dead;
   }
 
@@ -469,7 +519,7 @@ class LongPieceFill {
   std::vector<Fill> chosen_;
   std::vector<std::vector<Fill>> fillsAt_;  // per depth: the fills of its room
   std::vector<Cut> rest_;
-  std::unordered_map<uint64_t, int> dead_;  // state: the most rooms of three it was dead with
+  DeadStates dead_;
 };
 
 }  // namespace
