@@ -148,6 +148,12 @@ class LongPieceFill {
     for (size_t r = 0; r < room_.size(); ++r) roomKey_.push_back(keys.next());
     open_.assign(room_.size(), 1);
     openCount_ = room_.size();
+    // The open rooms in a ring through the end mark room_.size(), in order.
+    const size_t end = room_.size();
+    nextOpen_.resize(end + 1);
+    prevOpen_.resize(end + 1);
+    for (size_t r = 0; r <= end; ++r) nextOpen_[r] = r == end ? 0 : r + 1;
+    for (size_t r = 0; r <= end; ++r) prevOpen_[r] = r == 0 ? end : r - 1;
     chosen_.assign(room_.size(), {});
     fillsAt_.assign(room_.size(), {});
     countPairs();
@@ -304,11 +310,12 @@ class LongPieceFill {
     // The room with the fewest pairs; of those with as few, one the matching left without a
     // piece first (it takes three pieces or another room's piece: deciding it early fails
     // sooner; 155 of the 200 AI orders closed, before 154).
-    // (The work is added once: added room by room, it took a third of this code's time.)
-    size_t pick = room_.size(), fewest = SIZE_MAX, looked = 0;
-    for (size_t r = 0; r < room_.size(); ++r) {
+    // Only the open rooms are looked at. (The work is added once: added room by room, it took
+    // a third of this code's time.)
+    const size_t end = room_.size();
+    size_t pick = end, fewest = SIZE_MAX, looked = 0;
+    for (size_t r = nextOpen_[end]; r != end; r = nextOpen_[r]) {
       ++looked;
-      if (!open_[r]) continue;
       const size_t n = size_t(pairCount_[r]);
       const size_t key = 2 * n + (matched_[r] >= 0 ? 1 : 0);
       if (key < fewest) fewest = key, pick = r;
@@ -324,6 +331,8 @@ class LongPieceFill {
     std::reverse(fills.begin(), fills.end());
     const size_t pairCount = fills.size();
     open_[pick] = 0;
+    nextOpen_[prevOpen_[pick]] = nextOpen_[pick];
+    prevOpen_[nextOpen_[pick]] = prevOpen_[pick];
     if (matched_[pick] >= 0) unmatch(pick);
     --openCount_;
     hash_ ^= roomKey_[pick];
@@ -355,6 +364,8 @@ class LongPieceFill {
     }
     hash_ ^= roomKey_[pick];
     open_[pick] = 1;
+    nextOpen_[prevOpen_[pick]] = pick;
+    prevOpen_[nextOpen_[pick]] = pick;
     queue(pick);
     ++openCount_;
     if (result == Outcome::Dead && pruned) return Outcome::Pruned;
@@ -515,6 +526,7 @@ class LongPieceFill {
   std::vector<uint64_t> lengthKey_, roomKey_;
   uint64_t hash_ = 0;
   std::vector<char> open_;
+  std::vector<size_t> nextOpen_, prevOpen_;  // the ring of open rooms
   size_t openCount_ = 0;
   std::vector<Fill> chosen_;
   std::vector<std::vector<Fill>> fillsAt_;  // per depth: the fills of its room
