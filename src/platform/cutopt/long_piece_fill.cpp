@@ -16,16 +16,17 @@
 namespace cutopt {
 namespace {
 
-// Ticks (the budget's unit) for each node, for each length looked at, and for finding where
-// a room's lengths start. Measured on the AI orders that spend the whole search, these and the
-// ticks below come to about 1.1 to 1.2 times the search's processor time.
-constexpr double kNodeTicks = 640;
-constexpr double kLookTicks = 4;
-constexpr double kSeekTicks = 32;
-// Ticks for each room looked at when choosing the next one.
-constexpr double kPickTicks = 3.2;
-// Ticks for each room checked or pair tried in the matching of rooms to pieces.
-constexpr double kMatchTicks = 10.4;
+// Ticks (the budget's unit) for each node, for each length looked at, for finding where a
+// room's lengths start, for each room whose pairs follow a piece taken or put back, for each
+// open room looked at when choosing the next one, and for each pair tried in the matching of
+// rooms to pieces. Fitted to the processor time of AI orders that spend the whole search
+// (311, 1.4, 3.0, 7.1 and 11.8 ns), a fifth above it.
+constexpr double kNodeTicks = 375;
+constexpr double kLookTicks = 1.65;
+constexpr double kSeekTicks = 22;
+constexpr double kUpdateTicks = 3.6;
+constexpr double kPickTicks = 8.5;
+constexpr double kMatchTicks = 14.3;
 // Rooms filled by three pieces: at most this many in the last round.
 constexpr int kMostTriples = 12;
 // The first round's work, and how much more each round after it may take.
@@ -272,12 +273,11 @@ class LongPieceFill {
   // Pieces of length `s` open change by `change`; the rooms' pair counts follow.
   void changeLeft(int64_t s, int64_t change) {
     const std::vector<uint32_t>& rooms = roomsOf_[size_t(s)];
-    work_ += kLookTicks * double(rooms.size());
+    work_ += kUpdateTicks * double(rooms.size());
     for (uint32_t r : rooms) pairCount_[r] -= available(s, room_[r] - s) ? 1 : 0;
     left_[size_t(s)] += change;
     for (uint32_t r : rooms) pairCount_[r] += available(s, room_[r] - s) ? 1 : 0;
     if (change > 0) return;
-    work_ += kMatchTicks * double(rooms.size());
     // Rooms matched in a pair no longer open, or to more pieces of `s` than are open, are
     // matched anew at the next node.
     for (uint32_t r : rooms) {
