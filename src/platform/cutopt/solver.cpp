@@ -253,8 +253,8 @@ class Optimizer {
     consider(f.fixed, std::move(rest), complete);
   }
   // The last rest of a dive small enough, planned as an order of its own after the fixed
-  // sticks before it. Only plans still two or more sticks above the bound get here: they
-  // may take the work kept for the leftovers (a stick saved is worth more than drops).
+  // sticks before it. Only plans still above the bound get here: they may take the work kept
+  // for the leftovers (a stick saved is worth more than drops).
   void planDiveRest() {
     if (diveRest_.fixed.empty()) return;
     const double limit = budget_.limit;
@@ -972,7 +972,7 @@ Solution Optimizer::run(SolveReport* report) {
   if (!atBound()) squeeze(1.0);
   if (manyPieces_ && best_.complete && best_.cost >= bound_ + 2 && !budget_.passed())
     planRootRest(start);
-  if (manyPieces_ && best_.complete && best_.cost >= bound_ + 2) planDiveRest();
+  if (manyPieces_ && best_.complete && !atBound()) planDiveRest();
   if (best_.complete) {
     budget_.limit = std::max(budget_.limit / 0.9, budget_.ticks);
     shapeLeftovers(p_, options_.minDrop, best_.cuts, budget_.ticks, budget_.limit);
