@@ -58,6 +58,9 @@ constexpr double kLastSearchShare = 0.035;
 constexpr double kRestFraction = 0.5;
 constexpr int64_t kRestPieces = 1000;
 constexpr int64_t kRestMs = 50;
+// The last rest of a dive planned the same way at the end takes up to this many milliseconds,
+// out of the tenth of the budget kept for the leftovers.
+constexpr int64_t kDiveRestMs = 60;
 // The share of the work left after the plain dive that the search over the patterns close to
 // the relaxation's prices may take.
 constexpr double kGapShare = 0.05;
@@ -260,7 +263,7 @@ class Optimizer {
     const double limit = budget_.limit;
     budget_.limit = budget_.whole;
     bool complete = false;
-    std::vector<Cut> rest = planAsOrder(p_, diveRest_.d, diveRest_.left, kRestMs, budget_.ticks,
+    std::vector<Cut> rest = planAsOrder(p_, diveRest_.d, diveRest_.left, kDiveRestMs, budget_.ticks,
                                         budget_.limit, complete);
     consider(diveRest_.fixed, std::move(rest), complete);
     budget_.limit = limit;
