@@ -32,8 +32,13 @@ constexpr int kMostTriples = 12;
 // The first round's work, and how much more each round after it may take.
 constexpr double kFirstRoundTicks = 4e6;
 constexpr double kRoundGrowth = 2;
-// Rounds try up to this many rooms of three more than the fewest not proven impossible.
+// Rounds try up to this many rooms of three more than the fewest not proven impossible, and
+// this many more again where a single stick holds no long piece: the short pieces no pair
+// takes must then fill that one stick, and more of them go three to a room (of the AI orders
+// of 402 to 1002 pieces with one such stick, 18 of 43 closed, with two or three 140 of
+// 157; allowing the single stick's orders two more closed two more of them).
 constexpr int kTriplesAhead = 2;
+constexpr int kTriplesAheadOneStick = 2;
 // Each round first follows the first choice of fills nearly everywhere: it may take another one
 // at as many rooms as rounds went before it, with this share of the round's work.
 constexpr double kProbeShare = 0.5;
@@ -165,7 +170,8 @@ class LongPieceFill {
     int pass = 0;
     for (double share = kFirstRoundTicks; work_ < limit_ && fewestTriples <= kMostTriples;
          share *= kRoundGrowth, ++pass) {
-      const int most = std::min(kMostTriples, fewestTriples + kTriplesAhead);
+      const int ahead = kTriplesAhead + (others_ == 1 ? kTriplesAheadOneStick : 0);
+      const int most = std::min(kMostTriples, fewestTriples + ahead);
       for (int spare = fewestTriples; spare <= most && work_ < limit_; ++spare) {
         roundLimit_ = std::min(limit_, work_ + share * kProbeShare);
         if (search(spare, pass) == Outcome::Found) {
