@@ -32,6 +32,10 @@ constexpr int64_t kClockCapMinExtraMs = 2000;
 constexpr int64_t kPricingWork = 16'000'000;
 // Further patterns taken from one pricing besides the best one.
 constexpr int kExtraColumns = 10;
+// Pair exchange columns (a piece's place handed to two shorter ones) that a round of the
+// root relaxation adds at most: those whose prices break it most. More slow each solve more
+// than they save rounds.
+constexpr int kPairExchanges = 5;
 // Prices are smoothed this far towards those of the best bound so far.
 constexpr double kSmoothing = 0.8;
 // A relaxation's value this little above a whole number is not worth proving at the root
@@ -126,6 +130,9 @@ struct Budget {
   }
 };
 
+// A pattern cut from a stock type, or (stock kExchange) an exchange column: one piece's place
+// handed to two shorter ones that fit in it (counts +1, +1 and -1, free).
+constexpr int kExchange = -1;
 struct Column {
   int stock;
   Counts a;
@@ -198,6 +205,9 @@ class Optimizer {
 
   void setUpMaster(const std::vector<int64_t>& d, const std::vector<int64_t>& left);
   bool addColumn(const Column& c);
+  bool priceExchanges(const std::vector<double>& prices);
+  void handOver(std::vector<std::pair<int, double>>& x,
+                std::vector<std::pair<Counts, double>> handed);
   void queueColumn(const std::vector<int>& rows, const std::vector<double>& values, double cost);
   void flushColumns();
   bool relax(const std::vector<int64_t>& d, const std::vector<int64_t>& left, double ub,
@@ -320,10 +330,14 @@ class Optimizer {
   size_t m_, s_;
   Budget budget_;
   std::vector<double> cost_;
-  std::vector<int> byLength_;   // items, longest first
-  std::vector<int64_t> sizes_;  // their sizes on the one stock type, in that order
-  bool exactOrder_ = false;     // a plan at the bound fills every stick exactly
-  bool tripleFills_ = false;    // ... and the master looks for sticks three pieces fill
+  std::vector<int> byLength_;       // items, longest first
+  std::vector<int64_t> sizes_;      // their sizes on the one stock type, in that order
+  std::vector<int64_t> room_;       // their lengths and the widest kerf, in that order
+  bool rootExchanges_ = true;       // the master still holds the root's exchange columns
+  int pairExchanges_ = 0;           // ... this many of them
+  std::vector<Counts> neighbours_;  // the master's first exchange columns, in its order
+  bool exactOrder_ = false;         // a plan at the bound fills every stick exactly
+  bool tripleFills_ = false;        // ... and the master looks for sticks three pieces fill
   bool singleCost_ = true;
   bool exactFills_ = false;  // one stock type, and the total length sets the bound
   double boundL1_ = 0;
@@ -363,6 +377,7 @@ void Optimizer::setUpMaster(const std::vector<int64_t>& d, const std::vector<int
   int64_t pieces = 0;
   for (int64_t v : d) pieces += v;
   lp_ = std::make_unique<ClpSimplex>();
+  neighbours_.clear();
   quiet_.setLogLevel(0);
   lp_->passInMessageHandler(&quiet_);
   lp_->setLogLevel(0);
@@ -399,9 +414,63 @@ void Optimizer::setUpMaster(const std::vector<int64_t>& d, const std::vector<int
     const int longer = byLength_[k], shorter = byLength_[k + 1];
     if (p_.items[longer].length == p_.items[shorter].length) continue;
     queueColumn({shorter, longer}, {1.0, -1.0}, 0);
+    Counts e{{shorter, 1}, {longer, -1}};
+    std::sort(e.begin(), e.end());
+    neighbours_.push_back(e);
   }
   flushColumns();
   firstPattern_ = lp_->numberColumns();
+  int64_t kerf = 0;
+  for (const auto& st : p_.stock) kerf = std::max(kerf, st.kerf);
+  room_.clear();
+  for (int i : byLength_) room_.push_back(p_.items[i].length + kerf);
+}
+
+// A piece can always stand in for two shorter ones that fit in its place, so its price is
+// at least theirs together, for at least one set of optimal prices. The pairs whose prices
+// break that most go in as exchange columns, the best pair for each piece: with prices
+// falling with the length, the longest second piece that fits beside the first. Returns
+// whether any went in.
+bool Optimizer::priceExchanges(const std::vector<double>& prices) {
+  const size_t m = room_.size();
+  int64_t steps = 0;
+  bool added = false;
+  struct Broken {
+    double by;
+    size_t a, b, c;
+  };
+  std::vector<Broken> found;
+  for (size_t a = 0; a + 1 < m; ++a) {
+    const int64_t room = room_[a];
+    if (room < 2 * room_[m - 1]) break;
+    size_t b = size_t(std::partition_point(room_.begin() + long(a) + 1, room_.end(),
+                                           [&](int64_t r) { return r + room_[m - 1] > room; }) -
+                      room_.begin());
+    double best = prices[byLength_[a]] + 1e-9;
+    size_t bestB = m, bestC = m;
+    for (size_t c = m - 1; b <= c; ++b) {
+      while (c > b && room_[c - 1] + room_[b] <= room) --c, ++steps;
+      ++steps;
+      const double v = prices[byLength_[b]] + prices[byLength_[c]];
+      if (v > best) best = v, bestB = b, bestC = c;
+    }
+    if (bestB == m) continue;
+    found.push_back({best - prices[byLength_[a]], a, bestB, bestC});
+  }
+  budget_.ticks += 7.0 * double(steps + int64_t(m));
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Broken& x, const Broken& y) { return x.by > y.by; });
+  if (found.size() > size_t(kPairExchanges)) found.resize(size_t(kPairExchanges));
+  for (const auto& [by, a, bestB, bestC] : found) {
+    Counts e{{byLength_[a], -1}};
+    if (bestB == bestC)
+      e.push_back({byLength_[bestB], 2});
+    else
+      e.push_back({byLength_[bestB], 1}), e.push_back({byLength_[bestC], 1});
+    std::sort(e.begin(), e.end());
+    if (addColumn({kExchange, e})) added = true, ++pairExchanges_;
+  }
+  return added;
 }
 
 // Whether a plan at the bound must fill every stick exactly (one stock type); notes the
@@ -530,8 +599,12 @@ bool Optimizer::addColumn(const Column& c) {
   std::vector<int> idx;
   std::vector<double> val;
   for (const auto& [i, n] : c.a) idx.push_back(i), val.push_back(double(n));
-  if (stockRow_[c.stock] >= 0) idx.push_back(stockRow_[c.stock]), val.push_back(1);
-  queueColumn(idx, val, cost_[c.stock]);
+  if (c.stock == kExchange) {
+    queueColumn(idx, val, 0);
+  } else {
+    if (stockRow_[c.stock] >= 0) idx.push_back(stockRow_[c.stock]), val.push_back(1);
+    queueColumn(idx, val, cost_[c.stock]);
+  }
   inLp_[j] = 1;
   lpCols_.push_back(j);
   return true;
@@ -567,6 +640,7 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
   for (size_t k = 0; k < s_; ++k)
     if (stockRow_[k] >= 0) lp_->setRowBounds(stockRow_[k], -COIN_DBL_MAX, double(left[k]));
   auto usable = [&](const Column& c) {
+    if (c.stock == kExchange) return rootExchanges_;
     if (left[c.stock] <= 0) return false;
     for (const auto& [i, n] : c.a)
       if (n > d[i]) return false;
@@ -643,9 +717,11 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
     }
     solved = lp_->status() == 0;
     // A pivot costs about 40 ticks a column (34 with the OSL factorization), a call's set-up
-    // 600 a column and 50000 more (columns held at zero take no part).
+    // 600 a column and 50000 more (columns held at zero take no part). Pair exchange columns
+    // cost twice that a pivot: they fill the factorization in.
     budget_.ticks +=
-        (pivotTicks_ * double(pivots) + 600.0) * double(lp_->numberColumns() - int(held)) + 5e4;
+        (pivotTicks_ * double(pivots) + 600.0) * double(lp_->numberColumns() - int(held)) + 5e4 +
+        pivotTicks_ * double(pivots) * double(pairExchanges_);
     if (!solved) break;
     z = lp_->objectiveValue();
     const double* y = lp_->dualRowSolution();
@@ -710,6 +786,9 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
       if (added || !smoothed) break;
       smoothed = false;  // nothing at the smoothed prices: price at the relaxation's own
     }
+    // While patterns still improve the relaxation, its prices are kept closer to the
+    // optimal ones by the exchanges they break.
+    if (added && rootExchanges_) priceExchanges(out);
     if (!added) {
       if (exact) lower = z, lowerPrices_ = out;
       converged = true;
@@ -743,9 +822,76 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
   x.clear();
   // Patterns still queued have no value yet.
   const size_t inMaster = size_t(lp_->numberColumns() - firstPattern_);
-  for (size_t k = 0; k < std::min(inMaster, lpCols_.size()); ++k)
-    if (sol[firstPattern_ + k] > 1e-9) x.push_back({lpCols_[k], sol[firstPattern_ + k]});
+  std::vector<std::pair<Counts, double>> handed;
+  for (size_t k = 0; k < neighbours_.size(); ++k)
+    if (sol[m_ + k] > 1e-9) handed.push_back({neighbours_[k], sol[m_ + k]});
+  for (size_t k = 0; k < std::min(inMaster, lpCols_.size()); ++k) {
+    if (sol[firstPattern_ + k] <= 1e-9) continue;
+    const Column& c = cols_[lpCols_[k]];
+    if (c.stock == kExchange)
+      handed.push_back({c.a, sol[firstPattern_ + k]});
+    else
+      x.push_back({lpCols_[k], sol[firstPattern_ + k]});
+  }
+  handOver(x, std::move(handed));
   return true;
+}
+
+// The relaxation's exchange columns hand a piece's place in some pattern to shorter pieces;
+// the patterns are rewritten to cut those instead, so that they cut what the relaxation
+// covers. Places are taken from the patterns' fractional parts first, so that the whole
+// parts stay whole.
+void Optimizer::handOver(std::vector<std::pair<int, double>>& x,
+                         std::vector<std::pair<Counts, double>> handed) {
+  auto given = [](const Counts& e) {
+    return std::find_if(e.begin(), e.end(), [](const auto& c) { return c.second < 0; })->first;
+  };
+  std::vector<int> place(m_);
+  for (size_t q = 0; q < m_; ++q) place[size_t(byLength_[q])] = int(q);
+  std::stable_sort(handed.begin(), handed.end(), [&](const auto& a, const auto& b) {
+    return place[size_t(given(a.first))] < place[size_t(given(b.first))];
+  });
+  int64_t steps = 0;
+  for (const auto& [e, value] : handed) {
+    const int from = given(e);
+    double v = value;
+    for (int pass = 0; pass < 2 && v > 1e-9; ++pass) {
+      for (size_t k = 0; k < x.size() && v > 1e-9; ++k) {
+        ++steps;
+        const Column& c = cols_[size_t(x[k].first)];
+        const auto at = std::lower_bound(c.a.begin(), c.a.end(), std::make_pair(from, int64_t(0)));
+        if (at == c.a.end() || at->first != from) continue;
+        const double xv = x[k].second;
+        const double avail = pass == 0 ? xv - std::floor(xv + 1e-6) : xv;
+        const double t = std::min(v, avail);
+        if (t <= 1e-9) continue;
+        std::map<int, int64_t> counts(c.a.begin(), c.a.end());
+        for (const auto& [i, n] : e) counts[i] += n;
+        Counts a;
+        for (const auto& [i, n] : counts)
+          if (n > 0) a.push_back({i, n});
+        const Column pattern{c.stock, a};
+        addColumn(pattern);
+        x[k].second -= t;
+        x.push_back({index_.at(pattern), t});
+        v -= t;
+      }
+    }
+  }
+  budget_.ticks += 20.0 * double(steps);
+  // One entry a pattern, in the order first seen.
+  std::map<int, size_t> first;
+  std::vector<std::pair<int, double>> merged;
+  for (const auto& [j, v] : x) {
+    auto [it, added] = first.try_emplace(j, merged.size());
+    if (added)
+      merged.push_back({j, v});
+    else
+      merged[it->second].second += v;
+  }
+  x.clear();
+  for (const auto& [j, v] : merged)
+    if (v > 1e-9) x.push_back({j, v});
 }
 
 // A pattern made to fit the open demand: counts above it cut back, and the room freed
@@ -805,6 +951,10 @@ void Optimizer::dive(Residual r, int discrepancies, bool& root, SolveReport* rep
     if (!relax(r.d, r.left, ub, root ? bound_ : -1, x, z, lower, converged)) return;
     if (root) {
       root = false;
+      // The pair exchange columns only speed up the root: the dives' relaxations are small,
+      // and re-solved with them, they cost more than they save.
+      rootExchanges_ = false;
+      pairExchanges_ = 0;
       if (singleCost_ && lower > 0) bound_ = std::max(bound_, std::ceil(lower - 1e-6));
       rootLower_ = lower;
       rootPrices_ = lowerPrices_;
