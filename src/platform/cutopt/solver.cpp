@@ -787,8 +787,9 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
       smoothed = false;  // nothing at the smoothed prices: price at the relaxation's own
     }
     // While patterns still improve the relaxation, its prices are kept closer to the
-    // optimal ones by the exchanges they break.
-    if (added && rootExchanges_) priceExchanges(out);
+    // optimal ones by the exchanges they break (in large orders: in smaller ones the dives
+    // gain nothing by them, and lost an order of 1,000 pieces at its bound).
+    if (added && rootExchanges_ && manyPieces_) priceExchanges(out);
     if (!added) {
       if (exact) lower = z, lowerPrices_ = out;
       converged = true;
@@ -833,14 +834,14 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
     else
       x.push_back({lpCols_[k], sol[firstPattern_ + k]});
   }
-  handOver(x, std::move(handed));
+  if (manyPieces_) handOver(x, std::move(handed));
   return true;
 }
 
 // The relaxation's exchange columns hand a piece's place in some pattern to shorter pieces;
-// the patterns are rewritten to cut those instead, so that they cut what the relaxation
-// covers. Places are taken from the patterns' fractional parts first, so that the whole
-// parts stay whole.
+// in large orders the patterns are rewritten to cut those instead, so that they cut what the
+// relaxation covers (in smaller ones that slowed the dives of orders filled exactly). Places are
+// taken from the patterns' fractional parts first, so that the whole parts stay whole.
 void Optimizer::handOver(std::vector<std::pair<int, double>>& x,
                          std::vector<std::pair<Counts, double>> handed) {
   auto given = [](const Counts& e) {
