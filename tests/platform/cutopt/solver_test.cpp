@@ -223,19 +223,20 @@ TEST(Solve, BestFoundWhenTheBudgetEnds) {
 }
 
 // An order of thousands of pieces, whose master is solved perturbed and with its own
-// factorization: a sound plan, no worse than first fit decreasing, a relaxation (where it
-// settles) no lower than the pieces laid end to end, no more work than the budget (with a
-// budget too small for the master's first solve, that solve stops at it), and the same plan
-// on every run.
+// factorization, and whose relaxation hands pieces' places on to shorter ones (its patterns
+// rewritten to cut them, which must still fit with the kerf): a sound plan, no worse than
+// first fit decreasing, a relaxation (where it settles) no lower than the pieces laid end to
+// end, no more work than the budget (with a budget too small for the master's first solve,
+// that solve stops at it), and the same plan on every run.
 TEST(Solve, LargeOrderSameSoundPlanEveryRun) {
   Rng rng{7};
   std::vector<std::pair<int64_t, int64_t>> items;
   for (int k = 0; k < 300; ++k) items.push_back({rng.between(5'000, 40'000), 15});
-  const Problem p = bins(100'000, items);
-  double endToEnd = 0;
-  for (const auto& it : p.items) endToEnd += double(it.length * it.demand) / 100'000;
-  for (const int64_t budgetMs : {300, 5}) {
-    SCOPED_TRACE(budgetMs);
+  for (const auto& [kerf, budgetMs] : {std::pair<int64_t, int64_t>{0, 300}, {0, 5}, {400, 300}}) {
+    SCOPED_TRACE(testing::Message() << "kerf " << kerf << ", budget " << budgetMs);
+    const Problem p = bins(100'000, items, kerf);
+    double endToEnd = 0;
+    for (const auto& it : p.items) endToEnd += double((it.length + kerf) * it.demand) / 100'000;
     cutopt::SolveOptions o;
     o.timeBudgetMs = budgetMs;
     cutopt::SolveReport report;
