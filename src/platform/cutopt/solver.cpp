@@ -36,6 +36,11 @@ constexpr int kExtraColumns = 10;
 // root relaxation adds at most: those whose prices break it most. More slow each solve more
 // than they save rounds.
 constexpr int kPairExchanges = 5;
+// They, and the patterns rewritten to cut what the exchange columns hand on, serve orders of
+// one stock type and at least this many pieces (large-stock orders of 250 lengths: one more at
+// the bound, and a third less time). In smaller ones the dives gain nothing by them: a random
+// order of 1,000 pieces lost its bound, and orders filled exactly took longer.
+constexpr int64_t kPairPieces = 1200;
 // Prices are smoothed this far towards those of the best bound so far.
 constexpr double kSmoothing = 0.8;
 // A relaxation's value this little above a whole number is not worth proving at the root
@@ -347,6 +352,7 @@ class Optimizer {
   std::vector<double> lowerPrices_;  // the prices that gave the last relaxation's bound
   std::vector<double> rootPrices_;   // those of the first relaxation
   bool gapSearched_ = false;
+  bool pairOrder_ = false;                     // one stock type, at least kPairPieces pieces
   bool manyPieces_ = false;                    // one stock type, at least kManyPieces pieces
   std::vector<std::pair<int, double>> rootX_;  // the root's relaxation (large orders)
   Residual diveRest_;  // the last rest of a dive small enough to plan as an order (large orders)
@@ -787,9 +793,8 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
       smoothed = false;  // nothing at the smoothed prices: price at the relaxation's own
     }
     // While patterns still improve the relaxation, its prices are kept closer to the
-    // optimal ones by the exchanges they break (in large orders: in smaller ones the dives
-    // gain nothing by them, and lost an order of 1,000 pieces at its bound).
-    if (added && rootExchanges_ && manyPieces_) priceExchanges(out);
+    // optimal ones by the exchanges they break (see kPairPieces).
+    if (added && rootExchanges_ && pairOrder_) priceExchanges(out);
     if (!added) {
       if (exact) lower = z, lowerPrices_ = out;
       converged = true;
@@ -834,14 +839,14 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
     else
       x.push_back({lpCols_[k], sol[firstPattern_ + k]});
   }
-  if (manyPieces_) handOver(x, std::move(handed));
+  if (pairOrder_) handOver(x, std::move(handed));
   return true;
 }
 
 // The relaxation's exchange columns hand a piece's place in some pattern to shorter pieces;
-// in large orders the patterns are rewritten to cut those instead, so that they cut what the
-// relaxation covers (in smaller ones that slowed the dives of orders filled exactly). Places are
-// taken from the patterns' fractional parts first, so that the whole parts stay whole.
+// the patterns are rewritten to cut those instead, so that they cut what the relaxation
+// covers (see kPairPieces). Places are taken from the patterns' fractional parts first, so
+// that the whole parts stay whole.
 void Optimizer::handOver(std::vector<std::pair<int, double>>& x,
                          std::vector<std::pair<Counts, double>> handed) {
   auto given = [](const Counts& e) {
@@ -1112,6 +1117,7 @@ Solution Optimizer::run(SolveReport* report) {
   int64_t pieces = 0;
   for (int64_t v : start.d) pieces += v;
   manyPieces_ = s_ == 1 && pieces >= kManyPieces;
+  pairOrder_ = s_ == 1 && pieces >= kPairPieces;
   if (manyPieces_) budget_.limit -= kLastSearchShare * budget_.left();
   for (int discrepancies = 2; discrepancies <= 64; discrepancies *= 2) {
     if (atBound() || budget_.passed()) break;
