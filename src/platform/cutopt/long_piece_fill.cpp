@@ -173,10 +173,17 @@ class LongPieceFill {
       const int ahead = kTriplesAhead + (others_ == 1 ? kTriplesAheadOneStick : 0);
       const int most = std::min(kMostTriples, fewestTriples + ahead);
       for (int spare = fewestTriples; spare <= most && work_ < limit_; ++spare) {
-        roundLimit_ = std::min(limit_, work_ + share * kProbeShare);
-        if (search(spare, pass) == Outcome::Found) {
-          cuts = plan();
-          return true;
+        // The probe spends its discrepancies low in the tree first, then high in it first.
+        for (const bool highFirst : {false, true}) {
+          if (highFirst && pass == 0) break;
+          highFirst_ = highFirst;
+          roundLimit_ = std::min(limit_, work_ + share * kProbeShare);
+          const bool found = search(spare, pass) == Outcome::Found;
+          highFirst_ = false;
+          if (found) {
+            cuts = plan();
+            return true;
+          }
         }
         roundLimit_ = std::min(limit_, work_ + share);
         const Outcome o = search(spare, -1);
@@ -339,14 +346,32 @@ class LongPieceFill {
     open_[pick] = 0;
     nextOpen_[prevOpen_[pick]] = nextOpen_[pick];
     prevOpen_[nextOpen_[pick]] = prevOpen_[pick];
-    if (matched_[pick] >= 0) unmatch(pick);
+    const bool matched = matched_[pick] >= 0;
+    if (matched) unmatch(pick);
     --openCount_;
     hash_ ^= roomKey_[pick];
     Outcome result = Outcome::Dead;
     // The triples are listed only once every pair has failed: most nodes never need them.
     bool triplesListed = spare == 0;
+    // Spending discrepancies high first, the other fills go before the first one: the chain of
+    // rooms with a single pair left is long, and a wrong pair high in it is otherwise never
+    // undone within the round's work.
+    const bool othersFirst = highFirst_ && disc > 0;
+    if (othersFirst && !triplesListed) {
+      triples(room_[pick], fills);
+      triplesListed = true;
+    }
+    // Otherwise, in a probe, a room the matching left without a piece of its own takes three pieces
+    // first while rooms of three are left: its pair would take another room's piece, and a
+    // wrong pair high in the chain of rooms with a single pair left is never undone.
+    if (disc >= 0 && !matched && !triplesListed) {
+      triples(room_[pick], fills);
+      triplesListed = true;
+      std::rotate(fills.begin(), fills.begin() + std::ptrdiff_t(pairCount), fills.end());
+    }
     bool pruned = false;
-    for (size_t f = 0; f < fills.size() || !triplesListed; ++f) {
+    for (size_t k = 0; k < fills.size() || !triplesListed; ++k) {
+      const size_t f = othersFirst ? (k + 1 < fills.size() ? k + 1 : 0) : k;
       const int cost = f > 0 ? 1 : 0;
       if (disc >= 0 && cost > disc) {
         pruned = true;
@@ -359,7 +384,7 @@ class LongPieceFill {
       }
       take(fills[f], 1);
       chosen_[pick] = fills[f];
-      const Outcome o = search(spare - (f >= pairCount ? 1 : 0), disc < 0 ? -1 : disc - cost);
+      const Outcome o = search(spare - (fills[f].count == 3 ? 1 : 0), disc < 0 ? -1 : disc - cost);
       take(fills[f], -1);
       if (o == Outcome::Found) return o;
       if (o == Outcome::Pruned) pruned = true;
@@ -512,6 +537,7 @@ class LongPieceFill {
   const std::vector<int64_t>& demand_;
   double& work_;
   double limit_, roundLimit_ = 0;
+  bool highFirst_ = false;  // the probe spends its discrepancies high in the tree first
   int64_t capacity_, half_ = 0;
   std::vector<int64_t> room_;                   // per long piece: the stick's length less the piece
   std::vector<int> long_;                       // per long piece: its item
