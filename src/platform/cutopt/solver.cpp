@@ -37,10 +37,14 @@ constexpr int kExtraColumns = 10;
 // than they save rounds.
 constexpr int kPairExchanges = 5;
 // They, and the patterns rewritten to cut what the exchange columns hand on, serve orders of
-// one stock type and at least this many pieces (large-stock orders of 250 lengths: one more at
-// the bound, and a third less time). In smaller ones the dives gain nothing by them: a random
-// order of 1,000 pieces lost its bound, and orders filled exactly took longer.
+// one stock type and at least this many pieces from the first round (large-stock orders of 250
+// lengths: one more at the bound, and a third less time).
 constexpr int64_t kPairPieces = 1200;
+// Smaller orders take them, and from then on rewrite the patterns, only once their root
+// relaxation has spent this share of the work without settling: most settle sooner and plan as
+// before. From the first round, or from a fiftieth of the work, a random order of 1,000 pieces
+// and three orders filled exactly lost their bound.
+constexpr double kLatePairShare = 0.05;
 // Prices are smoothed this far towards those of the best bound so far.
 constexpr double kSmoothing = 0.8;
 // A relaxation's value this little above a whole number is not worth proving at the root
@@ -353,6 +357,7 @@ class Optimizer {
   std::vector<double> rootPrices_;   // those of the first relaxation
   bool gapSearched_ = false;
   bool pairOrder_ = false;                     // one stock type, at least kPairPieces pieces
+  bool handsOver_ = false;                     // relaxations' patterns cut what exchanges hand on
   bool manyPieces_ = false;                    // one stock type, at least kManyPieces pieces
   std::vector<std::pair<int, double>> rootX_;  // the root's relaxation (large orders)
   Residual diveRest_;  // the last rest of a dive small enough to plan as an order (large orders)
@@ -701,6 +706,7 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
   std::vector<double> out(m_, 0.0), sep(m_, 0.0), center;
   double centerBound = -1;
   std::vector<int64_t> w(m_);
+  const double startTicks = budget_.ticks;
   for (int iter = 0; iter < 5000; ++iter) {
     flushColumns();
     // A solve stops at the whole budget's work, its pivots counted as below (one that stops
@@ -793,8 +799,10 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
       smoothed = false;  // nothing at the smoothed prices: price at the relaxation's own
     }
     // While patterns still improve the relaxation, its prices are kept closer to the
-    // optimal ones by the exchanges they break (see kPairPieces).
-    if (added && rootExchanges_ && pairOrder_) priceExchanges(out);
+    // optimal ones by the exchanges they break (see kPairPieces and kLatePairShare).
+    const bool late = budget_.ticks - startTicks > kLatePairShare * budget_.limit;
+    if (added && rootExchanges_ && s_ == 1 && (pairOrder_ || late) && priceExchanges(out))
+      handsOver_ = true;
     if (!added) {
       if (exact) lower = z, lowerPrices_ = out;
       converged = true;
@@ -839,7 +847,7 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
     else
       x.push_back({lpCols_[k], sol[firstPattern_ + k]});
   }
-  if (pairOrder_) handOver(x, std::move(handed));
+  if (handsOver_) handOver(x, std::move(handed));
   return true;
 }
 
@@ -1118,6 +1126,7 @@ Solution Optimizer::run(SolveReport* report) {
   for (int64_t v : start.d) pieces += v;
   manyPieces_ = s_ == 1 && pieces >= kManyPieces;
   pairOrder_ = s_ == 1 && pieces >= kPairPieces;
+  handsOver_ = pairOrder_;
   if (manyPieces_) budget_.limit -= kLastSearchShare * budget_.left();
   for (int discrepancies = 2; discrepancies <= 64; discrepancies *= 2) {
     if (atBound() || budget_.passed()) break;
