@@ -21,6 +21,10 @@ constexpr int64_t kDepthShare = 4;
 // A branch of the depth-first search costs about as much as this many table cells.
 constexpr int64_t kNodeCost = 48;
 constexpr int64_t kDepthWork = 2000;
+// An item that search passes over for not fitting costs about this much. On long sticks of
+// hundreds of lengths it passes over thousands a pattern, which took two to three times the
+// work of the branches counted.
+constexpr int64_t kPassCost = 1;
 // Patterns of fewer pieces than this are searched piece by piece first.
 constexpr int64_t kFewPieces = 8;
 
@@ -378,9 +382,13 @@ class DepthSearch : ItemSearch {
     for (size_t k = n; k-- > 0;) lightest_[k] = std::min(lightest_[k + 1], items_[k].weight);
   }
 
+  // The items passed over count as work done, but not towards the search's own limit, which
+  // is set in branches.
   bool run(KnapsackResult& r, size_t itemCount) {
     visit(0, cap_, 0.0);
-    return report(r, itemCount);
+    const bool settled = report(r, itemCount);
+    r.work += passed_ * kPassCost;
+    return settled;
   }
 
  private:
@@ -396,7 +404,9 @@ class DepthSearch : ItemSearch {
   }
   void visit(size_t k, int64_t room, double value) {
     if (stopped_ || !spend(kNodeCost)) return;
+    const size_t from = k;
     while (k < items_.size() && items_[k].weight > room) ++k;
+    passed_ += int64_t(k - from);
     if (k >= items_.size() || room < lightest_[k]) {
       leaf(value);
       return;
@@ -415,6 +425,7 @@ class DepthSearch : ItemSearch {
 
   std::vector<int64_t> weightSum_, lightest_;
   std::vector<double> valueSum_;
+  int64_t passed_ = 0;  // items passed over for not fitting
 };
 
 // Piece by piece, each fill's pieces in order of falling weight. Where at most one more
