@@ -43,8 +43,8 @@ constexpr int64_t kPairPieces = 1200;
 // Smaller orders take them, and from then on rewrite the patterns, only once their root
 // relaxation has spent this share of the work without settling: most settle sooner and plan as
 // before. From the first round, or from a fiftieth of the work, a random order of 1,000 pieces
-// and three orders filled exactly lost their bound.
-constexpr double kLatePairShare = 0.05;
+// and three orders filled exactly lost their bound; from a twentieth, one filled exactly.
+constexpr double kLatePairShare = 0.08;
 // Prices are smoothed this far towards those of the best bound so far.
 constexpr double kSmoothing = 0.8;
 // A relaxation's value this little above a whole number is not worth proving at the root
