@@ -102,14 +102,6 @@ constexpr int kTriplesPerRound = 20;
 // left searches them for such fills, with this share of the work left.
 constexpr int64_t kExactFillSticks = 25;
 constexpr double kExactFillShare = 0.1;
-// Where a plan at the bound leaves more free length than that in all, but no more than this
-// share of a stick, the same search starts at this many sticks left (below the root: over the
-// whole order it rarely ends), with this share of the work left, and takes fills that leave up
-// to all the free length the rest has: the dive's own steps often miss the last stick there,
-// while the search, with the relaxation's patterns first, finds it in a few milliseconds.
-constexpr double kLooseFillWaste = 0.1;
-constexpr int64_t kLooseFillSticks = 130;
-constexpr double kLooseFillShare = 0.5;
 // The share of the work an exact-fill search over the whole order may take before the
 // relaxation, where that relaxation settles late.
 constexpr double kExactFirstShare = 0.1;
@@ -295,16 +287,13 @@ class Optimizer {
         best_.cost > bound_ + 1.5)
       return false;
     const int64_t sticks = std::min(int64_t(bound_ - r.cost + 0.5), r.left[0]);
-    const double capacity = double(p_.stock[0].capacity);
-    const bool loose = waste_ > 0.01 * capacity && waste_ <= kLooseFillWaste * capacity;
-    if (sticks > (loose ? kLooseFillSticks : kExactFillSticks) || (loose && r.fixed.empty()))
-      return false;
+    if (sticks > kExactFillSticks) return false;
     // The search is made for sticks filled all but exactly; with more room to spare the
     // fills of a stick are too many to go through.
     int64_t open = 0;
     for (size_t i = 0; i < m_; ++i) open += r.d[i] * size(0, int(i));
-    if (!loose && 100 * (sticks * p_.stock[0].capacity - open) > p_.stock[0].capacity) return false;
-    const double limit = budget_.shareOfLeft(loose ? kLooseFillShare : kExactFillShare);
+    if (100 * (sticks * p_.stock[0].capacity - open) > p_.stock[0].capacity) return false;
+    const double limit = budget_.shareOfLeft(kExactFillShare);
     std::vector<Counts> patterns;
     std::vector<double> weights;
     for (const auto& [j, v] : x) patterns.push_back(cols_[size_t(j)].a), weights.push_back(v);
@@ -350,7 +339,6 @@ class Optimizer {
   bool singleCost_ = true;
   bool exactFills_ = false;  // one stock type, and the total length sets the bound
   double boundL1_ = 0;
-  double waste_ = 0;  // the free length a plan at the total length's bound leaves
   double bound_ = 0;  // proven lower bound on sticks (one stick value)
   double rootLower_ = -1;
   std::vector<double> lowerPrices_;  // the prices that gave the last relaxation's bound
@@ -1102,11 +1090,6 @@ Solution Optimizer::run(SolveReport* report) {
   if (!atBound() && !exactOrder_) squeeze(kFirstSearchShare);
   exactFills_ = s_ == 1 && singleCost_ && l1 >= l2;
   boundL1_ = double(l1);
-  if (exactFills_) {
-    double total = 0;
-    for (size_t i = 0; i < m_; ++i) total += double(start.d[i]) * double(size(0, int(i)));
-    waste_ = boundL1_ * double(p_.stock[0].capacity) - total;
-  }
   // Without the sticks of three pieces its relaxation settles late; the search around the long
   // pieces, then a short exact-fill search, first find the plans that take few backtracks.
   if (exactOrder_ && !tripleFills_ && exactFills_ && !atBound()) {
