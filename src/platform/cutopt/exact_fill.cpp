@@ -142,12 +142,14 @@ class ExactFill {
       const uint64_t* from = row(size_t(r) + 1);
       std::copy(from, from + words_, to);
       int64_t copies = std::min(left_[r], capacity_ / size_[r]);
-      for (int64_t part = 1; copies > 0; part *= 2) {
+      int64_t shifts = 0;
+      for (int64_t part = 1; copies > 0; part *= 2, ++shifts) {
         const int64_t k = std::min(part, copies);
         copies -= k;
         shiftOr(to, k * size_[r]);
       }
-      work_ += double(words_);
+      // The copy and each shift pass over the whole row.
+      work_ += double(words_) * double(1 + shifts);
     }
     stale_ = std::min(stale_, g - 1);
   }
