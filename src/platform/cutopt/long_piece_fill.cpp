@@ -573,21 +573,13 @@ bool fillAroundLongPieces(const Problem& p, const std::vector<int64_t>& demand, 
   if (p.stock.size() != 1) return false;
   LongPieceFill search(p, demand, work, workLimit);
   if (!search.fits() || !search.run(sticks, cuts)) return false;
-  // The plan is checked piece by piece before it is handed on.
-  std::vector<int64_t> cut(demand.size(), 0);
-  int64_t used = 0;
-  for (const Cut& c : cuts) {
-    int64_t length = 0;
-    for (const auto& [i, n] : c.counts) {
-      length += n * (p.items[size_t(i)].length + p.stock[0].kerf);
-      cut[size_t(i)] += n * c.times;
-    }
-    if (length > p.stock[0].capacity) return false;
-    used += c.times;
-  }
+  // The plan is checked piece by piece before it is handed on: every piece of the demand cut
+  // exactly, every stick within its length, no more sticks than asked.
+  Problem asked = p;
   for (size_t i = 0; i < demand.size(); ++i)
-    if (cut[i] != std::max<int64_t>(demand[i], 0)) return false;
-  return used <= sticks;
+    asked.items[i].demand = std::max<int64_t>(demand[i], 0);
+  asked.stock[0].quantity = sticks;
+  return *checkSolution(asked, toSolution(asked, cuts)) == '\0';
 }
 
 }  // namespace cutopt
