@@ -330,7 +330,6 @@ class Optimizer {
   std::vector<double> cost_;
   std::vector<int> byLength_;       // items, longest first
   std::vector<int64_t> sizes_;      // their sizes on the one stock type, in that order
-  std::vector<int64_t> room_;       // their lengths and the widest kerf, in that order
   bool rootExchanges_ = true;       // the master still holds the root's exchange columns
   int pairExchanges_ = 0;           // ... this many of them
   std::vector<Counts> neighbours_;  // the master's first exchange columns, in its order
@@ -419,19 +418,15 @@ void Optimizer::setUpMaster(const std::vector<int64_t>& d, const std::vector<int
   }
   flushColumns();
   firstPattern_ = lp_->numberColumns();
-  int64_t kerf = 0;
-  for (const auto& st : p_.stock) kerf = std::max(kerf, st.kerf);
-  room_.clear();
-  for (int i : byLength_) room_.push_back(p_.items[i].length + kerf);
 }
 
 // A piece can always stand in for two shorter ones that fit in its place, so its price is
 // at least theirs together, for at least one set of optimal prices. The pairs whose prices
 // break that most go in as exchange columns, the best pair for each piece: with prices
 // falling with the length, the longest second piece that fits beside the first. Returns
-// whether any went in.
+// whether any went in. One stock type only: the places are the pieces' sizes on it.
 bool Optimizer::priceExchanges(const std::vector<double>& prices) {
-  const size_t m = room_.size();
+  const size_t m = sizes_.size();
   int64_t steps = 0;
   bool added = false;
   struct Broken {
@@ -440,15 +435,15 @@ bool Optimizer::priceExchanges(const std::vector<double>& prices) {
   };
   std::vector<Broken> found;
   for (size_t a = 0; a + 1 < m; ++a) {
-    const int64_t room = room_[a];
-    if (room < 2 * room_[m - 1]) break;
-    size_t b = size_t(std::partition_point(room_.begin() + long(a) + 1, room_.end(),
-                                           [&](int64_t r) { return r + room_[m - 1] > room; }) -
-                      room_.begin());
+    const int64_t room = sizes_[a];
+    if (room < 2 * sizes_[m - 1]) break;
+    size_t b = size_t(std::partition_point(sizes_.begin() + long(a) + 1, sizes_.end(),
+                                           [&](int64_t r) { return r + sizes_[m - 1] > room; }) -
+                      sizes_.begin());
     double best = prices[byLength_[a]] + 1e-9;
     size_t bestB = m, bestC = m;
     for (size_t c = m - 1; b <= c; ++b) {
-      while (c > b && room_[c - 1] + room_[b] <= room) --c, ++steps;
+      while (c > b && sizes_[c - 1] + sizes_[b] <= room) --c, ++steps;
       ++steps;
       const double v = prices[byLength_[b]] + prices[byLength_[c]];
       if (v > best) best = v, bestB = b, bestC = c;
