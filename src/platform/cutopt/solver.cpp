@@ -24,6 +24,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The pieces of a demand, all items together.
+int64_t pieceCount(const std::vector<int64_t>& d) {
+  return std::accumulate(d.begin(), d.end(), int64_t(0));
+}
+
 // The clock stops a search only far beyond its budget: at this many times the budget, and
 // never sooner than two seconds past it.
 constexpr int64_t kClockCapFactor = 10;
@@ -258,8 +263,7 @@ class Optimizer {
     for (const auto& [j, v] : rootX_)
       if (v - std::floor(v + 1e-6) >= kRestFraction) take(f, 0, fitted(0, cols_[j].a, f.d), 1);
     budget_.ticks += 200.0 * double(m_ + f.fixed.size());
-    int64_t open = 0;
-    for (int64_t v : f.d) open += v;
+    const int64_t open = pieceCount(f.d);
     if (open == 0 || open > kRestPieces) return;
     bool complete = false;
     std::vector<Cut> rest =
@@ -372,8 +376,7 @@ class Optimizer {
 };
 
 void Optimizer::setUpMaster(const std::vector<int64_t>& d, const std::vector<int64_t>& left) {
-  int64_t pieces = 0;
-  for (int64_t v : d) pieces += v;
+  const int64_t pieces = pieceCount(d);
   lp_ = std::make_unique<ClpSimplex>();
   neighbours_.clear();
   quiet_.setLogLevel(0);
@@ -675,8 +678,7 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
     if (!inLp_[j] && usable(cols_[j])) addColumn(cols_[j]);
   budget_.ticks += 20.0 * double(cols_.size());
 
-  int64_t pieces = 0;
-  for (int64_t v : d) pieces += v;
+  const int64_t pieces = pieceCount(d);
   // `lower` is a proven lower bound on the relaxation: its value once no pattern can
   // improve it, or before that Farley's bound for the prices of any pricing round.
   // Prices are smoothed towards the prices of the best such bound so far, which steadies
@@ -996,11 +998,7 @@ void Optimizer::dive(Residual r, int discrepancies, bool& root, SolveReport* rep
       budget_.ticks += 200.0 * double(m_ + q.fixed.size());
       if (manyPieces_ && r.fixed.empty()) rootX_ = x;
       // The deepest rest small enough to be planned as an order is kept for planDiveRest.
-      if (manyPieces_ && !r.fixed.empty()) {
-        int64_t open = 0;
-        for (int64_t v : r.d) open += v;
-        if (open <= kRestPieces) diveRest_ = r;
-      }
+      if (manyPieces_ && !r.fixed.empty() && pieceCount(r.d) <= kRestPieces) diveRest_ = r;
       if (atBound()) return;
     }
     // Patterns used at least once are cut that often, all in one step; otherwise the one
@@ -1100,8 +1098,7 @@ Solution Optimizer::run(SolveReport* report) {
   // second or third choice at a few levels, widening while the budget lasts.
   bool root = true;
   const double limit = budget_.limit;
-  int64_t pieces = 0;
-  for (int64_t v : start.d) pieces += v;
+  const int64_t pieces = pieceCount(start.d);
   manyPieces_ = s_ == 1 && pieces >= kManyPieces;
   pairOrder_ = s_ == 1 && pieces >= kPairPieces;
   handsOver_ = pairOrder_;
