@@ -52,10 +52,6 @@ constexpr int64_t kPairPieces = 1200;
 constexpr double kLatePairShare = 0.08;
 // Prices are smoothed this far towards those of the best bound so far.
 constexpr double kSmoothing = 0.8;
-// A relaxation's value this little above a whole number is not worth proving at the root
-// once this share of the work is spent.
-constexpr double kBarelyAbove = 0.5;
-constexpr double kSpareRoot = 0.5;
 // The share of the work the first local search may take.
 constexpr double kFirstSearchShare = 0.3;
 // The work of a simplex pivot for each column of the master, with the default factorization
@@ -678,7 +674,6 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
     if (!inLp_[j] && usable(cols_[j])) addColumn(cols_[j]);
   budget_.ticks += 20.0 * double(cols_.size());
 
-  const int64_t pieces = pieceCount(d);
   // `lower` is a proven lower bound on the relaxation: its value once no pattern can
   // improve it, or before that Farley's bound for the prices of any pricing round.
   // Prices are smoothed towards the prices of the best such bound so far, which steadies
@@ -798,13 +793,6 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
     if (singleCost_ && !exact) break;
     // Once the bound rounds up to the same whole number the rest is polish.
     if (singleCost_ && lower > 0 && std::ceil(lower - 1e-6) >= std::ceil(z - 1e-6)) break;
-    // At the root of a large order, once half the work is spent with the bound one below
-    // the value rounded up and the value barely above a whole number, the last stick of the
-    // bound costs more rounds than the dives can spare.
-    if (singleCost_ && enough > 0 && lower > 0 && pieces >= kManyPieces &&
-        budget_.ticks > kSpareRoot * budget_.limit &&
-        std::ceil(lower - 1e-6) >= std::ceil(z - 1e-6) - 1 && z - std::floor(z) < kBarelyAbove)
-      break;
     // A relaxation that can no longer raise the bound `enough` only steers the search.
     if (singleCost_ && enough > 0 && std::ceil(z - 1e-6) <= enough) break;
     // With sticks of several values, a relaxation within a tenth of a percent of its
