@@ -18,11 +18,18 @@
 // plan shows there is none whatever the prices came from.
 // At each node the relaxation over the sticks still listed, every open piece cut exactly its
 // demand, must need no more than the sticks left; a stick whose reduced cost there exceeds the
-// difference is in no cover below. Over near-full sticks that settles most nodes at once.
+// difference is in no cover below. Over near-full sticks that settles most nodes at once. Below
+// the first levels it is solved every few levels only, the nodes between bounded by its prices.
 namespace cutopt {
 namespace {
 
 constexpr double kEps = 1e-9;
+// The relaxation is solved at every node of the first levels of the search (where it settles
+// most proofs at once), then at every this many levels: the nodes between bound the sticks they
+// need by the prices of the last one solved above them, which are a few hundred microseconds
+// cheaper and on a plan a thousand sticks deep prune nearly as well.
+constexpr int kSolveAll = 8;
+constexpr int kSolveEvery = 4;
 
 class GapFill {
  public:
@@ -76,8 +83,15 @@ class GapFill {
                              : bestFrom_[k * size_t(capacity_ + 1) + size_t(room)];
   }
   void setUpRelaxation();
-  bool relaxationRulesOut(std::vector<int>& alive, int64_t sticks);
-  bool search(const std::vector<int>& parent, int64_t sticks, double slack, std::vector<Cut>& out);
+  // The prices of a relaxation solved at a node, and the patterns' reduced costs there: they
+  // bound every node below it (its patterns are among those of the node).
+  struct Duals {
+    std::vector<double> prices, reduced;
+  };
+  bool relaxationRulesOut(std::vector<int>& alive, int64_t sticks, Duals* keep);
+  bool dualsRuleOut(std::vector<int>& alive, int64_t sticks, const Duals& d);
+  bool search(const std::vector<int>& parent, int64_t sticks, double slack, std::vector<Cut>& out,
+              const Duals* above = nullptr, int depth = 0);
 
   int64_t capacity_;
   double gap_;
@@ -102,10 +116,10 @@ class GapFill {
   CoinMessageHandler quiet_;
 };
 
-constexpr size_t kMaxPatterns = 200'000;
+constexpr size_t kMaxPatterns = 15'000;
 
 void GapFill::list(size_t k, int64_t room, double value, Counts& counts) {
-  work_ += 90;
+  work_ += bestFrom_.empty() ? 10 : 30;
   if (tooMany_ || work_ >= limit_) {
     tooMany_ = true;
     return;
@@ -119,6 +133,7 @@ void GapFill::list(size_t k, int64_t room, double value, Counts& counts) {
     Counts sorted = counts;
     std::sort(sorted.begin(), sorted.end());
     patterns_.push_back({std::move(sorted), 1 - value, room});
+    work_ += 250;
     // Every stick worth that much is listed: one worth more than 1 shows the prices do not
     // bound the relaxation, and the search can then show nothing.
     if (value > 1 + kEps) pricesHold_ = false;
@@ -175,7 +190,7 @@ bool GapFill::listPatterns() {
 }
 
 bool GapFill::search(const std::vector<int>& parent, int64_t sticks, double slack,
-                     std::vector<Cut>& out) {
+                     std::vector<Cut>& out, const Duals* above, int depth) {
   work_ += 150 + 3.0 * double(order_.size());
   if (work_ >= limit_) return false;
   int64_t length = 0;
@@ -194,7 +209,7 @@ bool GapFill::search(const std::vector<int>& parent, int64_t sticks, double slac
   std::vector<int> alive;
   for (int q : parent) {
     const Listed& pat = patterns_[size_t(q)];
-    work_ += 4 + 2.0 * double(pat.counts.size());
+    work_ += 8 + 4.0 * double(pat.counts.size());
     if (banned_[size_t(q)] || pat.shortfall > slack + margin_ || pat.free > free) continue;
     bool fits = true;
     for (const auto& [i, n] : pat.counts) fits = fits && n <= demand_[i];
@@ -205,7 +220,11 @@ bool GapFill::search(const std::vector<int>& parent, int64_t sticks, double slac
   // Even the best of them, as often as sticks are left, must be worth the open demand.
   if (std::floor(most + kEps) * (1 - patterns_[size_t(alive[0])].shortfall) < value - kEps)
     return false;
-  if (relaxationRulesOut(alive, sticks)) return false;
+  Duals here;
+  const bool solve = !above || depth < kSolveAll || depth % kSolveEvery == 0;
+  if (solve ? relaxationRulesOut(alive, sticks, &here) : dualsRuleOut(alive, sticks, *above))
+    return false;
+  const Duals* below = here.prices.empty() ? above : &here;
   std::vector<int> choices(size_.size(), 0);
   for (int q : alive)
     for (const auto& [i, n] : patterns_[size_t(q)].counts) ++choices[size_t(i)];
@@ -224,7 +243,7 @@ bool GapFill::search(const std::vector<int>& parent, int64_t sticks, double slac
     if (!holds) continue;
     for (const auto& [i, n] : pat.counts) demand_[i] -= n;
     out.push_back({0, pat.counts, 1});
-    found = search(alive, sticks - 1, slack - pat.shortfall, out);
+    found = search(alive, sticks - 1, slack - pat.shortfall, out, below, depth + 1);
     for (const auto& [i, n] : pat.counts) demand_[i] += n;
     if (found) break;
     out.pop_back();
@@ -257,8 +276,25 @@ void GapFill::setUpRelaxation() {
 }
 
 // Whether no cover by the `alive` patterns of the open demand with at most `sticks` sticks can
-// exist, as the relaxation shows; `alive` keeps only the patterns such a cover could cut.
-bool GapFill::relaxationRulesOut(std::vector<int>& alive, int64_t sticks) {
+// exist, as the prices `d` of a relaxation above show: they price every pattern still alive at
+// most 1 (less its reduced cost there), so the open demand's value bounds the sticks it needs.
+// `alive` keeps only the patterns such a cover could cut.
+bool GapFill::dualsRuleOut(std::vector<int>& alive, int64_t sticks, const Duals& d) {
+  double value = 0;
+  for (size_t i = 0; i < size_.size(); ++i) value += d.prices[i] * double(demand_[i]);
+  work_ += 2.0 * double(size_.size()) + 2.0 * double(alive.size());
+  const double room = double(sticks) - value;
+  const double tolerance = 1e-6 + 1e-7 * double(sticks);
+  if (room < -tolerance) return true;
+  size_t kept = 0;
+  for (int q : alive)
+    if (d.reduced[size_t(q)] <= room + tolerance) alive[kept++] = q;
+  alive.resize(kept);
+  return alive.empty();
+}
+
+// The same, as the relaxation over the `alive` patterns shows; its prices go to `keep`.
+bool GapFill::relaxationRulesOut(std::vector<int>& alive, int64_t sticks, Duals* keep) {
   if (!lp_) setUpRelaxation();
   for (size_t i = 0; i < size_.size(); ++i)
     lp_->setRowBounds(int(i), double(demand_[i]), double(demand_[i]));
@@ -266,10 +302,14 @@ bool GapFill::relaxationRulesOut(std::vector<int>& alive, int64_t sticks) {
   for (int q : alive) on[size_t(q)] = 1;
   for (size_t q = 0; q < patterns_.size(); ++q)
     lp_->setColumnUpper(int(q), on[q] ? COIN_DBL_MAX : 0.0);
-  lp_->dual();
-  // Each iteration prices every column, held at zero or not.
-  work_ += 400.0 * double(size_.size()) + 2.0 * double(patterns_.size()) +
-           20.0 * double(lp_->numberIterations()) * double(patterns_.size());
+  // A solve cannot stop at the limit without losing its work: it stops there at the latest.
+  const double rows = double(size_.size()), columns = double(patterns_.size());
+  const double perIteration = 20.0 * columns + 100.0 * rows;
+  work_ += 100.0 * rows + 40.0 * columns;
+  lp_->setMaximumIterations(int(std::clamp((limit_ - work_) / perIteration, 1.0, 1e9)));
+  // The work areas and factorization stay from one node to the next (only bounds change).
+  lp_->dual(0, 7);
+  work_ += perIteration * double(lp_->numberIterations());
   if (lp_->status() == 1) return true;  // the open demand cannot be cut exactly
   if (lp_->status() != 0) return false;
   const double room = double(sticks) - lp_->objectiveValue();
@@ -277,6 +317,11 @@ bool GapFill::relaxationRulesOut(std::vector<int>& alive, int64_t sticks) {
   // A cover of the sticks left uses each pattern fewer times than the room over its reduced
   // cost: less than once beyond it.
   const double* reduced = lp_->dualColumnSolution();
+  if (keep) {
+    keep->prices.assign(lp_->dualRowSolution(), lp_->dualRowSolution() + size_.size());
+    keep->reduced.assign(reduced, reduced + patterns_.size());
+    work_ += double(size_.size() + patterns_.size());
+  }
   size_t kept = 0;
   // (Reduced costs may fall below zero by the solver's tolerance, once for each stick.)
   const double tolerance = 1e-6 + 1e-7 * double(sticks);

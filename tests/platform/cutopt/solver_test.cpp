@@ -349,6 +349,39 @@ TEST(GapFill, FindsAPlanAtTheTargetOrShowsThereIsNone) {
   sound(exact, 12);
 }
 
+// Below its first levels the search solves the relaxation every few levels only and bounds the
+// nodes between by the prices of the last one solved: it still finds the plans deeper than that
+// (planted exact triplets, filled exactly; and 39 pieces two to a stick, whose last stick, with
+// one piece, falls short of 1 by all of the gap).
+TEST(GapFill, FindsPlansBelowTheLevelsItSolvesAtEveryNode) {
+  struct Case {
+    Problem problem;
+    std::vector<double> prices;
+    double relaxation;
+    int64_t sticks;
+  };
+  std::vector<Case> cases;
+  for (const int planted : {9, 13, 30}) {
+    for (const uint64_t seed : {3, 4}) {
+      Case c{triplets(planted, seed), {}, double(planted), planted};
+      for (const auto& it : c.problem.items) c.prices.push_back(double(it.length) / 1000);
+      cases.push_back(std::move(c));
+    }
+  }
+  cases.push_back({bins(100, {{34, 39}}), {0.5}, 19.5, 20});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sticks);
+    std::vector<cutopt::Cut> cuts;
+    double work = 0;
+    bool proven = false;
+    ASSERT_TRUE(cutopt::fillWithinGap(c.problem, c.prices, c.relaxation, c.sticks, cuts, work, 1e12,
+                                      proven));
+    const cutopt::Solution s = cutopt::toSolution(c.problem, cuts);
+    EXPECT_STREQ(cutopt::checkSolution(c.problem, s), "");
+    EXPECT_EQ(cutopt::sticksUsed(s), c.sticks);
+  }
+}
+
 namespace {
 
 // The fewest sticks for a few pieces, by trying every stick for each piece, longest first.
