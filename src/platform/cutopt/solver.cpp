@@ -58,6 +58,11 @@ constexpr double kFirstSearchShare = 0.3;
 // and with the OSL one (large orders).
 constexpr double kPivotTicks = 40;
 constexpr double kOslPivotTicks = 34;
+// The first solve of a large master starts from a crash basis with the primal simplex, in
+// about half the pivots of the dual simplex from the slack basis (500-length orders: 500 to
+// 600 against 1,000 to 1,400). Its basis is dense from the first pivot on, and each pivot
+// costs this much more for each row.
+constexpr double kCrashRowTicks = 24;
 // In orders of at least this many pieces each dive step re-solves a large relaxation, and
 // the local search at the end gains more from this share of the work left for the dives
 // (it needs little: more only starves the dives).
@@ -354,7 +359,8 @@ class Optimizer {
   // first, then the exchange columns, then the patterns. Every pattern generated stays in
   // `cols_`; the master holds those that fit the open demand (`lpCols_`, in its order).
   std::unique_ptr<ClpSimplex> lp_;
-  double pivotTicks_ = 0;  // the work of a pivot for each column of the master
+  double pivotTicks_ = 0;    // the work of a pivot for each column of the master
+  bool crashFirst_ = false;  // the next solve starts from a crash basis
   CoinMessageHandler quiet_;
   std::vector<int> stockRow_;
   bool anyStockRow_ = false;
@@ -391,6 +397,7 @@ void Optimizer::setUpMaster(const std::vector<int64_t>& d, const std::vector<int
     lp_->setPerturbation(50);
     lp_->factorization()->forceOtherFactorization(3);
     pivotTicks_ = kOslPivotTicks;
+    crashFirst_ = true;
   }
   int rows = int(m_);
   stockRow_.assign(s_, -1);
@@ -692,10 +699,19 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
     // A solve stops at the whole budget's work, its pivots counted as below (one that stops
     // there leaves no relaxation: the plan so far stands).
     const double columns = double(std::max(1, lp_->numberColumns() - int(held)));
-    const double most = ((budget_.whole - budget_.ticks - 5e4) / columns - 600.0) / pivotTicks_;
+    const bool crash = first && crashFirst_;
+    const double rowWork = crash ? kCrashRowTicks * double(lp_->numberRows()) : 0.0;
+    const double most = ((budget_.whole - budget_.ticks - 5e4) / columns - 600.0) /
+                        (pivotTicks_ + rowWork / columns);
     lp_->setMaximumIterations(int(std::clamp(most, 1.0, 1e9)));
     int64_t pivots = 0;
-    if (first) {
+    if (crash) {
+      crashFirst_ = false;
+      lp_->crash(1000.0, 2);
+      lp_->primal(0);
+      pivots = lp_->numberIterations();
+      first = false;
+    } else if (first) {
       lp_->dual(0);
       pivots = lp_->numberIterations();
       if (lp_->status() != 0 && lp_->status() != 3) {
@@ -713,7 +729,7 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
     // cost twice that a pivot: they fill the factorization in.
     budget_.ticks +=
         (pivotTicks_ * double(pivots) + 600.0) * double(lp_->numberColumns() - int(held)) + 5e4 +
-        pivotTicks_ * double(pivots) * double(pairExchanges_);
+        pivotTicks_ * double(pivots) * double(pairExchanges_) + rowWork * double(pivots);
     if (!solved) break;
     z = lp_->objectiveValue();
     const double* y = lp_->dualRowSolution();
