@@ -804,9 +804,10 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
       converged = true;
       break;
     }
-    // A pricing that gave up its proof cannot raise the bound: the rest only steers, and
-    // the search makes better use of the work.
-    if (singleCost_ && !exact) break;
+    // A pricing that gave up its proof cannot raise the bound: below the root the rest only
+    // steers, and the search makes better use of the work. The root's patterns go on steering
+    // every dive, and its pricing still finds them.
+    if (singleCost_ && !exact && enough <= 0) break;
     // Once the bound rounds up to the same whole number the rest is polish.
     if (singleCost_ && lower > 0 && std::ceil(lower - 1e-6) >= std::ceil(z - 1e-6)) break;
     // A relaxation that can no longer raise the bound `enough` only steers the search.
