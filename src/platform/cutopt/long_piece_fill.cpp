@@ -1,4 +1,8 @@
+#include <ClpSimplex.hpp>
+#include <CoinMessageHandler.hpp>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "platform/cutopt/solver_parts.h"
@@ -12,7 +16,9 @@
 // branch), and only a limited number of rooms may take three pieces instead. Rounds of growing
 // work try a few such numbers above the fewest not yet proven impossible. The short
 // pieces left over once every long piece has its stick must fill the other sticks exactly;
-// the exact-fill search plans them. States proven dead are remembered.
+// the exact-fill search plans them. States proven dead are remembered. Where the first rounds
+// fail, a relaxation of the rooms alone bounds the rooms of three from below and names the
+// triples to try first.
 namespace cutopt {
 namespace {
 
@@ -27,6 +33,19 @@ constexpr double kSeekTicks = 22;
 constexpr double kUpdateTicks = 3.6;
 constexpr double kPickTicks = 8.5;
 constexpr double kMatchTicks = 14.3;
+// The rooms' relaxation: ticks for each entry of a column added, for each row and column at
+// each pivot (fitted to processor time on AI orders, 28 to 35 ns) and for each triple priced;
+// its rounds of pricing at most, and the least gain that brings a triple in. It runs before
+// the round of this number, on orders of at most this many rooms (on larger ones it takes
+// more than half the work left), with at most this share of the work left.
+constexpr double kColumnTicks = 40;
+constexpr double kPivotTicks = 36;
+constexpr double kPriceTicks = 3.3;
+constexpr int kMostRelaxRounds = 200;
+constexpr double kPriceSlack = 1e-9;
+constexpr int kRelaxPass = 2;
+constexpr size_t kMostRelaxRooms = 140;
+constexpr double kRelaxShare = 0.5;
 // Rooms filled by three pieces: at most this many in the last round.
 constexpr int kMostTriples = 12;
 // The first round's work, and how much more each round after it may take.
@@ -163,6 +182,7 @@ class LongPieceFill {
     chosen_.assign(room_.size(), {});
     fillsAt_.assign(room_.size(), {});
     countPairs();
+    hint_.assign(room_.size(), {});
     // Rounds of a growing share of work, each allowing a few more rooms of three than the
     // fewest not yet proven impossible: a plan with one room of three more is often found in
     // a fraction of the work that proving none exists with fewer takes.
@@ -170,6 +190,12 @@ class LongPieceFill {
     int pass = 0;
     for (double share = kFirstRoundTicks; work_ < limit_ && fewestTriples <= kMostTriples;
          share *= kRoundGrowth, ++pass) {
+      // Of the AI orders of 402 pieces, the relaxation before the second round lost three
+      // that the first rounds closed without it; before the third it loses none.
+      if (pass == kRelaxPass && room_.size() <= kMostRelaxRooms) {
+        fewestTriples = std::max(fewestTriples, relaxRooms(work_ + kRelaxShare * (limit_ - work_)));
+        if (fewestTriples > kMostTriples) return false;
+      }
       const int ahead = kTriplesAhead + (others_ == 1 ? kTriplesAheadOneStick : 0);
       const int most = std::min(kMostTriples, fewestTriples + ahead);
       for (int spare = fewestTriples; spare <= most && work_ < limit_; ++spare) {
@@ -214,6 +240,13 @@ class LongPieceFill {
   bool available(int64_t a, int64_t b) const {
     if (b <= 0 || b > half_) return false;
     return a == b ? left_[size_t(a)] >= 2 : left_[size_t(a)] >= 1 && left_[size_t(b)] >= 1;
+  }
+
+  // Whether pieces are open for each length of `f`, as many as it holds.
+  bool open(const Fill& f) const {
+    for (int64_t s : f)
+      if (left_[size_t(s)] < std::count(f.begin(), f.end(), s)) return false;
+    return true;
   }
 
   // The pairs open that fill room `r`, from its table (the longer piece longest first). The
@@ -369,9 +402,15 @@ class LongPieceFill {
       triplesListed = true;
       std::rotate(fills.begin(), fills.begin() + std::ptrdiff_t(pairCount), fills.end());
     }
+    // The triple the rooms' relaxation took here goes first, while rooms of three are left (and
+    // is not tried again among the others).
+    const Fill& hint = hint_[pick];
+    const bool hinted = spare > 0 && hint.count == 3 && open(hint);
+    if (hinted) fills.insert(fills.begin(), hint);
     bool pruned = false;
     for (size_t k = 0; k < fills.size() || !triplesListed; ++k) {
       const size_t f = othersFirst ? (k + 1 < fills.size() ? k + 1 : 0) : k;
+      if (hinted && f > 0 && f < fills.size() && fills[f] == hint) continue;
       const int cost = f > 0 ? 1 : 0;
       if (disc >= 0 && cost > disc) {
         pruned = true;
@@ -401,6 +440,116 @@ class LongPieceFill {
     ++openCount_;
     if (result == Outcome::Dead && pruned) return Outcome::Pruned;
     return result == Outcome::Dead ? dead(state, spare) : result;
+  }
+
+  // The rooms' relaxation: each room filled once, by a pair or by three pieces, no length cut
+  // more often than it has pieces, as few rooms of three as can be. Triples enter as columns
+  // while one is worth more at the relaxation's prices than it costs. Returns its value rounded
+  // up, a lower bound on the rooms of three (kMostTriples + 1 where the rooms cannot all be
+  // filled), or 0 where it did not settle within `workLimit`; the triple each room takes most
+  // goes into hint_. (On 402_10000_DI_3 it is worth 2.5, and of the three triples of the plan
+  // found two are the ones it takes most; the search had never come back to them.)
+  int relaxRooms(double workLimit) {
+    const int rooms = int(room_.size());
+    const int rows = rooms + int(lengths_.size());
+    std::vector<int> rowOf(size_t(half_) + 1, -1);
+    for (size_t k = 0; k < lengths_.size(); ++k) rowOf[size_t(lengths_[k])] = rooms + int(k);
+    ClpSimplex lp;
+    CoinMessageHandler quiet;
+    quiet.setLogLevel(0);
+    lp.passInMessageHandler(&quiet);
+    lp.setLogLevel(0);
+    lp.resize(rows, 0);
+    for (int r = 0; r < rooms; ++r) lp.setRowBounds(r, 1.0, 1.0);
+    for (size_t k = 0; k < lengths_.size(); ++k)
+      lp.setRowBounds(rooms + int(k), 0.0, double(left_[size_t(lengths_[k])]));
+    // Columns: per room an empty fill (dearer than any rooms of three), its pairs, and the
+    // triples priced in.
+    const double emptyCost = 1e3 * (double(rooms) + 1.0);
+    std::vector<Fill> columnFill;
+    std::vector<int> columnRoom;
+    std::vector<CoinBigIndex> starts{0};
+    std::vector<int> index;
+    std::vector<double> value, cost, lower, upper;
+    auto add = [&](int r, const Fill& f, double c) {
+      index.push_back(r), value.push_back(1.0);
+      for (int j = 0; j < f.count; ++j) {
+        if (j > 0 && f.length[j] == f.length[j - 1])
+          value.back() += 1.0;
+        else
+          index.push_back(rowOf[size_t(f.length[j])]), value.push_back(1.0);
+      }
+      starts.push_back(CoinBigIndex(index.size()));
+      cost.push_back(c), lower.push_back(0.0), upper.push_back(1.0);
+      columnFill.push_back(f), columnRoom.push_back(r);
+    };
+    auto flush = [&]() {
+      lp.addColumns(int(cost.size()), lower.data(), upper.data(), cost.data(), starts.data(),
+                    index.data(), value.data());
+      work_ += kColumnTicks * double(index.size());
+      starts.assign(1, 0), index.clear(), value.clear(), cost.clear(), lower.clear(), upper.clear();
+    };
+    for (int r = 0; r < rooms; ++r) {
+      add(r, Fill{}, emptyCost);
+      for (size_t q = pairStart_[size_t(r)]; q < pairStart_[size_t(r) + 1]; ++q)
+        if (available(pairA_[q], pairB_[q])) add(r, {{pairA_[q], pairB_[q], 0}, 2}, 0.0);
+    }
+    flush();
+    bool settled = false;
+    for (int round = 0; round < kMostRelaxRounds && work_ < workLimit; ++round) {
+      // A solve stops at the work left.
+      const double pivotTicks = kPivotTicks * double(rows + lp.numberColumns());
+      lp.setMaximumIterations(int(std::min(1e8, std::ceil((workLimit - work_) / pivotTicks))));
+      lp.primal();
+      work_ += pivotTicks * double(lp.numberIterations());
+      if (lp.status() != 0) return 0;
+      // The best triple of each room, where it is worth more than it costs (the lengths'
+      // prices are at most zero, so a room priced at 1 or less has none).
+      const double* price = lp.dualRowSolution();
+      size_t looked = 0;
+      for (int r = 0; r < rooms; ++r) {
+        const double worth = price[r] - 1.0;
+        if (worth <= kPriceSlack) continue;
+        const int64_t room = room_[size_t(r)];
+        Fill best;
+        double bestGain = kPriceSlack;
+        const auto shorter =
+            std::upper_bound(lengths_.begin(), lengths_.end(), room, std::greater<>());
+        for (auto ia = shorter; ia != lengths_.end(); ++ia) {
+          const int64_t a = *ia;
+          if (3 * a < room) break;
+          const double withA = worth + price[rowOf[size_t(a)]];
+          if (withA <= bestGain) continue;
+          const int64_t rest = room - a;
+          for (auto ib = ia; ib != lengths_.end(); ++ib) {
+            const int64_t b = *ib;
+            if (2 * b < rest) break;
+            ++looked;
+            const int64_t c = rest - b;
+            if (c > b || c <= 0 || c > half_ || rowOf[size_t(c)] < 0) continue;
+            const double gain = withA + price[rowOf[size_t(b)]] + price[rowOf[size_t(c)]];
+            const Fill f{{a, b, c}, 3};
+            if (gain > bestGain && open(f)) bestGain = gain, best = f;
+          }
+        }
+        if (best.count == 3) add(r, best, 1.0);
+      }
+      work_ += kPriceTicks * double(looked);
+      if (cost.empty()) {
+        settled = true;
+        break;
+      }
+      flush();
+    }
+    if (!settled) return 0;
+    const double* x = lp.primalColumnSolution();
+    std::vector<double> most(size_t(rooms), kPriceSlack);
+    for (size_t c = 0; c < columnFill.size(); ++c) {
+      const size_t r = size_t(columnRoom[c]);
+      if (columnFill[c].count == 0 && x[c] > 1e-6) return kMostTriples + 1;
+      if (columnFill[c].count == 3 && x[c] > most[r]) most[r] = x[c], hint_[r] = columnFill[c];
+    }
+    return int(std::ceil(lp.objectiveValue() - 1e-6));
   }
 
   // A room filled by a pair takes a longer piece (half its room or more) no other room takes.
@@ -561,6 +710,7 @@ class LongPieceFill {
   std::vector<size_t> nextOpen_, prevOpen_;  // the ring of open rooms
   size_t openCount_ = 0;
   std::vector<Fill> chosen_;
+  std::vector<Fill> hint_;  // per room: the triple the rooms' relaxation takes most, if any
   std::vector<std::vector<Fill>> fillsAt_;  // per depth: the fills of its room
   std::vector<Cut> rest_;
   DeadStates dead_;

@@ -93,3 +93,18 @@ TEST(LongPieceFill, StopsWhenTheWorkEnds) {
   EXPECT_FALSE(cutopt::fillAroundLongPieces(p, demandOf(p), 302, cuts, work, 1000));
   EXPECT_LT(work, 1e6);
 }
+
+// Orders whose first rounds go down a long chain of rooms with a single pair left, where the
+// rooms of three sit below the top of it: the relaxation of the rooms names them, and the plan
+// comes within half the work the rounds alone need (they found none of these within 3e8).
+TEST(LongPieceFill, TriesTheTriplesOfTheRoomsRelaxationFirst) {
+  for (const uint64_t seed : {1, 2, 5}) {
+    SCOPED_TRACE(seed);
+    const Problem p = plantedOrder(70, 1, 0, seed);
+    std::vector<Cut> cuts;
+    double work = 0;
+    ASSERT_TRUE(cutopt::fillAroundLongPieces(p, demandOf(p), 71, cuts, work, 1.5e8));
+    EXPECT_EQ(cutcheck::flaw(p, demandOf(p), cuts), "");
+    EXPECT_EQ(cutcheck::sticks(cuts), 71);
+  }
+}
