@@ -89,6 +89,15 @@ constexpr double kGapShare = 0.05;
 constexpr double kEarlyGapLeast = 1e-4;
 constexpr double kEarlyGapMost = 0.01;
 constexpr double kEarlyGapShare = 0.1;
+// A root relaxation stopped once its bound rounded up to its value, where that value lies
+// within kEarlyGapMost below a whole number above the bounds by length (L1, L2) and its proven
+// part within this much, runs on to settle with up to this share of the work left: settled, the
+// sticks near its prices are few, and the search over them gets this larger share. (Where the
+// total length sets the bound, a plan at it is bound by its free length more than by the
+// prices, and the dives and their exact fills look for it better.)
+constexpr double kSettleGapMost = 0.25;
+constexpr double kSettleShare = 0.015;
+constexpr double kSettledGapShare = 0.25;
 // The master starts with up to this many sticks filled exactly by three pieces for each
 // length (as the longest of the three), this many in all, and one for each this much work
 // of the budget: every column slows every solve of the master.
@@ -246,6 +255,33 @@ class Optimizer {
     if (found) consider({}, std::move(cuts), true);
     if (proven) bound_ += 1, boundCover_ = int64_t(bound_);
   }
+  // The root relaxation (`x`, value `z`, proven part `lower`) run on until it settles, where it
+  // stopped within a hair of a whole number (see kSettleShare); true when it settled. A run that
+  // does not settle leaves the relaxation as it was.
+  bool settleRoot(const Residual& r, double ub, std::vector<std::pair<int, double>>& x, double& z,
+                  double& lower, bool& converged) {
+    const double whole = std::ceil(z - 1e-6);
+    if (!singleCost_ || exactOrder_ || converged || lower <= 0 || whole <= bound_ ||
+        whole - z > kEarlyGapMost || whole - lower <= kEarlyGapMost ||
+        whole - lower > kSettleGapMost)
+      return false;
+    std::vector<std::pair<int, double>> settledX;
+    double settledZ = 0, settledLower = -1;
+    bool settled = false;
+    const std::vector<double> prices = lowerPrices_;
+    const double limit = budget_.limit;
+    budget_.limit = budget_.shareOfLeft(kSettleShare);
+    settling_ = true;
+    const bool solved = relax(r.d, r.left, ub, -1, settledX, settledZ, settledLower, settled);
+    settling_ = false;
+    budget_.limit = limit;
+    if (!solved || !settled || settledLower < lower) {
+      lowerPrices_ = prices;
+      return false;
+    }
+    x = std::move(settledX), z = settledZ, lower = settledLower, converged = true;
+    return true;
+  }
   // Local search for a plan with fewer sticks (one stock type), with up to `share` of the
   // work left.
   void squeeze(double share) {
@@ -348,9 +384,10 @@ class Optimizer {
   std::vector<double> lowerPrices_;  // the prices that gave the last relaxation's bound
   std::vector<double> rootPrices_;   // those of the first relaxation
   bool gapSearched_ = false;
-  bool pairOrder_ = false;                     // one stock type, at least kPairPieces pieces
-  bool handsOver_ = false;                     // relaxations' patterns cut what exchanges hand on
-  bool manyPieces_ = false;                    // one stock type, at least kManyPieces pieces
+  bool settling_ = false;    // the root relaxation runs on until it settles (see kSettleShare)
+  bool pairOrder_ = false;   // one stock type, at least kPairPieces pieces
+  bool handsOver_ = false;   // relaxations' patterns cut what exchanges hand on
+  bool manyPieces_ = false;  // one stock type, at least kManyPieces pieces
   std::vector<std::pair<int, double>> rootX_;  // the root's relaxation (large orders)
   Residual diveRest_;  // the last rest of a dive small enough to plan as an order (large orders)
   int64_t boundCover_ = 0;  // the bound the search near the prices proved, if any
@@ -809,7 +846,8 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
     // every dive, and its pricing still finds them.
     if (singleCost_ && !exact && enough <= 0) break;
     // Once the bound rounds up to the same whole number the rest is polish.
-    if (singleCost_ && lower > 0 && std::ceil(lower - 1e-6) >= std::ceil(z - 1e-6)) break;
+    if (!settling_ && singleCost_ && lower > 0 && std::ceil(lower - 1e-6) >= std::ceil(z - 1e-6))
+      break;
     // A relaxation that can no longer raise the bound `enough` only steers the search.
     if (singleCost_ && enough > 0 && std::ceil(z - 1e-6) <= enough) break;
     // With sticks of several values, a relaxation within a tenth of a percent of its
@@ -953,6 +991,7 @@ void Optimizer::dive(Residual r, int discrepancies, bool& root, SolveReport* rep
     const double ub = best_.complete ? best_.cost - r.cost : -1;
     // At the root, a relaxation within the bound already known needs no more polish.
     if (!relax(r.d, r.left, ub, root ? bound_ : -1, x, z, lower, converged)) return;
+    const bool settled = root && settleRoot(r, ub, x, z, lower, converged);
     if (root) {
       root = false;
       // The pair exchange columns only speed up the root: the dives' relaxations are small,
@@ -972,7 +1011,7 @@ void Optimizer::dive(Residual r, int discrepancies, bool& root, SolveReport* rep
       // can hold: they are searched before the dives spend the work.
       const double gap = bound_ - rootLower_;
       if (singleCost_ && !exactOrder_ && gap >= kEarlyGapLeast && gap <= kEarlyGapMost) {
-        fillGap(kEarlyGapShare);
+        fillGap(settled ? kSettledGapShare : kEarlyGapShare);
         if (atBound()) return;
       }
     }

@@ -544,18 +544,34 @@ TEST(Solve, EndsWithinTheBudgetWhereTheExactFillSearchFindsOnlyDeadEnds) {
   EXPECT_LE(cutopt::sticksUsed(s), cutopt::sticksUsed(cutopt::firstFitDecreasing(p)));
 }
 
-// Its relaxation needs 14.9966 sticks at its prices, and its 15 sticks would leave 26 units
-// free; a plan of 16 is optimal. Of the 8,071 sticks worth nearly 1, the relaxation over those
-// still open at each node of the search keeps about a hundred; three nodes show that no plan
-// of 15 exists.
-TEST(GapFill, ProvesAnOrderNeedsAStickAboveItsRelaxation) {
-  const Problem p = fixtureOrder("waescher_test0065.txt");
-  ASSERT_FALSE(p.items.empty()) << "waescher_test0065.txt";
-  cutopt::SolveReport report;
-  const cutopt::Solution s = cutopt::solve(p, {}, &report);
-  EXPECT_STREQ(cutopt::checkSolution(p, s), "");
-  EXPECT_EQ(report.boundLP, 15);
-  EXPECT_EQ(report.boundCover, 16);
-  EXPECT_EQ(cutopt::sticksUsed(s), 16);
-  EXPECT_EQ(report.status, cutopt::SolveStatus::Optimal);
+// Orders whose relaxation falls a hair short of a whole number, solved at the default budget.
+// Wäscher TEST0065: the relaxation needs 14.9966 sticks at its prices, and its 15 sticks would
+// leave 26 units free; a plan of 16 is optimal. Of the 8,071 sticks worth nearly 1, the
+// relaxation over those still open at each node of the search keeps about a hundred; three
+// nodes show that no plan of 15 exists (the bound rises to 16).
+// Irnich csBA250_11: the root relaxation stops at 1090.99993 with its proven part at 1090.90;
+// its bound of 1091 lies above the total length's (1090), and the dives end a stick above it.
+// Run on, the root settles at 1090.9996, and the few sticks near its prices cover the order
+// with 1091.
+TEST(GapFill, PlansOrdersWhoseRelaxationFallsJustShortOfAWholeNumber) {
+  struct Case {
+    const char* fixture;
+    int64_t boundLP, boundCover, sticks;
+  };
+  const Case cases[] = {
+      {"waescher_test0065.txt", 15, 16, 16},
+      {"irnich_csba250_11.txt", 1091, 0, 1091},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const Problem p = fixtureOrder(c.fixture);
+    ASSERT_FALSE(p.items.empty());
+    cutopt::SolveReport report;
+    const cutopt::Solution s = cutopt::solve(p, {}, &report);
+    EXPECT_STREQ(cutopt::checkSolution(p, s), "");
+    EXPECT_EQ(report.boundLP, c.boundLP);
+    EXPECT_EQ(report.boundCover, c.boundCover);
+    EXPECT_EQ(cutopt::sticksUsed(s), c.sticks);
+    EXPECT_EQ(report.status, cutopt::SolveStatus::Optimal);
+  }
 }
