@@ -41,6 +41,11 @@ constexpr int kExtraColumns = 10;
 // root relaxation adds at most: those whose prices break it most. More slow each solve more
 // than they save rounds.
 constexpr int kPairExchanges = 5;
+// Work of a pair looked at in a round (about 1.3 ns on the 500-length orders), and of a step
+// of their listing, once an order (about 8 ns: it went through them every round before,
+// 45 ms of a 500-length order's root against 5 now).
+constexpr double kPairStepTicks = 1.5;
+constexpr double kPairListTicks = 8;
 // They, and the patterns rewritten to cut what the exchange columns hand on, serve orders of
 // one stock type and at least this many pieces from the first round (large-stock orders of 250
 // lengths: one more at the bound, and a third less time).
@@ -369,8 +374,17 @@ class Optimizer {
   size_t m_, s_;
   Budget budget_;
   std::vector<double> cost_;
-  std::vector<int> byLength_;       // items, longest first
-  std::vector<int64_t> sizes_;      // their sizes on the one stock type, in that order
+  std::vector<int> byLength_;   // items, longest first
+  std::vector<int64_t> sizes_;  // their sizes on the one stock type, in that order
+  // For each piece whose place two shorter ones can take: the first of the second-longest
+  // pieces, and for each such piece from there on the longest that fits beside it (until it
+  // would be the longer of the two), in `pairFits_` from `pairFrom_`; listed once an order.
+  struct PairRange {
+    size_t a, firstB, from, count;
+  };
+  std::vector<PairRange> pairRanges_;
+  std::vector<uint32_t> pairFits_;
+  void listPairs();
   bool rootExchanges_ = true;       // the master still holds the root's exchange columns
   int pairExchanges_ = 0;           // ... this many of them
   std::vector<Counts> neighbours_;  // the master's first exchange columns, in its order
@@ -468,8 +482,31 @@ void Optimizer::setUpMaster(const std::vector<int64_t>& d, const std::vector<int
 // break that most go in as exchange columns, the best pair for each piece: with prices
 // falling with the length, the longest second piece that fits beside the first. Returns
 // whether any went in. One stock type only: the places are the pieces' sizes on it.
+void Optimizer::listPairs() {
+  const size_t m = sizes_.size();
+  int64_t steps = 0;
+  for (size_t a = 0; a + 1 < m; ++a) {
+    const int64_t room = sizes_[a];
+    if (room < 2 * sizes_[m - 1]) break;
+    const size_t firstB =
+        size_t(std::partition_point(sizes_.begin() + long(a) + 1, sizes_.end(),
+                                    [&](int64_t r) { return r + sizes_[m - 1] > room; }) -
+               sizes_.begin());
+    PairRange range{a, firstB, pairFits_.size(), 0};
+    for (size_t b = firstB, c = m - 1; b <= c; ++b) {
+      while (c > b && sizes_[c - 1] + sizes_[b] <= room) --c, ++steps;
+      ++steps;
+      pairFits_.push_back(uint32_t(c));
+    }
+    range.count = pairFits_.size() - range.from;
+    pairRanges_.push_back(range);
+  }
+  budget_.ticks += kPairListTicks * double(steps + int64_t(m));
+}
+
 bool Optimizer::priceExchanges(const std::vector<double>& prices) {
   const size_t m = sizes_.size();
+  if (pairRanges_.empty()) listPairs();
   int64_t steps = 0;
   bool added = false;
   struct Broken {
@@ -477,24 +514,22 @@ bool Optimizer::priceExchanges(const std::vector<double>& prices) {
     size_t a, b, c;
   };
   std::vector<Broken> found;
-  for (size_t a = 0; a + 1 < m; ++a) {
-    const int64_t room = sizes_[a];
-    if (room < 2 * sizes_[m - 1]) break;
-    size_t b = size_t(std::partition_point(sizes_.begin() + long(a) + 1, sizes_.end(),
-                                           [&](int64_t r) { return r + sizes_[m - 1] > room; }) -
-                      sizes_.begin());
-    double best = prices[byLength_[a]] + 1e-9;
-    size_t bestB = m, bestC = m;
-    for (size_t c = m - 1; b <= c; ++b) {
-      while (c > b && sizes_[c - 1] + sizes_[b] <= room) --c, ++steps;
-      ++steps;
-      const double v = prices[byLength_[b]] + prices[byLength_[c]];
-      if (v > best) best = v, bestB = b, bestC = c;
+  std::vector<double> price(m);
+  for (size_t q = 0; q < m; ++q) price[q] = prices[size_t(byLength_[q])];
+  for (const PairRange& range : pairRanges_) {
+    double best = price[range.a] + 1e-9;
+    size_t bestK = range.count;
+    const uint32_t* fits = pairFits_.data() + range.from;
+    const double* second = price.data() + range.firstB;
+    for (size_t k = 0; k < range.count; ++k) {
+      const double v = second[k] + price[fits[k]];
+      if (v > best) best = v, bestK = k;
     }
-    if (bestB == m) continue;
-    found.push_back({best - prices[byLength_[a]], a, bestB, bestC});
+    steps += int64_t(range.count);
+    if (bestK == range.count) continue;
+    found.push_back({best - price[range.a], range.a, range.firstB + bestK, fits[bestK]});
   }
-  budget_.ticks += 7.0 * double(steps + int64_t(m));
+  budget_.ticks += kPairStepTicks * double(steps + int64_t(m));
   std::stable_sort(found.begin(), found.end(),
                    [](const Broken& x, const Broken& y) { return x.by > y.by; });
   if (found.size() > size_t(kPairExchanges)) found.resize(size_t(kPairExchanges));
