@@ -46,6 +46,7 @@ constexpr double kPriceSlack = 1e-9;
 constexpr int kRelaxPass = 2;
 constexpr size_t kMostRelaxRooms = 140;
 constexpr double kRelaxShare = 0.5;
+constexpr double kMostHinted = 0.5;
 // Rooms filled by three pieces: at most this many in the last round.
 constexpr int kMostTriples = 12;
 // The first round's work, and how much more each round after it may take.
@@ -446,9 +447,11 @@ class LongPieceFill {
   // more often than it has pieces, as few rooms of three as can be. Triples enter as columns
   // while one is worth more at the relaxation's prices than it costs. Returns its value rounded
   // up, a lower bound on the rooms of three (kMostTriples + 1 where the rooms cannot all be
-  // filled), or 0 where it did not settle within `workLimit`; the triple each room takes most
-  // goes into hint_. (On 402_10000_DI_3 it is worth 2.5, and of the three triples of the plan
-  // found two are the ones it takes most; the search had never come back to them.)
+  // filled), or 0 where it did not settle within `workLimit`; a triple a room takes more than
+  // half goes into hint_ (every triple it takes at all: 42 of the 402-piece orders against 43;
+  // more than three quarters or all of it: 41). (On 402_10000_DI_3 it is worth 2.5, and of the
+  // three triples of the plan found two are ones it takes; the search had never come back to
+  // them.)
   int relaxRooms(double workLimit) {
     const int rooms = int(room_.size());
     const int rows = rooms + int(lengths_.size());
@@ -543,7 +546,7 @@ class LongPieceFill {
     }
     if (!settled) return 0;
     const double* x = lp.primalColumnSolution();
-    std::vector<double> most(size_t(rooms), kPriceSlack);
+    std::vector<double> most(size_t(rooms), kMostHinted);
     for (size_t c = 0; c < columnFill.size(); ++c) {
       const size_t r = size_t(columnRoom[c]);
       if (columnFill[c].count == 0 && x[c] > 1e-6) return kMostTriples + 1;
@@ -710,7 +713,7 @@ class LongPieceFill {
   std::vector<size_t> nextOpen_, prevOpen_;  // the ring of open rooms
   size_t openCount_ = 0;
   std::vector<Fill> chosen_;
-  std::vector<Fill> hint_;  // per room: the triple the rooms' relaxation takes most, if any
+  std::vector<Fill> hint_;  // per room: a triple the rooms' relaxation takes more than half
   std::vector<std::vector<Fill>> fillsAt_;  // per depth: the fills of its room
   std::vector<Cut> rest_;
   DeadStates dead_;
