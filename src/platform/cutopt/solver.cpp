@@ -477,11 +477,7 @@ void Optimizer::setUpMaster(const std::vector<int64_t>& d, const std::vector<int
   firstPattern_ = lp_->numberColumns();
 }
 
-// A piece can always stand in for two shorter ones that fit in its place, so its price is
-// at least theirs together, for at least one set of optimal prices. The pairs whose prices
-// break that most go in as exchange columns, the best pair for each piece: with prices
-// falling with the length, the longest second piece that fits beside the first. Returns
-// whether any went in. One stock type only: the places are the pieces' sizes on it.
+// Lists once an order the pairs `priceExchanges` weighs each round (see `pairRanges_`).
 void Optimizer::listPairs() {
   const size_t m = sizes_.size();
   int64_t steps = 0;
@@ -504,6 +500,11 @@ void Optimizer::listPairs() {
   budget_.ticks += kPairListTicks * double(steps + int64_t(m));
 }
 
+// A piece can always stand in for two shorter ones that fit in its place, so its price is
+// at least theirs together, for at least one set of optimal prices. The pairs whose prices
+// break that most go in as exchange columns, the best pair for each piece: with prices
+// falling with the length, the longest second piece that fits beside the first. Returns
+// whether any went in. One stock type only: the places are the pieces' sizes on it.
 bool Optimizer::priceExchanges(const std::vector<double>& prices) {
   const size_t m = sizes_.size();
   if (pairRanges_.empty()) listPairs();
