@@ -258,9 +258,7 @@ bool GapFill::search(const std::vector<int>& parent, int64_t sticks, double slac
 
 void GapFill::setUpRelaxation() {
   lp_ = std::make_unique<ClpSimplex>();
-  quiet_.setLogLevel(0);
-  lp_->passInMessageHandler(&quiet_);
-  lp_->setLogLevel(0);
+  silence(*lp_, quiet_);
   lp_->resize(int(size_.size()), 0);
   std::vector<CoinBigIndex> starts{0};
   std::vector<int> rows;

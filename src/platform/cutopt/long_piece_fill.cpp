@@ -459,9 +459,7 @@ class LongPieceFill {
     for (size_t k = 0; k < lengths_.size(); ++k) rowOf[size_t(lengths_[k])] = rooms + int(k);
     ClpSimplex lp;
     CoinMessageHandler quiet;
-    quiet.setLogLevel(0);
-    lp.passInMessageHandler(&quiet);
-    lp.setLogLevel(0);
+    silence(lp, quiet);
     lp.resize(rows, 0);
     for (int r = 0; r < rooms; ++r) lp.setRowBounds(r, 1.0, 1.0);
     for (size_t k = 0; k < lengths_.size(); ++k)

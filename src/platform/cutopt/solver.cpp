@@ -432,9 +432,7 @@ void Optimizer::setUpMaster(const std::vector<int64_t>& d, const std::vector<int
   const int64_t pieces = pieceCount(d);
   lp_ = std::make_unique<ClpSimplex>();
   neighbours_.clear();
-  quiet_.setLogLevel(0);
-  lp_->passInMessageHandler(&quiet_);
-  lp_->setLogLevel(0);
+  silence(*lp_, quiet_);
   lp_->scaling(0);  // small whole numbers: nothing to scale
   // The masters of large orders are highly degenerate. Perturbed, the simplex ends at
   // vertices that use more patterns at least once, so a dive step fixes more of the order and
@@ -1226,6 +1224,12 @@ Solution Optimizer::run(SolveReport* report) {
 }
 
 }  // namespace
+
+void silence(ClpSimplex& lp, CoinMessageHandler& quiet) {
+  quiet.setLogLevel(0);
+  lp.passInMessageHandler(&quiet);
+  lp.setLogLevel(0);
+}
 
 Solution solve(const Problem& p, const SolveOptions& options, SolveReport* report) {
   if (p.stock.empty() || p.items.empty()) {

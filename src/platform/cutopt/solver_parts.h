@@ -6,8 +6,14 @@
 
 #include "platform/cutopt/cutting_problem.h"
 
+class ClpSimplex;
+class CoinMessageHandler;
+
 // Pieces shared by the solver's stages.
 namespace cutopt {
+
+// Keeps a linear program quiet: its messages go to `quiet`, which must outlive it.
+void silence(ClpSimplex& lp, CoinMessageHandler& quiet);
 
 // Work is counted in ticks, about a nanosecond of an ordinary PC each; the budget's
 // milliseconds allow this many ticks each.
