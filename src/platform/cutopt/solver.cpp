@@ -378,7 +378,8 @@ class Optimizer {
   std::vector<int64_t> sizes_;  // their sizes on the one stock type, in that order
   // For each piece whose place two shorter ones can take: the first of the second-longest
   // pieces, and for each such piece from there on the longest that fits beside it (until it
-  // would be the longer of the two), in `pairFits_` from `pairFrom_`; listed once an order.
+  // would be the longer of the two), in `pairFits_` (`count` of them from `from`); listed once
+  // an order.
   struct PairRange {
     size_t a, firstB, from, count;
   };
