@@ -101,6 +101,16 @@ constexpr double kEarlyGapShare = 0.1;
 // total length sets the bound, a plan at it is bound by its free length more than by the
 // prices, and the dives and their exact fills look for it better.)
 constexpr double kSettleGapMost = 0.25;
+// A root relaxation stopped by the budget with its value at most this far above a whole number
+// and its proven part at most this far below it runs on into the tenth of the budget kept for
+// the leftovers, where no drops are kept (the leftovers then need no work): once its proven part
+// passes that number, a plan one stick above it is optimal. Roots of 500-length orders of large
+// stock get there at 790-950 ms of work of an 800 ms budget.
+constexpr double kRunOnAbove = 0.2;
+constexpr double kRunOnBelow = 0.25;
+// It may take this share of that tenth: a solve of the master must still end within the
+// whole budget. Once the proof is in, the dives may take the rest to find the plan.
+constexpr double kRunOnShare = 0.5;
 constexpr double kSettleShare = 0.015;
 constexpr double kSettledGapShare = 0.25;
 // The master starts with up to this many sticks filled exactly by three pieces for each
@@ -287,6 +297,19 @@ class Optimizer {
     x = std::move(settledX), z = settledZ, lower = settledLower, converged = true;
     return true;
   }
+  // Whether the root relaxation (value `z`, proven part `lower`), stopped by the budget, runs
+  // on into the work kept for the leftovers (see kRunOnAbove); once an order.
+  bool runOnRoot(double z, double lower) {
+    if (!rootExchanges_ || ranOn_ || settling_ || budget_.capped || options_.minDrop > 0 ||
+        s_ != 1 || !singleCost_ || lower <= 0 || !best_.complete)
+      return false;
+    const double whole = std::ceil(z - 1e-6) - 1;
+    if (z - whole > kRunOnAbove || whole - lower > kRunOnBelow) return false;
+    ranOn_ = true;
+    limitBeforeRunOn_ = budget_.limit;
+    budget_.limit += kRunOnShare * (budget_.whole - budget_.limit);
+    return !budget_.passed();
+  }
   // Local search for a plan with fewer sticks (one stock type), with up to `share` of the
   // work left.
   void squeeze(double share) {
@@ -399,10 +422,13 @@ class Optimizer {
   std::vector<double> lowerPrices_;  // the prices that gave the last relaxation's bound
   std::vector<double> rootPrices_;   // those of the first relaxation
   bool gapSearched_ = false;
-  bool settling_ = false;    // the root relaxation runs on until it settles (see kSettleShare)
-  bool pairOrder_ = false;   // one stock type, at least kPairPieces pieces
-  bool handsOver_ = false;   // relaxations' patterns cut what exchanges hand on
-  bool manyPieces_ = false;  // one stock type, at least kManyPieces pieces
+  bool settling_ = false;  // the root relaxation runs on until it settles (see kSettleShare)
+  bool ranOn_ = false;     // ... or ran on into the leftovers' work (see kRunOnAbove)
+  double limitBeforeRunOn_ = 0;
+  double ranOnWork_ = 0;                       // the work it took beyond the search's limit
+  bool pairOrder_ = false;                     // one stock type, at least kPairPieces pieces
+  bool handsOver_ = false;                     // relaxations' patterns cut what exchanges hand on
+  bool manyPieces_ = false;                    // one stock type, at least kManyPieces pieces
   std::vector<std::pair<int, double>> rootX_;  // the root's relaxation (large orders)
   Residual diveRest_;  // the last rest of a dive small enough to plan as an order (large orders)
   int64_t boundCover_ = 0;  // the bound the search near the prices proved, if any
@@ -888,7 +914,7 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
     // With sticks of several values, a relaxation within a tenth of a percent of its
     // bound is close enough to steer the search.
     if (!singleCost_ && lower > 0 && z - lower <= 1e-3 * z) break;
-    if (budget_.passed()) break;
+    if (budget_.passed() && !runOnRoot(z, lower)) break;
   }
   if (!solved) return false;
   // Pieces left to the artificial columns once no pattern helps: the stock is short. Cut
@@ -1029,6 +1055,14 @@ void Optimizer::dive(Residual r, int discrepancies, bool& root, SolveReport* rep
     const bool settled = root && settleRoot(r, ub, x, z, lower, converged);
     if (root) {
       root = false;
+      // Once the proof is in, the dives may take the rest of the budget to find the plan; a
+      // run that fell short leaves the search after the dives the work it had.
+      if (ranOn_) {
+        ranOnWork_ = std::max(0.0, budget_.ticks - limitBeforeRunOn_);
+        budget_.limit = std::ceil(lower - 1e-6) >= std::ceil(z - 1e-6)
+                            ? budget_.whole
+                            : limitBeforeRunOn_ + ranOnWork_;
+      }
       // The pair exchange columns only speed up the root: the dives' relaxations are small,
       // and re-solved with them, they cost more than they save.
       rootExchanges_ = false;
@@ -1190,7 +1224,7 @@ Solution Optimizer::run(SolveReport* report) {
     // prices: where it ends without a plan at the bound, there is none to find.
     if (discrepancies == 2 && !atBound() && !budget_.passed()) fillGap(kGapShare);
   }
-  budget_.limit = limit;
+  budget_.limit = limit + ranOnWork_;
 
   if (!atBound()) squeeze(1.0);
   if (manyPieces_ && best_.complete && best_.cost >= bound_ + 2 && !budget_.passed())

@@ -544,6 +544,25 @@ TEST(Solve, EndsWithinTheBudgetWhereTheExactFillSearchFindsOnlyDeadEnds) {
   EXPECT_LE(cutopt::sticksUsed(s), cutopt::sticksUsed(cutopt::firstFitDecreasing(p)));
 }
 
+// Irnich csAA500_4 (4,991 pieces of 500 lengths): the budget stops its root relaxation at a value
+// of 1981.10 with its proven part a little below 1981, and the plan a stick above. Where no drops
+// are kept, the root runs on into the work kept for them until its proven part passes 1981: the
+// bound rises to 1982 and the dives then find a plan of 1982, within the whole budget.
+TEST(Solve, RootStoppedJustAboveAWholeNumberRunsOnToProveItsPlan) {
+  const Problem p = fixtureOrder("irnich_csaa500_4.txt");
+  ASSERT_FALSE(p.items.empty());
+  cutopt::SolveOptions o;
+  cutopt::SolveReport report;
+  const cutopt::Solution s = cutopt::solve(p, o, &report);
+  EXPECT_STREQ(cutopt::checkSolution(p, s), "");
+  EXPECT_EQ(report.boundLP, 1982);
+  EXPECT_EQ(cutopt::sticksUsed(s), 1982);
+  EXPECT_EQ(report.status, cutopt::SolveStatus::Optimal);
+  // (A step of a dive may end a little past its limit.)
+  EXPECT_LE(report.work, 1.05 * double(o.timeBudgetMs));
+  EXPECT_FALSE(report.clockStopped);
+}
+
 // Orders whose relaxation falls a hair short of a whole number, solved at the default budget.
 // Wäscher TEST0065: the relaxation needs 14.9966 sticks at its prices, and its 15 sticks would
 // leave 26 units free; a plan of 16 is optimal. Of the 8,071 sticks worth nearly 1, the
