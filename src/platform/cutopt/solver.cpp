@@ -834,6 +834,9 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
     for (size_t i = 0; i < m_; ++i) out[i] = d[i] > 0 ? std::max(0.0, y[i]) : 0.0;
     bool added = false, exact = true, smoothed = !center.empty();
     for (;;) {
+      // Each pass proves its own prices: one at the relaxation's own prices that finds no
+      // pattern settles the relaxation even where the smoothed ones gave up their proof.
+      exact = true;
       for (size_t i = 0; i < m_; ++i)
         sep[i] = smoothed ? kSmoothing * center[i] + (1 - kSmoothing) * out[i] : out[i];
       // Farley's bound (no stock rows, one stick value) needs the best ratio of price to
