@@ -57,6 +57,14 @@ constexpr int64_t kPairPieces = 1200;
 constexpr double kLatePairShare = 0.08;
 // Prices are smoothed this far towards those of the best bound so far.
 constexpr double kSmoothing = 0.8;
+// In the root relaxation of an order of kManyPieces or more the smoothed prices are then raised
+// this far towards what the shorter pieces that fit in each piece's place are worth (see
+// liftPrices): the 500-length orders' roots settle after about a tenth less work (raised all
+// the way, their pricing slows down on prices so even by length; in the orders of 125 and 250
+// lengths three plans lost a stick). Where a pricing at such prices takes more than this much
+// work, they are no longer raised in that relaxation.
+constexpr double kLiftShare = 0.5;
+constexpr int64_t kLiftedPricingWork = 8'000'000;
 // The share of the work the first local search may take.
 constexpr double kFirstSearchShare = 0.3;
 // The work of a simplex pivot for each column of the master, with the default factorization
@@ -237,6 +245,7 @@ class Optimizer {
   void setUpMaster(const std::vector<int64_t>& d, const std::vector<int64_t>& left);
   bool addColumn(const Column& c);
   bool priceExchanges(const std::vector<double>& prices);
+  void liftPrices(std::vector<double>& prices);
   void handOver(std::vector<std::pair<int, double>>& x,
                 std::vector<std::pair<Counts, double>> handed);
   void queueColumn(const std::vector<int>& rows, const std::vector<double>& values, double cost);
@@ -571,6 +580,34 @@ bool Optimizer::priceExchanges(const std::vector<double>& prices) {
   return added;
 }
 
+// A piece can stand in for the next shorter one, or for two shorter ones that fit in its
+// place, so prices that value it below them are not optimal. Raises each price (shortest
+// first, so that sets of more pieces count too) towards the most of those, at their own
+// raised prices, by kLiftShare. Any prices bound the relaxation, so the bounds stay sound.
+void Optimizer::liftPrices(std::vector<double>& prices) {
+  const size_t m = sizes_.size();
+  if (pairRanges_.empty()) listPairs();
+  std::vector<double> lifted(m);
+  int64_t steps = 0;
+  for (size_t q = m; q-- > 0;) {
+    double most = prices[size_t(byLength_[q])];
+    if (q + 1 < m) most = std::max(most, lifted[q + 1]);
+    if (q < pairRanges_.size()) {
+      const PairRange& range = pairRanges_[q];
+      const uint32_t* fits = pairFits_.data() + range.from;
+      for (size_t k = 0; k < range.count; ++k)
+        most = std::max(most, lifted[range.firstB + k] + lifted[fits[k]]);
+      steps += int64_t(range.count);
+    }
+    lifted[q] = most;
+  }
+  for (size_t q = 0; q < m; ++q) {
+    double& price = prices[size_t(byLength_[q])];
+    price += kLiftShare * (lifted[q] - price);
+  }
+  budget_.ticks += kPairStepTicks * double(steps + int64_t(m));
+}
+
 // Whether a plan at the bound must fill every stick exactly (one stock type); notes the
 // sizes of the lengths, longest first, for the search for such sticks.
 bool Optimizer::fillsExactly(const std::vector<int64_t>& d) {
@@ -792,6 +829,7 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
   double centerBound = -1;
   std::vector<int64_t> w(m_);
   const double startTicks = budget_.ticks;
+  bool lifting = manyPieces_ && rootExchanges_;
   for (int iter = 0; iter < 5000; ++iter) {
     flushColumns();
     // A solve stops at the whole budget's work, its pivots counted as below (one that stops
@@ -839,6 +877,10 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
       exact = true;
       for (size_t i = 0; i < m_; ++i)
         sep[i] = smoothed ? kSmoothing * center[i] + (1 - kSmoothing) * out[i] : out[i];
+      // Only smoothed prices are raised: where the relaxation's own find nothing, its bound is
+      // its value, and a pricing held to a threshold cannot show that for other prices.
+      const bool lift = lifting && smoothed;
+      if (lift) liftPrices(sep);
       // Farley's bound (no stock rows, one stick value) needs the best ratio of price to
       // cost; the Lagrangian bound, for any order, the least reduced cost per unit of cost.
       double bestRatio = 0, value = 0, leastRate = 0;
@@ -862,7 +904,7 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
         for (size_t i = 0; i < m_; ++i) w[i] = size(int(k), int(i));
         KnapsackOptions ko;
         ko.threshold = smoothed ? 0 : cost_[k] - stockDual;
-        ko.workLimit = kPricingWork;
+        ko.workLimit = lift ? kLiftedPricingWork : kPricingWork;
         ko.others = kExtraColumns;
         const KnapsackResult r = solveKnapsack(sep, w, d, p_.stock[k].capacity, ko);
         budget_.ticks += double(r.work);
@@ -891,6 +933,12 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
       if (exact && all && !smoothed && ub > 0 && value + ub * leastRate > lower) {
         lower = value + ub * leastRate;
         lowerPrices_ = sep;
+      }
+      if (lift && !exact) {
+        // Prices too even for the pricing: smoothing starts anew from the relaxation's own.
+        lifting = false, exact = true, smoothed = false;
+        center.clear(), centerBound = -1;
+        continue;
       }
       if (added || !smoothed) break;
       smoothed = false;  // nothing at the smoothed prices: price at the relaxation's own

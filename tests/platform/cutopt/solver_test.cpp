@@ -563,6 +563,28 @@ TEST(Solve, RootStoppedJustAboveAWholeNumberRunsOnToProveItsPlan) {
   EXPECT_FALSE(report.clockStopped);
 }
 
+// Irnich csBB500_11 (5,000 pieces of 500 lengths on a stick of 1,500,000, about three a stick;
+// a plan of 1,815 sticks exists): its root relaxation prices at smoothed prices raised towards
+// what the shorter pieces that fit in each piece's place are worth. A pricing held to the
+// threshold of a stick's cost cannot show the best stick at other prices than the relaxation's
+// own: raised there too, the bound rose to 1,818 after 60 ms. The bound stays at most the plan
+// that exists, and the plan is sound, whatever the budget.
+TEST(Solve, RaisedPricesKeepTheBoundSound) {
+  const Problem p = fixtureOrder("irnich_csbb500_11.txt");
+  ASSERT_FALSE(p.items.empty()) << "irnich_csbb500_11.txt";
+  for (const int64_t budgetMs : {100, 300}) {
+    SCOPED_TRACE(testing::Message() << "budget " << budgetMs);
+    cutopt::SolveOptions o;
+    o.timeBudgetMs = budgetMs;
+    cutopt::SolveReport report;
+    const cutopt::Solution s = cutopt::solve(p, o, &report);
+    EXPECT_STREQ(cutopt::checkSolution(p, s), "");
+    EXPECT_LE(report.boundLP, 1815);
+    EXPECT_LE(report.bound, 1815);
+    EXPECT_LE(cutopt::sticksUsed(s), cutopt::sticksUsed(cutopt::firstFitDecreasing(p)));
+  }
+}
+
 // Orders whose relaxation falls a hair short of a whole number, solved at the default budget.
 // Wäscher TEST0065: the relaxation needs 14.9966 sticks at its prices, and its 15 sticks would
 // leave 26 units free; a plan of 16 is optimal. Of the 8,071 sticks worth nearly 1, the
