@@ -27,6 +27,12 @@ constexpr int64_t kDepthWork = 2000;
 constexpr int64_t kPassCost = 1;
 // Patterns of fewer pieces than this are searched piece by piece first.
 constexpr int64_t kFewPieces = 8;
+// Patterns of more pieces on sticks too long for the table are searched piece by piece,
+// after the depth-first search, with this share of the work left (on top of the limit: the
+// undominated fills keep what they had). Its branches then look over many lengths each: they
+// take about half as much again as they count.
+constexpr int64_t kPieceShare = 3;
+constexpr int64_t kManyPiecesCost = 3, kManyPiecesPer = 2;
 
 // An item's copies split into parts of 1, 2, 4, ... copies, each taken at most once.
 struct Part {
@@ -563,6 +569,22 @@ KnapsackResult solveKnapsack(const std::vector<double>& value, const std::vector
   r.work += spent;
   if (settled) return r;
   spent = r.work;
+  int64_t extra = 0;  // work beyond the limit: the undominated fills keep theirs
+  if (cap >= kFewPieces * lightest && cells > kLargestTable) {
+    // Where no table can settle it: at nearly flat prices (a relaxation's late rounds) every
+    // fill's fractional bound comes within a hair of the best and the undominated fills grow
+    // many, while the best fill often holds a few long pieces and wastes next to nothing:
+    // longest first finds it early and its bound then cuts off the fills of many short pieces.
+    r = KnapsackResult{};
+    r.take.assign(value.size(), 0);
+    o = options;
+    o.workLimit = std::max<int64_t>(0, options.workLimit - spent) / kPieceShare;
+    PieceSearch pieces(unitValue, unitWeight, bound, cap, o);
+    const bool done = pieces.run(r, value.size());
+    extra = r.work * kManyPiecesCost / kManyPiecesPer;
+    r.work = extra + spent;
+    if (done) return r;
+  }
   r = KnapsackResult{};
   r.take.assign(value.size(), 0);
   o = options;
@@ -570,7 +592,7 @@ KnapsackResult solveKnapsack(const std::vector<double>& value, const std::vector
   if (cells <= kLargestTable) o.workLimit = std::min(o.workLimit, cells);
   FillSearch search(parts, cap, o);
   search.run(r, bound, unitWeight);
-  r.work += spent;
+  r.work += spent + extra;
   if (r.exact || cells > kLargestTable) return r;
   // The fills grew too many: the table settles it.
   spent = r.work;

@@ -8,12 +8,13 @@ namespace cutopt {
 // Bounded knapsack: the most value of at most upper[i] copies of item i (weight[i] each)
 // within `capacity`. Small capacities are solved over a table of capacities; large ones by
 // searches whose work does not depend on the size of the capacity: piece by piece where a
-// fill holds a few long pieces, else depth first, else over the undominated partial fills,
-// each pruned by its fractional bound.
+// fill holds a few long pieces, else depth first, then piece by piece, then over the
+// undominated partial fills, each pruned by its bound.
 struct KnapsackOptions {
   // Only fills worth more than this are of interest; the search drops what cannot beat it.
   double threshold = 0;
-  // Work after which the search gives up its proof and returns the best fill found.
+  // Work after which the search gives up its proof and returns the best fill found (on a long
+  // stick of many pieces a search piece by piece may take up to half as much again first).
   int64_t workLimit = 4'000'000;
   // How many further fills above the threshold to return besides the best (twice as many
   // where a fill holds a few long pieces: those differ in their longest piece).

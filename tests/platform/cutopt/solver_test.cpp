@@ -107,42 +107,52 @@ TEST(Knapsack, FindsTheBestFillWhateverTheCapacity) {
   }
 }
 
-// Prices from a late round of the relaxation of an order of 250 lengths on a stick of
-// 1,500,000 (two to seven pieces a stick): many fills come within a hair of the best, and the
-// search must still prove its best fill within a modest work limit. A table over every
-// capacity gives the best value; with the threshold above it the search proves that nothing
-// beats the threshold.
-TEST(Knapsack, ProvesTheBestOfFewLongPiecesOutOfManyLengths) {
-  std::ifstream in(fixturePath("cutopt/long_stock_prices.txt").toStdString());
-  size_t count = 0;
-  int64_t cap = 0;
-  in >> count >> cap;
-  std::vector<double> v(count);
-  std::vector<int64_t> w(count), u(count);
-  for (size_t i = 0; i < count; ++i) in >> v[i] >> w[i] >> u[i];
-  ASSERT_TRUE(in) << "long_stock_prices.txt";
-  const double best = 1.000432571717;
-  for (double threshold : {0.0, 1.0, best + 1e-6}) {
-    SCOPED_TRACE(threshold);
-    const auto r = cutopt::solveKnapsack(v, w, u, cap, {threshold, 4'000'000, 3});
-    ASSERT_TRUE(r.exact);
-    if (threshold < best)
-      EXPECT_NEAR(r.value, best, 1e-9);
-    else
-      EXPECT_LE(r.value, threshold + 1e-9);
-    auto valueOf = [&](const std::vector<int64_t>& take) {
-      int64_t used = 0;
-      double value = 0;
-      for (size_t i = 0; i < count; ++i) {
-        EXPECT_LE(take[i], u[i]);
-        used += take[i] * w[i];
-        value += double(take[i]) * v[i];
-      }
-      EXPECT_LE(used, cap);
-      return value;
-    };
-    if (threshold < best) EXPECT_NEAR(valueOf(r.take), r.value, 1e-9);
-    for (const auto& other : r.others) EXPECT_GT(valueOf(other), threshold);
+// Prices from late rounds of relaxations, where many fills come within a hair of the best,
+// and the search must still prove its best fill within the pricing's work limit: an order of
+// 250 lengths on a stick of 1,500,000 (two to seven pieces a stick), and one of 250 lengths
+// on a stick of 500,000 (up to 150 pieces a stick) at prices whose rates per unit of length
+// lie within a tenth of a percent, where the best fill holds three pieces. The best values
+// were proven by a table over every capacity and by the undominated fills without a work
+// limit. With the threshold above the best the search proves that nothing beats it.
+TEST(Knapsack, ProvesTheBestFillAtNearlyFlatPrices) {
+  struct Case {
+    const char* file;
+    double best;
+    int64_t workLimit;
+  };
+  for (const Case& c : {Case{"long_stock_prices.txt", 1.000432571717, 4'000'000},
+                        Case{"near_flat_prices.txt", 1.000372705572, 16'000'000}}) {
+    SCOPED_TRACE(c.file);
+    std::ifstream in(fixturePath(QString("cutopt/") + c.file).toStdString());
+    size_t count = 0;
+    int64_t cap = 0;
+    in >> count >> cap;
+    std::vector<double> v(count);
+    std::vector<int64_t> w(count), u(count);
+    for (size_t i = 0; i < count; ++i) in >> v[i] >> w[i] >> u[i];
+    ASSERT_TRUE(in);
+    for (double threshold : {0.0, 1.0, c.best + 1e-6}) {
+      SCOPED_TRACE(threshold);
+      const auto r = cutopt::solveKnapsack(v, w, u, cap, {threshold, c.workLimit, 3});
+      ASSERT_TRUE(r.exact);
+      if (threshold < c.best)
+        EXPECT_NEAR(r.value, c.best, 1e-9);
+      else
+        EXPECT_LE(r.value, threshold + 1e-9);
+      auto valueOf = [&](const std::vector<int64_t>& take) {
+        int64_t used = 0;
+        double value = 0;
+        for (size_t i = 0; i < count; ++i) {
+          EXPECT_LE(take[i], u[i]);
+          used += take[i] * w[i];
+          value += double(take[i]) * v[i];
+        }
+        EXPECT_LE(used, cap);
+        return value;
+      };
+      if (threshold < c.best) EXPECT_NEAR(valueOf(r.take), r.value, 1e-9);
+      for (const auto& other : r.others) EXPECT_GT(valueOf(other), threshold);
+    }
   }
 }
 
