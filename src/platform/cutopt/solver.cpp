@@ -71,6 +71,10 @@ constexpr double kFirstSearchShare = 0.3;
 // and with the OSL one (large orders).
 constexpr double kPivotTicks = 40;
 constexpr double kOslPivotTicks = 34;
+// The re-solves of a large master keep CLP's factorization and work areas from one pricing
+// round to the next (the same pivots, about 6 % less processor time), and a pivot there is
+// charged this much a column.
+constexpr double kKeptPivotTicks = 32;
 // The first solve of a large master starts from a crash basis with the primal simplex, in
 // about half the pivots of the dual simplex from the slack basis (500-length orders: 500 to
 // 600 against 1,000 to 1,400). Its basis is dense from the first pivot on, and each pivot
@@ -447,6 +451,7 @@ class Optimizer {
   // `cols_`; the master holds those that fit the open demand (`lpCols_`, in its order).
   std::unique_ptr<ClpSimplex> lp_;
   double pivotTicks_ = 0;    // the work of a pivot for each column of the master
+  bool keepWork_ = false;    // re-solves keep CLP's factorization and work areas
   bool crashFirst_ = false;  // the next solve starts from a crash basis
   CoinMessageHandler quiet_;
   std::vector<int> stockRow_;
@@ -483,6 +488,7 @@ void Optimizer::setUpMaster(const std::vector<int64_t>& d, const std::vector<int
     lp_->factorization()->forceOtherFactorization(3);
     pivotTicks_ = kOslPivotTicks;
     crashFirst_ = true;
+    keepWork_ = true;
   }
   int rows = int(m_);
   stockRow_.assign(s_, -1);
@@ -837,8 +843,9 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
     const double columns = double(std::max(1, lp_->numberColumns() - int(held)));
     const bool crash = first && crashFirst_;
     const double rowWork = crash ? kCrashRowTicks * double(lp_->numberRows()) : 0.0;
+    const double pivotTicks = !first && keepWork_ ? kKeptPivotTicks : pivotTicks_;
     const double most = ((budget_.whole - budget_.ticks - 5e4) / columns - 600.0) /
-                        (pivotTicks_ + rowWork / columns);
+                        (pivotTicks + rowWork / columns);
     lp_->setMaximumIterations(int(std::clamp(most, 1.0, 1e9)));
     int64_t pivots = 0;
     if (crash) {
@@ -856,16 +863,16 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
       }
       first = false;
     } else {
-      lp_->primal(1);
+      lp_->primal(1, keepWork_ ? 3 : 0);
       pivots = lp_->numberIterations();
     }
     solved = lp_->status() == 0;
-    // A pivot costs about 40 ticks a column (34 with the OSL factorization), a call's set-up
-    // 600 a column and 50000 more (columns held at zero take no part). Pair exchange columns
-    // cost twice that a pivot: they fill the factorization in.
+    // A pivot costs about 40 ticks a column (34 with the OSL factorization, 32 with its work
+    // kept), a call's set-up 600 a column and 50000 more (columns held at zero take no part).
+    // Pair exchange columns cost twice that a pivot: they fill the factorization in.
     budget_.ticks +=
-        (pivotTicks_ * double(pivots) + 600.0) * double(lp_->numberColumns() - int(held)) + 5e4 +
-        pivotTicks_ * double(pivots) * double(pairExchanges_) + rowWork * double(pivots);
+        (pivotTicks * double(pivots) + 600.0) * double(lp_->numberColumns() - int(held)) + 5e4 +
+        pivotTicks * double(pivots) * double(pairExchanges_) + rowWork * double(pivots);
     if (!solved) break;
     z = lp_->objectiveValue();
     const double* y = lp_->dualRowSolution();
