@@ -120,9 +120,11 @@ constexpr double kSettleGapMost = 0.25;
 // stock get there at 790-950 ms of work of an 800 ms budget.
 constexpr double kRunOnAbove = 0.2;
 constexpr double kRunOnBelow = 0.25;
-// It may take this share of that tenth: a solve of the master must still end within the
-// whole budget. Once the proof is in, the dives may take the rest to find the plan.
-constexpr double kRunOnShare = 0.5;
+// It may take this share of that tenth (a solve of the master must still end within the whole
+// budget; with half of it csAA500_3, _12 and _15 fell 15 to 65 ms of work short of their proof).
+// Once the proof is in, the dives may take the rest to find the plan, but for the local search's
+// share at the end.
+constexpr double kRunOnShare = 0.9;
 constexpr double kSettleShare = 0.015;
 constexpr double kSettledGapShare = 0.25;
 // The master starts with up to this many sticks filled exactly by three pieces for each
@@ -438,10 +440,11 @@ class Optimizer {
   bool settling_ = false;  // the root relaxation runs on until it settles (see kSettleShare)
   bool ranOn_ = false;     // ... or ran on into the leftovers' work (see kRunOnAbove)
   double limitBeforeRunOn_ = 0;
-  double ranOnWork_ = 0;                       // the work it took beyond the search's limit
-  bool pairOrder_ = false;                     // one stock type, at least kPairPieces pieces
-  bool handsOver_ = false;                     // relaxations' patterns cut what exchanges hand on
-  bool manyPieces_ = false;                    // one stock type, at least kManyPieces pieces
+  double ranOnWork_ = 0;       // the work it took beyond the search's limit
+  double lastSearchWork_ = 0;  // the work kept from the dives for the local search at the end
+  bool pairOrder_ = false;     // one stock type, at least kPairPieces pieces
+  bool handsOver_ = false;     // relaxations' patterns cut what exchanges hand on
+  bool manyPieces_ = false;    // one stock type, at least kManyPieces pieces
   std::vector<std::pair<int, double>> rootX_;  // the root's relaxation (large orders)
   Residual diveRest_;  // the last rest of a dive small enough to plan as an order (large orders)
   int64_t boundCover_ = 0;  // the bound the search near the prices proved, if any
@@ -1113,13 +1116,14 @@ void Optimizer::dive(Residual r, int discrepancies, bool& root, SolveReport* rep
     const bool settled = root && settleRoot(r, ub, x, z, lower, converged);
     if (root) {
       root = false;
-      // Once the proof is in, the dives may take the rest of the budget to find the plan; a
-      // run that fell short leaves the search after the dives the work it had.
+      // Once the proof is in, the dives may take the rest of the budget to find the plan, but
+      // for the local search's share at the end; a run that fell short leaves the search after
+      // the dives the work it had.
       if (ranOn_) {
-        ranOnWork_ = std::max(0.0, budget_.ticks - limitBeforeRunOn_);
-        budget_.limit = std::ceil(lower - 1e-6) >= std::ceil(z - 1e-6)
-                            ? budget_.whole
-                            : limitBeforeRunOn_ + ranOnWork_;
+        const bool proven = std::ceil(lower - 1e-6) >= std::ceil(z - 1e-6);
+        ranOnWork_ = proven ? budget_.whole - limitBeforeRunOn_ - lastSearchWork_
+                            : std::max(0.0, budget_.ticks - limitBeforeRunOn_);
+        budget_.limit = proven ? budget_.whole - lastSearchWork_ : limitBeforeRunOn_ + ranOnWork_;
       }
       // The pair exchange columns only speed up the root: the dives' relaxations are small,
       // and re-solved with them, they cost more than they save.
@@ -1274,6 +1278,7 @@ Solution Optimizer::run(SolveReport* report) {
   pairOrder_ = s_ == 1 && pieces >= kPairPieces;
   handsOver_ = pairOrder_;
   if (manyPieces_) budget_.limit -= kLastSearchShare * budget_.left();
+  lastSearchWork_ = limit - budget_.limit;
   for (int discrepancies = 2; discrepancies <= 64; discrepancies *= 2) {
     if (atBound() || budget_.passed()) break;
     dive(start, discrepancies, root, report);

@@ -554,23 +554,33 @@ TEST(Solve, EndsWithinTheBudgetWhereTheExactFillSearchFindsOnlyDeadEnds) {
   EXPECT_LE(cutopt::sticksUsed(s), cutopt::sticksUsed(cutopt::firstFitDecreasing(p)));
 }
 
-// Irnich csAA500_4 (4,991 pieces of 500 lengths): the budget stops its root relaxation at a value
-// of 1981.10 with its proven part a little below 1981, and the plan a stick above. Where no drops
-// are kept, the root runs on into the work kept for them until its proven part passes 1981: the
-// bound rises to 1982 and the dives then find a plan of 1982, within the whole budget.
+// Irnich orders of 500 lengths whose root relaxation the budget stops just above a whole
+// number, its proven part a little below it, with the plan a stick above: csAA500_4 (value
+// 1981.10, plan 1982) and csAA500_12 (2046.15, plan 2047). Where no drops are kept, the root runs
+// on into the work kept for them until its proven part passes that number, and the bound rises
+// to the plan, within the whole budget. csAA500_12 gets there late, when the dives can no longer
+// improve its plan: the local search at the end must keep its share of the work, or the plan
+// stays at the first local search's 2048.
 TEST(Solve, RootStoppedJustAboveAWholeNumberRunsOnToProveItsPlan) {
-  const Problem p = fixtureOrder("irnich_csaa500_4.txt");
-  ASSERT_FALSE(p.items.empty());
-  cutopt::SolveOptions o;
-  cutopt::SolveReport report;
-  const cutopt::Solution s = cutopt::solve(p, o, &report);
-  EXPECT_STREQ(cutopt::checkSolution(p, s), "");
-  EXPECT_EQ(report.boundLP, 1982);
-  EXPECT_EQ(cutopt::sticksUsed(s), 1982);
-  EXPECT_EQ(report.status, cutopt::SolveStatus::Optimal);
-  // (A step of a dive may end a little past its limit.)
-  EXPECT_LE(report.work, 1.05 * double(o.timeBudgetMs));
-  EXPECT_FALSE(report.clockStopped);
+  const struct {
+    const char* file;
+    int64_t sticks;
+  } cases[] = {{"irnich_csaa500_4.txt", 1982}, {"irnich_csaa500_12.txt", 2047}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const Problem p = fixtureOrder(c.file);
+    ASSERT_FALSE(p.items.empty());
+    cutopt::SolveOptions o;
+    cutopt::SolveReport report;
+    const cutopt::Solution s = cutopt::solve(p, o, &report);
+    EXPECT_STREQ(cutopt::checkSolution(p, s), "");
+    EXPECT_EQ(report.boundLP, c.sticks);
+    EXPECT_EQ(cutopt::sticksUsed(s), c.sticks);
+    EXPECT_EQ(report.status, cutopt::SolveStatus::Optimal);
+    // (A step of a dive may end a little past its limit.)
+    EXPECT_LE(report.work, 1.05 * double(o.timeBudgetMs));
+    EXPECT_FALSE(report.clockStopped);
+  }
 }
 
 // Irnich csBB500_11 (5,000 pieces of 500 lengths on a stick of 1,500,000, about three a stick;
