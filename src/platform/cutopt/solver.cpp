@@ -440,11 +440,11 @@ class Optimizer {
   bool settling_ = false;  // the root relaxation runs on until it settles (see kSettleShare)
   bool ranOn_ = false;     // ... or ran on into the leftovers' work (see kRunOnAbove)
   double limitBeforeRunOn_ = 0;
-  double ranOnWork_ = 0;       // the work it took beyond the search's limit
-  double lastSearchWork_ = 0;  // the work kept from the dives for the local search at the end
-  bool pairOrder_ = false;     // one stock type, at least kPairPieces pieces
-  bool handsOver_ = false;     // relaxations' patterns cut what exchanges hand on
-  bool manyPieces_ = false;    // one stock type, at least kManyPieces pieces
+  double lastSearchWork_ = 0;   // the work kept from the dives for the local search at the end
+  double lastSearchLimit_ = 0;  // where that search's work ends (later where the root ran on)
+  bool pairOrder_ = false;      // one stock type, at least kPairPieces pieces
+  bool handsOver_ = false;      // relaxations' patterns cut what exchanges hand on
+  bool manyPieces_ = false;     // one stock type, at least kManyPieces pieces
   std::vector<std::pair<int, double>> rootX_;  // the root's relaxation (large orders)
   Residual diveRest_;  // the last rest of a dive small enough to plan as an order (large orders)
   int64_t boundCover_ = 0;  // the bound the search near the prices proved, if any
@@ -1119,11 +1119,13 @@ void Optimizer::dive(Residual r, int discrepancies, bool& root, SolveReport* rep
       // Once the proof is in, the dives may take the rest of the budget to find the plan, but
       // for the local search's share at the end; a run that fell short leaves the search after
       // the dives the work it had.
-      if (ranOn_) {
-        const bool proven = std::ceil(lower - 1e-6) >= std::ceil(z - 1e-6);
-        ranOnWork_ = proven ? budget_.whole - limitBeforeRunOn_ - lastSearchWork_
-                            : std::max(0.0, budget_.ticks - limitBeforeRunOn_);
-        budget_.limit = proven ? budget_.whole - lastSearchWork_ : limitBeforeRunOn_ + ranOnWork_;
+      if (ranOn_ && std::ceil(lower - 1e-6) >= std::ceil(z - 1e-6)) {
+        lastSearchLimit_ = budget_.whole;
+        budget_.limit = budget_.whole - lastSearchWork_;
+      } else if (ranOn_) {
+        const double ranOnWork = std::max(0.0, budget_.ticks - limitBeforeRunOn_);
+        lastSearchLimit_ += ranOnWork;
+        budget_.limit = limitBeforeRunOn_ + ranOnWork;
       }
       // The pair exchange columns only speed up the root: the dives' relaxations are small,
       // and re-solved with them, they cost more than they save.
@@ -1279,6 +1281,7 @@ Solution Optimizer::run(SolveReport* report) {
   handsOver_ = pairOrder_;
   if (manyPieces_) budget_.limit -= kLastSearchShare * budget_.left();
   lastSearchWork_ = limit - budget_.limit;
+  lastSearchLimit_ = limit;
   for (int discrepancies = 2; discrepancies <= 64; discrepancies *= 2) {
     if (atBound() || budget_.passed()) break;
     dive(start, discrepancies, root, report);
@@ -1287,7 +1290,7 @@ Solution Optimizer::run(SolveReport* report) {
     // prices: where it ends without a plan at the bound, there is none to find.
     if (discrepancies == 2 && !atBound() && !budget_.passed()) fillGap(kGapShare);
   }
-  budget_.limit = limit + ranOnWork_;
+  budget_.limit = lastSearchLimit_;
 
   if (!atBound()) squeeze(1.0);
   if (manyPieces_ && best_.complete && best_.cost >= bound_ + 2 && !budget_.passed())
