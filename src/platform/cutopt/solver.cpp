@@ -2,6 +2,8 @@
 #include <ClpSimplex.hpp>
 #include <CoinMessageHandler.hpp>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -1324,6 +1326,20 @@ Solution Optimizer::run(SolveReport* report) {
   return s;
 }
 
+// Each of CLP's solves frees its factorization and allocates it anew. By default the C heap
+// hands such freed tops back to the system at once and takes them again on the next solve:
+// on a virtual machine those page faults and their TLB flushes cost several times the solve
+// itself (a small order's dives five times their counted work). The heap now keeps up to
+// 64 MB of free top and serves blocks below 32 MB itself; the memory in use is the same.
+void keepHeapWarm() {
+  static const bool once = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    return true;
+  }();
+  (void)once;
+}
+
 }  // namespace
 
 void silence(ClpSimplex& lp, CoinMessageHandler& quiet) {
@@ -1340,6 +1356,7 @@ Solution solve(const Problem& p, const SolveOptions& options, SolveReport* repor
     if (report) report->status = s.complete ? SolveStatus::Optimal : SolveStatus::OutOfStock;
     return s;
   }
+  keepHeapWarm();
   Optimizer o(p, options);
   return o.run(report);
 }
