@@ -63,7 +63,10 @@ TEST(OptimizeRun, ExternalProgram) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestStation t;
-    t->settings.setValue("optimizer/timeout_seconds", 2);
+    // The test clock runs ahead of a busy machine (a poll waits 10 ms of real time for 100 ms
+    // of its own): only the slow program's case may meet the time-out.
+    const bool slow = QByteArray(c.message ? c.message : "").contains("IN TIME");
+    t->settings.setValue("optimizer/timeout_seconds", slow ? 2 : 120);
     t.write("lenfit.stk", kStock);
     t.write("lenfit.cut", "1\r\n1\\100\\1\\\r\nEND OF RUN\\\r\n");  // stale
     installProgram(t, c.script);
