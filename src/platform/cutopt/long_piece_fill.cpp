@@ -47,15 +47,6 @@ constexpr int kRelaxPass = 2;
 constexpr size_t kMostRelaxRooms = 140;
 constexpr double kRelaxShare = 0.5;
 constexpr double kMostHinted = 0.5;
-// The local search over the rooms' pairs runs before the round of this number, on orders of
-// at most kMostRelaxRooms rooms, with this share of the work left (402-piece AI orders: 44 at
-// the bound with a tenth, against 43 without it; a twentieth 42, a fifth 43; on the 600- and
-// 801-piece orders it lost 2 to 4 each), the ticks of each pair it looks at, and the steps a
-// room just filled stays at least (and less than twice as many).
-constexpr int kGuidePass = 2;
-constexpr double kGuideShare = 0.1;
-constexpr double kGuideLookTicks = 5;
-constexpr int64_t kGuideStay = 2;
 // Rooms filled by three pieces: at most this many in the last round.
 constexpr int kMostTriples = 12;
 // The first round's work, and how much more each round after it may take.
@@ -200,11 +191,6 @@ class LongPieceFill {
     int pass = 0;
     for (double share = kFirstRoundTicks; work_ < limit_ && fewestTriples <= kMostTriples;
          share *= kRoundGrowth, ++pass) {
-      if (pass == kGuidePass && room_.size() <= kMostRelaxRooms &&
-          guideByLocalSearch(work_ + kGuideShare * (limit_ - work_))) {
-        cuts = plan();
-        return true;
-      }
       // Of the AI orders of 402 pieces, the relaxation before the second round lost three
       // that the first rounds closed without it; before the third it loses none.
       if (pass == kRelaxPass && room_.size() <= kMostRelaxRooms) {
@@ -390,10 +376,6 @@ class LongPieceFill {
     std::vector<Fill>& fills = fillsAt_[room_.size() - openCount_];
     openPairs(pick, fills);
     std::reverse(fills.begin(), fills.end());
-    if (!guide_.empty() && guide_[pick].count == 2) {
-      auto at = std::find(fills.begin(), fills.end(), guide_[pick]);
-      if (at != fills.end()) std::rotate(fills.begin(), at, at + 1);
-    }
     const size_t pairCount = fills.size();
     open_[pick] = 0;
     nextOpen_[prevOpen_[pick]] = nextOpen_[pick];
@@ -459,118 +441,6 @@ class LongPieceFill {
     ++openCount_;
     if (result == Outcome::Dead && pruned) return Outcome::Pruned;
     return result == Outcome::Dead ? dead(state, spare) : result;
-  }
-
-  // A local search over the rooms' pairs: every room but a few holds a pair that fills it, no
-  // length cut more often than it has pieces; an empty room drawn at random takes the pair that
-  // turns out the fewest rooms (those holding the pieces it lacks, drawn at random), and a room
-  // just filled stays a step or two. It undoes a pair high in the chain of rooms with a single
-  // pair as readily as one low in it, and gets within 3 to 5 empty rooms on the 402-piece
-  // orders the search leaves one above (its deepest branch 30 rooms short and more), but
-  // without rooms of three no closer. Its best state's pairs then go first in the search.
-  // Returns whether it filled every room and the pieces left over fit.
-  bool guideByLocalSearch(double workLimit) {
-    const size_t n = room_.size();
-    std::vector<Fill> fills;
-    std::vector<uint32_t> start{0};
-    std::vector<Fill> listed;
-    for (size_t r = 0; r < n; ++r) {
-      openPairs(r, listed);
-      fills.insert(fills.end(), listed.begin(), listed.end());
-      start.push_back(uint32_t(fills.size()));
-    }
-    const std::vector<int64_t> leftAtStart = left_;
-    std::vector<int> fillOf(n, -1);
-    std::vector<std::vector<uint32_t>> holders(size_t(half_) + 1);
-    std::vector<int64_t> stayUntil(n, 0);
-    std::vector<uint32_t> empty;
-    std::vector<size_t> emptyAt(n, SIZE_MAX);
-    auto turnOut = [&](size_t r) {
-      for (int64_t s : fills[size_t(fillOf[r])]) {
-        ++left_[size_t(s)];
-        std::vector<uint32_t>& h = holders[size_t(s)];
-        *std::find(h.begin(), h.end(), uint32_t(r)) = h.back();
-        h.pop_back();
-      }
-      fillOf[r] = -1;
-      emptyAt[r] = empty.size();
-      empty.push_back(uint32_t(r));
-    };
-    auto place = [&](size_t r, int f) {
-      fillOf[r] = f;
-      for (int64_t s : fills[size_t(f)])
-        --left_[size_t(s)], holders[size_t(s)].push_back(uint32_t(r));
-      const size_t at = emptyAt[r];
-      empty[at] = empty.back();
-      emptyAt[empty[at]] = at;
-      empty.pop_back();
-      emptyAt[r] = SIZE_MAX;
-    };
-    // The first state: each room in turn its first pair whose pieces are open.
-    for (size_t r = 0; r < n; ++r) {
-      emptyAt[r] = empty.size();
-      empty.push_back(uint32_t(r));
-      for (uint32_t f = start[r]; f < start[r + 1]; ++f)
-        if (open(fills[f])) {
-          place(r, int(f));
-          break;
-        }
-    }
-    SplitMix random{0x5eed};
-    size_t fewestEmpty = SIZE_MAX;
-    bool found = false;
-    for (int64_t step = 1; work_ < workLimit; ++step) {
-      if (empty.size() < fewestEmpty) {
-        fewestEmpty = empty.size();
-        guide_.assign(n, Fill{});
-        for (size_t q = 0; q < n; ++q)
-          if (fillOf[q] >= 0) guide_[q] = fills[size_t(fillOf[q])];
-      }
-      if (empty.empty()) {
-        chosen_ = guide_;
-        found = restFits();
-        break;
-      }
-      const size_t r = empty[random.next() % empty.size()];
-      work_ += kNodeTicks + kGuideLookTicks * double(start[r + 1] - start[r]);
-      // The pair that turns out the fewest rooms; ties drawn at random.
-      int best = -1;
-      int64_t bestCost = INT64_MAX;
-      uint64_t ties = 0;
-      for (uint32_t f = start[r]; f < start[r + 1]; ++f) {
-        const Fill& fill = fills[f];
-        int64_t cost = 0;
-        bool blocked = false;
-        for (int j = 0; j < fill.count && !blocked; ++j) {
-          const int64_t s = fill.length[j];
-          if (j > 0 && s == fill.length[j - 1]) continue;
-          const int64_t need = std::count(fill.begin(), fill.end(), s) - left_[size_t(s)];
-          if (need <= 0) continue;
-          int64_t movable = 0;
-          for (uint32_t q : holders[size_t(s)]) movable += stayUntil[q] < step ? 1 : 0;
-          blocked = movable < need;
-          cost += need;
-        }
-        if (blocked || cost > bestCost) continue;
-        if (cost < bestCost) bestCost = cost, ties = 0;
-        if (random.next() % ++ties == 0) best = int(f);
-      }
-      if (best < 0) continue;
-      const Fill& fill = fills[size_t(best)];
-      for (int64_t s : fill) {
-        const int64_t need = std::count(fill.begin(), fill.end(), s);
-        std::vector<uint32_t>& h = holders[size_t(s)];
-        while (left_[size_t(s)] < need) {
-          size_t at = random.next() % h.size();
-          while (stayUntil[h[at]] >= step) at = (at + 1) % h.size();
-          turnOut(h[at]);
-        }
-      }
-      place(r, best);
-      stayUntil[r] = step + kGuideStay + int64_t(random.next() % kGuideStay);
-    }
-    left_ = leftAtStart;
-    return found;
   }
 
   // The rooms' relaxation: each room filled once, by a pair or by three pieces, no length cut
@@ -861,8 +731,7 @@ class LongPieceFill {
   std::vector<size_t> nextOpen_, prevOpen_;  // the ring of open rooms
   size_t openCount_ = 0;
   std::vector<Fill> chosen_;
-  std::vector<Fill> guide_;  // per room: its fill in the local search's best state
-  std::vector<Fill> hint_;   // per room: a triple the rooms' relaxation takes more than half
+  std::vector<Fill> hint_;  // per room: a triple the rooms' relaxation takes more than half
   std::vector<std::vector<Fill>> fillsAt_;  // per depth: the fills of its room
   std::vector<Cut> rest_;
   DeadStates dead_;
