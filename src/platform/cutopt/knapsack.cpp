@@ -34,6 +34,17 @@ constexpr int64_t kFewPieces = 8;
 constexpr int64_t kPieceShare = 3;
 constexpr int64_t kManyPiecesCost = 3, kManyPiecesPer = 2;
 
+// std::upper_bound for an answer that usually lies near `first`: steps of doubling length, then
+// a binary search within the last.
+template <class It, class T>
+It nearUpperBound(It first, It last, const T& value) {
+  for (std::ptrdiff_t step = 1;; step *= 2) {
+    if (last - first <= step) return std::upper_bound(first, last, value);
+    if (value < first[step]) return std::upper_bound(first, first + step, value);
+    first += step;
+  }
+}
+
 // An item's copies split into parts of 1, 2, 4, ... copies, each taken at most once.
 struct Part {
   int item;
@@ -155,8 +166,7 @@ class FillSearch {
   // The fractional fill of `room` with parts k and after.
   double bound(size_t k, int64_t room) const {
     if (k >= parts_.size()) return 0;
-    const auto end =
-        std::upper_bound(weightSum_.begin() + k, weightSum_.end(), weightSum_[k] + room);
+    const auto end = nearUpperBound(weightSum_.begin() + k, weightSum_.end(), weightSum_[k] + room);
     const size_t t = size_t(end - weightSum_.begin()) - 1;
     double b = valueSum_[t] - valueSum_[k];
     if (t < parts_.size()) b += double(room - (weightSum_[t] - weightSum_[k])) * rate(t);
@@ -328,7 +338,10 @@ class ItemSearch {
       offer(value, path_);
     }
   }
-  void offer(double value, Fill fill) {
+  // Takes `fill` by reference: with one per first piece most offers are turned down, and only
+  // those kept are copied.
+  template <class F>
+  void offer(double value, F&& fill) {
     if (onePerFirst_ && !fill.empty()) {
       const auto same = std::find_if(pool_.begin(), pool_.end(), [&](const auto& f) {
         return !f.second.empty() && f.second[0].first == fill[0].first;
@@ -340,7 +353,7 @@ class ItemSearch {
     }
     auto at = std::upper_bound(pool_.begin(), pool_.end(), value,
                                [](double v, const auto& f) { return v > f.first; });
-    pool_.insert(at, {value, std::move(fill)});
+    pool_.insert(at, {value, Fill(std::forward<F>(fill))});
     if (pool_.size() > size_t(options_.others) + 1) pool_.pop_back();
   }
   // False once the work limit is reached.
@@ -386,6 +399,11 @@ class DepthSearch : ItemSearch {
       valueSum_[k + 1] = valueSum_[k] + items_[k].value * double(items_[k].upper);
     }
     for (size_t k = n; k-- > 0;) lightest_[k] = std::min(lightest_[k + 1], items_[k].weight);
+    blockLightest_.assign((n + kBlock - 1) / kBlock, std::numeric_limits<int64_t>::max());
+    for (size_t k = 0; k < n; ++k) {
+      weights_.push_back(items_[k].weight);
+      blockLightest_[k / kBlock] = std::min(blockLightest_[k / kBlock], items_[k].weight);
+    }
   }
 
   // The items passed over count as work done, but not towards the search's own limit, which
@@ -399,8 +417,7 @@ class DepthSearch : ItemSearch {
 
  private:
   double bound(size_t k, int64_t room) const {
-    const auto end =
-        std::upper_bound(weightSum_.begin() + k, weightSum_.end(), weightSum_[k] + room);
+    const auto end = nearUpperBound(weightSum_.begin() + k, weightSum_.end(), weightSum_[k] + room);
     const size_t t = size_t(end - weightSum_.begin()) - 1;
     double b = valueSum_[t] - valueSum_[k];
     if (t < items_.size())
@@ -411,7 +428,7 @@ class DepthSearch : ItemSearch {
   void visit(size_t k, int64_t room, double value) {
     if (stopped_ || !spend(kNodeCost)) return;
     const size_t from = k;
-    while (k < items_.size() && items_[k].weight > room) ++k;
+    k = firstFitting(k, room);
     passed_ += int64_t(k - from);
     if (k >= items_.size() || room < lightest_[k]) {
       leaf(value);
@@ -429,7 +446,19 @@ class DepthSearch : ItemSearch {
     }
   }
 
+  // The first item from `k` on that fits in `room`; whole blocks too heavy are passed at once.
+  size_t firstFitting(size_t k, int64_t room) const {
+    const size_t n = weights_.size();
+    for (; k < n && k % kBlock != 0; ++k)
+      if (weights_[k] <= room) return k;
+    while (k < n && blockLightest_[k / kBlock] > room) k += kBlock;
+    while (k < n && weights_[k] > room) ++k;
+    return std::min(k, n);
+  }
+
+  static constexpr size_t kBlock = 16;
   std::vector<int64_t> weightSum_, lightest_;
+  std::vector<int64_t> weights_, blockLightest_;  // the items' weights, and each block's least
   std::vector<double> valueSum_;
   int64_t passed_ = 0;  // items passed over for not fitting
 };
@@ -459,6 +488,13 @@ class PieceSearch : ItemSearch {
                        : k;
     }
     taken_.assign(n, 0);
+    for (const Item& it : items_) weights_.push_back(it.weight);
+    while ((cap_ >> shift_) > kFitBuckets) ++shift_;
+    fitFrom_.assign(size_t(cap_ >> shift_) + 2, 0);
+    for (size_t b = 0, i = n; b < fitFrom_.size(); ++b) {
+      while (i > 0 && weights_[i - 1] <= int64_t(b) << shift_) --i;
+      fitFrom_[b] = i;
+    }
   }
 
   bool run(KnapsackResult& r, size_t itemCount) {
@@ -469,9 +505,11 @@ class PieceSearch : ItemSearch {
  private:
   // The first piece from `k` on that fits in `room` (weights fall along `items_`).
   size_t firstFitting(size_t k, int64_t room) const {
-    return size_t(std::partition_point(items_.begin() + long(k), items_.end(),
-                                       [&](const Item& it) { return it.weight > room; }) -
-                  items_.begin());
+    const size_t b = size_t(room >> shift_);
+    const auto from = weights_.begin() + long(std::max(k, fitFrom_[b + 1]));
+    const auto to = weights_.begin() + long(std::max(k, fitFrom_[b]));
+    return size_t(std::partition_point(from, to, [&](int64_t w) { return w > room; }) -
+                  weights_.begin());
   }
   void visit(size_t k, int64_t room, double value) {
     if (!spend(kNodeCost)) return;
@@ -491,23 +529,33 @@ class PieceSearch : ItemSearch {
       path_.pop_back();
       return;
     }
+    // The floor only rises in the branches below: it is read again after each.
+    const Item* items = items_.data();
+    const double* rate = bestRate_.data();
+    double least = floor();
     for (size_t t = first; t < n && !stopped_; ++t) {
-      if (value + double(room) * bestRate_[t] <= floor()) break;
-      const Item& it = items_[t];
-      if (taken_[t] >= it.upper ||
-          value + it.value + double(room - it.weight) * bestRate_[t] <= floor())
+      if (value + double(room) * rate[t] <= least) break;
+      const Item& it = items[t];
+      if (taken_[t] >= it.upper || value + it.value + double(room - it.weight) * rate[t] <= least)
         continue;
       ++taken_[t];
       path_.push_back({t, 1});
       visit(t, room - it.weight, value + it.value);
       path_.pop_back();
       --taken_[t];
+      least = floor();
     }
   }
 
   std::vector<double> bestRate_;  // the best value per unit of weight from here on
   std::vector<size_t> bestAt_;    // the piece of most value from here on
   std::vector<int64_t> taken_;
+  // The items' weights, and for rooms in steps of 2^shift_ the first item that fits: a room's
+  // first fitting item lies between those of the steps around it.
+  static constexpr int64_t kFitBuckets = 1024;
+  std::vector<int64_t> weights_;
+  std::vector<size_t> fitFrom_;
+  int shift_ = 0;
 };
 
 }  // namespace

@@ -156,6 +156,30 @@ TEST(Knapsack, ProvesTheBestFillAtNearlyFlatPrices) {
   }
 }
 
+// More lengths than a few on a long stick, one piece each (the searches over items pass over
+// those too long by blocks and by steps of room), against enumeration. Long lengths leave a
+// few pieces a stick (searched piece by piece), shorter ones more (depth first); the last
+// length fills the stick exactly with two others, as a stick may at the best fill.
+TEST(Knapsack, ManyLengthsOnALongStickAgainstEnumeration) {
+  Rng rng{11};
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    const int64_t cap = rng.between(5'000'000, 9'000'000);
+    const int64_t shortest = round % 2 == 0 ? cap / 8 + 1 : cap / 30;
+    const int64_t longest = round % 2 == 0 ? cap / 3 : cap / 6;
+    std::vector<double> v;
+    std::vector<int64_t> w, u;
+    for (int i = 0; i < 21; ++i) {
+      w.push_back(i < 20 ? rng.between(shortest, longest) : cap - w[3] - w[17]);
+      v.push_back(double(w.back()) * (1 + double(rng.between(0, 50)) / 1000.0) / double(cap));
+      u.push_back(1);
+    }
+    const auto r = cutopt::solveKnapsack(v, w, u, cap, {0, 16'000'000, 3});
+    ASSERT_TRUE(r.exact);
+    EXPECT_NEAR(r.value, enumerateBest(v, w, u, cap), 1e-9);
+  }
+}
+
 // A threshold below the best fill leaves the best to be found; one above it gets an exact
 // "nothing better".
 TEST(Knapsack, Threshold) {
