@@ -67,6 +67,17 @@ constexpr double kSmoothing = 0.8;
 // work, they are no longer raised in that relaxation.
 constexpr double kLiftShare = 0.5;
 constexpr int64_t kLiftedPricingWork = 8'000'000;
+// In that root, where a stick holds kManyShort or more of the shortest piece, the smoothing
+// adapts to where the bound rises (after Pessoa, Sadykov, Uchoa and Vanderbeck): its weight
+// falls by kWeightStep where Farley's bound at the prices priced rises towards the master's,
+// and rises a tenth of the way to 1 otherwise; and the smoothed prices turn kTurnShare of the
+// way towards the direction in which that bound rises at the centre, as far from it as before.
+// The 500-length orders of short and long pieces settle their roots after about a tenth less
+// work (median 0.90 and 0.89 of it); those of long pieces only (a stick holds at most 7) settle
+// 2 to 7 % later and lost proofs.
+constexpr double kManyShort = 20;
+constexpr double kWeightStep = 0.05;
+constexpr double kTurnShare = 0.3;
 // The share of the work the first local search may take.
 constexpr double kFirstSearchShare = 0.3;
 // The work of a simplex pivot for each column of the master, with the default factorization
@@ -619,6 +630,41 @@ void Optimizer::liftPrices(std::vector<double>& prices) {
   budget_.ticks += kPairStepTicks * double(steps + int64_t(m));
 }
 
+// The direction in which Farley's bound (the prices' value over the best pattern's, for
+// demand `d`) rises at prices whose bound is `bound` and best pattern `best`, of cost `cost`.
+std::vector<double> farleyRise(const std::vector<int64_t>& d, const std::vector<int64_t>& best,
+                               double bound, double cost) {
+  std::vector<double> rise(d.size(), 0.0);
+  for (size_t i = 0; i < d.size() && best.size() == d.size(); ++i)
+    if (d[i] > 0) rise[i] = double(d[i]) - bound / cost * double(best[i]);
+  return rise;
+}
+
+// Turns the smoothed prices `sep` (`alpha` of the way from the master's prices `out` to the
+// `center`) kTurnShare of the way towards the bound's rise at the centre, as far from it.
+// Prices stay at or above zero, so that they still bound the relaxation.
+void turnTowardsRise(const std::vector<double>& center, const std::vector<double>& rise,
+                     const std::vector<double>& out, const std::vector<int64_t>& d, double alpha,
+                     std::vector<double>& sep) {
+  if (rise.size() != center.size()) return;
+  auto norm = [](const std::vector<double>& v) {
+    double sum = 0;
+    for (double x : v) sum += x * x;
+    return std::sqrt(sum);
+  };
+  std::vector<double> toOut(center.size());
+  for (size_t i = 0; i < center.size(); ++i) toOut[i] = out[i] - center[i];
+  const double outDist = norm(toOut), riseNorm = norm(rise);
+  if (outDist < 1e-12 || riseNorm < 1e-12) return;
+  std::vector<double> way(center.size());
+  for (size_t i = 0; i < center.size(); ++i)
+    way[i] = kTurnShare * outDist / riseNorm * rise[i] + (1 - kTurnShare) * toOut[i];
+  const double wayNorm = norm(way);
+  if (wayNorm < 1e-12) return;
+  for (size_t i = 0; i < center.size(); ++i)
+    sep[i] = d[i] > 0 ? std::max(0.0, center[i] + (1 - alpha) * outDist / wayNorm * way[i]) : 0.0;
+}
+
 // Whether a plan at the bound must fill every stick exactly (one stock type); notes the
 // sizes of the lengths, longest first, for the search for such sticks.
 bool Optimizer::fillsExactly(const std::vector<int64_t>& d) {
@@ -836,11 +882,19 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
   lowerPrices_.clear();
   converged = false;
   bool solved = false, first = true;
-  std::vector<double> out(m_, 0.0), sep(m_, 0.0), center;
+  std::vector<double> out(m_, 0.0), sep(m_, 0.0), center, centerRise;
   double centerBound = -1;
   std::vector<int64_t> w(m_);
   const double startTicks = budget_.ticks;
   bool lifting = manyPieces_ && rootExchanges_;
+  // The smoothing's weight, and whether it adapts (see kManyShort).
+  double alpha = kSmoothing;
+  bool adapting = false;
+  if (lifting) {
+    int64_t shortest = p_.stock[0].capacity;
+    for (size_t i = 0; i < m_; ++i) shortest = std::min(shortest, size(0, int(i)));
+    adapting = double(p_.stock[0].capacity) >= kManyShort * double(std::max<int64_t>(1, shortest));
+  }
   for (int iter = 0; iter < 5000; ++iter) {
     flushColumns();
     // A solve stops at the whole budget's work, its pivots counted as below (one that stops
@@ -888,7 +942,8 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
       // pattern settles the relaxation even where the smoothed ones gave up their proof.
       exact = true;
       for (size_t i = 0; i < m_; ++i)
-        sep[i] = smoothed ? kSmoothing * center[i] + (1 - kSmoothing) * out[i] : out[i];
+        sep[i] = smoothed ? alpha * center[i] + (1 - alpha) * out[i] : out[i];
+      if (smoothed && adapting) turnTowardsRise(center, centerRise, out, d, alpha, sep);
       // Only smoothed prices are raised: where the relaxation's own find nothing, its bound is
       // its value, and a pricing held to a threshold cannot show that for other prices.
       const bool lift = lifting && smoothed;
@@ -904,6 +959,8 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
       // such a round bounds the relaxation.
       size_t priced = 0;
       bool all = true;
+      std::vector<int64_t> best;  // the pattern of the best ratio
+      double bestCost = 1;
       for (size_t step = 0; step < s_; ++step) {
         const size_t k = (step + firstType_) % s_;
         if (left[k] <= 0) continue;
@@ -921,6 +978,7 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
         const KnapsackResult r = solveKnapsack(sep, w, d, p_.stock[k].capacity, ko);
         budget_.ticks += double(r.work);
         if (!r.exact) exact = false;
+        if (r.value / cost_[k] > bestRatio) best = r.take, bestCost = cost_[k];
         bestRatio = std::max(bestRatio, r.value / cost_[k]);
         leastRate = std::min(leastRate, (cost_[k] - stockDual - r.value) / cost_[k]);
         // Patterns that improve the relaxation at its own prices go in.
@@ -940,7 +998,17 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
         const double bound = value / bestRatio;
         if (bound > lower) lowerPrices_ = sep;
         lower = std::max(lower, bound);
-        if (bound > centerBound) centerBound = bound, center = sep;
+        if (smoothed && adapting) {
+          const std::vector<double> rise = farleyRise(d, best, bound, bestCost);
+          double towardsOut = 0;
+          for (size_t i = 0; i < m_; ++i) towardsOut += rise[i] * (out[i] - sep[i]);
+          alpha = towardsOut > 0 ? std::max(0.0, alpha - kWeightStep)
+                                 : std::min(0.99, alpha + 0.1 * (1 - alpha));
+        }
+        if (bound > centerBound) {
+          centerBound = bound, center = sep;
+          if (adapting) centerRise = farleyRise(d, best, bound, bestCost);
+        }
       }
       if (exact && all && !smoothed && ub > 0 && value + ub * leastRate > lower) {
         lower = value + ub * leastRate;

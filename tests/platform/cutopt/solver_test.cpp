@@ -608,8 +608,9 @@ TEST(Solve, RootStoppedJustAboveAWholeNumberRunsOnToProveItsPlan) {
 }
 
 // Irnich csBB500_11 (5,000 pieces of 500 lengths on a stick of 1,500,000, about three a stick;
-// a plan of 1,815 sticks exists): its root relaxation prices at smoothed prices raised towards
-// what the shorter pieces that fit in each piece's place are worth. A pricing held to the
+// a plan of 1,815 sticks exists): its root relaxation prices at smoothed prices, turned towards
+// where the bound rises (a stick holds many of its shortest pieces) and raised towards what the
+// shorter pieces that fit in each piece's place are worth. A pricing held to the
 // threshold of a stick's cost cannot show the best stick at other prices than the relaxation's
 // own: raised there too, the bound rose to 1,818 after 60 ms. The bound stays at most the plan
 // that exists, and the plan is sound, whatever the budget.
