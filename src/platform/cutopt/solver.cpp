@@ -150,6 +150,20 @@ constexpr double kSeedWork = 2e5;
 // master's solves grow with its rows as much as with its columns, and the sticks added cost
 // more time than they save.
 constexpr size_t kMostTripleLengths = 300;
+// In the root relaxation of a large order, the patterns out of the basis leave the master once
+// they are at least this share of its columns, and this many: each pivot costs in proportion
+// to the master's columns (the 500-length orders' roots: 1,500 to 1,700 columns at the end
+// against 2,400 to 2,700, about a sixth less processor time in the re-solves). They come back
+// when they price into it again. A re-solve of such a master costs this much more a pivot for
+// each row (its basis is dense; counted by the columns alone, that work ran a sixth below its
+// processor time).
+constexpr double kRetireShare = 0.1;
+constexpr int kRetireLeast = 100;
+constexpr double kRetiringRowTicks = 24;
+// There the artificial columns are held at zero as well (the solver then passes them over in
+// its pricing: about a twelfth less processor time in the re-solves, the same pivots), and
+// such a column counts as this share of one.
+constexpr double kHeldArtificialShare = 0.75;
 // The share of the master's patterns that may be held at zero before they leave it.
 constexpr double kMostHeld = 0.75;
 // Sticks filled exactly by three pieces that a pricing round adds at most, besides the
@@ -269,6 +283,12 @@ class Optimizer {
                 std::vector<std::pair<Counts, double>> handed);
   void queueColumn(const std::vector<int>& rows, const std::vector<double>& values, double cost);
   void flushColumns();
+  void retireIdle();
+  void holdArtificials(bool hold);
+  bool bringBackRetired(const std::vector<int64_t>& d, const std::vector<int64_t>& left,
+                        const std::vector<double>& prices);
+  bool usable(const Column& c, const std::vector<int64_t>& d,
+              const std::vector<int64_t>& left) const;
   bool relax(const std::vector<int64_t>& d, const std::vector<int64_t>& left, double ub,
              double enough, std::vector<std::pair<int, double>>& x, double& z, double& lower,
              bool& converged);
@@ -481,9 +501,18 @@ class Optimizer {
   } queued_;
   std::vector<Column> cols_;
   std::vector<char> inLp_;
+  std::vector<char> retired_;  // patterns that left the master until they price into it again
+  std::vector<int> retiredList_;
+  int heldArtificials_ = 0;  // artificial columns held at zero (see kHeldArtificialShare)
   std::vector<int> lpCols_;
   std::map<Column, int> index_;
 };
+
+// The options of a large master (see setUpMaster).
+void setUpLarge(ClpSimplex& lp) {
+  lp.setPerturbation(50);
+  lp.factorization()->forceOtherFactorization(3);
+}
 
 void Optimizer::setUpMaster(const std::vector<int64_t>& d, const std::vector<int64_t>& left) {
   const int64_t pieces = pieceCount(d);
@@ -500,8 +529,7 @@ void Optimizer::setUpMaster(const std::vector<int64_t>& d, const std::vector<int
   // and are steered no better.
   pivotTicks_ = kPivotTicks;
   if (pieces >= kManyPieces) {
-    lp_->setPerturbation(50);
-    lp_->factorization()->forceOtherFactorization(3);
+    setUpLarge(*lp_);
     pivotTicks_ = kOslPivotTicks;
     crashFirst_ = true;
     keepWork_ = true;
@@ -785,6 +813,7 @@ bool Optimizer::addColumn(const Column& c) {
   if (added) {
     cols_.push_back(c);
     inLp_.push_back(0);
+    retired_.push_back(0);
   }
   const int j = it->second;
   if (inLp_[j]) return false;
@@ -798,8 +827,122 @@ bool Optimizer::addColumn(const Column& c) {
     queueColumn(idx, val, cost_[c.stock]);
   }
   inLp_[j] = 1;
+  retired_[j] = 0;
   lpCols_.push_back(j);
   return true;
+}
+
+// Whether a column fits the demand `d` and stock `left` of a relaxation.
+bool Optimizer::usable(const Column& c, const std::vector<int64_t>& d,
+                       const std::vector<int64_t>& left) const {
+  if (c.stock == kExchange) return rootExchanges_;
+  if (left[size_t(c.stock)] <= 0) return false;
+  for (const auto& [i, n] : c.a)
+    if (n > d[size_t(i)]) return false;
+  return true;
+}
+
+// The patterns out of the last solve's basis leave the master (see kRetireShare). The master
+// is built anew with the others, their basis and values as they were: deleted in place, columns
+// changed later solves in ways that depended on more than the input (the same order solved
+// twice in one process ended with other plans), and a master built anew carries nothing over.
+void Optimizer::retireIdle() {
+  const int solved = lp_->numberColumns() - firstPattern_;
+  std::vector<char> keep(lpCols_.size(), 1);
+  size_t idle = 0;
+  for (int k = 0; k < solved && size_t(k) < lpCols_.size(); ++k) {
+    const int col = firstPattern_ + k;
+    if (lp_->getColumnStatus(col) == ClpSimplex::basic || lp_->primalColumnSolution()[col] > 1e-9)
+      continue;
+    keep[size_t(k)] = 0, ++idle;
+  }
+  budget_.ticks += 4.0 * double(lpCols_.size());
+  if (idle < size_t(kRetireLeast) || double(idle) < kRetireShare * double(lpCols_.size())) return;
+  flushColumns();
+  auto fresh = std::make_unique<ClpSimplex>();
+  silence(*fresh, quiet_);
+  fresh->scaling(0);
+  setUpLarge(*fresh);
+  const int rows = lp_->numberRows(), columns = lp_->numberColumns();
+  fresh->resize(rows, 0);
+  for (int r = 0; r < rows; ++r) fresh->setRowBounds(r, lp_->rowLower()[r], lp_->rowUpper()[r]);
+  fresh->setOptimizationDirection(1);
+  std::vector<int> which(static_cast<size_t>(firstPattern_)), kept;
+  std::iota(which.begin(), which.end(), 0);
+  for (size_t k = 0; k < lpCols_.size(); ++k) {
+    const int j = lpCols_[k];
+    if (keep[k]) {
+      which.push_back(firstPattern_ + int(k)), kept.push_back(j);
+      continue;
+    }
+    inLp_[size_t(j)] = 0, retired_[size_t(j)] = 1, retiredList_.push_back(j);
+    if (cols_[size_t(j)].stock == kExchange) --pairExchanges_;
+  }
+  const CoinPackedMatrix& a = *lp_->matrix();
+  std::vector<CoinBigIndex> starts{0};
+  std::vector<int> index;
+  std::vector<double> value, lower, upper, cost;
+  for (int c : which) {
+    const CoinBigIndex from = a.getVectorStarts()[c];
+    for (CoinBigIndex e = from; e < from + a.getVectorLengths()[c]; ++e)
+      index.push_back(a.getIndices()[e]), value.push_back(a.getElements()[e]);
+    starts.push_back(CoinBigIndex(index.size()));
+    lower.push_back(lp_->columnLower()[c]), upper.push_back(lp_->columnUpper()[c]);
+    cost.push_back(lp_->objective()[c]);
+  }
+  const int n = int(which.size());
+  fresh->addColumns(n, lower.data(), upper.data(), cost.data(), starts.data(), index.data(),
+                    value.data());
+  fresh->createStatus();
+  const unsigned char* was = lp_->statusArray();
+  unsigned char* status = fresh->statusArray();
+  for (int c = 0; c < n; ++c) {
+    status[c] = was[which[size_t(c)]];
+    fresh->primalColumnSolution()[c] = lp_->primalColumnSolution()[which[size_t(c)]];
+  }
+  for (int r = 0; r < rows; ++r) {
+    status[n + r] = was[columns + r];
+    fresh->primalRowSolution()[r] = lp_->primalRowSolution()[r];
+  }
+  lp_ = std::move(fresh);
+  lpCols_ = std::move(kept);
+  budget_.ticks += 600.0 * double(n) + 5e4 + 2.0 * double(index.size());
+}
+
+// Holds the artificial columns that the last solve leaves at zero there (or frees them all).
+void Optimizer::holdArtificials(bool hold) {
+  const double* sol = lp_->primalColumnSolution();
+  heldArtificials_ = 0;
+  for (size_t r = 0; r < m_; ++r) {
+    const bool held = hold && sol[r] <= 1e-9;
+    lp_->setColumnUpper(int(r), held ? 0.0 : COIN_DBL_MAX);
+    heldArtificials_ += held;
+  }
+}
+
+// Retired patterns that fit and improve the relaxation at `prices` come back into the master;
+// true when any did.
+bool Optimizer::bringBackRetired(const std::vector<int64_t>& d, const std::vector<int64_t>& left,
+                                 const std::vector<double>& prices) {
+  bool back = false;
+  int64_t steps = 0;
+  std::vector<int> still;
+  for (int j : retiredList_) {
+    if (!retired_[size_t(j)]) continue;
+    const Column& c = cols_[size_t(j)];
+    double reduced = c.stock == kExchange ? 0.0 : cost_[size_t(c.stock)];
+    for (const auto& [i, n] : c.a) reduced -= prices[size_t(i)] * double(n);
+    steps += int64_t(c.a.size());
+    if (reduced < -1e-9 && usable(c, d, left) && addColumn(c)) {
+      back = true;
+      if (c.stock == kExchange) ++pairExchanges_;
+    } else {
+      still.push_back(j);
+    }
+  }
+  retiredList_ = std::move(still);
+  budget_.ticks += 4.0 * double(steps);
+  return back;
 }
 
 // Columns go into the master together: one at a time, each would copy the whole matrix.
@@ -831,13 +974,7 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
   for (size_t i = 0; i < m_; ++i) lp_->setRowLower(int(i), double(d[i]));
   for (size_t k = 0; k < s_; ++k)
     if (stockRow_[k] >= 0) lp_->setRowBounds(stockRow_[k], -COIN_DBL_MAX, double(left[k]));
-  auto usable = [&](const Column& c) {
-    if (c.stock == kExchange) return rootExchanges_;
-    if (left[c.stock] <= 0) return false;
-    for (const auto& [i, n] : c.a)
-      if (n > d[i]) return false;
-    return true;
-  };
+  auto usable = [&](const Column& c) { return this->usable(c, d, left); };
   // Patterns that no longer fit are held at zero: only bounds change, so the last basis
   // stays a warm start that the dual simplex repairs in a few steps. Once most of the
   // master's patterns are held, they leave it (each solve costs in proportion to its
@@ -870,7 +1007,7 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
       lp_->setColumnUpper(firstPattern_ + int(k), fits[k] ? COIN_DBL_MAX : 0.0);
   }
   for (size_t j = 0; j < cols_.size(); ++j)
-    if (!inLp_[j] && usable(cols_[j])) addColumn(cols_[j]);
+    if (!inLp_[j] && !retired_[j] && usable(cols_[j])) addColumn(cols_[j]);
   budget_.ticks += 20.0 * double(cols_.size());
 
   // `lower` is a proven lower bound on the relaxation: its value once no pattern can
@@ -895,13 +1032,18 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
     for (size_t i = 0; i < m_; ++i) shortest = std::min(shortest, size(0, int(i)));
     adapting = double(p_.stock[0].capacity) >= kManyShort * double(std::max<int64_t>(1, shortest));
   }
+  const bool retiring = manyPieces_ && rootExchanges_ && keepWork_;
+  if (!retiring && heldArtificials_ > 0) holdArtificials(false);
   for (int iter = 0; iter < 5000; ++iter) {
     flushColumns();
     // A solve stops at the whole budget's work, its pivots counted as below (one that stops
     // there leaves no relaxation: the plan so far stands).
-    const double columns = double(std::max(1, lp_->numberColumns() - int(held)));
+    const double columns = std::max(1.0, double(lp_->numberColumns() - int(held)) -
+                                             (1 - kHeldArtificialShare) * double(heldArtificials_));
     const bool crash = first && crashFirst_;
-    const double rowWork = crash ? kCrashRowTicks * double(lp_->numberRows()) : 0.0;
+    const double rowWork = crash                ? kCrashRowTicks * double(lp_->numberRows())
+                           : retiring && !first ? kRetiringRowTicks * double(lp_->numberRows())
+                                                : 0.0;
     const double pivotTicks = !first && keepWork_ ? kKeptPivotTicks : pivotTicks_;
     const double most = ((budget_.whole - budget_.ticks - 5e4) / columns - 600.0) /
                         (pivotTicks + rowWork / columns);
@@ -929,14 +1071,15 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
     // A pivot costs about 40 ticks a column (34 with the OSL factorization, 32 with its work
     // kept), a call's set-up 600 a column and 50000 more (columns held at zero take no part).
     // Pair exchange columns cost twice that a pivot: they fill the factorization in.
-    budget_.ticks +=
-        (pivotTicks * double(pivots) + 600.0) * double(lp_->numberColumns() - int(held)) + 5e4 +
-        pivotTicks * double(pivots) * double(pairExchanges_) + rowWork * double(pivots);
+    budget_.ticks += (pivotTicks * double(pivots) + 600.0) * columns + 5e4 +
+                     pivotTicks * double(pivots) * double(pairExchanges_) +
+                     rowWork * double(pivots);
     if (!solved) break;
     z = lp_->objectiveValue();
     const double* y = lp_->dualRowSolution();
     for (size_t i = 0; i < m_; ++i) out[i] = d[i] > 0 ? std::max(0.0, y[i]) : 0.0;
     bool added = false, exact = true, smoothed = !center.empty();
+    if (!retiredList_.empty()) added = bringBackRetired(d, left, out);
     for (;;) {
       // Each pass proves its own prices: one at the relaxation's own prices that finds no
       // pattern settles the relaxation even where the smoothed ones gave up their proof.
@@ -1046,6 +1189,7 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
     // bound is close enough to steer the search.
     if (!singleCost_ && lower > 0 && z - lower <= 1e-3 * z) break;
     if (budget_.passed() && !runOnRoot(z, lower)) break;
+    if (retiring) retireIdle(), holdArtificials(true);
   }
   if (!solved) return false;
   // Pieces left to the artificial columns once no pattern helps: the stock is short. Cut

@@ -257,8 +257,9 @@ TEST(Solve, BestFoundWhenTheBudgetEnds) {
 }
 
 // An order of thousands of pieces, whose master is solved perturbed and with its own
-// factorization, and whose relaxation hands pieces' places on to shorter ones (its patterns
-// rewritten to cut them, which must still fit with the kerf): a sound plan, no worse than
+// factorization, sheds the patterns out of its basis at the root (the master built anew, the
+// same way on every run), and whose relaxation hands pieces' places on to shorter ones (its
+// patterns rewritten to cut them, which must still fit with the kerf): a sound plan, no worse than
 // first fit decreasing, a relaxation (where it settles) no lower than the pieces laid end to
 // end, no more work than the budget (with a budget too small for the master's first solve,
 // that solve stops at it), and the same plan on every run.
