@@ -150,16 +150,20 @@ constexpr double kSeedWork = 2e5;
 // master's solves grow with its rows as much as with its columns, and the sticks added cost
 // more time than they save.
 constexpr size_t kMostTripleLengths = 300;
-// In the root relaxation of a large order, the patterns out of the basis leave the master once
-// they are at least this share of its columns, and this many: each pivot costs in proportion
-// to the master's columns (the 500-length orders' roots: 1,500 to 1,700 columns at the end
-// against 2,400 to 2,700, about a sixth less processor time in the re-solves). They come back
-// when they price into it again. A re-solve of such a master costs this much more a pivot for
-// each row (its basis is dense; counted by the columns alone, that work ran a sixth below its
-// processor time).
+// In the root relaxation of an order of one stock type and at least kRetirePieces pieces, the
+// patterns out of the basis leave the master once they are at least this share of its
+// columns, and this many: each pivot costs in proportion to the master's columns (the
+// 500-length orders' roots: 1,500 to 1,700 columns at the end against 2,400 to 2,700, about a
+// sixth less processor time in the re-solves; the 250-length orders about a fifth less in
+// all). They come back when they price into it again. A re-solve of a large master (see
+// setUpMaster) costs this much more a pivot for each row (its basis is dense; counted by the
+// columns alone, that work ran a sixth below its processor time); a smaller one's work stays
+// in step with its processor time without it. Shed there too, an order of 125 lengths (1,200 to
+// 1,500 pieces) lost its plan.
 constexpr double kRetireShare = 0.1;
 constexpr int kRetireLeast = 100;
 constexpr double kRetiringRowTicks = 24;
+constexpr int64_t kRetirePieces = 2000;
 // There the artificial columns are held at zero as well (the solver then passes them over in
 // its pricing: about a twelfth less processor time in the re-solves, the same pivots), and
 // such a column counts as this share of one.
@@ -478,6 +482,7 @@ class Optimizer {
   bool pairOrder_ = false;      // one stock type, at least kPairPieces pieces
   bool handsOver_ = false;      // relaxations' patterns cut what exchanges hand on
   bool manyPieces_ = false;     // one stock type, at least kManyPieces pieces
+  bool retiresIdle_ = false;    // the root's master sheds its idle patterns (kRetirePieces)
   std::vector<std::pair<int, double>> rootX_;  // the root's relaxation (large orders)
   Residual diveRest_;  // the last rest of a dive small enough to plan as an order (large orders)
   int64_t boundCover_ = 0;  // the bound the search near the prices proved, if any
@@ -862,7 +867,7 @@ void Optimizer::retireIdle() {
   auto fresh = std::make_unique<ClpSimplex>();
   silence(*fresh, quiet_);
   fresh->scaling(0);
-  setUpLarge(*fresh);
+  if (keepWork_) setUpLarge(*fresh);  // the options the master was set up with
   const int rows = lp_->numberRows(), columns = lp_->numberColumns();
   fresh->resize(rows, 0);
   for (int r = 0; r < rows; ++r) fresh->setRowBounds(r, lp_->rowLower()[r], lp_->rowUpper()[r]);
@@ -1032,7 +1037,7 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
     for (size_t i = 0; i < m_; ++i) shortest = std::min(shortest, size(0, int(i)));
     adapting = double(p_.stock[0].capacity) >= kManyShort * double(std::max<int64_t>(1, shortest));
   }
-  const bool retiring = manyPieces_ && rootExchanges_ && keepWork_;
+  const bool retiring = retiresIdle_ && rootExchanges_;
   if (!retiring && heldArtificials_ > 0) holdArtificials(false);
   for (int iter = 0; iter < 5000; ++iter) {
     flushColumns();
@@ -1041,9 +1046,10 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
     const double columns = std::max(1.0, double(lp_->numberColumns() - int(held)) -
                                              (1 - kHeldArtificialShare) * double(heldArtificials_));
     const bool crash = first && crashFirst_;
-    const double rowWork = crash                ? kCrashRowTicks * double(lp_->numberRows())
-                           : retiring && !first ? kRetiringRowTicks * double(lp_->numberRows())
-                                                : 0.0;
+    const double rowWork = crash ? kCrashRowTicks * double(lp_->numberRows())
+                           : retiring && !first && keepWork_
+                               ? kRetiringRowTicks * double(lp_->numberRows())
+                               : 0.0;
     const double pivotTicks = !first && keepWork_ ? kKeptPivotTicks : pivotTicks_;
     const double most = ((budget_.whole - budget_.ticks - 5e4) / columns - 600.0) /
                         (pivotTicks + rowWork / columns);
@@ -1345,6 +1351,12 @@ void Optimizer::dive(Residual r, int discrepancies, bool& root, SolveReport* rep
       // and re-solved with them, they cost more than they save.
       rootExchanges_ = false;
       pairExchanges_ = 0;
+      // The dives of an order below kManyPieces start with all the root's patterns again
+      // (without the retired ones, csAB250_13 lost its plan at every budget).
+      if (!manyPieces_) {
+        for (int j : retiredList_) retired_[size_t(j)] = 0;
+        retiredList_.clear();
+      }
       if (singleCost_ && lower > 0) bound_ = std::max(bound_, std::ceil(lower - 1e-6));
       rootLower_ = lower;
       rootPrices_ = lowerPrices_;
@@ -1491,6 +1503,7 @@ Solution Optimizer::run(SolveReport* report) {
   const double limit = budget_.limit;
   const int64_t pieces = pieceCount(start.d);
   manyPieces_ = s_ == 1 && pieces >= kManyPieces;
+  retiresIdle_ = s_ == 1 && pieces >= kRetirePieces;
   pairOrder_ = s_ == 1 && pieces >= kPairPieces;
   handsOver_ = pairOrder_;
   if (manyPieces_) budget_.limit -= kLastSearchShare * budget_.left();

@@ -258,17 +258,26 @@ TEST(Solve, BestFoundWhenTheBudgetEnds) {
 
 // An order of thousands of pieces, whose master is solved perturbed and with its own
 // factorization, sheds the patterns out of its basis at the root (the master built anew, the
-// same way on every run), and whose relaxation hands pieces' places on to shorter ones (its
-// patterns rewritten to cut them, which must still fit with the kerf): a sound plan, no worse than
-// first fit decreasing, a relaxation (where it settles) no lower than the pieces laid end to
-// end, no more work than the budget (with a budget too small for the master's first solve,
-// that solve stops at it), and the same plan on every run.
+// same way on every run, with its own options: a smaller order's master, at 2,500 pieces, keeps
+// the default ones, and its dives get the shed patterns back), and whose relaxation hands
+// pieces' places on to shorter ones (its patterns rewritten to cut them, which must still fit
+// with the kerf): a sound plan, no worse than first fit decreasing, a relaxation (where it
+// settles) no lower than the pieces laid end to end, no more work than the budget (with a
+// budget too small for the master's first solve, that solve stops at it), and the same plan on
+// every run.
 TEST(Solve, LargeOrderSameSoundPlanEveryRun) {
-  Rng rng{7};
-  std::vector<std::pair<int64_t, int64_t>> items;
-  for (int k = 0; k < 300; ++k) items.push_back({rng.between(5'000, 40'000), 15});
-  for (const auto& [kerf, budgetMs] : {std::pair<int64_t, int64_t>{0, 300}, {0, 5}, {400, 300}}) {
-    SCOPED_TRACE(testing::Message() << "kerf " << kerf << ", budget " << budgetMs);
+  struct Case {
+    int lengths;
+    int64_t shortest, demand, kerf, budgetMs;
+  };
+  for (const Case& c : {Case{300, 5'000, 15, 0, 300}, Case{300, 5'000, 15, 0, 5},
+                        Case{300, 5'000, 15, 400, 300}, Case{250, 10'000, 10, 0, 300}}) {
+    const auto [lengths, shortest, demand, kerf, budgetMs] = c;
+    SCOPED_TRACE(testing::Message()
+                 << lengths << " lengths, kerf " << kerf << ", budget " << budgetMs);
+    Rng rng{7};
+    std::vector<std::pair<int64_t, int64_t>> items;
+    for (int k = 0; k < lengths; ++k) items.push_back({rng.between(shortest, 40'000), demand});
     const Problem p = bins(100'000, items, kerf);
     double endToEnd = 0;
     for (const auto& it : p.items) endToEnd += double((it.length + kerf) * it.demand) / 100'000;
