@@ -280,6 +280,7 @@ class Optimizer {
   }
 
   void setUpMaster(const std::vector<int64_t>& d, const std::vector<int64_t>& left);
+  std::unique_ptr<ClpSimplex> emptyMaster();
   bool addColumn(const Column& c);
   bool priceExchanges(const std::vector<double>& prices);
   void liftPrices(std::vector<double>& prices);
@@ -513,18 +514,23 @@ class Optimizer {
   std::map<Column, int> index_;
 };
 
-// The options of a large master (see setUpMaster).
-void setUpLarge(ClpSimplex& lp) {
-  lp.setPerturbation(50);
-  lp.factorization()->forceOtherFactorization(3);
+// A master without rows or columns, with the options of this order's masters (see
+// setUpMaster): the first one, and each one built anew when idle patterns leave.
+std::unique_ptr<ClpSimplex> Optimizer::emptyMaster() {
+  auto lp = std::make_unique<ClpSimplex>();
+  silence(*lp, quiet_);
+  lp->scaling(0);  // small whole numbers: nothing to scale
+  if (keepWork_) {
+    lp->setPerturbation(50);
+    lp->factorization()->forceOtherFactorization(3);
+  }
+  lp->setOptimizationDirection(1);
+  return lp;
 }
 
 void Optimizer::setUpMaster(const std::vector<int64_t>& d, const std::vector<int64_t>& left) {
   const int64_t pieces = pieceCount(d);
-  lp_ = std::make_unique<ClpSimplex>();
   neighbours_.clear();
-  silence(*lp_, quiet_);
-  lp_->scaling(0);  // small whole numbers: nothing to scale
   // The masters of large orders are highly degenerate. Perturbed, the simplex ends at
   // vertices that use more patterns at least once, so a dive step fixes more of the order and
   // the re-solves after it are smaller (500-length orders of 5,000 pieces: the first step
@@ -534,11 +540,11 @@ void Optimizer::setUpMaster(const std::vector<int64_t>& d, const std::vector<int
   // and are steered no better.
   pivotTicks_ = kPivotTicks;
   if (pieces >= kManyPieces) {
-    setUpLarge(*lp_);
     pivotTicks_ = kOslPivotTicks;
     crashFirst_ = true;
     keepWork_ = true;
   }
+  lp_ = emptyMaster();
   int rows = int(m_);
   stockRow_.assign(s_, -1);
   // A stock row only where the stock on hand could run out.
@@ -546,7 +552,6 @@ void Optimizer::setUpMaster(const std::vector<int64_t>& d, const std::vector<int
     if (left[k] < pieces) stockRow_[k] = rows++, anyStockRow_ = true;
   lp_->resize(rows, 0);
   for (int r = 0; r < rows; ++r) lp_->setRowBounds(r, 0, COIN_DBL_MAX);
-  lp_->setOptimizationDirection(1);
   // Artificial columns keep the relaxation feasible; using one means the stock is short.
   const double maxCost = *std::max_element(cost_.begin(), cost_.end());
   const double bigM = 1000.0 * (maxCost + 1) * double(pieces + 1);
@@ -864,14 +869,10 @@ void Optimizer::retireIdle() {
   budget_.ticks += 4.0 * double(lpCols_.size());
   if (idle < size_t(kRetireLeast) || double(idle) < kRetireShare * double(lpCols_.size())) return;
   flushColumns();
-  auto fresh = std::make_unique<ClpSimplex>();
-  silence(*fresh, quiet_);
-  fresh->scaling(0);
-  if (keepWork_) setUpLarge(*fresh);  // the options the master was set up with
+  auto fresh = emptyMaster();
   const int rows = lp_->numberRows(), columns = lp_->numberColumns();
   fresh->resize(rows, 0);
   for (int r = 0; r < rows; ++r) fresh->setRowBounds(r, lp_->rowLower()[r], lp_->rowUpper()[r]);
-  fresh->setOptimizationDirection(1);
   std::vector<int> which(static_cast<size_t>(firstPattern_)), kept;
   std::iota(which.begin(), which.end(), 0);
   for (size_t k = 0; k < lpCols_.size(); ++k) {
@@ -1147,17 +1148,15 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
         const double bound = value / bestRatio;
         if (bound > lower) lowerPrices_ = sep;
         lower = std::max(lower, bound);
+        std::vector<double> rise;
+        if (adapting) rise = farleyRise(d, best, bound, bestCost);
         if (smoothed && adapting) {
-          const std::vector<double> rise = farleyRise(d, best, bound, bestCost);
           double towardsOut = 0;
           for (size_t i = 0; i < m_; ++i) towardsOut += rise[i] * (out[i] - sep[i]);
           alpha = towardsOut > 0 ? std::max(0.0, alpha - kWeightStep)
                                  : std::min(0.99, alpha + 0.1 * (1 - alpha));
         }
-        if (bound > centerBound) {
-          centerBound = bound, center = sep;
-          if (adapting) centerRise = farleyRise(d, best, bound, bestCost);
-        }
+        if (bound > centerBound) centerBound = bound, center = sep, centerRise = std::move(rise);
       }
       if (exact && all && !smoothed && ub > 0 && value + ub * leastRate > lower) {
         lower = value + ub * leastRate;
