@@ -364,10 +364,18 @@ class ItemSearch {
   }
   // Fills worth at most this are of no interest.
   double floor() const { return std::max(options_.threshold, best_) + kTolerance; }
+  // Puts the items in the search's order, and their weights beside them in `weights_`.
+  template <class Less>
+  void orderItems(Less less) {
+    std::stable_sort(items_.begin(), items_.end(), less);
+    weights_.clear();
+    for (const Item& it : items_) weights_.push_back(it.weight);
+  }
 
   int64_t cap_;
   KnapsackOptions options_;
   std::vector<Item> items_;
+  std::vector<int64_t> weights_;  // the items' weights, in the same order (looked over most)
   double best_ = 0;
   Fill bestFill_, path_;  // the best fill, and the one the search stands on
   std::vector<std::pair<double, Fill>> pool_;
@@ -386,7 +394,7 @@ class DepthSearch : ItemSearch {
   DepthSearch(const std::vector<double>& value, const std::vector<int64_t>& weight,
               const std::vector<int64_t>& upper, int64_t cap, const KnapsackOptions& o)
       : ItemSearch(value, weight, upper, cap, o) {
-    std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+    orderItems([](const Item& a, const Item& b) {
       const double l = a.value * double(b.weight), r = b.value * double(a.weight);
       return l != r ? l > r : a.weight > b.weight;
     });
@@ -400,10 +408,8 @@ class DepthSearch : ItemSearch {
     }
     for (size_t k = n; k-- > 0;) lightest_[k] = std::min(lightest_[k + 1], items_[k].weight);
     blockLightest_.assign((n + kBlock - 1) / kBlock, std::numeric_limits<int64_t>::max());
-    for (size_t k = 0; k < n; ++k) {
-      weights_.push_back(items_[k].weight);
-      blockLightest_[k / kBlock] = std::min(blockLightest_[k / kBlock], items_[k].weight);
-    }
+    for (size_t k = 0; k < n; ++k)
+      blockLightest_[k / kBlock] = std::min(blockLightest_[k / kBlock], weights_[k]);
   }
 
   // The items passed over count as work done, but not towards the search's own limit, which
@@ -458,7 +464,7 @@ class DepthSearch : ItemSearch {
 
   static constexpr size_t kBlock = 16;
   std::vector<int64_t> weightSum_, lightest_;
-  std::vector<int64_t> weights_, blockLightest_;  // the items' weights, and each block's least
+  std::vector<int64_t> blockLightest_;  // each block's least weight
   std::vector<double> valueSum_;
   int64_t passed_ = 0;  // items passed over for not fitting
 };
@@ -475,7 +481,7 @@ class PieceSearch : ItemSearch {
     // Fills that share their longest piece are near copies to a relaxation; one of each
     // longest piece gives it more to choose from.
     onePerFirst_ = true;
-    std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+    orderItems([](const Item& a, const Item& b) {
       return a.weight != b.weight ? a.weight > b.weight : a.value > b.value;
     });
     const size_t n = items_.size();
@@ -488,7 +494,6 @@ class PieceSearch : ItemSearch {
                        : k;
     }
     taken_.assign(n, 0);
-    for (const Item& it : items_) weights_.push_back(it.weight);
     while ((cap_ >> shift_) > kFitBuckets) ++shift_;
     fitFrom_.assign(size_t(cap_ >> shift_) + 2, 0);
     for (size_t b = 0, i = n; b < fitFrom_.size(); ++b) {
@@ -550,10 +555,9 @@ class PieceSearch : ItemSearch {
   std::vector<double> bestRate_;  // the best value per unit of weight from here on
   std::vector<size_t> bestAt_;    // the piece of most value from here on
   std::vector<int64_t> taken_;
-  // The items' weights, and for rooms in steps of 2^shift_ the first item that fits: a room's
-  // first fitting item lies between those of the steps around it.
+  // For rooms in steps of 2^shift_ the first item that fits: a room's first fitting item lies
+  // between those of the steps around it.
   static constexpr int64_t kFitBuckets = 1024;
-  std::vector<int64_t> weights_;
   std::vector<size_t> fitFrom_;
   int shift_ = 0;
 };
