@@ -78,8 +78,13 @@ constexpr int64_t kLiftedPricingWork = 8'000'000;
 constexpr double kManyShort = 20;
 constexpr double kWeightStep = 0.05;
 constexpr double kTurnShare = 0.3;
-// The share of the work the first local search may take.
+// The share of the work the first local search may take. In orders of one stock type and
+// kRetirePieces to kManyPieces pieces (large stock, 250 lengths) its plan stays 4 to 20 sticks
+// above the one the root relaxation's dives find, whatever its share, and only gives the master
+// its first patterns: there it takes a hundredth (a tenth less work to the proven plan; with a
+// two-hundredth one order lost its plan).
 constexpr double kFirstSearchShare = 0.3;
+constexpr double kMidFirstSearchShare = 0.01;
 // The work of a simplex pivot for each column of the master, with the default factorization
 // and with the OSL one (large orders).
 constexpr double kPivotTicks = 40;
@@ -1482,7 +1487,9 @@ Solution Optimizer::run(SolveReport* report) {
   // The local search empties a stick by moving pieces into the others' free length; where
   // every stick of a plan at the bound is full it rarely gets there, and the relaxation
   // does far sooner.
-  if (!atBound() && !exactOrder_) squeeze(kFirstSearchShare);
+  const int64_t pieces = pieceCount(start.d);
+  const bool midOrder = s_ == 1 && pieces >= kRetirePieces && pieces < kManyPieces;
+  if (!atBound() && !exactOrder_) squeeze(midOrder ? kMidFirstSearchShare : kFirstSearchShare);
   exactFills_ = s_ == 1 && singleCost_ && l1 >= l2;
   boundL1_ = double(l1);
   // Without the sticks of three pieces its relaxation settles late; the search around the long
@@ -1500,7 +1507,6 @@ Solution Optimizer::run(SolveReport* report) {
   // second or third choice at a few levels, widening while the budget lasts.
   bool root = true;
   const double limit = budget_.limit;
-  const int64_t pieces = pieceCount(start.d);
   manyPieces_ = s_ == 1 && pieces >= kManyPieces;
   retiresIdle_ = s_ == 1 && pieces >= kRetirePieces;
   pairOrder_ = s_ == 1 && pieces >= kPairPieces;
