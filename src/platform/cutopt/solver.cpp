@@ -334,9 +334,11 @@ class Optimizer {
   bool settleRoot(const Residual& r, double ub, std::vector<std::pair<int, double>>& x, double& z,
                   double& lower, bool& converged) {
     const double whole = std::ceil(z - 1e-6);
+    // With the lengths as the centre the proven part stops just past the whole number below,
+    // however close the relaxation is to settling: there only the value tells.
     if (!singleCost_ || exactOrder_ || converged || lower <= 0 || whole <= bound_ ||
         whole - z > kEarlyGapMost || whole - lower <= kEarlyGapMost ||
-        whole - lower > kSettleGapMost)
+        (!lengthCentre_ && whole - lower > kSettleGapMost))
       return false;
     std::vector<std::pair<int, double>> settledX;
     double settledZ = 0, settledLower = -1;
@@ -497,9 +499,10 @@ class Optimizer {
   // first, then the exchange columns, then the patterns. Every pattern generated stays in
   // `cols_`; the master holds those that fit the open demand (`lpCols_`, in its order).
   std::unique_ptr<ClpSimplex> lp_;
-  double pivotTicks_ = 0;    // the work of a pivot for each column of the master
-  bool keepWork_ = false;    // re-solves keep CLP's factorization and work areas
-  bool crashFirst_ = false;  // the next solve starts from a crash basis
+  double pivotTicks_ = 0;      // the work of a pivot for each column of the master
+  bool keepWork_ = false;      // re-solves keep CLP's factorization and work areas
+  bool crashFirst_ = false;    // the next solve starts from a crash basis
+  bool lengthCentre_ = false;  // the root's prices are smoothed towards the lengths at first
   CoinMessageHandler quiet_;
   std::vector<int> stockRow_;
   bool anyStockRow_ = false;
@@ -1043,6 +1046,16 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
     for (size_t i = 0; i < m_; ++i) shortest = std::min(shortest, size(0, int(i)));
     adapting = double(p_.stock[0].capacity) >= kManyShort * double(std::max<int64_t>(1, shortest));
   }
+  if (lengthCentre_ && enough > 0) {
+    // Each piece's share of the stick proves the total length's bound (no pattern is worth
+    // more than 1 at those prices).
+    center.assign(m_, 0.0);
+    centerBound = 0;
+    for (size_t i = 0; i < m_; ++i) {
+      if (d[i] > 0) center[i] = double(size(0, int(i))) / double(p_.stock[0].capacity);
+      centerBound += center[i] * double(d[i]);
+    }
+  }
   const bool retiring = retiresIdle_ && rootExchanges_;
   if (!retiring && heldArtificials_ > 0) holdArtificials(false);
   for (int iter = 0; iter < 5000; ++iter) {
@@ -1490,6 +1503,17 @@ Solution Optimizer::run(SolveReport* report) {
   const int64_t pieces = pieceCount(start.d);
   const bool midOrder = s_ == 1 && pieces >= kRetirePieces && pieces < kManyPieces;
   if (!atBound() && !exactOrder_) squeeze(midOrder ? kMidFirstSearchShare : kFirstSearchShare);
+  // In such orders of long pieces only (a stick holds fewer than kManyShort of the shortest) the
+  // root's prices are smoothed towards each piece's share of the stick from the first round,
+  // until a bound above the total length's moves the centre: their plans lie one above L2, and
+  // the roots prove it after about a tenth less work. Orders of short and long pieces took half
+  // as much work again.
+  if (midOrder) {
+    int64_t shortest = p_.stock[0].capacity;
+    for (size_t i = 0; i < m_; ++i) shortest = std::min(shortest, size(0, int(i)));
+    lengthCentre_ =
+        double(p_.stock[0].capacity) < kManyShort * double(std::max<int64_t>(1, shortest));
+  }
   exactFills_ = s_ == 1 && singleCost_ && l1 >= l2;
   boundL1_ = double(l1);
   // Without the sticks of three pieces its relaxation settles late; the search around the long

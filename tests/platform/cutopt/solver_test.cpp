@@ -645,10 +645,10 @@ TEST(Solve, RaisedPricesKeepTheBoundSound) {
 // leave 26 units free; a plan of 16 is optimal. Of the 8,071 sticks worth nearly 1, the
 // relaxation over those still open at each node of the search keeps about a hundred; three
 // nodes show that no plan of 15 exists (the bound rises to 16).
-// Irnich csBA250_11: the root relaxation stops at 1090.99993 with its proven part at 1090.90;
-// its bound of 1091 lies above the total length's (1090), and the dives end a stick above it.
-// Run on, the root settles at 1090.9996, and the few sticks near its prices cover the order
-// with 1091.
+// Irnich csBA250_11: the root relaxation stops within a hair of 1091 with its proven part at
+// 1090.74 (its prices smoothed towards the lengths); its bound of 1091 lies above the total
+// length's (1090), and the dives end a stick above it. Run on, the root settles at 1091, and
+// the few sticks near its prices cover the order with 1091.
 TEST(GapFill, PlansOrdersWhoseRelaxationFallsJustShortOfAWholeNumber) {
   struct Case {
     const char* fixture;
