@@ -1503,12 +1503,12 @@ Solution Optimizer::run(SolveReport* report) {
   const int64_t pieces = pieceCount(start.d);
   const bool midOrder = s_ == 1 && pieces >= kRetirePieces && pieces < kManyPieces;
   if (!atBound() && !exactOrder_) squeeze(midOrder ? kMidFirstSearchShare : kFirstSearchShare);
-  // In such orders of long pieces only (a stick holds fewer than kManyShort of the shortest) the
-  // root's prices are smoothed towards each piece's share of the stick from the first round,
-  // until a bound above the total length's moves the centre: their plans lie one above L2, and
-  // the roots prove it after about a tenth less work. Orders of short and long pieces took half
-  // as much work again.
-  if (midOrder) {
+  // In orders of one stock type and kPairPieces to kManyPieces pieces, all long (a stick holds
+  // fewer than kManyShort of the shortest), the root's prices are smoothed towards each piece's
+  // share of the stick from the first round, until a bound above the total length's moves the
+  // centre: where their plans lie one above L2, the roots prove it after a tenth less work (the
+  // 125-length orders a sixth). Orders of short and long pieces took half as much work again.
+  if (s_ == 1 && pieces >= kPairPieces && pieces < kManyPieces) {
     int64_t shortest = p_.stock[0].capacity;
     for (size_t i = 0; i < m_; ++i) shortest = std::min(shortest, size(0, int(i)));
     lengthCentre_ =
