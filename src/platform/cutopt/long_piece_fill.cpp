@@ -62,6 +62,17 @@ constexpr int kTriplesAheadOneStick = 2;
 // Each round first follows the first choice of fills nearly everywhere: it may take another one
 // at as many rooms as rounds went before it, with this share of the round's work.
 constexpr double kProbeShare = 0.5;
+// From the round of this number on (the first finds the easy plans), with this share of the
+// round's work, a full search first tries a room's triples before its pairs where at most this
+// many rooms are open and it has at most this many triples open: a triple leaves one room of
+// three fewer below it, so its subtree is far smaller than the pair's, and deep in the tree few
+// triples are open. (With a plan's triples set, its pairs follow in one descent; a room of three
+// deep in the chain that takes its pair first is otherwise undone only after the whole subtree
+// below it with as many rooms of three.)
+constexpr int kTriplesFirstPass = 1;
+constexpr double kTriplesFirstShare = 0.25;
+constexpr size_t kTriplesFirstRooms = 80;
+constexpr size_t kMostTriplesFirst = 6;
 // The short pieces' lengths are counted in a table of this many entries at most.
 constexpr int64_t kMostLength = int64_t(1) << 21;
 // Dead states remembered: at most this many (a long budget would otherwise fill the memory).
@@ -212,8 +223,17 @@ class LongPieceFill {
             return true;
           }
         }
-        roundLimit_ = std::min(limit_, work_ + share);
-        const Outcome o = search(spare, -1);
+        Outcome o = Outcome::GaveUp;
+        if (pass >= kTriplesFirstPass) {
+          triplesFirst_ = true;
+          roundLimit_ = std::min(limit_, work_ + share * kTriplesFirstShare);
+          o = search(spare, -1);
+          triplesFirst_ = false;
+        }
+        if (o != Outcome::Found && o != Outcome::Dead) {
+          roundLimit_ = std::min(limit_, work_ + share);
+          o = search(spare, -1);
+        }
         if (o == Outcome::Found) {
           cuts = plan();
           return true;
@@ -402,6 +422,12 @@ class LongPieceFill {
       triples(room_[pick], fills);
       triplesListed = true;
       std::rotate(fills.begin(), fills.begin() + std::ptrdiff_t(pairCount), fills.end());
+    }
+    if (triplesFirst_ && spare > 0 && !triplesListed && openCount_ < kTriplesFirstRooms) {
+      triples(room_[pick], fills);
+      triplesListed = true;
+      if (fills.size() - pairCount <= kMostTriplesFirst)
+        std::rotate(fills.begin(), fills.begin() + std::ptrdiff_t(pairCount), fills.end());
     }
     // The triple the rooms' relaxation took here goes first, while rooms of three are left (and
     // is not tried again among the others).
@@ -707,7 +733,8 @@ class LongPieceFill {
   const std::vector<int64_t>& demand_;
   double& work_;
   double limit_, roundLimit_ = 0;
-  bool highFirst_ = false;  // the probe spends its discrepancies high in the tree first
+  bool highFirst_ = false;     // the probe spends its discrepancies high in the tree first
+  bool triplesFirst_ = false;  // deep in the tree, a room's few triples go before its pairs
   int64_t capacity_, half_ = 0;
   std::vector<int64_t> room_;                   // per long piece: the stick's length less the piece
   std::vector<int> long_;                       // per long piece: its item

@@ -108,3 +108,14 @@ TEST(LongPieceFill, TriesTheTriplesOfTheRoomsRelaxationFirst) {
     EXPECT_EQ(cutcheck::sticks(cuts), 71);
   }
 }
+
+// A planted order where the full search that tries a deep room's few triples before its pair
+// finds the plan within work that the rounds without it fall short of (they need 6.1e8).
+TEST(LongPieceFill, TriesTheFewTriplesOfDeepRoomsFirst) {
+  const Problem p = plantedOrder(70, 1, 0, 16);
+  std::vector<Cut> cuts;
+  double work = 0;
+  ASSERT_TRUE(cutopt::fillAroundLongPieces(p, demandOf(p), 71, cuts, work, 4.5e8));
+  EXPECT_EQ(cutcheck::flaw(p, demandOf(p), cuts), "");
+  EXPECT_EQ(cutcheck::sticks(cuts), 71);
+}
