@@ -78,10 +78,6 @@ constexpr int64_t kLiftedPricingWork = 8'000'000;
 constexpr double kManyShort = 20;
 constexpr double kWeightStep = 0.05;
 constexpr double kTurnShare = 0.3;
-// There the pricing is charged this share of its count: its depth-first search passes over
-// the lengths too long for a branch's room in blocks now, where it counts each (processor time
-// per unit of work of those pricings 0.22 to 0.28 against the master's re-solves' 0.58).
-constexpr double kShortPiecesPricingCharge = 0.5;
 // The share of the work the first local search may take. In orders of one stock type and
 // kRetirePieces to kManyPieces pieces (large stock, 250 lengths) its plan stays 4 to 20 sticks
 // above the one the root relaxation's dives find, whatever its share, and only gives the master
@@ -1148,7 +1144,7 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
         ko.workLimit = lift ? kLiftedPricingWork : kPricingWork;
         ko.others = kExtraColumns;
         const KnapsackResult r = solveKnapsack(sep, w, d, p_.stock[k].capacity, ko);
-        budget_.ticks += double(r.work) * (adapting ? kShortPiecesPricingCharge : 1.0);
+        budget_.ticks += double(r.work);
         if (!r.exact) exact = false;
         if (r.value / cost_[k] > bestRatio) best = r.take, bestCost = cost_[k];
         bestRatio = std::max(bestRatio, r.value / cost_[k]);
