@@ -78,13 +78,23 @@ constexpr int64_t kLiftedPricingWork = 8'000'000;
 constexpr double kManyShort = 20;
 constexpr double kWeightStep = 0.05;
 constexpr double kTurnShare = 0.3;
+// In orders of kPairPieces or more where a stick holds kManyShort of the shortest piece, the
+// local search cuts the open part of each dive step's completion (the sticks of the patterns
+// used in part and of first fit; the whole parts stay) from fewer sticks, with up to this much
+// work a step: with many short pieces a few moves often empty a stick there, many steps before
+// the dive gets to a plan at the bound (250-length orders of short and long pieces: median
+// work 243 -> 190 ms).
+constexpr double kCompletionSearchWork = 2e6;
 // The share of the work the first local search may take. In orders of one stock type and
 // kRetirePieces to kManyPieces pieces (large stock, 250 lengths) its plan stays 4 to 20 sticks
 // above the one the root relaxation's dives find, whatever its share, and only gives the master
 // its first patterns: there it takes a hundredth (a tenth less work to the proven plan; with a
-// two-hundredth one order lost its plan).
+// two-hundredth one order lost its plan). Orders of kFirstSearchPieces or more where a stick
+// holds kManyShort of the shortest piece skip it (see kCompletionSearchWork; orders of 1,200 to
+// 1,500 pieces lost a plan).
 constexpr double kFirstSearchShare = 0.3;
 constexpr double kMidFirstSearchShare = 0.01;
+constexpr int64_t kFirstSearchPieces = 2000;
 // The work of a simplex pivot for each column of the master, with the default factorization
 // and with the OSL one (large orders).
 constexpr double kPivotTicks = 40;
@@ -379,6 +389,18 @@ class Optimizer {
     fewerSticks(p_, cuts, int64_t(bound_), budget_.ticks, limit);
     consider({}, std::move(cuts), true);
   }
+  // The open part of a completion (`fixed` from `whole` on, then `rest`) cut from fewer sticks
+  // by the local search, the sticks before it kept (see kCompletionSearchWork).
+  void squeezeOpen(const std::vector<Cut>& fixed, size_t whole, const std::vector<Cut>& rest) {
+    std::vector<Cut> kept(fixed.begin(), fixed.begin() + ptrdiff_t(whole));
+    std::vector<Cut> open(fixed.begin() + ptrdiff_t(whole), fixed.end());
+    open.insert(open.end(), rest.begin(), rest.end());
+    budget_.ticks += 50.0 * double(fixed.size() + rest.size());
+    const double target = std::max(0.0, bound_ - cutsCost(kept));
+    fewerSticks(p_, open, int64_t(target + 0.5), budget_.ticks,
+                std::min(budget_.limit, budget_.ticks + kCompletionSearchWork));
+    consider(kept, std::move(open), true);
+  }
   // The completion of the whole order's relaxation with its rest planned as an order of its
   // own (see kRestFraction), from the demand and stock of `f`.
   void planRootRest(Residual f) {
@@ -490,6 +512,7 @@ class Optimizer {
   bool pairOrder_ = false;      // one stock type, at least kPairPieces pieces
   bool handsOver_ = false;      // relaxations' patterns cut what exchanges hand on
   bool manyPieces_ = false;     // one stock type, at least kManyPieces pieces
+  bool manyShort_ = false;      // one stock type holding kManyShort of the shortest piece
   bool retiresIdle_ = false;    // the root's master sheds its idle patterns (kRetirePieces)
   std::vector<std::pair<int, double>> rootX_;  // the root's relaxation (large orders)
   Residual diveRest_;  // the last rest of a dive small enough to plan as an order (large orders)
@@ -1040,12 +1063,7 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
   bool lifting = manyPieces_ && rootExchanges_;
   // The smoothing's weight, and whether it adapts (see kManyShort).
   double alpha = kSmoothing;
-  bool adapting = false;
-  if (lifting) {
-    int64_t shortest = p_.stock[0].capacity;
-    for (size_t i = 0; i < m_; ++i) shortest = std::min(shortest, size(0, int(i)));
-    adapting = double(p_.stock[0].capacity) >= kManyShort * double(std::max<int64_t>(1, shortest));
-  }
+  const bool adapting = lifting && manyShort_;
   if (lengthCentre_ && enough > 0) {
     // Each piece's share of the stick proves the total length's bound (no pattern is worth
     // more than 1 at those prices).
@@ -1409,12 +1427,15 @@ void Optimizer::dive(Residual r, int discrepancies, bool& root, SolveReport* rep
       for (const auto& [j, v] : x)
         if (v >= 1 - 1e-6)
           take(q, cols_[j].stock, fitted(cols_[j].stock, cols_[j].a, q.d), copies(v));
+      const size_t whole = q.fixed.size();
       for (const auto& [j, v] : x)
         if (v - std::floor(v + 1e-6) > 1e-6)
           take(q, cols_[j].stock, fitted(cols_[j].stock, cols_[j].a, q.d), 1);
       bool complete = false;
       std::vector<Cut> rest = greedyCuts(p_, q.d, q.left, complete);
-      consider(q.fixed, std::move(rest), complete);
+      consider(q.fixed, rest, complete);
+      if (complete && manyShort_ && pairOrder_ && singleCost_ && !atBound())
+        squeezeOpen(q.fixed, whole, rest);
       budget_.ticks += 200.0 * double(m_ + q.fixed.size());
       if (manyPieces_ && r.fixed.empty()) rootX_ = x;
       // The deepest rest small enough to be planned as an order is kept for planDiveRest.
@@ -1497,23 +1518,25 @@ Solution Optimizer::run(SolveReport* report) {
   consider({}, std::move(ffd), complete);
   exactOrder_ = fillsExactly(start.d);
   tripleFills_ = exactOrder_ && m_ <= kMostTripleLengths;
+  const int64_t pieces = pieceCount(start.d);
+  if (s_ == 1) {
+    int64_t shortest = p_.stock[0].capacity;
+    for (size_t i = 0; i < m_; ++i) shortest = std::min(shortest, size(0, int(i)));
+    manyShort_ =
+        double(p_.stock[0].capacity) >= kManyShort * double(std::max<int64_t>(1, shortest));
+  }
   // The local search empties a stick by moving pieces into the others' free length; where
   // every stick of a plan at the bound is full it rarely gets there, and the relaxation
-  // does far sooner.
-  const int64_t pieces = pieceCount(start.d);
+  // does far sooner (see kFirstSearchPieces too).
   const bool midOrder = s_ == 1 && pieces >= kRetirePieces && pieces < kManyPieces;
-  if (!atBound() && !exactOrder_) squeeze(midOrder ? kMidFirstSearchShare : kFirstSearchShare);
+  if (!atBound() && !exactOrder_ && !(manyShort_ && pieces >= kFirstSearchPieces))
+    squeeze(midOrder ? kMidFirstSearchShare : kFirstSearchShare);
   // In orders of one stock type and kPairPieces to kManyPieces pieces, all long (a stick holds
   // fewer than kManyShort of the shortest), the root's prices are smoothed towards each piece's
   // share of the stick from the first round, until a bound above the total length's moves the
   // centre: where their plans lie one above L2, the roots prove it after a tenth less work (the
   // 125-length orders a sixth). Orders of short and long pieces took half as much work again.
-  if (s_ == 1 && pieces >= kPairPieces && pieces < kManyPieces) {
-    int64_t shortest = p_.stock[0].capacity;
-    for (size_t i = 0; i < m_; ++i) shortest = std::min(shortest, size(0, int(i)));
-    lengthCentre_ =
-        double(p_.stock[0].capacity) < kManyShort * double(std::max<int64_t>(1, shortest));
-  }
+  lengthCentre_ = s_ == 1 && pieces >= kPairPieces && pieces < kManyPieces && !manyShort_;
   exactFills_ = s_ == 1 && singleCost_ && l1 >= l2;
   boundL1_ = double(l1);
   // Without the sticks of three pieces its relaxation settles late; the search around the long

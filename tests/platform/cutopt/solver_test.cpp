@@ -264,20 +264,23 @@ TEST(Solve, BestFoundWhenTheBudgetEnds) {
 // with the kerf): a sound plan, no worse than first fit decreasing, a relaxation (where it
 // settles) no lower than the pieces laid end to end, no more work than the budget (with a
 // budget too small for the master's first solve, that solve stops at it), and the same plan on
-// every run.
+// every run. Where a stick holds many short pieces, the dives' completions are also cut from
+// fewer sticks by the local search (with the kerf too).
 TEST(Solve, LargeOrderSameSoundPlanEveryRun) {
   struct Case {
     int lengths;
-    int64_t shortest, demand, kerf, budgetMs;
+    int64_t shortest, longest, demand, kerf, budgetMs;
   };
-  for (const Case& c : {Case{300, 5'000, 15, 0, 300}, Case{300, 5'000, 15, 0, 5},
-                        Case{300, 5'000, 15, 400, 300}, Case{250, 10'000, 10, 0, 300}}) {
-    const auto [lengths, shortest, demand, kerf, budgetMs] = c;
+  for (const Case& c :
+       {Case{300, 5'000, 40'000, 15, 0, 300}, Case{300, 5'000, 40'000, 15, 0, 5},
+        Case{300, 5'000, 40'000, 15, 400, 300}, Case{250, 10'000, 40'000, 10, 0, 300},
+        Case{250, 1'000, 66'000, 10, 0, 300}, Case{250, 1'000, 66'000, 10, 400, 300}}) {
+    const auto [lengths, shortest, longest, demand, kerf, budgetMs] = c;
     SCOPED_TRACE(testing::Message()
                  << lengths << " lengths, kerf " << kerf << ", budget " << budgetMs);
     Rng rng{7};
     std::vector<std::pair<int64_t, int64_t>> items;
-    for (int k = 0; k < lengths; ++k) items.push_back({rng.between(shortest, 40'000), demand});
+    for (int k = 0; k < lengths; ++k) items.push_back({rng.between(shortest, longest), demand});
     const Problem p = bins(100'000, items, kerf);
     double endToEnd = 0;
     for (const auto& it : p.items) endToEnd += double((it.length + kerf) * it.demand) / 100'000;
