@@ -34,7 +34,14 @@ class FewerSticks {
     int64_t spread = 0;  // squared loads after the move: more gathers the room
   };
 
+  // A set of up to two pieces of a stick (positions, -1 for none) and its length.
+  struct PieceSet {
+    int first = -1, second = -1;
+    int64_t length = 0;
+  };
+
   int64_t over(int64_t load) const { return std::max<int64_t>(0, load - capacity_); }
+  void listSets(const std::vector<int>& stick, bool withNone, std::vector<PieceSet>& out) const;
   void place(const std::vector<int>& pieces);
   void load(size_t stick, int64_t change);
   void sortByLoad();
@@ -56,6 +63,9 @@ class FewerSticks {
   SplitMix sample_;  // the same sample for the same search
   // Per stick, the items that may not come back to it before the given iteration.
   std::vector<std::vector<std::pair<int, int64_t>>> tabu_;
+  // The sets a move looks at, kept from move to move: a move lists them for up to 160 sticks,
+  // and allocating them anew each time took longer than trying them.
+  std::vector<PieceSet> outs_, backs_;
 };
 
 // Each piece, longest first, goes where it fits best, or else where the room is largest.
@@ -108,6 +118,24 @@ std::vector<size_t> FewerSticks::partners(int from) {
   return out;
 }
 
+// Sets of up to two pieces of a stick: none (if asked), one, or a pair; a set of the same
+// items as one listed already is left out.
+void FewerSticks::listSets(const std::vector<int>& st, bool withNone,
+                           std::vector<PieceSet>& out) const {
+  out.clear();
+  if (withNone) out.push_back({});
+  for (size_t x = 0; x < st.size(); ++x) {
+    if (x > 0 && st[x] == st[x - 1]) continue;
+    out.push_back({int(x), -1, size_[st[x]]});
+  }
+  for (size_t x = 0; x < st.size(); ++x) {
+    if (x > 0 && st[x] == st[x - 1]) continue;
+    for (size_t y = x + 1; y < st.size(); ++y)
+      if (y == x + 1 || st[y] != st[y - 1])
+        out.push_back({int(x), int(y), size_[st[x]] + size_[st[y]]});
+  }
+}
+
 FewerSticks::Move FewerSticks::bestMove(int from, int64_t iteration, bool improvingOnly) {
   Move best;
   const auto& a = sticks_[from];
@@ -116,38 +144,19 @@ FewerSticks::Move FewerSticks::bestMove(int from, int64_t iteration, bool improv
       if (i == item && until > iteration) return false;
     return true;
   };
-  // Sets of up to two pieces of a stick: none, one, or a pair.
-  auto sets = [&](const std::vector<int>& st, bool withNone) {
-    std::vector<std::pair<int, int>> v;
-    if (withNone) v.push_back({-1, -1});
-    for (size_t x = 0; x < st.size(); ++x) {
-      if (x > 0 && st[x] == st[x - 1]) continue;
-      v.push_back({int(x), -1});
-    }
-    // A pair of the same two items as one listed already is left out.
-    for (size_t x = 0; x < st.size(); ++x) {
-      if (x > 0 && st[x] == st[x - 1]) continue;
-      for (size_t y = x + 1; y < st.size(); ++y)
-        if (y == x + 1 || st[y] != st[y - 1]) v.push_back({int(x), int(y)});
-    }
-    return v;
-  };
-  auto length = [&](const std::vector<int>& st, std::pair<int, int> s) {
-    return (s.first >= 0 ? size_[st[s.first]] : 0) + (s.second >= 0 ? size_[st[s.second]] : 0);
-  };
-  const auto outs = sets(a, false);
+  listSets(a, false, outs_);
   const std::vector<size_t> with = partners(from);
   for (size_t to : with) {
     const auto& b = sticks_[to];
-    const auto backs = sets(b, true);
-    work_ += 7.0 * double(outs.size() * backs.size()) + 10.0 * double(backs.size()) + 100.0;
+    listSets(b, true, backs_);
+    work_ += 7.0 * double(outs_.size() * backs_.size()) + 10.0 * double(backs_.size()) + 100.0;
     const int64_t before = over(load_[from]) + over(load_[to]);
-    for (const auto& o : outs) {
-      const int64_t lo = length(a, o);
+    for (const PieceSet& o : outs_) {
+      const int64_t lo = o.length;
       if (!allowed(a[o.first], int(to)) || (o.second >= 0 && !allowed(a[o.second], int(to))))
         continue;
-      for (const auto& k : backs) {
-        const int64_t lk = length(b, k);
+      for (const PieceSet& k : backs_) {
+        const int64_t lk = k.length;
         if (lk >= lo) continue;  // the stick moved from must get lighter
         const int64_t la = load_[from] - lo + lk, lb = load_[to] + lo - lk;
         const int64_t change = over(la) + over(lb) - before;
