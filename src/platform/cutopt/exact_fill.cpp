@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <numeric>
 #include <unordered_set>
 
 #include "platform/cutopt/solver_parts.h"
@@ -59,7 +60,11 @@ class ExactFill {
       groupOf_[i] = int(size_.size()) - 1;
       total_ += demand[i] * s;
     }
-    words_ = size_t(capacity_ / 64 + 1);
+    // Every sum of pieces is a multiple of their lengths' common divisor, so a row needs a bit
+    // only for each such multiple (window orders, measured in fine units: 1 in 625).
+    for (int64_t s : size_) unit_ = std::gcd(unit_, s);
+    unit_ = std::max<int64_t>(unit_, 1);
+    words_ = size_t(capacity_ / unit_ / 64 + 1);
     while (half_ < size_.size() && 2 * size_[half_] > capacity_) ++half_;
   }
 
@@ -146,7 +151,7 @@ class ExactFill {
       for (int64_t part = 1; copies > 0; part *= 2, ++shifts) {
         const int64_t k = std::min(part, copies);
         copies -= k;
-        shiftOr(to, k * size_[r]);
+        shiftOr(to, k * size_[r] / unit_);
       }
       // The copy and each shift pass over the whole row.
       work_ += double(words_) * double(1 + shifts);
@@ -164,10 +169,15 @@ class ExactFill {
     }
   }
 
-  // Whether row g holds a sum from `lo` to `hi`.
+  // Whether row g holds a sum from `lo` to `hi` (in length; the row's bits count units).
   bool reaches(size_t g, int64_t lo, int64_t hi) {
     const uint64_t* bits = row(g);
-    lo = std::max<int64_t>(lo, 0);
+    if (hi < 0) {
+      work_ += double(hi) / 64;  // as counted before the rows counted units
+      return false;
+    }
+    lo = (std::max<int64_t>(lo, 0) + unit_ - 1) / unit_;
+    hi /= unit_;
     work_ += double(hi - lo) / 64;
     for (int64_t k = lo; k <= hi; ++k) {
       if ((k & 63) == 0 && k + 63 <= hi) {
@@ -346,6 +356,7 @@ class ExactFill {
   std::vector<Fill> favoured_;
   std::vector<std::vector<size_t>> byGroup_;  // per group, the favoured patterns with it
   std::vector<uint64_t> key_;
+  int64_t unit_ = 0;  // the pieces' lengths' common divisor: one bit of a row
   size_t words_ = 0;
   std::vector<uint64_t> reach_;  // per group, then one empty row: see row()
   int stale_ = -1;               // rows up to this one need refreshing

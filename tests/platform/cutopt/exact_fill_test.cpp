@@ -39,6 +39,14 @@ Problem splitSticks(int sticks, uint64_t seed) {
   return order(1000, items);
 }
 
+// The same order in finer units: every length times `scale`, the stick `extra` longer.
+Problem finer(const Problem& p, int64_t scale, int64_t extra) {
+  Problem q = p;
+  for (auto& it : q.items) it.length *= scale;
+  q.stock[0].capacity = q.stock[0].capacity * scale + extra;
+  return q;
+}
+
 }  // namespace
 
 TEST(ExactFill, FillsTheSticksOrProvesItCannot) {
@@ -60,6 +68,13 @@ TEST(ExactFill, FillsTheSticksOrProvesItCannot) {
        ExactFillResult::Impossible},
       {"more length than the sticks", order(10, {{6, 4}}), 2, ExactFillResult::Impossible},
       {"longer than a stick", order(10, {{11, 1}}), 3, ExactFillResult::Impossible},
+      // Window lengths in fine units: a stick not a whole number of the lengths' divisor.
+      {"fine units, every stick full", finer(order(10, {{6, 2}, {4, 2}}), 625, 3), 2,
+       ExactFillResult::Found},
+      {"fine units, no stick can be filled", finer(order(10, {{9, 1}, {6, 1}, {5, 1}}), 625, 3), 2,
+       ExactFillResult::Impossible},
+      {"fine units, with kerf", order(100'000, {{48'750, 2}, {31'250, 3}}, 1'250), 2,
+       ExactFillResult::Found},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -100,4 +115,21 @@ TEST(ExactFill, GivesUpWhenTheWorkEnds) {
   double work = 0;
   EXPECT_EQ(cutopt::exactFill(p, demand, 200, {}, {}, cuts, work, 1000), ExactFillResult::GaveUp);
   EXPECT_LT(work, 1e6);
+}
+
+// Lengths in fine units (all a multiple of one divisor) cost the search no more than the same
+// order in whole units: its tables count the divisor's multiples, not every unit of length.
+TEST(ExactFill, FineUnitsCostNoMoreThanWholeOnes) {
+  const Problem whole = splitSticks(40, 7), fine = finer(whole, 625, 3);
+  double work[2] = {0, 0};
+  const Problem* problems[2] = {&whole, &fine};
+  for (int k = 0; k < 2; ++k) {
+    std::vector<int64_t> demand;
+    for (const auto& it : problems[k]->items) demand.push_back(it.demand);
+    std::vector<Cut> cuts;
+    ASSERT_EQ(cutopt::exactFill(*problems[k], demand, 40, {}, {}, cuts, work[k], 1e9),
+              ExactFillResult::Found);
+    EXPECT_EQ(flaw(*problems[k], demand, cuts), "");
+  }
+  EXPECT_LE(work[1], 1.5 * work[0]);
 }
