@@ -88,12 +88,13 @@ constexpr double kCompletionSearchWork = 2e6;
 // The share of the work the first local search may take. In orders of one stock type and
 // kRetirePieces to kManyPieces pieces (large stock, 250 lengths) its plan stays 4 to 20 sticks
 // above the one the root relaxation's dives find, whatever its share, and only gives the master
-// its first patterns: there it takes a hundredth (a tenth less work to the proven plan; with a
-// two-hundredth one order lost its plan). Orders of kFirstSearchPieces or more where a stick
-// holds kManyShort of the shortest piece skip it (see kCompletionSearchWork; orders of 1,200 to
-// 1,500 pieces lost a plan).
+// its first patterns: there it takes a twentieth (a hundredth saved another tenth of the work
+// to the proven plan, but window orders of 2,000 pieces that it plans at their bound within a
+// twentieth then took 120 to 280 ms in place of 7). Orders of kFirstSearchPieces or more where a
+// stick holds kManyShort of the shortest piece skip it (see kCompletionSearchWork; orders of 1,200
+// to 1,500 pieces lost a plan).
 constexpr double kFirstSearchShare = 0.3;
-constexpr double kMidFirstSearchShare = 0.01;
+constexpr double kMidFirstSearchShare = 0.05;
 constexpr int64_t kFirstSearchPieces = 2000;
 // The work of a simplex pivot for each column of the master, with the default factorization
 // and with the OSL one (large orders).
