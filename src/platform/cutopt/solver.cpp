@@ -90,12 +90,9 @@ constexpr double kCompletionSearchWork = 2e6;
 // above the one the root relaxation's dives find, whatever its share, and only gives the master
 // its first patterns: there it takes a twentieth (a hundredth saved another tenth of the work
 // to the proven plan, but window orders of 2,000 pieces that it plans at their bound within a
-// twentieth then took 120 to 280 ms in place of 7). Orders of kFirstSearchPieces or more where a
-// stick holds kManyShort of the shortest piece skip it (see kCompletionSearchWork; orders of 1,200
-// to 1,500 pieces lost a plan).
+// twentieth then took 120 to 280 ms in place of 7).
 constexpr double kFirstSearchShare = 0.3;
 constexpr double kMidFirstSearchShare = 0.05;
-constexpr int64_t kFirstSearchPieces = 2000;
 // The work of a simplex pivot for each column of the master, with the default factorization
 // and with the OSL one (large orders).
 constexpr double kPivotTicks = 40;
@@ -1528,10 +1525,9 @@ Solution Optimizer::run(SolveReport* report) {
   }
   // The local search empties a stick by moving pieces into the others' free length; where
   // every stick of a plan at the bound is full it rarely gets there, and the relaxation
-  // does far sooner (see kFirstSearchPieces too).
+  // does far sooner.
   const bool midOrder = s_ == 1 && pieces >= kRetirePieces && pieces < kManyPieces;
-  if (!atBound() && !exactOrder_ && !(manyShort_ && pieces >= kFirstSearchPieces))
-    squeeze(midOrder ? kMidFirstSearchShare : kFirstSearchShare);
+  if (!atBound() && !exactOrder_) squeeze(midOrder ? kMidFirstSearchShare : kFirstSearchShare);
   // In orders of one stock type and kPairPieces to kManyPieces pieces, all long (a stick holds
   // fewer than kManyShort of the shortest), the root's prices are smoothed towards each piece's
   // share of the stick from the first round, until a bound above the total length's moves the
