@@ -1516,7 +1516,12 @@ Solution Optimizer::run(SolveReport* report) {
   consider({}, std::move(ffd), complete);
   exactOrder_ = fillsExactly(start.d);
   tripleFills_ = exactOrder_ && m_ <= kMostTripleLengths;
+  // The kind of order, by its pieces (one stock type): it sets how each search below goes.
   const int64_t pieces = pieceCount(start.d);
+  manyPieces_ = s_ == 1 && pieces >= kManyPieces;
+  retiresIdle_ = s_ == 1 && pieces >= kRetirePieces;
+  pairOrder_ = s_ == 1 && pieces >= kPairPieces;
+  handsOver_ = pairOrder_;
   if (s_ == 1) {
     int64_t shortest = p_.stock[0].capacity;
     for (size_t i = 0; i < m_; ++i) shortest = std::min(shortest, size(0, int(i)));
@@ -1526,14 +1531,14 @@ Solution Optimizer::run(SolveReport* report) {
   // The local search empties a stick by moving pieces into the others' free length; where
   // every stick of a plan at the bound is full it rarely gets there, and the relaxation
   // does far sooner.
-  const bool midOrder = s_ == 1 && pieces >= kRetirePieces && pieces < kManyPieces;
+  const bool midOrder = retiresIdle_ && !manyPieces_;
   if (!atBound() && !exactOrder_) squeeze(midOrder ? kMidFirstSearchShare : kFirstSearchShare);
   // In orders of one stock type and kPairPieces to kManyPieces pieces, all long (a stick holds
   // fewer than kManyShort of the shortest), the root's prices are smoothed towards each piece's
   // share of the stick from the first round, until a bound above the total length's moves the
   // centre: where their plans lie one above L2, the roots prove it after a tenth less work (the
   // 125-length orders a sixth). Orders of short and long pieces took half as much work again.
-  lengthCentre_ = s_ == 1 && pieces >= kPairPieces && pieces < kManyPieces && !manyShort_;
+  lengthCentre_ = pairOrder_ && !manyPieces_ && !manyShort_;
   exactFills_ = s_ == 1 && singleCost_ && l1 >= l2;
   boundL1_ = double(l1);
   // Without the sticks of three pieces its relaxation settles late; the search around the long
@@ -1551,10 +1556,6 @@ Solution Optimizer::run(SolveReport* report) {
   // second or third choice at a few levels, widening while the budget lasts.
   bool root = true;
   const double limit = budget_.limit;
-  manyPieces_ = s_ == 1 && pieces >= kManyPieces;
-  retiresIdle_ = s_ == 1 && pieces >= kRetirePieces;
-  pairOrder_ = s_ == 1 && pieces >= kPairPieces;
-  handsOver_ = pairOrder_;
   if (manyPieces_) budget_.limit -= kLastSearchShare * budget_.left();
   lastSearchWork_ = limit - budget_.limit;
   lastSearchLimit_ = limit;
