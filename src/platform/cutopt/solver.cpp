@@ -37,8 +37,17 @@ constexpr int64_t kClockCapFactor = 10;
 constexpr int64_t kClockCapMinExtraMs = 2000;
 // Work a single pricing may take before it gives up its proof.
 constexpr int64_t kPricingWork = 16'000'000;
-// Further patterns taken from one pricing besides the best one.
+// Further patterns taken from one pricing besides the best one. In the root relaxation of an
+// order of kManyPieces or more whose stick holds kManyShort of the shortest piece (see
+// adapting below), kManyShortExtraColumns: its master sheds the patterns left out of its basis
+// (kRetireShare), so more a round no longer slow each solve as they did, and the roots of the
+// 500-length orders of short and long pieces settle after less work (median 0.96 and 0.92).
 constexpr int kExtraColumns = 10;
+constexpr int kManyShortExtraColumns = 30;
+// There each further pattern is charged this much for each length: the knapsack's pool keeps
+// and tops it up, and it is read back and offered to the master (about 2 to 3 microseconds a
+// pattern on 500 lengths, left out of the pricing's count).
+constexpr double kFurtherPatternTicks = 12;
 // Pair exchange columns (a piece's place handed to two shorter ones) that a round of the
 // root relaxation adds at most: those whose prices break it most. More slow each solve more
 // than they save rounds.
@@ -1158,7 +1167,7 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
         KnapsackOptions ko;
         ko.threshold = smoothed ? 0 : cost_[k] - stockDual;
         ko.workLimit = lift ? kLiftedPricingWork : kPricingWork;
-        ko.others = kExtraColumns;
+        ko.others = adapting ? kManyShortExtraColumns : kExtraColumns;
         const KnapsackResult r = solveKnapsack(sep, w, d, p_.stock[k].capacity, ko);
         budget_.ticks += double(r.work);
         if (!r.exact) exact = false;
@@ -1175,6 +1184,7 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
         };
         offer(r.take);
         for (const auto& more : r.others) offer(more);
+        if (adapting) budget_.ticks += kFurtherPatternTicks * double(m_ * r.others.size());
       }
       firstType_ = (firstType_ + 1) % s_;
       if (tripleFills_) added = priceExactTriples(d, out) || added;

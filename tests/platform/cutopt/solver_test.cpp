@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <set>
+#include <utility>
 
 #include "common/test_station.h"
 #include "cut_checks.h"
@@ -113,7 +115,9 @@ TEST(Knapsack, FindsTheBestFillWhateverTheCapacity) {
 // on a stick of 500,000 (up to 150 pieces a stick) at prices whose rates per unit of length
 // lie within a tenth of a percent, where the best fill holds three pieces. The best values
 // were proven by a table over every capacity and by the undominated fills without a work
-// limit. With the threshold above the best the search proves that nothing beats it.
+// limit. With the threshold above the best the search proves that nothing beats it. Each
+// further fill fits and differs from the others, also as many as the roots of orders of many
+// short pieces ask for.
 TEST(Knapsack, ProvesTheBestFillAtNearlyFlatPrices) {
   struct Case {
     const char* file;
@@ -131,9 +135,11 @@ TEST(Knapsack, ProvesTheBestFillAtNearlyFlatPrices) {
     std::vector<int64_t> w(count), u(count);
     for (size_t i = 0; i < count; ++i) in >> v[i] >> w[i] >> u[i];
     ASSERT_TRUE(in);
-    for (double threshold : {0.0, 1.0, c.best + 1e-6}) {
+    for (const auto& [threshold, others] :
+         {std::pair{0.0, 3}, {1.0, 3}, {c.best + 1e-6, 3}, {1.0, 30}}) {
       SCOPED_TRACE(threshold);
-      const auto r = cutopt::solveKnapsack(v, w, u, cap, {threshold, c.workLimit, 3});
+      SCOPED_TRACE(others);
+      const auto r = cutopt::solveKnapsack(v, w, u, cap, {threshold, c.workLimit, others});
       ASSERT_TRUE(r.exact);
       if (threshold < c.best)
         EXPECT_NEAR(r.value, c.best, 1e-9);
@@ -152,6 +158,9 @@ TEST(Knapsack, ProvesTheBestFillAtNearlyFlatPrices) {
       };
       if (threshold < c.best) EXPECT_NEAR(valueOf(r.take), r.value, 1e-9);
       for (const auto& other : r.others) EXPECT_GT(valueOf(other), threshold);
+      std::set<std::vector<int64_t>> distinct(r.others.begin(), r.others.end());
+      distinct.insert(r.take);
+      EXPECT_EQ(distinct.size(), r.others.size() + 1);
     }
   }
 }
