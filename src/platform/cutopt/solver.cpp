@@ -532,6 +532,7 @@ class Optimizer {
   double pivotTicks_ = 0;      // the work of a pivot for each column of the master
   bool keepWork_ = false;      // re-solves keep CLP's factorization and work areas
   bool crashFirst_ = false;    // the next solve starts from a crash basis
+  bool factored_ = false;      // CLP still holds the factorization of the master's basis
   bool lengthCentre_ = false;  // the root's prices are smoothed towards the lengths at first
   CoinMessageHandler quiet_;
   std::vector<int> stockRow_;
@@ -558,6 +559,8 @@ std::unique_ptr<ClpSimplex> Optimizer::emptyMaster() {
   auto lp = std::make_unique<ClpSimplex>();
   silence(*lp, quiet_);
   lp->scaling(0);  // small whole numbers: nothing to scale
+  // Nor any range or sanity to check at each solve's set-up (about 1 % of a re-solve).
+  lp->setSpecialOptions(lp->specialOptions() | 128);
   if (keepWork_) {
     lp->setPerturbation(50);
     lp->factorization()->forceOtherFactorization(3);
@@ -583,6 +586,7 @@ void Optimizer::setUpMaster(const std::vector<int64_t>& d, const std::vector<int
     keepWork_ = true;
   }
   lp_ = emptyMaster();
+  factored_ = false;
   int rows = int(m_);
   stockRow_.assign(s_, -1);
   // A stock row only where the stock on hand could run out.
@@ -949,6 +953,7 @@ void Optimizer::retireIdle() {
     fresh->primalRowSolution()[r] = lp_->primalRowSolution()[r];
   }
   lp_ = std::move(fresh);
+  factored_ = false;
   lpCols_ = std::move(kept);
   budget_.ticks += 600.0 * double(n) + 5e4 + 2.0 * double(index.size());
 }
@@ -1015,6 +1020,7 @@ void Optimizer::flushColumns() {
 bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>& left, double ub,
                       double enough, std::vector<std::pair<int, double>>& x, double& z,
                       double& lower, bool& converged) {
+  factored_ = false;
   for (size_t i = 0; i < m_; ++i) lp_->setRowLower(int(i), double(d[i]));
   for (size_t k = 0; k < s_; ++k)
     if (stockRow_[k] >= 0) lp_->setRowBounds(stockRow_[k], -COIN_DBL_MAX, double(left[k]));
@@ -1114,8 +1120,19 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
       }
       first = false;
     } else {
-      lp_->primal(1, keepWork_ ? 3 : 0);
+      // Between re-solves the master only gains columns (out of the basis, at zero) and
+      // bounds, so the factorization the last re-solve ended with is still its basis's. CLP
+      // drops it whenever columns are added and factorizes the same basis again at the start
+      // (about a tenth of a re-solve); told that the matrix and basis stand, it keeps it: the
+      // same pivots. Added columns renumber the rows' slacks, so not while a slack is basic.
+      // (The large masters, perturbed and with their own factorization, pivot otherwise so.)
+      bool reuse = factored_ && !keepWork_;
+      for (int r = 0; r < lp_->numberRows() && reuse; ++r)
+        reuse = lp_->getRowStatus(r) != ClpSimplex::basic;
+      if (reuse) lp_->setWhatsChanged(int(lp_->whatsChanged()) | MATRIX_SAME | BASIS_SAME);
+      lp_->primal(1, 3);
       pivots = lp_->numberIterations();
+      factored_ = lp_->status() == 0;
     }
     solved = lp_->status() == 0;
     // A pivot costs about 40 ticks a column (34 with the OSL factorization, 32 with its work

@@ -311,6 +311,42 @@ TEST(Solve, LargeOrderSameSoundPlanEveryRun) {
   }
 }
 
+// A relaxation that settles is worth what its prices prove: the demand at the reported prices
+// adds up to its value, and no stick is worth more than 1 at them (its re-solves keep the
+// master's factorization from one round to the next, also where a row's slack turns basic; a
+// factorization that no longer fitted the basis would give a value no prices prove). Orders of
+// long pieces, one to six a stick, so that every stick can be listed.
+TEST(Solve, SettledRelaxationIsWorthWhatItsPricesProve) {
+  int settled = 0;
+  for (uint64_t seed = 1; seed <= 24; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    Rng rng{seed};
+    const int lengths = int(rng.between(12, 30));
+    std::vector<std::pair<int64_t, int64_t>> items;
+    for (int k = 0; k < lengths; ++k) items.push_back({rng.between(160, 620), rng.between(1, 9)});
+    const Problem p = bins(1000, items);
+    cutopt::SolveReport report;
+    const cutopt::Solution s = cutopt::solve(p, cutopt::SolveOptions{}, &report);
+    EXPECT_STREQ(cutopt::checkSolution(p, s), "");
+    if (!report.lpProven) continue;
+    ++settled;
+    ASSERT_EQ(report.lpPrices.size(), p.items.size());
+    std::vector<double> prices;
+    std::vector<int64_t> sizes, demands;
+    double worth = 0;
+    for (size_t i = 0; i < p.items.size(); ++i) {
+      prices.push_back(std::max(0.0, report.lpPrices[i]));
+      sizes.push_back(p.items[i].length);
+      demands.push_back(p.items[i].demand);
+      worth += prices.back() * double(p.items[i].demand);
+    }
+    EXPECT_NEAR(worth, report.lpValue, 1e-6 * report.lpValue);
+    EXPECT_LE(enumerateBest(prices, sizes, demands, 1000), 1 + 1e-7);
+    EXPECT_LE(report.bound, double(cutopt::sticksUsed(s)));
+  }
+  EXPECT_GT(settled, 0);
+}
+
 TEST(Solve, OutOfStockWhenTheStockIsShort) {
   Problem p = bins(10, {{6, 3}});
   p.stock[0].quantity = 2;
