@@ -688,6 +688,31 @@ TEST(Solve, RaisedPricesKeepTheBoundSound) {
   }
 }
 
+// Irnich csBB500_10 (5,000 pieces of 500 lengths, short and long, on a stick of 1,500,000; its
+// root settles at 1725.997): each dive step re-solves from the open part of the step before.
+// The first step below the root, after its whole parts are cut, took 20 rounds of pricing from
+// a basis far off; from the open part it takes a few, the dives get many more steps, and the
+// plan at the bound, 1,726 sticks, comes after about 430 ms of work (it took 550, past the
+// search's share of a 600 ms budget). The same plan every run.
+TEST(Solve, DiveStepsStartFromTheStepBefore) {
+  const Problem p = fixtureOrder("irnich_csbb500_10.txt");
+  ASSERT_FALSE(p.items.empty()) << "irnich_csbb500_10.txt";
+  cutopt::SolveOptions o;
+  o.timeBudgetMs = 600;
+  cutopt::SolveReport report;
+  const cutopt::Solution s = cutopt::solve(p, o, &report);
+  EXPECT_STREQ(cutopt::checkSolution(p, s), "");
+  EXPECT_EQ(cutopt::sticksUsed(s), 1726);
+  EXPECT_EQ(report.status, cutopt::SolveStatus::Optimal);
+  EXPECT_FALSE(report.clockStopped);
+  const cutopt::Solution again = cutopt::solve(p, o);
+  ASSERT_EQ(again.patterns.size(), s.patterns.size());
+  for (size_t k = 0; k < s.patterns.size(); ++k) {
+    EXPECT_EQ(again.patterns[k].counts, s.patterns[k].counts);
+    EXPECT_EQ(again.patterns[k].times, s.patterns[k].times);
+  }
+}
+
 // Orders whose relaxation falls a hair short of a whole number, solved at the default budget.
 // Wäscher TEST0065: the relaxation needs 14.9966 sticks at its prices, and its 15 sticks would
 // leave 26 units free; a plan of 16 is optimal. Of the 8,071 sticks worth nearly 1, the
