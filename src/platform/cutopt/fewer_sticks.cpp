@@ -18,8 +18,8 @@ namespace {
 
 class FewerSticks {
  public:
-  FewerSticks(const Problem& p, double& work, double workLimit)
-      : capacity_(p.stock[0].capacity), work_(work), limit_(workLimit) {
+  FewerSticks(const Problem& p, double& work, double workLimit, int64_t patience)
+      : capacity_(p.stock[0].capacity), work_(work), limit_(workLimit), patience_(patience) {
     for (const auto& it : p.items) size_.push_back(it.length + p.stock[0].kerf);
   }
 
@@ -53,6 +53,7 @@ class FewerSticks {
   int64_t capacity_;
   double& work_;
   double limit_;
+  int64_t patience_;
   std::vector<int64_t> size_;
   std::vector<std::vector<int>> sticks_;  // the item of each piece, per stick
   std::vector<int64_t> load_;
@@ -223,9 +224,8 @@ void FewerSticks::apply(const Move& m, int64_t iteration) {
 
 bool FewerSticks::removeOverfill() {
   // The search gives up when the overfill has not reached a new low for a while.
-  constexpr int64_t kPatience = 100;
   int64_t lowest = overfill_, lowAt = 0;
-  for (int64_t it = 0; overfill_ > 0 && work_ < limit_ && it - lowAt < kPatience; ++it) {
+  for (int64_t it = 0; overfill_ > 0 && work_ < limit_ && it - lowAt < patience_; ++it) {
     if (overfill_ < lowest) lowest = overfill_, lowAt = it;
     // The most overfilled stick gives pieces away (the first of them by number).
     const int64_t most = byLoad_.rbegin()->first;
@@ -286,9 +286,9 @@ void FewerSticks::run(std::vector<Cut>& cuts, int64_t target) {
 }  // namespace
 
 void fewerSticks(const Problem& p, std::vector<Cut>& cuts, int64_t target, double& work,
-                 double workLimit) {
+                 double workLimit, int64_t patience) {
   if (p.stock.size() != 1) return;
-  FewerSticks f(p, work, workLimit);
+  FewerSticks f(p, work, workLimit, patience);
   f.run(cuts, target);
 }
 

@@ -103,6 +103,14 @@ constexpr double kCompletionSearchWork = 2e6;
 // twentieth then took 120 to 280 ms in place of 7).
 constexpr double kFirstSearchShare = 0.3;
 constexpr double kMidFirstSearchShare = 0.05;
+// In orders of kRetirePieces to kManyPieces pieces whose stick holds kManyShort of the
+// shortest piece (large stock, 250 lengths of short and long pieces), the local search gives
+// up a stick after this many moves without a new low of the overfill (kSearchPatience
+// elsewhere): with many short pieces a stick, the overfill that has not fallen by then rarely
+// falls at all, and the first search and the completions' searches spent most of their work
+// on sticks they did not save. With the crash start below, those orders' work to their plan
+// 8,949 -> 8,410 ms (29 of 40 less, 8 more, none lost).
+constexpr int64_t kShortPatience = 25;
 // The work of a simplex pivot for each column of the master, with the default factorization
 // and with the OSL one (large orders).
 constexpr double kPivotTicks = 40;
@@ -407,13 +415,17 @@ class Optimizer {
     budget_.limit += kRunOnShare * (budget_.whole - budget_.limit);
     return !budget_.passed();
   }
+  // The patience of this order's first local search and the completions' (see kShortPatience).
+  int64_t patience() const {
+    return retiresIdle_ && !manyPieces_ && manyShort_ ? kShortPatience : kSearchPatience;
+  }
   // Local search for a plan with fewer sticks (one stock type), with up to `share` of the
   // work left.
-  void squeeze(double share) {
+  void squeeze(double share, int64_t patience = kSearchPatience) {
     if (!best_.complete || s_ != 1) return;
     const double limit = budget_.shareOfLeft(share);
     std::vector<Cut> cuts = best_.cuts;
-    fewerSticks(p_, cuts, int64_t(bound_), budget_.ticks, limit);
+    fewerSticks(p_, cuts, int64_t(bound_), budget_.ticks, limit, patience);
     consider({}, std::move(cuts), true);
   }
   // The open part of a completion (`fixed` from `whole` on, then `rest`) cut from fewer sticks
@@ -425,7 +437,7 @@ class Optimizer {
     budget_.ticks += 50.0 * double(fixed.size() + rest.size());
     const double target = std::max(0.0, bound_ - cutsCost(kept));
     fewerSticks(p_, open, int64_t(target + 0.5), budget_.ticks,
-                std::min(budget_.limit, budget_.ticks + kCompletionSearchWork));
+                std::min(budget_.limit, budget_.ticks + kCompletionSearchWork), patience());
     consider(kept, std::move(open), true);
   }
   // The completion of the whole order's relaxation with its rest planned as an order of its
@@ -607,6 +619,11 @@ void Optimizer::setUpMaster(const std::vector<int64_t>& d, const std::vector<int
     crashFirst_ = true;
     keepWork_ = true;
   }
+  // The first solve starts from a crash basis (see kCrashRowTicks) in orders of kRetirePieces
+  // pieces or more whose stick holds kManyShort of the shortest piece as well: the dual
+  // simplex from the slack basis took about 600 pivots there, a sixth of a fast order's work
+  // (with kShortPatience, see there).
+  if (retiresIdle_ && manyShort_) crashFirst_ = true;
   lp_ = emptyMaster();
   factored_ = false;
   int rows = int(m_);
@@ -1633,7 +1650,8 @@ Solution Optimizer::run(SolveReport* report) {
   // every stick of a plan at the bound is full it rarely gets there, and the relaxation
   // does far sooner.
   const bool midOrder = retiresIdle_ && !manyPieces_;
-  if (!atBound() && !exactOrder_) squeeze(midOrder ? kMidFirstSearchShare : kFirstSearchShare);
+  if (!atBound() && !exactOrder_)
+    squeeze(midOrder ? kMidFirstSearchShare : kFirstSearchShare, patience());
   // In orders of one stock type and kPairPieces to kManyPieces pieces, all long (a stick holds
   // fewer than kManyShort of the shortest), the root's prices are smoothed towards each piece's
   // share of the stick from the first round, until a bound above the total length's moves the

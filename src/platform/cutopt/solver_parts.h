@@ -45,9 +45,11 @@ void shapeLeftovers(const Problem& p, int64_t minDrop, std::vector<Cut>& cuts, d
 
 // Cuts the pieces of `cuts` from fewer sticks by local search (a problem of one stock type),
 // down to `target` sticks at best; `work` counts the steps, up to `workLimit`. The cuts are
-// left as they are when no stick could be saved.
+// left as they are when no stick could be saved. A stick is given up once `patience` moves
+// in a row found no new low of the overfill.
+constexpr int64_t kSearchPatience = 100;
 void fewerSticks(const Problem& p, std::vector<Cut>& cuts, int64_t target, double& work,
-                 double workLimit);
+                 double workLimit, int64_t patience = kSearchPatience);
 
 // The pieces of `demand` cut from the stock left (`stockLeft`, by stock type) as an order of
 // their own by the whole optimizer, with a budget of up to `mostMs` milliseconds and no more

@@ -744,3 +744,20 @@ TEST(GapFill, PlansOrdersWhoseRelaxationFallsJustShortOfAWholeNumber) {
     EXPECT_EQ(report.status, cutopt::SolveStatus::Optimal);
   }
 }
+
+// The local search saves a stick where one move clears the overfill that emptying the least
+// used stick leaves, and leaves the cuts as they were once its patience ends first.
+TEST(FewerSticks, SavesAStickUnlessItsPatienceEndsFirst) {
+  // Sticks of 10: {6, 2} twice and {4}. The 4 overfills either full stick by 2 until a 2
+  // moves over: {6, 4} and {6, 2, 2}.
+  const Problem p = bins(10, {{6, 2}, {4, 1}, {2, 2}});
+  const std::vector<int64_t> demand = {2, 1, 2};
+  for (const auto& [patience, sticks] : {std::pair<int64_t, int64_t>{0, 3}, {1, 2}, {100, 2}}) {
+    SCOPED_TRACE(testing::Message() << "patience " << patience);
+    std::vector<cutopt::Cut> cuts = {{0, {{0, 1}, {2, 1}}, 2}, {0, {{1, 1}}, 1}};
+    double work = 0;
+    cutopt::fewerSticks(p, cuts, 2, work, 1e9, patience);
+    EXPECT_EQ(cutcheck::flaw(p, demand, cuts), "");
+    EXPECT_EQ(cutcheck::sticks(cuts), sticks);
+  }
+}
