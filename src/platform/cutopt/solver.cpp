@@ -324,12 +324,15 @@ class Optimizer {
   void handOver(std::vector<std::pair<int, double>>& x,
                 std::vector<std::pair<Counts, double>> handed);
   void queueColumn(const std::vector<int>& rows, const std::vector<double>& values, double cost);
+  void queuePattern(int stock, const int* rows, const double* counts, size_t n);
   void flushColumns();
   void retireIdle();
   void holdArtificials(bool hold);
   bool bringBackRetired(const std::vector<int64_t>& d, const std::vector<int64_t>& left,
                         const std::vector<double>& prices);
   bool usable(const Column& c, const std::vector<int64_t>& d,
+              const std::vector<int64_t>& left) const;
+  bool usable(const RetiredPatterns::Pattern& c, const std::vector<int64_t>& d,
               const std::vector<int64_t>& left) const;
   bool relax(const std::vector<int64_t>& d, const std::vector<int64_t>& left, double ub,
              double enough, std::vector<std::pair<int, double>>& x, double& z, double& lower,
@@ -581,7 +584,7 @@ class Optimizer {
   std::vector<Column> cols_;
   std::vector<char> inLp_;
   std::vector<char> retired_;  // patterns that left the master until they price into it again
-  std::vector<int> retiredList_;
+  RetiredPatterns retiredList_;
   int heldArtificials_ = 0;  // artificial columns held at zero (see kHeldArtificialShare)
   std::vector<int> lpCols_;
   std::map<Column, int> index_;
@@ -911,12 +914,7 @@ bool Optimizer::addColumn(const Column& c) {
   std::vector<int> idx;
   std::vector<double> val;
   for (const auto& [i, n] : c.a) idx.push_back(i), val.push_back(double(n));
-  if (c.stock == kExchange) {
-    queueColumn(idx, val, 0);
-  } else {
-    if (stockRow_[c.stock] >= 0) idx.push_back(stockRow_[c.stock]), val.push_back(1);
-    queueColumn(idx, val, cost_[c.stock]);
-  }
+  queuePattern(c.stock, idx.data(), val.data(), idx.size());
   inLp_[j] = 1;
   retired_[j] = 0;
   lpCols_.push_back(j);
@@ -930,6 +928,15 @@ bool Optimizer::usable(const Column& c, const std::vector<int64_t>& d,
   if (left[size_t(c.stock)] <= 0) return false;
   for (const auto& [i, n] : c.a)
     if (n > d[size_t(i)]) return false;
+  return true;
+}
+
+bool Optimizer::usable(const RetiredPatterns::Pattern& c, const std::vector<int64_t>& d,
+                       const std::vector<int64_t>& left) const {
+  if (c.stock == kExchange) return rootExchanges_;
+  if (left[size_t(c.stock)] <= 0) return false;
+  for (size_t e = 0; e < c.size; ++e)
+    if (c.counts[e] > double(d[size_t(c.rows[e])])) return false;
   return true;
 }
 
@@ -962,7 +969,8 @@ void Optimizer::retireIdle() {
       which.push_back(firstPattern_ + int(k)), kept.push_back(j);
       continue;
     }
-    inLp_[size_t(j)] = 0, retired_[size_t(j)] = 1, retiredList_.push_back(j);
+    inLp_[size_t(j)] = 0, retired_[size_t(j)] = 1;
+    retiredList_.add(j, cols_[size_t(j)].stock, cols_[size_t(j)].a);
     if (cols_[size_t(j)].stock == kExchange) --pairExchanges_;
   }
   const CoinPackedMatrix& a = *lp_->matrix();
@@ -1009,27 +1017,26 @@ void Optimizer::holdArtificials(bool hold) {
 }
 
 // Retired patterns that fit and improve the relaxation at `prices` come back into the master;
-// true when any did.
+// true when any did. The pass costs about 16 ticks an entry, those coming back (about a third)
+// queued for the master from the store's entries.
 bool Optimizer::bringBackRetired(const std::vector<int64_t>& d, const std::vector<int64_t>& left,
                                  const std::vector<double>& prices) {
   bool back = false;
-  int64_t steps = 0;
-  std::vector<int> still;
-  for (int j : retiredList_) {
-    if (!retired_[size_t(j)]) continue;
-    const Column& c = cols_[size_t(j)];
+  size_t steps = 0;
+  retiredList_.sweep([&](const RetiredPatterns::Pattern& c) {
+    const size_t j = size_t(c.column);
+    if (!retired_[j]) return true;  // priced back in since
     double reduced = c.stock == kExchange ? 0.0 : cost_[size_t(c.stock)];
-    for (const auto& [i, n] : c.a) reduced -= prices[size_t(i)] * double(n);
-    steps += int64_t(c.a.size());
-    if (reduced < -1e-9 && usable(c, d, left) && addColumn(c)) {
-      back = true;
-      if (c.stock == kExchange) ++pairExchanges_;
-    } else {
-      still.push_back(j);
-    }
-  }
-  retiredList_ = std::move(still);
-  budget_.ticks += 4.0 * double(steps);
+    for (size_t e = 0; e < c.size; ++e) reduced -= prices[size_t(c.rows[e])] * c.counts[e];
+    steps += c.size;
+    if (reduced >= -1e-9 || !usable(c, d, left)) return false;
+    queuePattern(c.stock, c.rows, c.counts, c.size);
+    inLp_[j] = 1, retired_[j] = 0, lpCols_.push_back(c.column);
+    back = true;
+    if (c.stock == kExchange) ++pairExchanges_;
+    return true;
+  });
+  budget_.ticks += 16.0 * double(steps);
   return back;
 }
 
@@ -1043,6 +1050,21 @@ void Optimizer::queueColumn(const std::vector<int>& rows, const std::vector<doub
   queued_.costs.push_back(cost);
 }
 
+// A pattern's column: its pieces, then its stock's row (an exchange column has neither stock nor
+// cost).
+void Optimizer::queuePattern(int stock, const int* rows, const double* counts, size_t n) {
+  if (queued_.starts.empty()) queued_.starts.push_back(0);
+  queued_.rows.insert(queued_.rows.end(), rows, rows + n);
+  queued_.values.insert(queued_.values.end(), counts, counts + n);
+  double cost = 0;
+  if (stock != kExchange) {
+    if (stockRow_[size_t(stock)] >= 0)
+      queued_.rows.push_back(stockRow_[size_t(stock)]), queued_.values.push_back(1);
+    cost = cost_[size_t(stock)];
+  }
+  queued_.starts.push_back(CoinBigIndex(queued_.rows.size()));
+  queued_.costs.push_back(cost);
+}
 void Optimizer::flushColumns() {
   const int n = int(queued_.costs.size());
   if (n == 0) return;
@@ -1502,7 +1524,7 @@ void Optimizer::dive(Residual r, int discrepancies, bool& root, SolveReport* rep
       // The dives of an order below kManyPieces start with all the root's patterns again
       // (without the retired ones, csAB250_13 lost its plan at every budget).
       if (!manyPieces_) {
-        for (int j : retiredList_) retired_[size_t(j)] = 0;
+        for (int j : retiredList_.columns()) retired_[size_t(j)] = 0;
         retiredList_.clear();
       }
       if (singleCost_ && lower > 0) bound_ = std::max(bound_, std::ceil(lower - 1e-6));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -27,6 +29,54 @@ struct Cut {
   int stock = 0;
   Counts counts;
   int64_t times = 1;
+};
+
+// Patterns that left a master, in the order they left, their entries kept together: a pass
+// that prices them all reads one array straight through (each pattern's own small vector,
+// scattered over the heap, took it several times as long in cache misses).
+class RetiredPatterns {
+ public:
+  struct Pattern {
+    int column, stock;  // the pattern's number in the solver's pool, its stock
+    const int* rows;    // its items
+    const double* counts;
+    size_t size;
+  };
+  bool empty() const { return columns_.empty(); }
+  const std::vector<int>& columns() const { return columns_; }
+  void add(int column, int stock, const Counts& a) {
+    columns_.push_back(column), stocks_.push_back(stock);
+    for (const auto& [i, n] : a) rows_.push_back(i), counts_.push_back(double(n));
+    starts_.push_back(rows_.size());
+  }
+  void clear() { *this = RetiredPatterns(); }
+  // Hands each pattern to `leaves` in the order they were added; those it returns true for
+  // leave, the others stay in their order (moved up in place).
+  template <class Leaves>
+  void sweep(Leaves&& leaves) {
+    size_t kept = 0, at = 0;
+    for (size_t k = 0; k < columns_.size(); ++k) {
+      const size_t from = starts_[k], to = starts_[k + 1];
+      if (leaves(Pattern{columns_[k], stocks_[k], rows_.data() + from, counts_.data() + from,
+                         to - from}))
+        continue;
+      columns_[kept] = columns_[k], stocks_[kept] = stocks_[k], starts_[kept] = at;
+      std::copy(rows_.begin() + std::ptrdiff_t(from), rows_.begin() + std::ptrdiff_t(to),
+                rows_.begin() + std::ptrdiff_t(at));
+      std::copy(counts_.begin() + std::ptrdiff_t(from), counts_.begin() + std::ptrdiff_t(to),
+                counts_.begin() + std::ptrdiff_t(at));
+      ++kept, at += to - from;
+    }
+    columns_.resize(kept), stocks_.resize(kept), starts_.resize(kept + 1);
+    starts_[kept] = at;
+    rows_.resize(at), counts_.resize(at);
+  }
+
+ private:
+  std::vector<int> columns_, stocks_;
+  std::vector<size_t> starts_{0};  // pattern k's entries are starts_[k] to starts_[k + 1]
+  std::vector<int> rows_;
+  std::vector<double> counts_;
 };
 
 // First fit in decreasing length over the given demands and stock left, one cut per stick;

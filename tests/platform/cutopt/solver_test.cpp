@@ -311,6 +311,43 @@ TEST(Solve, LargeOrderSameSoundPlanEveryRun) {
   }
 }
 
+// The store of the patterns that left a master: each sweep hands over every pattern with its own
+// stock and entries, in the order they were added; those that leave are gone, and the others
+// keep their order and entries (moved up over the ones that left), also across patterns added
+// between sweeps.
+TEST(RetiredPatterns, SweepsKeepTheOthersInOrderWithTheirEntries) {
+  const std::vector<cutopt::Counts> a = {{{0, 3}, {4, 1}},         {{2, 7}},
+                                         {{1, 1}, {3, 2}, {5, 9}}, {{6, 4}},
+                                         {{0, 1}, {2, 2}},         {{3, 5}, {4, 6}}};
+  cutopt::RetiredPatterns r;
+  const auto add = [&](size_t k) { r.add(int(10 + k), int(k % 3), a[k]); };
+  for (size_t k = 0; k < 5; ++k) add(k);
+  const auto sweep = [&](std::vector<int> leaving) {
+    std::vector<int> seen;
+    r.sweep([&](const cutopt::RetiredPatterns::Pattern& p) {
+      const size_t k = size_t(p.column - 10);
+      EXPECT_EQ(p.stock, int(k % 3));
+      cutopt::Counts entries;
+      for (size_t e = 0; e < p.size; ++e) entries.push_back({p.rows[e], int64_t(p.counts[e])});
+      EXPECT_EQ(entries, a[k]) << "pattern " << p.column;
+      seen.push_back(p.column);
+      return std::count(leaving.begin(), leaving.end(), p.column) > 0;
+    });
+    return seen;
+  };
+  EXPECT_EQ(sweep({10, 12}), (std::vector<int>{10, 11, 12, 13, 14}));
+  EXPECT_EQ(sweep({14}), (std::vector<int>{11, 13, 14}));
+  add(5);
+  EXPECT_EQ(sweep({}), (std::vector<int>{11, 13, 15}));
+  EXPECT_EQ(r.columns(), (std::vector<int>{11, 13, 15}));
+  EXPECT_EQ(sweep({11, 13, 15}), (std::vector<int>{11, 13, 15}));
+  EXPECT_TRUE(r.empty());
+  add(0), add(1);
+  r.clear();
+  EXPECT_TRUE(r.empty());
+  EXPECT_EQ(sweep({}), std::vector<int>{});
+}
+
 // A relaxation that settles is worth what its prices prove: the demand at the reported prices
 // adds up to its value, and no stick is worth more than 1 at them (its re-solves keep the
 // master's factorization from one round to the next, also where a row's slack turns basic; a
