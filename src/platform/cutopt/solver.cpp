@@ -627,6 +627,10 @@ void Optimizer::setUpMaster(const std::vector<int64_t>& d, const std::vector<int
   // simplex from the slack basis took about 600 pivots there, a sixth of a fast order's work
   // (with kShortPatience, see there).
   if (retiresIdle_ && manyShort_) crashFirst_ = true;
+  // And in the orders of long pieces below kRetirePieces (the 125-length ones): about half
+  // the dual simplex's pivots, 4 % fewer instructions over their whole solve. The 250-length
+  // ones end at other optimal prices from it and their dives lost a plan (csBA250_11).
+  if (lengthCentre_ && !retiresIdle_) crashFirst_ = true;
   lp_ = emptyMaster();
   factored_ = false;
   int rows = int(m_);
@@ -1157,6 +1161,9 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
   }
   const bool retiring = retiresIdle_ && rootExchanges_;
   if (!retiring && heldArtificials_ > 0) holdArtificials(false);
+  // The root's first solve by the dual simplex need not price the artificial columns where
+  // the first plan's patterns already cover the order: the same pivots, fewer columns.
+  if (retiring && !crashFirst_ && best_.complete && heldArtificials_ == 0) holdArtificials(true);
   for (int iter = 0; iter < 5000; ++iter) {
     flushColumns();
     // A solve stops at the whole budget's work, its pivots counted as below (one that stops

@@ -798,3 +798,39 @@ TEST(FewerSticks, SavesAStickUnlessItsPatienceEndsFirst) {
     EXPECT_EQ(cutcheck::sticks(cuts), sticks);
   }
 }
+
+// Orders of long pieces (a stick holds fewer than 20 of the shortest) of 125 and 250 lengths
+// start their root relaxation in two ways (a crash basis, or the dual simplex without the
+// artificial columns once the first plan covers the order): either way the root settles with
+// prices that prove its value, and where the stock is short the order still reports it.
+TEST(Solve, LongPieceOrdersSettleTheirRootFromEitherFirstSolve) {
+  for (const int lengths : {125, 250}) {
+    SCOPED_TRACE(testing::Message() << lengths << " lengths");
+    Rng rng{uint64_t(lengths)};
+    std::vector<std::pair<int64_t, int64_t>> items;
+    std::set<int64_t> seen;
+    while (int(items.size()) < lengths) {
+      const int64_t len = rng.between(1000, 8000);
+      if (seen.insert(len).second) items.push_back({len, rng.between(8, 12)});
+    }
+    const Problem p = bins(10000, items);
+    cutopt::SolveReport report;
+    const cutopt::Solution s = cutopt::solve(p, cutopt::SolveOptions{}, &report);
+    EXPECT_STREQ(cutopt::checkSolution(p, s), "");
+    ASSERT_TRUE(report.lpProven);
+    double worth = 0, total = 0;
+    for (size_t i = 0; i < p.items.size(); ++i) {
+      worth += std::max(0.0, report.lpPrices[i]) * double(p.items[i].demand);
+      total += double(p.items[i].length * p.items[i].demand);
+    }
+    EXPECT_NEAR(worth, report.lpValue, 1e-6 * report.lpValue);
+    EXPECT_GE(report.lpValue, total / 10000.0 - 1e-6);
+    EXPECT_LE(report.bound, double(cutopt::sticksUsed(s)));
+
+    Problem shortOf = p;
+    shortOf.stock[0].quantity = int64_t(total / 10000.0) - 1;
+    cutopt::SolveReport shortReport;
+    EXPECT_FALSE(cutopt::solve(shortOf, cutopt::SolveOptions{}, &shortReport).complete);
+    EXPECT_EQ(shortReport.status, cutopt::SolveStatus::OutOfStock);
+  }
+}
