@@ -1069,6 +1069,7 @@ void Optimizer::queuePattern(int stock, const int* rows, const double* counts, s
   queued_.starts.push_back(CoinBigIndex(queued_.rows.size()));
   queued_.costs.push_back(cost);
 }
+
 void Optimizer::flushColumns() {
   const int n = int(queued_.costs.size());
   if (n == 0) return;
