@@ -1453,7 +1453,8 @@ Counts Optimizer::fitted(int stock, const Counts& a, const std::vector<int64_t>&
 Optimizer::DiveStart Optimizer::openPart(const std::vector<std::pair<int, double>>& x,
                                          int cut) const {
   DiveStart start;
-  if (!startsDives_) return start;
+  // In orders of long pieces alone a step after a single pattern re-solves no cheaper.
+  if (!startsDives_ || (cut >= 0 && !manyShort_)) return start;
   for (size_t k = 0; k < x.size(); ++k) {
     const double v = x[k].second;
     const double open = cut < 0 ? v - std::floor(v + 1e-6) : int(k) == cut ? v - 1 : v;
@@ -1675,7 +1676,7 @@ Solution Optimizer::run(SolveReport* report) {
     manyShort_ =
         double(p_.stock[0].capacity) >= kManyShort * double(std::max<int64_t>(1, shortest));
   }
-  startsDives_ = manyPieces_ && manyShort_;
+  startsDives_ = (manyPieces_ && manyShort_) || (retiresIdle_ && !manyShort_);
   // The local search empties a stick by moving pieces into the others' free length; where
   // every stick of a plan at the bound is full it rarely gets there, and the relaxation
   // does far sooner.
