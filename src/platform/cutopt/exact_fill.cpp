@@ -172,12 +172,10 @@ class ExactFill {
   // Whether row g holds a sum from `lo` to `hi` (in length; the row's bits count units).
   bool reaches(size_t g, int64_t lo, int64_t hi) {
     const uint64_t* bits = row(g);
-    if (hi < 0) {
-      work_ += double(hi) / 64;  // as counted before the rows counted units
-      return false;
-    }
+    if (hi < 0) return false;  // a room already overfull: nothing to look at
     lo = (std::max<int64_t>(lo, 0) + unit_ - 1) / unit_;
     hi /= unit_;
+    if (lo > hi) return false;  // no multiple of the unit in the range
     work_ += double(hi - lo) / 64;
     for (int64_t k = lo; k <= hi; ++k) {
       if ((k & 63) == 0 && k + 63 <= hi) {
