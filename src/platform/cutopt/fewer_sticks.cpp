@@ -3,6 +3,7 @@
 #include <map>
 #include <numeric>
 #include <set>
+#include <span>
 
 #include "platform/cutopt/solver_parts.h"
 #include "platform/cutopt/splitmix.h"
@@ -34,14 +35,20 @@ class FewerSticks {
     int64_t spread = 0;  // squared loads after the move: more gathers the room
   };
 
-  // A set of up to two pieces of a stick (positions, -1 for none) and its length.
+  // A set of up to two pieces of a stick (positions, -1 for none), its length, and its place
+  // in the order listSets lists them.
   struct PieceSet {
     int first = -1, second = -1;
     int64_t length = 0;
+    int order = 0;
   };
 
   int64_t over(int64_t load) const { return std::max<int64_t>(0, load - capacity_); }
-  void listSets(const std::vector<int>& stick, bool withNone, std::vector<PieceSet>& out) const;
+  static size_t setCount(const std::vector<int>& stick, bool withNone);
+  // Lists the sets at the start of `out` (grown to fit) and returns how many.
+  size_t listSets(const std::vector<int>& stick, bool withNone, std::vector<PieceSet>& out) const;
+  const std::vector<PieceSet>& setsByLength(size_t stick);
+  void changed(size_t stick) { byLength_[stick].clear(); }
   void place(const std::vector<int>& pieces);
   void load(size_t stick, int64_t change);
   void sortByLoad();
@@ -64,9 +71,11 @@ class FewerSticks {
   SplitMix sample_;  // the same sample for the same search
   // Per stick, the items that may not come back to it before the given iteration.
   std::vector<std::vector<std::pair<int, int64_t>>> tabu_;
-  // The sets a move looks at, kept from move to move: a move lists them for up to 160 sticks,
-  // and allocating them anew each time took longer than trying them.
-  std::vector<PieceSet> outs_, backs_;
+  // The sets of the stick a move takes pieces from, in a buffer kept from move to move.
+  std::vector<PieceSet> outs_;
+  // Per stick, its sets (none included) by length, listed when first asked for after the
+  // stick changed: a move changes two sticks, and the next looks at mostly the same ones.
+  std::vector<std::vector<PieceSet>> byLength_;
 };
 
 // Each piece, longest first, goes where it fits best, or else where the room is largest.
@@ -88,6 +97,7 @@ void FewerSticks::place(const std::vector<int>& pieces) {
     work_ += 3.0 * double(sticks_.size());
     overfill_ -= over(load_[pick]);
     sticks_[pick].insert(std::upper_bound(sticks_[pick].begin(), sticks_[pick].end(), i), i);
+    changed(size_t(pick));
     load_[pick] += size_[i];
     overfill_ += over(load_[pick]);
   }
@@ -121,56 +131,127 @@ std::vector<size_t> FewerSticks::partners(int from) {
 
 // Sets of up to two pieces of a stick: none (if asked), one, or a pair; a set of the same
 // items as one listed already is left out.
-void FewerSticks::listSets(const std::vector<int>& st, bool withNone,
-                           std::vector<PieceSet>& out) const {
-  out.clear();
-  if (withNone) out.push_back({});
-  for (size_t x = 0; x < st.size(); ++x) {
+size_t FewerSticks::listSets(const std::vector<int>& st, bool withNone,
+                             std::vector<PieceSet>& out) const {
+  // Written in place: the buffer only grows.
+  const size_t n = st.size();
+  out.resize(std::max(out.size(), 1 + n + n * (n - 1) / 2));
+  PieceSet* set = out.data();
+  int order = 0;
+  if (withNone) *set++ = {-1, -1, 0, order++};
+  for (size_t x = 0; x < n; ++x) {
     if (x > 0 && st[x] == st[x - 1]) continue;
-    out.push_back({int(x), -1, size_[st[x]]});
+    *set++ = {int(x), -1, size_[st[x]], order++};
   }
-  for (size_t x = 0; x < st.size(); ++x) {
+  for (size_t x = 0; x < n; ++x) {
     if (x > 0 && st[x] == st[x - 1]) continue;
-    for (size_t y = x + 1; y < st.size(); ++y)
+    for (size_t y = x + 1; y < n; ++y)
       if (y == x + 1 || st[y] != st[y - 1])
-        out.push_back({int(x), int(y), size_[st[x]] + size_[st[y]]});
+        *set++ = {int(x), int(y), size_[st[x]] + size_[st[y]], order++};
   }
+  return size_t(set - out.data());
+}
+
+const std::vector<FewerSticks::PieceSet>& FewerSticks::setsByLength(size_t stick) {
+  std::vector<PieceSet>& sets = byLength_[stick];
+  if (sets.empty()) {
+    sets.resize(listSets(sticks_[stick], true, sets));
+    std::stable_sort(sets.begin(), sets.end(),
+                     [](const PieceSet& x, const PieceSet& y) { return x.length < y.length; });
+  }
+  return sets;
+}
+
+// How many sets listSets lists for a stick: its distinct items, each alone and each with
+// every later distinct item or a second copy of its own.
+size_t FewerSticks::setCount(const std::vector<int>& st, bool withNone) {
+  size_t distinct = 0, repeated = 0;
+  for (size_t x = 0; x < st.size(); ++x) {
+    if (x == 0 || st[x] != st[x - 1])
+      ++distinct;
+    else if (x == 1 || st[x - 1] != st[x - 2])
+      ++repeated;
+  }
+  return (withNone ? 1 : 0) + distinct + distinct * (distinct - 1) / 2 + repeated;
 }
 
 FewerSticks::Move FewerSticks::bestMove(int from, int64_t iteration, bool improvingOnly) {
   Move best;
+  // Which stick and set going the best move came from, and its set coming back's place listed.
+  size_t group = 0, bestGroup = 0;
+  int bestOrder = 0;
   const auto& a = sticks_[from];
   auto allowed = [&](int item, int stick) {
     for (const auto& [i, until] : tabu_[stick])
       if (i == item && until > iteration) return false;
     return true;
   };
-  listSets(a, false, outs_);
+  const std::span<const PieceSet> outs(outs_.data(), listSets(a, false, outs_));
+  int64_t mostOut = 0;
+  for (const PieceSet& o : outs) mostOut = std::max(mostOut, o.length);
   const std::vector<size_t> with = partners(from);
   for (size_t to : with) {
     const auto& b = sticks_[to];
-    listSets(b, true, backs_);
-    work_ += 7.0 * double(outs_.size() * backs_.size()) + 10.0 * double(backs_.size()) + 100.0;
-    const int64_t before = over(load_[from]) + over(load_[to]);
-    for (const PieceSet& o : outs_) {
+    const int64_t loadA = load_[from], loadB = load_[to];
+    const int64_t excess = loadA - capacity_, room = capacity_ - loadB;
+    const int64_t before = over(loadA) + over(loadB);
+    // A move's change in overfill and its spread depend only on the length x it takes off
+    // `from`: over(loadA - x) + over(loadB + x) is max(0, excess - x, x - room, excess - room),
+    // so the x from 1 to `most` that change it by at most `change` form a range [lo, hi].
+    auto within = [&](int64_t change, int64_t most, int64_t& lo, int64_t& hi) {
+      const int64_t t = change + before;
+      lo = std::max<int64_t>(1, excess - t), hi = std::min(most, room + t);
+      return t >= 0 && t >= excess - room && lo <= hi;
+    };
+    // A stick no move into which can beat the best so far is only counted (the spread,
+    // convex in x, is largest at an end of the range that ties the best's change).
+    int64_t x0 = 0, x1 = 0;
+    if (best.from >= 0 && !within(best.change - 1, mostOut, x0, x1)) {
+      auto squares = [&](int64_t x) {
+        return __int128(loadA - x) * (loadA - x) + __int128(loadB + x) * (loadB + x);
+      };
+      if (!within(best.change, mostOut, x0, x1) ||
+          std::max(squares(x0), squares(x1)) < __int128(1024) * (best.spread + 1)) {
+        const size_t backs = setCount(b, true);
+        work_ += 7.0 * double(outs.size() * backs) + 10.0 * double(backs) + 100.0;
+        continue;
+      }
+    }
+    const std::vector<PieceSet>& backs = setsByLength(to);
+    work_ += 7.0 * double(outs.size() * backs.size()) + 10.0 * double(backs.size()) + 100.0;
+    for (const PieceSet& o : outs) {
+      ++group;
       const int64_t lo = o.length;
       if (!allowed(a[o.first], int(to)) || (o.second >= 0 && !allowed(a[o.second], int(to))))
         continue;
-      for (const PieceSet& k : backs_) {
-        const int64_t lk = k.length;
-        if (lk >= lo) continue;  // the stick moved from must get lighter
-        const int64_t la = load_[from] - lo + lk, lb = load_[to] + lo - lk;
+      // The lengths a set coming back may have: less than the set going (the stick moved
+      // from must get lighter), and for a change no worse than the best's.
+      int64_t least = std::numeric_limits<int64_t>::min(), most = lo - 1;
+      if (best.from >= 0) {
+        if (!within(best.change, lo, x0, x1)) continue;
+        least = lo - x1, most = lo - x0;
+      }
+      // The sets come by length: of equal moves for the same set going, the one listed first
+      // wins, as it would in the order listed.
+      auto k = std::partition_point(backs.begin(), backs.end(),
+                                    [&](const PieceSet& set) { return set.length < least; });
+      for (; k != backs.end() && k->length <= most; ++k) {
+        const int64_t la = loadA - lo + k->length, lb = loadB + lo - k->length;
         const int64_t change = over(la) + over(lb) - before;
         if (change > best.change) continue;
         if (improvingOnly && change >= 0) continue;
         const int64_t spread = la * la / 1024 + lb * lb / 1024;
-        if (change == best.change && spread <= best.spread) continue;
-        if (k.first >= 0 && !allowed(b[k.first], from)) continue;
-        if (k.second >= 0 && !allowed(b[k.second], from)) continue;
+        if (change == best.change && spread < best.spread) continue;
+        if (change == best.change && spread == best.spread &&
+            !(bestGroup == group && k->order < bestOrder))
+          continue;
+        if (k->first >= 0 && !allowed(b[k->first], from)) continue;
+        if (k->second >= 0 && !allowed(b[k->second], from)) continue;
         best.from = from, best.to = int(to);
         best.out[0] = o.first, best.out[1] = o.second;
-        best.back[0] = k.first, best.back[1] = k.second;
+        best.back[0] = k->first, best.back[1] = k->second;
         best.change = change, best.spread = spread;
+        bestGroup = group, bestOrder = k->order;
       }
     }
   }
@@ -198,6 +279,7 @@ void FewerSticks::apply(const Move& m, int64_t iteration) {
       if (k >= 0) {
         items.push_back(sticks_[stick][k]);
         sticks_[stick].erase(sticks_[stick].begin() + k);
+        changed(size_t(stick));
         load(size_t(stick), -size_[items.back()]);
       }
     return items;
@@ -210,11 +292,11 @@ void FewerSticks::apply(const Move& m, int64_t iteration) {
     list.push_back({item, iteration + 10});
   };
   for (int i : out) {
-    sticks_[m.to].push_back(i), load(size_t(m.to), size_[i]);
+    sticks_[m.to].push_back(i), load(size_t(m.to), size_[i]), changed(size_t(m.to));
     forbid(i, m.from);
   }
   for (int i : back) {
-    sticks_[m.from].push_back(i), load(size_t(m.from), size_[i]);
+    sticks_[m.from].push_back(i), load(size_t(m.from), size_[i]), changed(size_t(m.from));
     forbid(i, m.to);
   }
   std::sort(sticks_[m.from].begin(), sticks_[m.from].end());
@@ -250,6 +332,7 @@ void FewerSticks::run(std::vector<Cut>& cuts, int64_t target) {
       sticks_.push_back(std::move(pieces));
       load_.push_back(load);
     }
+  byLength_.assign(sticks_.size(), {});
   work_ += 50.0 * double(sticks_.size());
   const size_t before = sticks_.size();
   std::vector<std::vector<int>> kept = sticks_;
@@ -259,6 +342,7 @@ void FewerSticks::run(std::vector<Cut>& cuts, int64_t target) {
       if (load_[s] < load_[least]) least = s;
     const std::vector<int> pieces = sticks_[least];
     sticks_.erase(sticks_.begin() + long(least));
+    byLength_.erase(byLength_.begin() + long(least));
     load_.erase(load_.begin() + long(least));
     tabu_.assign(sticks_.size(), {});
     work_ += 80.0 * double(sticks_.size());

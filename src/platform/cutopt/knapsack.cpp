@@ -65,6 +65,7 @@ template <class List, class Entry>
 void topUp(std::vector<int64_t>& take, int64_t room, const List& list, Entry entry) {
   for (const auto& e : list) {
     const TopUpEntry t = entry(e);
+    if (t.unit > room) continue;  // most entries, once the fill is nearly full: no division
     const int64_t more = std::min(t.upper - take[t.item], room / t.unit);
     if (more > 0) take[t.item] += more, room -= more * t.unit;
   }
