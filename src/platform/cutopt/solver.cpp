@@ -74,9 +74,12 @@ constexpr double kSmoothing = 0.8;
 // liftPrices): the 500-length orders' roots settle after about a tenth less work (raised all
 // the way, their pricing slows down on prices so even by length; in the orders of 125 and 250
 // lengths three plans lost a stick). Where a pricing at such prices takes more than this much
-// work, they are no longer raised in that relaxation.
+// work, they are no longer raised in that relaxation. Late in the roots of orders of short and
+// long pieces the raised prices grow even and their pricing takes 8 to 12 million ticks: at 8
+// million nearly every root that ended the budget unsettled gave up raising after 40 to 55
+// rounds, and its smoothing (then started anew) lost its centre.
 constexpr double kLiftShare = 0.5;
-constexpr int64_t kLiftedPricingWork = 8'000'000;
+constexpr int64_t kLiftedPricingWork = 12'000'000;
 // In that root, where a stick holds kManyShort or more of the shortest piece, the smoothing
 // adapts to where the bound rises (after Pessoa, Sadykov, Uchoa and Vanderbeck): its weight
 // falls by kWeightStep where Farley's bound at the prices priced rises towards the master's,
@@ -1306,8 +1309,16 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
         lowerPrices_ = sep;
       }
       if (lift && !exact) {
-        // Prices too even for the pricing: smoothing starts anew from the relaxation's own.
-        lifting = false, exact = true, smoothed = false;
+        // Prices too even for the pricing: no longer raised. A centre that bounds the relaxation
+        // stays (the rounds that found it are worth keeping: started anew, a late root lost
+        // them), with the smoothing's first weight; else smoothing starts anew from the
+        // relaxation's own prices.
+        lifting = false, exact = true;
+        if (centerBound > 0) {
+          alpha = kSmoothing;
+          continue;
+        }
+        smoothed = false;
         center.clear(), centerBound = -1;
         continue;
       }

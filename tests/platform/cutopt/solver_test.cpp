@@ -750,6 +750,31 @@ TEST(Solve, DiveStepsStartFromTheStepBefore) {
   }
 }
 
+// Irnich csBB500_3 and csBB500_13 (5,000 pieces of 500 lengths, short and long, on a stick of
+// 1,500,000; plans at L2 exist). Late in their roots the raised prices grow so even that a
+// pricing at them takes 8 to 12 million ticks. Given up sooner, the roots dropped the raised
+// prices and started their smoothing anew, which cost them the centre of 40 rounds: they
+// settled too late for the dives and ended a stick above. Now csBB500_3's pricing proves its
+// fills at the raised prices, and csBB500_13's, which still gives up late, keeps its centre;
+// both settle their root in time and reach their bound at the default budget.
+TEST(Solve, RaisedPricesThatTheirPricingGivesUpOnKeepTheSmoothingsCentre) {
+  const struct {
+    const char* file;
+    int64_t sticks;
+  } cases[] = {{"irnich_csbb500_3.txt", 1773}, {"irnich_csbb500_13.txt", 1844}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const Problem p = fixtureOrder(c.file);
+    ASSERT_FALSE(p.items.empty());
+    cutopt::SolveReport report;
+    const cutopt::Solution s = cutopt::solve(p, {}, &report);
+    EXPECT_STREQ(cutopt::checkSolution(p, s), "");
+    EXPECT_EQ(cutopt::sticksUsed(s), c.sticks);
+    EXPECT_EQ(report.status, cutopt::SolveStatus::Optimal);
+    EXPECT_FALSE(report.clockStopped);
+  }
+}
+
 // Orders whose relaxation falls a hair short of a whole number, solved at the default budget.
 // Wäscher TEST0065: the relaxation needs 14.9966 sticks at its prices, and its 15 sticks would
 // leave 26 units free; a plan of 16 is optimal. Of the 8,071 sticks worth nearly 1, the
