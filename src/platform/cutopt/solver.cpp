@@ -144,6 +144,14 @@ constexpr int64_t kRestMs = 50;
 // The last rest of a dive planned the same way at the end takes up to this many milliseconds,
 // out of the tenth of the budget kept for the leftovers.
 constexpr int64_t kDiveRestMs = 60;
+// In orders of kManyPieces pieces or more whose stick holds kManyShort or more of the shortest
+// piece, a dive step without whole parts cuts, besides the pattern favoured most, every pattern
+// used at least this much once: one at a time, the dive of a settled root got 30 to 60 sticks
+// into a rest of 100 to 140 before the budget ended, while the relaxation of the rest barely
+// moves when a dozen such patterns are cut together (at 0.6 or less it does, and plans are lost).
+// The dive that the budget stopped then goes on in the work kept for the leftovers, in place of
+// planning its last rest anew (a rest planned from scratch settled a fifth of a stick higher).
+constexpr double kDiveRoundUp = 0.7;
 // The share of the work left after the plain dive that the search over the patterns close to
 // the relaxation's prices may take.
 constexpr double kGapShare = 0.05;
@@ -353,7 +361,7 @@ class Optimizer {
     std::vector<std::pair<int, double>> x;
     bool values = false;  // from these values by a values pass (whole parts cut), else the basis
   };
-  DiveStart openPart(const std::vector<std::pair<int, double>>& x, int cut) const;
+  DiveStart openPart(const std::vector<std::pair<int, double>>& x, int cut, int count = 1) const;
   void startFromValues(const DiveStart& start);
   void dive(Residual r, int discrepancies, bool& root, SolveReport* report, DiveStart start);
   void partialPlan();
@@ -463,12 +471,20 @@ class Optimizer {
     consider(f.fixed, std::move(rest), complete);
   }
   // The last rest of a dive small enough, planned as an order of its own after the fixed
-  // sticks before it. Only plans still above the bound get here: they may take the work kept
-  // for the leftovers (a stick saved is worth more than drops).
+  // sticks before it (in orders of many short pieces, the dive the budget stopped goes on
+  // instead: see kDiveRoundUp). Only plans still above the bound get here: they may take the
+  // work kept for the leftovers (a stick saved is worth more than drops).
   void planDiveRest() {
     if (diveRest_.fixed.empty()) return;
     const double limit = budget_.limit;
     budget_.limit = budget_.whole;
+    if (manyShort_ && !stoppedDive_.r.fixed.empty()) {
+      StoppedDive stopped = std::exchange(stoppedDive_, StoppedDive{});
+      bool root = false;
+      dive(std::move(stopped.r), 0, root, nullptr, std::move(stopped.start));
+      budget_.limit = limit;
+      return;
+    }
     bool complete = false;
     std::vector<Cut> rest = planAsOrder(p_, diveRest_.d, diveRest_.left, kDiveRestMs, budget_.ticks,
                                         budget_.limit, complete);
@@ -562,6 +578,11 @@ class Optimizer {
   bool startsDives_ = false;    // dive steps start from the step before (see DiveStart)
   DiveStart diveStart_;         // ... the start of the next relaxation
   std::vector<std::pair<int, double>> rootX_;  // the root's relaxation (large orders)
+  struct StoppedDive {
+    Residual r;
+    DiveStart start;
+  };
+  StoppedDive stoppedDive_;  // the deepest dive the budget stopped (large orders)
   Residual diveRest_;  // the last rest of a dive small enough to plan as an order (large orders)
   int64_t boundCover_ = 0;  // the bound the search near the prices proved, if any
   Plan best_;
@@ -1461,14 +1482,16 @@ Counts Optimizer::fitted(int stock, const Counts& a, const std::vector<int64_t>&
 
 // The open part of the relaxation `x` once its whole parts (`cut` < 0) or one stick of its
 // `cut`-th pattern are cut; nothing where dive steps start afresh.
-Optimizer::DiveStart Optimizer::openPart(const std::vector<std::pair<int, double>>& x,
-                                         int cut) const {
+// `cut` < 0: the whole parts were cut; else the `count` patterns from `cut` on, once each.
+Optimizer::DiveStart Optimizer::openPart(const std::vector<std::pair<int, double>>& x, int cut,
+                                         int count) const {
   DiveStart start;
   // In orders of long pieces alone a step after a single pattern re-solves no cheaper.
   if (!startsDives_ || (cut >= 0 && !manyShort_)) return start;
   for (size_t k = 0; k < x.size(); ++k) {
     const double v = x[k].second;
-    const double open = cut < 0 ? v - std::floor(v + 1e-6) : int(k) == cut ? v - 1 : v;
+    const bool once = int(k) >= cut && int(k) < cut + count;
+    const double open = cut < 0 ? v - std::floor(v + 1e-6) : once ? v - 1 : v;
     if (open > 1e-9) start.x.push_back({x[k].first, open});
   }
   start.values = cut < 0;
@@ -1629,8 +1652,18 @@ void Optimizer::dive(Residual r, int discrepancies, bool& root, SolveReport* rep
     }
     const Column& c = cols_[x.front().first];
     if (take(r, c.stock, fitted(c.stock, c.a, r.d), 1) == 0) return;
-    start = openPart(x, 0);
+    int count = 1;
+    if (manyPieces_ && manyShort_)
+      for (; size_t(count) < x.size() && x[size_t(count)].second >= kDiveRoundUp; ++count) {
+        const Column& next = cols_[x[size_t(count)].first];
+        take(r, next.stock, fitted(next.stock, next.a, r.d), 1);
+      }
+    start = openPart(x, 0, count);
   }
+  // The deepest dive the budget stops is kept for planDiveRest.
+  if (budget_.passed() && !atBound() && manyPieces_ && !r.fixed.empty() &&
+      stoppedDive_.r.fixed.empty())
+    stoppedDive_ = {std::move(r), std::move(start)};
 }
 
 // Stock too short for the whole order: each stick, cheapest first, takes the pieces that

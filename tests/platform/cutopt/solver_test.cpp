@@ -775,6 +775,32 @@ TEST(Solve, RaisedPricesThatTheirPricingGivesUpOnKeepTheSmoothingsCentre) {
   }
 }
 
+// Irnich csAB500_16 and csBB500_12 (5,000 pieces of 500 lengths, short and long, on a stick of
+// 1,500,000): their roots settle about a hundredth below L2 after some 600 ms of work, and plans
+// at L2 exist. Cutting a single pattern a step once the whole parts were gone, their dives were
+// still 60 to 90 sticks short of a plan when the budget ended, and that rest planned anew came a
+// stick above. Each step now also cuts the patterns its relaxation uses nearly whole, and the
+// dive the budget stopped goes on in the work kept for the leftovers: both reach their bound.
+TEST(Solve, DivesOfASettledRootCutTheNearlyWholePatternsTogether) {
+  const struct {
+    const char* file;
+    int64_t sticks;
+  } cases[] = {{"irnich_csab500_16.txt", 1840}, {"irnich_csbb500_12.txt", 1862}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const Problem p = fixtureOrder(c.file);
+    ASSERT_FALSE(p.items.empty());
+    cutopt::SolveOptions o;
+    cutopt::SolveReport report;
+    const cutopt::Solution s = cutopt::solve(p, o, &report);
+    EXPECT_STREQ(cutopt::checkSolution(p, s), "");
+    EXPECT_EQ(cutopt::sticksUsed(s), c.sticks);
+    EXPECT_EQ(report.status, cutopt::SolveStatus::Optimal);
+    EXPECT_LE(report.work, 1.05 * double(o.timeBudgetMs));
+    EXPECT_FALSE(report.clockStopped);
+  }
+}
+
 // Orders whose relaxation falls a hair short of a whole number, solved at the default budget.
 // Wäscher TEST0065: the relaxation needs 14.9966 sticks at its prices, and its 15 sticks would
 // leave 26 units free; a plan of 16 is optimal. Of the 8,071 sticks worth nearly 1, the
