@@ -343,19 +343,25 @@ class ItemSearch {
   // those kept are copied.
   template <class F>
   void offer(double value, F&& fill) {
-    if (onePerFirst_ && !fill.empty()) {
-      const auto same = std::find_if(pool_.begin(), pool_.end(), [&](const auto& f) {
-        return !f.second.empty() && f.second[0].first == fill[0].first;
-      });
-      if (same != pool_.end()) {
-        if (same->first >= value) return;
-        pool_.erase(same);
-      }
+    const bool onePer = onePerFirst_ && !fill.empty();
+    if (onePer) {
+      // The pool's fill of the same first piece, if any, is found only when it is replaced.
+      double& kept = firstKept_[fill[0].first];
+      if (kept >= value) return;
+      if (kept != kNoneKept)
+        pool_.erase(std::find_if(pool_.begin(), pool_.end(), [&](const auto& f) {
+          return !f.second.empty() && f.second[0].first == fill[0].first;
+        }));
+      kept = value;
     }
     auto at = std::upper_bound(pool_.begin(), pool_.end(), value,
                                [](double v, const auto& f) { return v > f.first; });
     pool_.insert(at, {value, Fill(std::forward<F>(fill))});
-    if (pool_.size() > size_t(options_.others) + 1) pool_.pop_back();
+    if (pool_.size() > size_t(options_.others) + 1) {
+      if (onePerFirst_ && !pool_.back().second.empty())
+        firstKept_[pool_.back().second[0].first] = kNoneKept;
+      pool_.pop_back();
+    }
   }
   // False once the work limit is reached.
   bool spend(int64_t work) {
@@ -382,8 +388,11 @@ class ItemSearch {
   std::vector<std::pair<double, Fill>> pool_;
   int64_t work_ = 0;
   bool stopped_ = false;
-  // Keep at most one further fill for each first piece.
+  // Keep at most one further fill for each first piece: the value of the one kept, by place in
+  // `items_`, or kNoneKept.
   bool onePerFirst_ = false;
+  static constexpr double kNoneKept = -std::numeric_limits<double>::infinity();
+  std::vector<double> firstKept_;
 };
 
 // Depth first over the items in order of value per unit of weight, as many copies of each
@@ -482,6 +491,7 @@ class PieceSearch : ItemSearch {
     // Fills that share their longest piece are near copies to a relaxation; one of each
     // longest piece gives it more to choose from.
     onePerFirst_ = true;
+    firstKept_.assign(items_.size(), kNoneKept);
     orderItems([](const Item& a, const Item& b) {
       return a.weight != b.weight ? a.weight > b.weight : a.value > b.value;
     });
@@ -494,7 +504,7 @@ class PieceSearch : ItemSearch {
                        ? bestAt_[k + 1]
                        : k;
     }
-    taken_.assign(n, 0);
+    for (const Item& it : items_) values_.push_back(it.value), left_.push_back(it.upper);
     while ((cap_ >> shift_) > kFitBuckets) ++shift_;
     fitFrom_.assign(size_t(cap_ >> shift_) + 2, 0);
     for (size_t b = 0, i = n; b < fitFrom_.size(); ++b) {
@@ -504,7 +514,8 @@ class PieceSearch : ItemSearch {
   }
 
   bool run(KnapsackResult& r, size_t itemCount) {
-    if (!items_.empty()) visit(0, cap_, 0.0);
+    size_t first = 0;
+    if (!items_.empty() && enter(0, cap_, 0.0, first)) branch(first, cap_, 0.0);
     return report(r, itemCount);
   }
 
@@ -517,45 +528,56 @@ class PieceSearch : ItemSearch {
     return size_t(std::partition_point(from, to, [&](int64_t w) { return w > room; }) -
                   weights_.begin());
   }
-  void visit(size_t k, int64_t room, double value) {
-    if (!spend(kNodeCost)) return;
+  // A fill worth `value` with `room` left, its pieces from `k` on: settled here when nothing or
+  // at most one more piece fits or its bound falls short, else true with the first piece to
+  // branch on. Most fills are settled here: inlined, they cost no call.
+  [[gnu::always_inline]] bool enter(size_t k, int64_t room, double value, size_t& first) {
+    if (!spend(kNodeCost)) return false;
     const size_t n = items_.size();
-    size_t first = firstFitting(k, room);
-    if (first == k && first < n && taken_[k] >= items_[k].upper) ++first;
+    first = firstFitting(k, room);
+    if (first == k && first < n && left_[k] == 0) ++first;
     if (first >= n) {
       leaf(value);
-      return;
+      return false;
     }
-    if (value + double(room) * bestRate_[first] <= floor()) return;
-    if (room < 2 * items_[n - 1].weight) {
+    if (value + double(room) * bestRate_[first] <= floor()) return false;
+    if (room < 2 * weights_[n - 1]) {
       // One more piece at most: the best of those that fit. Only it may become a further
       // fill: the same fill with another last piece adds little to a relaxation.
       path_.push_back({bestAt_[first], 1});
-      leaf(value + items_[bestAt_[first]].value);
+      leaf(value + values_[bestAt_[first]]);
       path_.pop_back();
-      return;
+      return false;
     }
+    return true;
+  }
+  void branch(size_t first, int64_t room, double value) {
+    const size_t n = items_.size();
     // The floor only rises in the branches below: it is read again after each.
-    const Item* items = items_.data();
+    const int64_t* weights = weights_.data();
+    const double* values = values_.data();
     const double* rate = bestRate_.data();
+    int64_t* left = left_.data();
     double least = floor();
     for (size_t t = first; t < n && !stopped_; ++t) {
       if (value + double(room) * rate[t] <= least) break;
-      const Item& it = items[t];
-      if (taken_[t] >= it.upper || value + it.value + double(room - it.weight) * rate[t] <= least)
+      if (left[t] == 0 || value + values[t] + double(room - weights[t]) * rate[t] <= least)
         continue;
-      ++taken_[t];
+      --left[t];
       path_.push_back({t, 1});
-      visit(t, room - it.weight, value + it.value);
+      size_t next = 0;
+      if (enter(t, room - weights[t], value + values[t], next))
+        branch(next, room - weights[t], value + values[t]);
       path_.pop_back();
-      --taken_[t];
+      ++left[t];
       least = floor();
     }
   }
 
   std::vector<double> bestRate_;  // the best value per unit of weight from here on
   std::vector<size_t> bestAt_;    // the piece of most value from here on
-  std::vector<int64_t> taken_;
+  std::vector<double> values_;    // the items' values, in the order of `items_`
+  std::vector<int64_t> left_;     // the copies of each item the fill may still take
   // For rooms in steps of 2^shift_ the first item that fits: a room's first fitting item lies
   // between those of the steps around it.
   static constexpr int64_t kFitBuckets = 1024;
