@@ -1480,9 +1480,8 @@ Counts Optimizer::fitted(int stock, const Counts& a, const std::vector<int64_t>&
   return c;
 }
 
-// The open part of the relaxation `x` once its whole parts (`cut` < 0) or one stick of its
-// `cut`-th pattern are cut; nothing where dive steps start afresh.
-// `cut` < 0: the whole parts were cut; else the `count` patterns from `cut` on, once each.
+// The open part of the relaxation `x` once its whole parts (`cut` < 0) or one stick of each of
+// its `count` patterns from the `cut`-th on are cut; nothing where dive steps start afresh.
 Optimizer::DiveStart Optimizer::openPart(const std::vector<std::pair<int, double>>& x, int cut,
                                          int count) const {
   DiveStart start;
@@ -1660,7 +1659,7 @@ void Optimizer::dive(Residual r, int discrepancies, bool& root, SolveReport* rep
       }
     start = openPart(x, 0, count);
   }
-  // The deepest dive the budget stops is kept for planDiveRest.
+  // The first dive the budget stops is kept for planDiveRest.
   if (budget_.passed() && !atBound() && manyPieces_ && !r.fixed.empty() &&
       stoppedDive_.r.fixed.empty())
     stoppedDive_ = {std::move(r), std::move(start)};
