@@ -656,6 +656,24 @@ Problem fixtureOrder(const char* name) {
   return in ? bins(capacity, items) : Problem{};
 }
 
+// Solves a fixture order at the default budget: a sound plan of `sticks`, proven optimal, within
+// the budget (a step of a dive may end a little past its limit) and without the clock acting.
+cutopt::SolveReport expectProvenPlan(const char* file, int64_t sticks) {
+  SCOPED_TRACE(file);
+  const Problem p = fixtureOrder(file);
+  cutopt::SolveOptions o;
+  cutopt::SolveReport report;
+  EXPECT_FALSE(p.items.empty());
+  if (p.items.empty()) return report;
+  const cutopt::Solution s = cutopt::solve(p, o, &report);
+  EXPECT_STREQ(cutopt::checkSolution(p, s), "");
+  EXPECT_EQ(cutopt::sticksUsed(s), sticks);
+  EXPECT_EQ(report.status, cutopt::SolveStatus::Optimal);
+  EXPECT_LE(report.work, 1.05 * double(o.timeBudgetMs));
+  EXPECT_FALSE(report.clockStopped);
+  return report;
+}
+
 }  // namespace
 
 // An order where the exact-fill search at the end of a dive soon meets only states it has
@@ -686,19 +704,8 @@ TEST(Solve, RootStoppedJustAboveAWholeNumberRunsOnToProveItsPlan) {
     int64_t sticks;
   } cases[] = {{"irnich_csaa500_4.txt", 1982}, {"irnich_csaa500_12.txt", 2047}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.file);
-    const Problem p = fixtureOrder(c.file);
-    ASSERT_FALSE(p.items.empty());
-    cutopt::SolveOptions o;
-    cutopt::SolveReport report;
-    const cutopt::Solution s = cutopt::solve(p, o, &report);
-    EXPECT_STREQ(cutopt::checkSolution(p, s), "");
-    EXPECT_EQ(report.boundLP, c.sticks);
-    EXPECT_EQ(cutopt::sticksUsed(s), c.sticks);
-    EXPECT_EQ(report.status, cutopt::SolveStatus::Optimal);
-    // (A step of a dive may end a little past its limit.)
-    EXPECT_LE(report.work, 1.05 * double(o.timeBudgetMs));
-    EXPECT_FALSE(report.clockStopped);
+    const cutopt::SolveReport report = expectProvenPlan(c.file, c.sticks);
+    EXPECT_EQ(report.boundLP, c.sticks) << c.file;
   }
 }
 
@@ -762,17 +769,7 @@ TEST(Solve, RaisedPricesThatTheirPricingGivesUpOnKeepTheSmoothingsCentre) {
     const char* file;
     int64_t sticks;
   } cases[] = {{"irnich_csbb500_3.txt", 1773}, {"irnich_csbb500_13.txt", 1844}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.file);
-    const Problem p = fixtureOrder(c.file);
-    ASSERT_FALSE(p.items.empty());
-    cutopt::SolveReport report;
-    const cutopt::Solution s = cutopt::solve(p, {}, &report);
-    EXPECT_STREQ(cutopt::checkSolution(p, s), "");
-    EXPECT_EQ(cutopt::sticksUsed(s), c.sticks);
-    EXPECT_EQ(report.status, cutopt::SolveStatus::Optimal);
-    EXPECT_FALSE(report.clockStopped);
-  }
+  for (const auto& c : cases) expectProvenPlan(c.file, c.sticks);
 }
 
 // Irnich csAB500_16 and csBB500_12 (5,000 pieces of 500 lengths, short and long, on a stick of
@@ -786,19 +783,7 @@ TEST(Solve, DivesOfASettledRootCutTheNearlyWholePatternsTogether) {
     const char* file;
     int64_t sticks;
   } cases[] = {{"irnich_csab500_16.txt", 1840}, {"irnich_csbb500_12.txt", 1862}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.file);
-    const Problem p = fixtureOrder(c.file);
-    ASSERT_FALSE(p.items.empty());
-    cutopt::SolveOptions o;
-    cutopt::SolveReport report;
-    const cutopt::Solution s = cutopt::solve(p, o, &report);
-    EXPECT_STREQ(cutopt::checkSolution(p, s), "");
-    EXPECT_EQ(cutopt::sticksUsed(s), c.sticks);
-    EXPECT_EQ(report.status, cutopt::SolveStatus::Optimal);
-    EXPECT_LE(report.work, 1.05 * double(o.timeBudgetMs));
-    EXPECT_FALSE(report.clockStopped);
-  }
+  for (const auto& c : cases) expectProvenPlan(c.file, c.sticks);
 }
 
 // Orders whose relaxation falls a hair short of a whole number, solved at the default budget.
