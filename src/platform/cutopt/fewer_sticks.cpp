@@ -189,6 +189,10 @@ FewerSticks::Move FewerSticks::bestMove(int from, int64_t iteration, bool improv
   const std::span<const PieceSet> outs(outs_.data(), listSets(a, false, outs_));
   int64_t mostOut = 0;
   for (const PieceSet& o : outs) mostOut = std::max(mostOut, o.length);
+  // Every partner is charged for all its sets against all those going, listed or not.
+  auto charge = [&](size_t backs) {
+    work_ += 7.0 * double(outs.size() * backs) + 10.0 * double(backs) + 100.0;
+  };
   const std::vector<size_t> with = partners(from);
   for (size_t to : with) {
     const auto& b = sticks_[to];
@@ -212,13 +216,12 @@ FewerSticks::Move FewerSticks::bestMove(int from, int64_t iteration, bool improv
       };
       if (!within(best.change, mostOut, x0, x1) ||
           std::max(squares(x0), squares(x1)) < __int128(1024) * (best.spread + 1)) {
-        const size_t backs = setCount(b, true);
-        work_ += 7.0 * double(outs.size() * backs) + 10.0 * double(backs) + 100.0;
+        charge(setCount(b, true));
         continue;
       }
     }
     const std::vector<PieceSet>& backs = setsByLength(to);
-    work_ += 7.0 * double(outs.size() * backs.size()) + 10.0 * double(backs.size()) + 100.0;
+    charge(backs.size());
     for (const PieceSet& o : outs) {
       ++group;
       const int64_t lo = o.length;

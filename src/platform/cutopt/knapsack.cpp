@@ -343,8 +343,7 @@ class ItemSearch {
   // those kept are copied.
   template <class F>
   void offer(double value, F&& fill) {
-    const bool onePer = onePerFirst_ && !fill.empty();
-    if (onePer) {
+    if (onePerFirst_ && !fill.empty()) {
       // The pool's fill of the same first piece, if any, is found only when it is replaced.
       double& kept = firstKept_[fill[0].first];
       if (kept >= value) return;

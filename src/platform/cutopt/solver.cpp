@@ -582,7 +582,7 @@ class Optimizer {
     Residual r;
     DiveStart start;
   };
-  StoppedDive stoppedDive_;  // the deepest dive the budget stopped (large orders)
+  StoppedDive stoppedDive_;  // the first dive the budget stopped (large orders)
   Residual diveRest_;  // the last rest of a dive small enough to plan as an order (large orders)
   int64_t boundCover_ = 0;  // the bound the search near the prices proved, if any
   Plan best_;
