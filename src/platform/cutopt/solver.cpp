@@ -334,7 +334,7 @@ class Optimizer {
   void liftPrices(std::vector<double>& prices);
   void handOver(std::vector<std::pair<int, double>>& x,
                 std::vector<std::pair<Counts, double>> handed);
-  void queueColumn(const std::vector<int>& rows, const std::vector<double>& values, double cost);
+  void queueColumn(const int* rows, const double* values, size_t n, int stockRow, double cost);
   void queuePattern(int stock, const int* rows, const double* counts, size_t n);
   void flushColumns();
   void retireIdle();
@@ -667,14 +667,17 @@ void Optimizer::setUpMaster(const std::vector<int64_t>& d, const std::vector<int
   // Artificial columns keep the relaxation feasible; using one means the stock is short.
   const double maxCost = *std::max_element(cost_.begin(), cost_.end());
   const double bigM = 1000.0 * (maxCost + 1) * double(pieces + 1);
-  for (int r = 0; r < int(m_); ++r) queueColumn({r}, {1.0}, bigM);
+  const double one = 1.0;
+  for (int r = 0; r < int(m_); ++r) queueColumn(&r, &one, 1, -1, bigM);
   // A longer piece can always stand in for a shorter one, so its price is at least the
   // shorter one's: free columns that hand a longer piece's place to the next shorter one
   // keep the prices in that order, which shortens the pattern search a great deal.
   for (size_t k = 0; k + 1 < m_; ++k) {
     const int longer = byLength_[k], shorter = byLength_[k + 1];
     if (p_.items[longer].length == p_.items[shorter].length) continue;
-    queueColumn({shorter, longer}, {1.0, -1.0}, 0);
+    const int rows[] = {shorter, longer};
+    const double values[] = {1.0, -1.0};
+    queueColumn(rows, values, 2, -1, 0);
     Counts e{{shorter, 1}, {longer, -1}};
     std::sort(e.begin(), e.end());
     neighbours_.push_back(e);
@@ -1068,12 +1071,14 @@ bool Optimizer::bringBackRetired(const std::vector<int64_t>& d, const std::vecto
   return back;
 }
 
-// Columns go into the master together: one at a time, each would copy the whole matrix.
-void Optimizer::queueColumn(const std::vector<int>& rows, const std::vector<double>& values,
+// Columns go into the master together: one at a time, each would copy the whole matrix. A
+// pattern's column also counts one in its stock's row (`stockRow`; -1 where there is none).
+void Optimizer::queueColumn(const int* rows, const double* values, size_t n, int stockRow,
                             double cost) {
   if (queued_.starts.empty()) queued_.starts.push_back(0);
-  queued_.rows.insert(queued_.rows.end(), rows.begin(), rows.end());
-  queued_.values.insert(queued_.values.end(), values.begin(), values.end());
+  queued_.rows.insert(queued_.rows.end(), rows, rows + n);
+  queued_.values.insert(queued_.values.end(), values, values + n);
+  if (stockRow >= 0) queued_.rows.push_back(stockRow), queued_.values.push_back(1);
   queued_.starts.push_back(CoinBigIndex(queued_.rows.size()));
   queued_.costs.push_back(cost);
 }
@@ -1081,17 +1086,8 @@ void Optimizer::queueColumn(const std::vector<int>& rows, const std::vector<doub
 // A pattern's column: its pieces, then its stock's row (an exchange column has neither stock nor
 // cost).
 void Optimizer::queuePattern(int stock, const int* rows, const double* counts, size_t n) {
-  if (queued_.starts.empty()) queued_.starts.push_back(0);
-  queued_.rows.insert(queued_.rows.end(), rows, rows + n);
-  queued_.values.insert(queued_.values.end(), counts, counts + n);
-  double cost = 0;
-  if (stock != kExchange) {
-    if (stockRow_[size_t(stock)] >= 0)
-      queued_.rows.push_back(stockRow_[size_t(stock)]), queued_.values.push_back(1);
-    cost = cost_[size_t(stock)];
-  }
-  queued_.starts.push_back(CoinBigIndex(queued_.rows.size()));
-  queued_.costs.push_back(cost);
+  if (stock == kExchange) return queueColumn(rows, counts, n, -1, 0);
+  queueColumn(rows, counts, n, stockRow_[size_t(stock)], cost_[size_t(stock)]);
 }
 
 void Optimizer::flushColumns() {
