@@ -189,6 +189,28 @@ TEST(Knapsack, ManyLengthsOnALongStickAgainstEnumeration) {
   }
 }
 
+// Nearly flat prices, a few copies of each length, long and short lengths on a long stick,
+// against enumeration. The depth-first search ends its loop over an item's copies at the first
+// count whose bound falls short, so its bound there must never rise as the copies fall, as one
+// that leaves out the lengths too long for the room left would.
+TEST(Knapsack, SeveralCopiesAtNearlyFlatPricesAgainstEnumeration) {
+  Rng rng{13};
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    const int64_t cap = rng.between(150'000, 300'000);
+    std::vector<double> v;
+    std::vector<int64_t> w, u;
+    for (int i = 0; i < 9; ++i) {
+      w.push_back(i % 3 == 0 ? rng.between(cap / 2, cap) : rng.between(cap / 20, cap / 4));
+      v.push_back(double(w.back()) * (1 + double(rng.between(0, 400)) / 100000.0) / double(cap));
+      u.push_back(rng.between(1, 4));
+    }
+    const auto r = cutopt::solveKnapsack(v, w, u, cap, {0, 16'000'000, 3});
+    ASSERT_TRUE(r.exact);
+    EXPECT_NEAR(r.value, enumerateBest(v, w, u, cap), 1e-9);
+  }
+}
+
 // A threshold below the best fill leaves the best to be found; one above it gets an exact
 // "nothing better".
 TEST(Knapsack, Threshold) {
