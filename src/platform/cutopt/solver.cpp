@@ -152,6 +152,13 @@ constexpr int64_t kDiveRestMs = 60;
 // The dive that the budget stopped then goes on in the work kept for the leftovers, in place of
 // planning its last rest anew (a rest planned from scratch settled a fifth of a stick higher).
 constexpr double kDiveRoundUp = 0.7;
+// In the same orders the root relaxation whose value reaches the bound goes on until it lies
+// this far below it (or settles, or the budget stops it): a root stopped a few thousandths
+// below the bound leaves every rest of its dives as close below a whole number, and those dives
+// ran out of work short of a plan (settled with 0.03 to spare, csAB500_13's plan came 45 ms of
+// work after its root; with 0.004, not within 150 ms). Its dive then goes on in the work kept
+// for the leftovers as any dive the budget stopped.
+constexpr double kRootSlack = 0.015;
 // The share of the work left after the plain dive that the search over the patterns close to
 // the relaxation's prices may take.
 constexpr double kGapShare = 0.05;
@@ -472,13 +479,15 @@ class Optimizer {
   }
   // The last rest of a dive small enough, planned as an order of its own after the fixed
   // sticks before it (in orders of many short pieces, the dive the budget stopped goes on
-  // instead: see kDiveRoundUp). Only plans still above the bound get here: they may take the
-  // work kept for the leftovers (a stick saved is worth more than drops).
+  // instead, one stopped right after its root's whole parts too: see kDiveRoundUp). Only plans
+  // still above the bound get here: they may take the work kept for the leftovers (a stick saved is
+  // worth more than drops).
   void planDiveRest() {
-    if (diveRest_.fixed.empty()) return;
+    const bool goesOn = manyShort_ && !stoppedDive_.r.fixed.empty();
+    if (diveRest_.fixed.empty() && !goesOn) return;
     const double limit = budget_.limit;
     budget_.limit = budget_.whole;
-    if (manyShort_ && !stoppedDive_.r.fixed.empty()) {
+    if (goesOn) {
       StoppedDive stopped = std::exchange(stoppedDive_, StoppedDive{});
       bool root = false;
       dive(std::move(stopped.r), 0, root, nullptr, std::move(stopped.start));
@@ -1356,11 +1365,14 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
     // steers, and the search makes better use of the work. The root's patterns go on steering
     // every dive, and its pricing still finds them.
     if (singleCost_ && !exact && enough <= 0) break;
+    // A root at the bound but not yet kRootSlack below it goes on (see kRootSlack).
+    const bool wantsSlack = adapting && enough > 0 && z <= enough + 1e-6 && z > enough - kRootSlack;
     // Once the bound rounds up to the same whole number the rest is polish.
-    if (!settling_ && singleCost_ && lower > 0 && std::ceil(lower - 1e-6) >= std::ceil(z - 1e-6))
+    if (!settling_ && singleCost_ && lower > 0 && std::ceil(lower - 1e-6) >= std::ceil(z - 1e-6) &&
+        !wantsSlack)
       break;
     // A relaxation that can no longer raise the bound `enough` only steers the search.
-    if (singleCost_ && enough > 0 && std::ceil(z - 1e-6) <= enough) break;
+    if (singleCost_ && enough > 0 && std::ceil(z - 1e-6) <= enough && !wantsSlack) break;
     // With sticks of several values, a relaxation within a tenth of a percent of its
     // bound is close enough to steer the search.
     if (!singleCost_ && lower > 0 && z - lower <= 1e-3 * z) break;

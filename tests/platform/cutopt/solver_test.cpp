@@ -808,6 +808,21 @@ TEST(Solve, DivesOfASettledRootCutTheNearlyWholePatternsTogether) {
   for (const auto& c : cases) expectProvenPlan(c.file, c.sticks);
 }
 
+// Irnich csAB500_13 and csAB500_2 (5,000 pieces of 500 lengths, short and long, on a stick of
+// 500,000; plans at L2, 1,879 and 1,731 sticks, exist): their roots reach L2 late, after 650 to
+// 680 ms of work, and stopped there a few thousandths below it (1878.9956, 1730.9932), every rest
+// of their dives lay as close below a whole number and the budget ended them short of a plan
+// (csAB500_13 47 sticks short). The root now goes on until it lies a little further below L2, and
+// its dive, stopped by the budget, goes on in the work kept for the leftovers even when no rest
+// small enough to plan on its own was kept yet: both reach their bound.
+TEST(Solve, RootAtTheBoundGoesOnUntilItsDivesHaveRoomBelowIt) {
+  const struct {
+    const char* file;
+    int64_t sticks;
+  } cases[] = {{"irnich_csab500_13.txt", 1879}, {"irnich_csab500_2.txt", 1731}};
+  for (const auto& c : cases) expectProvenPlan(c.file, c.sticks);
+}
+
 // Orders whose relaxation falls a hair short of a whole number, solved at the default budget.
 // Wäscher TEST0065: the relaxation needs 14.9966 sticks at its prices, and its 15 sticks would
 // leave 26 units free; a plan of 16 is optimal. Of the 8,071 sticks worth nearly 1, the
