@@ -114,6 +114,12 @@ constexpr double kMidFirstSearchShare = 0.05;
 // on sticks they did not save. With the crash start below, those orders' work to their plan
 // 8,949 -> 8,410 ms (29 of 40 less, 8 more, none lost).
 constexpr int64_t kShortPatience = 25;
+// In the same orders of long pieces only (a stick holds fewer than kManyShort of the shortest),
+// the first local search gives up a stick after this many moves: its plan lies 4 to 20 sticks
+// above the bound either way, and the relaxation and its dives find the plan (Irnich
+// 250-length orders of long pieces: 6.7 and 7.1 % less work, 4.8 and 4.9 % fewer
+// instructions, most on the slowest, the same plans; with 5, csBA250_11 lost its plan).
+constexpr int64_t kLongFirstPatience = 15;
 // The work of a simplex pivot for each column of the master, with the default factorization
 // and with the OSL one (large orders).
 constexpr double kPivotTicks = 40;
@@ -1733,7 +1739,8 @@ Solution Optimizer::run(SolveReport* report) {
   // does far sooner.
   const bool midOrder = retiresIdle_ && !manyPieces_;
   if (!atBound() && !exactOrder_)
-    squeeze(midOrder ? kMidFirstSearchShare : kFirstSearchShare, patience());
+    squeeze(midOrder ? kMidFirstSearchShare : kFirstSearchShare,
+            midOrder && !manyShort_ ? kLongFirstPatience : patience());
   // In orders of one stock type and kPairPieces to kManyPieces pieces, all long (a stick holds
   // fewer than kManyShort of the shortest), the root's prices are smoothed towards each piece's
   // share of the stick from the first round, until a bound above the total length's moves the
