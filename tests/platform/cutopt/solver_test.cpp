@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <set>
 #include <utility>
 
@@ -696,6 +697,16 @@ cutopt::SolveReport expectProvenPlan(const char* file, int64_t sticks) {
   return report;
 }
 
+// A fixture order and the sticks of its proven plan.
+struct FixturePlan {
+  const char* file;
+  int64_t sticks;
+};
+
+void expectProvenPlans(std::initializer_list<FixturePlan> plans) {
+  for (const FixturePlan& p : plans) expectProvenPlan(p.file, p.sticks);
+}
+
 }  // namespace
 
 // An order where the exact-fill search at the end of a dive soon meets only states it has
@@ -721,10 +732,7 @@ TEST(Solve, EndsWithinTheBudgetWhereTheExactFillSearchFindsOnlyDeadEnds) {
 // improve its plan: the local search at the end must keep its share of the work, or the plan
 // stays at the first local search's 2048.
 TEST(Solve, RootStoppedJustAboveAWholeNumberRunsOnToProveItsPlan) {
-  const struct {
-    const char* file;
-    int64_t sticks;
-  } cases[] = {{"irnich_csaa500_4.txt", 1982}, {"irnich_csaa500_12.txt", 2047}};
+  const FixturePlan cases[] = {{"irnich_csaa500_4.txt", 1982}, {"irnich_csaa500_12.txt", 2047}};
   for (const auto& c : cases) {
     const cutopt::SolveReport report = expectProvenPlan(c.file, c.sticks);
     EXPECT_EQ(report.boundLP, c.sticks) << c.file;
@@ -787,11 +795,7 @@ TEST(Solve, DiveStepsStartFromTheStepBefore) {
 // fills at the raised prices, and csBB500_13's, which still gives up late, keeps its centre;
 // both settle their root in time and reach their bound at the default budget.
 TEST(Solve, RaisedPricesThatTheirPricingGivesUpOnKeepTheSmoothingsCentre) {
-  const struct {
-    const char* file;
-    int64_t sticks;
-  } cases[] = {{"irnich_csbb500_3.txt", 1773}, {"irnich_csbb500_13.txt", 1844}};
-  for (const auto& c : cases) expectProvenPlan(c.file, c.sticks);
+  expectProvenPlans({{"irnich_csbb500_3.txt", 1773}, {"irnich_csbb500_13.txt", 1844}});
 }
 
 // Irnich csAB500_16 and csBB500_12 (5,000 pieces of 500 lengths, short and long, on a stick of
@@ -801,11 +805,7 @@ TEST(Solve, RaisedPricesThatTheirPricingGivesUpOnKeepTheSmoothingsCentre) {
 // stick above. Each step now also cuts the patterns its relaxation uses nearly whole, and the
 // dive the budget stopped goes on in the work kept for the leftovers: both reach their bound.
 TEST(Solve, DivesOfASettledRootCutTheNearlyWholePatternsTogether) {
-  const struct {
-    const char* file;
-    int64_t sticks;
-  } cases[] = {{"irnich_csab500_16.txt", 1840}, {"irnich_csbb500_12.txt", 1862}};
-  for (const auto& c : cases) expectProvenPlan(c.file, c.sticks);
+  expectProvenPlans({{"irnich_csab500_16.txt", 1840}, {"irnich_csbb500_12.txt", 1862}});
 }
 
 // Irnich csAB500_13 and csAB500_2 (5,000 pieces of 500 lengths, short and long, on a stick of
@@ -816,11 +816,7 @@ TEST(Solve, DivesOfASettledRootCutTheNearlyWholePatternsTogether) {
 // its dive, stopped by the budget, goes on in the work kept for the leftovers even when no rest
 // small enough to plan on its own was kept yet: both reach their bound.
 TEST(Solve, RootAtTheBoundGoesOnUntilItsDivesHaveRoomBelowIt) {
-  const struct {
-    const char* file;
-    int64_t sticks;
-  } cases[] = {{"irnich_csab500_13.txt", 1879}, {"irnich_csab500_2.txt", 1731}};
-  for (const auto& c : cases) expectProvenPlan(c.file, c.sticks);
+  expectProvenPlans({{"irnich_csab500_13.txt", 1879}, {"irnich_csab500_2.txt", 1731}});
 }
 
 // Orders whose relaxation falls a hair short of a whole number, solved at the default budget.
