@@ -112,7 +112,10 @@ constexpr double kMidFirstSearchShare = 0.05;
 // elsewhere): with many short pieces a stick, the overfill that has not fallen by then rarely
 // falls at all, and the first search and the completions' searches spent most of their work
 // on sticks they did not save. With the crash start below, those orders' work to their plan
-// 8,949 -> 8,410 ms (29 of 40 less, 8 more, none lost).
+// 8,949 -> 8,410 ms (29 of 40 less, 8 more, none lost). The first search gives up as soon in
+// smaller orders of many short pieces a stick too (Irnich 125-length orders of short and long
+// pieces: 4.6 and 6.2 % less work, 2 to 3 % fewer instructions; Scholl 6 % less work; the same
+// plans on every set, window and large order).
 constexpr int64_t kShortPatience = 25;
 // In the same orders of long pieces only (a stick holds fewer than kManyShort of the shortest),
 // the first local search gives up a stick after this many moves: its plan lies 4 to 20 sticks
@@ -1738,9 +1741,12 @@ Solution Optimizer::run(SolveReport* report) {
   // every stick of a plan at the bound is full it rarely gets there, and the relaxation
   // does far sooner.
   const bool midOrder = retiresIdle_ && !manyPieces_;
+  // The first search's patience: see kShortPatience and kLongFirstPatience.
+  int64_t firstPatience = kSearchPatience;
+  if (!manyPieces_ && manyShort_) firstPatience = kShortPatience;
+  if (midOrder && !manyShort_) firstPatience = kLongFirstPatience;
   if (!atBound() && !exactOrder_)
-    squeeze(midOrder ? kMidFirstSearchShare : kFirstSearchShare,
-            midOrder && !manyShort_ ? kLongFirstPatience : patience());
+    squeeze(midOrder ? kMidFirstSearchShare : kFirstSearchShare, firstPatience);
   // In orders of one stock type and kPairPieces to kManyPieces pieces, all long (a stick holds
   // fewer than kManyShort of the shortest), the root's prices are smoothed towards each piece's
   // share of the stick from the first round, until a bound above the total length's moves the
