@@ -445,9 +445,15 @@ class Optimizer {
     budget_.limit += kRunOnShare * (budget_.whole - budget_.limit);
     return !budget_.passed();
   }
-  // The patience of this order's first local search and the completions' (see kShortPatience).
+  // The patience of this order's completions' local search (see kShortPatience).
   int64_t patience() const {
     return retiresIdle_ && !manyPieces_ && manyShort_ ? kShortPatience : kSearchPatience;
+  }
+  // The patience of this order's first local search (see kShortPatience, kLongFirstPatience).
+  int64_t firstPatience() const {
+    if (manyPieces_) return kSearchPatience;
+    if (manyShort_) return kShortPatience;
+    return retiresIdle_ ? kLongFirstPatience : kSearchPatience;
   }
   // Local search for a plan with fewer sticks (one stock type), with up to `share` of the
   // work left.
@@ -500,13 +506,12 @@ class Optimizer {
       StoppedDive stopped = std::exchange(stoppedDive_, StoppedDive{});
       bool root = false;
       dive(std::move(stopped.r), 0, root, nullptr, std::move(stopped.start));
-      budget_.limit = limit;
-      return;
+    } else {
+      bool complete = false;
+      std::vector<Cut> rest = planAsOrder(p_, diveRest_.d, diveRest_.left, kDiveRestMs,
+                                          budget_.ticks, budget_.limit, complete);
+      consider(diveRest_.fixed, std::move(rest), complete);
     }
-    bool complete = false;
-    std::vector<Cut> rest = planAsOrder(p_, diveRest_.d, diveRest_.left, kDiveRestMs, budget_.ticks,
-                                        budget_.limit, complete);
-    consider(diveRest_.fixed, std::move(rest), complete);
     budget_.limit = limit;
   }
   // When the pieces fill the bound's sticks all but exactly, the rest of a dive is searched
@@ -1741,12 +1746,8 @@ Solution Optimizer::run(SolveReport* report) {
   // every stick of a plan at the bound is full it rarely gets there, and the relaxation
   // does far sooner.
   const bool midOrder = retiresIdle_ && !manyPieces_;
-  // The first search's patience: see kShortPatience and kLongFirstPatience.
-  int64_t firstPatience = kSearchPatience;
-  if (!manyPieces_ && manyShort_) firstPatience = kShortPatience;
-  if (midOrder && !manyShort_) firstPatience = kLongFirstPatience;
   if (!atBound() && !exactOrder_)
-    squeeze(midOrder ? kMidFirstSearchShare : kFirstSearchShare, firstPatience);
+    squeeze(midOrder ? kMidFirstSearchShare : kFirstSearchShare, firstPatience());
   // In orders of one stock type and kPairPieces to kManyPieces pieces, all long (a stick holds
   // fewer than kManyShort of the shortest), the root's prices are smoothed towards each piece's
   // share of the stick from the first round, until a bound above the total length's moves the
