@@ -87,7 +87,10 @@ constexpr int64_t kLiftedPricingWork = 12'000'000;
 // way towards the direction in which that bound rises at the centre, as far from it as before.
 // The 500-length orders of short and long pieces settle their roots after about a tenth less
 // work (median 0.90 and 0.89 of it); those of long pieces only (a stick holds at most 7) settle
-// 2 to 7 % later and lost proofs.
+// 2 to 7 % later and lost proofs. There the centre is the prices last priced, not those of the
+// best bound: that bound stays far below the total length's there (csAB500_1: 1817.34 after
+// 700 ms of work against 1817.76) and pulls the prices back to where they were; following them,
+// the roots reach the bound after about a twentieth less work and far ones up to a fifth less.
 constexpr double kManyShort = 20;
 constexpr double kWeightStep = 0.05;
 constexpr double kTurnShare = 0.3;
@@ -1342,7 +1345,8 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
           alpha = towardsOut > 0 ? std::max(0.0, alpha - kWeightStep)
                                  : std::min(0.99, alpha + 0.1 * (1 - alpha));
         }
-        if (bound > centerBound) centerBound = bound, center = sep, centerRise = std::move(rise);
+        if (bound > centerBound || (smoothed && adapting))
+          centerBound = std::max(centerBound, bound), center = sep, centerRise = std::move(rise);
       }
       if (exact && all && !smoothed && ub > 0 && value + ub * leastRate > lower) {
         lower = value + ub * leastRate;
