@@ -48,12 +48,14 @@ class FewerSticks {
   // Lists the sets at the start of `out` (grown to fit) and returns how many.
   size_t listSets(const std::vector<int>& stick, bool withNone, std::vector<PieceSet>& out) const;
   const std::vector<PieceSet>& setsByLength(size_t stick);
+  static void sortByLength(PieceSet* sets, size_t n);
   void changed(size_t stick) { byLength_[stick].clear(); }
   void place(const std::vector<int>& pieces);
   void load(size_t stick, int64_t change);
-  void sortByLoad();
-  std::vector<size_t> partners(int from);
-  Move bestMove(int from, int64_t iteration, bool improvingOnly);
+  void listByLoad();
+  void takeOut(size_t stick);
+  void partners(int from);
+  Move bestMove(int from, int64_t iteration);
   void apply(const Move& m, int64_t iteration);
   bool removeOverfill();
 
@@ -65,14 +67,20 @@ class FewerSticks {
   std::vector<std::vector<int>> sticks_;  // the item of each piece, per stick
   std::vector<int64_t> load_;
   // The sticks by load, then number: a step finds the fullest and the roomiest sticks
-  // without going over all of them.
+  // without going over all of them. A stick goes by a number of its own there (`id_`, where
+  // `at_` finds it): the numbers keep the sticks' order when one is taken out, so the others
+  // need not be sorted anew.
   std::set<std::pair<int64_t, int>> byLoad_;
+  std::vector<int> id_;
+  std::vector<size_t> at_;
   int64_t overfill_ = 0;
   SplitMix sample_;  // the same sample for the same search
   // Per stick, the items that may not come back to it before the given iteration.
   std::vector<std::vector<std::pair<int, int64_t>>> tabu_;
-  // The sets of the stick a move takes pieces from, in a buffer kept from move to move.
+  // The sets of the stick a move takes pieces from, and the sticks a move may involve, in
+  // buffers kept from move to move.
   std::vector<PieceSet> outs_;
+  std::vector<size_t> with_;
   // Per stick, its sets (none included) by length, listed when first asked for after the
   // stick changed: a move changes two sticks, and the next looks at mostly the same ones.
   std::vector<std::vector<PieceSet>> byLength_;
@@ -98,35 +106,35 @@ void FewerSticks::place(const std::vector<int>& pieces) {
     overfill_ -= over(load_[pick]);
     sticks_[pick].insert(std::upper_bound(sticks_[pick].begin(), sticks_[pick].end(), i), i);
     changed(size_t(pick));
-    load_[pick] += size_[i];
+    load(size_t(pick), size_[i]);
     overfill_ += over(load_[pick]);
   }
 }
 
 // The sticks a move may involve: all of them in a small plan; in a large one those with
 // the most room and a changing sample of the others, so a step costs the same at any size.
-std::vector<size_t> FewerSticks::partners(int from) {
+void FewerSticks::partners(int from) {
   constexpr size_t kRoomiest = 64, kSample = 96;
   const size_t n = sticks_.size();
-  std::vector<size_t> out;
+  std::vector<size_t>& out = with_;
+  out.clear();
   if (n - 1 <= kRoomiest + kSample) {
     for (size_t s = 0; s < n; ++s)
       if (s != size_t(from)) out.push_back(s);
     work_ += 6.0 * double(n);
-    return out;
+    return;
   }
   auto it = byLoad_.begin();
   for (; out.size() < kRoomiest; ++it)
-    if (it->second != from) out.push_back(size_t(it->second));
+    if (at_[size_t(it->second)] != size_t(from)) out.push_back(at_[size_t(it->second)]);
   // The sample is drawn from the others: a draw among the roomiest is drawn again.
   const std::pair<int64_t, int> rest = *it;
   for (size_t k = 0; k < kSample;) {
     const size_t s = size_t(sample_.next() % n);
-    if (int(s) == from || std::pair<int64_t, int>(load_[s], int(s)) < rest) continue;
+    if (int(s) == from || std::pair<int64_t, int>(load_[s], id_[s]) < rest) continue;
     out.push_back(s), ++k;
   }
   work_ += 20.0 * double(kRoomiest + kSample);
-  return out;
 }
 
 // Sets of up to two pieces of a stick: none (if asked), one, or a pair; a set of the same
@@ -152,12 +160,24 @@ size_t FewerSticks::listSets(const std::vector<int>& st, bool withNone,
   return size_t(set - out.data());
 }
 
+// Sets of equal length keep their order. A stick's sets are mostly a handful, sorted in
+// place without the temporary buffer a stable sort takes.
+void FewerSticks::sortByLength(PieceSet* sets, size_t n) {
+  auto shorter = [](const PieceSet& x, const PieceSet& y) { return x.length < y.length; };
+  if (n > 32) return std::stable_sort(sets, sets + n, shorter);
+  for (size_t i = 1; i < n; ++i) {
+    const PieceSet set = sets[i];
+    size_t j = i;
+    for (; j > 0 && shorter(set, sets[j - 1]); --j) sets[j] = sets[j - 1];
+    sets[j] = set;
+  }
+}
+
 const std::vector<FewerSticks::PieceSet>& FewerSticks::setsByLength(size_t stick) {
   std::vector<PieceSet>& sets = byLength_[stick];
   if (sets.empty()) {
     sets.resize(listSets(sticks_[stick], true, sets));
-    std::stable_sort(sets.begin(), sets.end(),
-                     [](const PieceSet& x, const PieceSet& y) { return x.length < y.length; });
+    sortByLength(sets.data(), sets.size());
   }
   return sets;
 }
@@ -175,10 +195,13 @@ size_t FewerSticks::setCount(const std::vector<int>& st, bool withNone) {
   return (withNone ? 1 : 0) + distinct + distinct * (distinct - 1) / 2 + repeated;
 }
 
-FewerSticks::Move FewerSticks::bestMove(int from, int64_t iteration, bool improvingOnly) {
+// The move of the least change in overfill, then of the most spread; of equal ones, the one
+// with the first partner, set going and set coming back in the order listed.
+FewerSticks::Move FewerSticks::bestMove(int from, int64_t iteration) {
   Move best;
-  // Which stick and set going the best move came from, and its set coming back's place listed.
-  size_t group = 0, bestGroup = 0;
+  // The place of the best move's partner and set going among all looked at, and of its set
+  // coming back among the partner's.
+  size_t bestGroup = 0;
   int bestOrder = 0;
   const auto& a = sticks_[from];
   auto allowed = [&](int item, int stick) {
@@ -186,15 +209,18 @@ FewerSticks::Move FewerSticks::bestMove(int from, int64_t iteration, bool improv
       if (i == item && until > iteration) return false;
     return true;
   };
-  const std::span<const PieceSet> outs(outs_.data(), listSets(a, false, outs_));
-  int64_t mostOut = 0;
-  for (const PieceSet& o : outs) mostOut = std::max(mostOut, o.length);
+  // The sets going, by length (each keeps its place listed).
+  const size_t outCount = listSets(a, false, outs_);
+  sortByLength(outs_.data(), outCount);
+  const std::span<const PieceSet> outs(outs_.data(), outCount);
+  const int64_t mostOut = outCount > 0 ? outs.back().length : 0;
   // Every partner is charged for all its sets against all those going, listed or not.
   auto charge = [&](size_t backs) {
     work_ += 7.0 * double(outs.size() * backs) + 10.0 * double(backs) + 100.0;
   };
-  const std::vector<size_t> with = partners(from);
-  for (size_t to : with) {
+  size_t groups = 0;  // the places taken by the partners looked at before
+  partners(from);
+  for (size_t to : with_) {
     const auto& b = sticks_[to];
     const int64_t loadA = load_[from], loadB = load_[to];
     const int64_t excess = loadA - capacity_, room = capacity_ - loadB;
@@ -216,45 +242,58 @@ FewerSticks::Move FewerSticks::bestMove(int from, int64_t iteration, bool improv
       };
       if (!within(best.change, mostOut, x0, x1) ||
           std::max(squares(x0), squares(x1)) < __int128(1024) * (best.spread + 1)) {
-        charge(setCount(b, true));
+        const auto& listed = byLength_[to];
+        charge(listed.empty() ? setCount(b, true) : listed.size());
         continue;
       }
     }
     const std::vector<PieceSet>& backs = setsByLength(to);
     charge(backs.size());
+    const size_t base = groups;
+    groups += outs.size();
+    // The lengths x taken off `from` that change the overfill no more than the best so far:
+    // from `fewest` to `room + t` (see within), none where `t` is negative or below the
+    // excess less the room. Before any move, every x from 1 on.
+    int64_t fewest = 1, roomT = std::numeric_limits<int64_t>::max();
+    bool any = true;
+    auto bound = [&] {
+      const int64_t t = best.change + before;
+      fewest = std::max<int64_t>(1, excess - t), roomT = room + t;
+      any = t >= 0 && t >= excess - room;
+    };
+    if (best.from >= 0) bound();
+    // The sets going and coming back both by length: the shortest set coming back that a set
+    // going may meet only grows from one set going to the next (and as the best tightens).
+    size_t first = 0;
     for (const PieceSet& o : outs) {
-      ++group;
+      if (!any) break;
       const int64_t lo = o.length;
+      const int64_t least = lo > roomT ? lo - roomT : 0, most = lo - fewest;
+      while (first < backs.size() && backs[first].length < least) ++first;
+      if (first == backs.size()) break;
+      if (backs[first].length > most) continue;
       if (!allowed(a[o.first], int(to)) || (o.second >= 0 && !allowed(a[o.second], int(to))))
         continue;
-      // The lengths a set coming back may have: less than the set going (the stick moved
-      // from must get lighter), and for a change no worse than the best's.
-      int64_t least = std::numeric_limits<int64_t>::min(), most = lo - 1;
-      if (best.from >= 0) {
-        if (!within(best.change, lo, x0, x1)) continue;
-        least = lo - x1, most = lo - x0;
-      }
-      // The sets come by length: of equal moves for the same set going, the one listed first
-      // wins, as it would in the order listed.
-      auto k = std::partition_point(backs.begin(), backs.end(),
-                                    [&](const PieceSet& set) { return set.length < least; });
-      for (; k != backs.end() && k->length <= most; ++k) {
-        const int64_t la = loadA - lo + k->length, lb = loadB + lo - k->length;
+      const size_t group = base + size_t(o.order);
+      for (size_t k = first; k < backs.size() && backs[k].length <= most; ++k) {
+        const PieceSet& back = backs[k];
+        const int64_t la = loadA - lo + back.length, lb = loadB + lo - back.length;
         const int64_t change = over(la) + over(lb) - before;
         if (change > best.change) continue;
-        if (improvingOnly && change >= 0) continue;
         const int64_t spread = la * la / 1024 + lb * lb / 1024;
         if (change == best.change && spread < best.spread) continue;
         if (change == best.change && spread == best.spread &&
-            !(bestGroup == group && k->order < bestOrder))
+            (group > bestGroup || (group == bestGroup && back.order >= bestOrder)))
           continue;
-        if (k->first >= 0 && !allowed(b[k->first], from)) continue;
-        if (k->second >= 0 && !allowed(b[k->second], from)) continue;
+        if (back.first >= 0 && !allowed(b[back.first], from)) continue;
+        if (back.second >= 0 && !allowed(b[back.second], from)) continue;
+        const bool tighter = best.from < 0 || change < best.change;
         best.from = from, best.to = int(to);
         best.out[0] = o.first, best.out[1] = o.second;
-        best.back[0] = k->first, best.back[1] = k->second;
+        best.back[0] = back.first, best.back[1] = back.second;
         best.change = change, best.spread = spread;
-        bestGroup = group, bestOrder = k->order;
+        bestGroup = group, bestOrder = back.order;
+        if (tighter) bound();
       }
     }
   }
@@ -262,15 +301,29 @@ FewerSticks::Move FewerSticks::bestMove(int from, int64_t iteration, bool improv
 }
 
 void FewerSticks::load(size_t stick, int64_t change) {
-  byLoad_.erase({load_[stick], int(stick)});
+  byLoad_.erase({load_[stick], id_[stick]});
   load_[stick] += change;
-  byLoad_.insert({load_[stick], int(stick)});
+  byLoad_.insert({load_[stick], id_[stick]});
 }
 
-void FewerSticks::sortByLoad() {
+void FewerSticks::listByLoad() {
   byLoad_.clear();
-  for (size_t s = 0; s < sticks_.size(); ++s) byLoad_.insert({load_[s], int(s)});
-  work_ += 100.0 * double(sticks_.size());
+  id_.resize(sticks_.size());
+  at_.resize(sticks_.size());
+  for (size_t s = 0; s < sticks_.size(); ++s) {
+    id_[s] = int(s), at_[s] = s;
+    byLoad_.insert({load_[s], int(s)});
+  }
+}
+
+// Takes a stick out of the plan: the sticks after it move up one place.
+void FewerSticks::takeOut(size_t stick) {
+  byLoad_.erase({load_[stick], id_[stick]});
+  sticks_.erase(sticks_.begin() + long(stick));
+  byLength_.erase(byLength_.begin() + long(stick));
+  load_.erase(load_.begin() + long(stick));
+  id_.erase(id_.begin() + long(stick));
+  for (size_t s = stick; s < id_.size(); ++s) at_[size_t(id_[s])] = s;
 }
 
 void FewerSticks::apply(const Move& m, int64_t iteration) {
@@ -315,8 +368,8 @@ bool FewerSticks::removeOverfill() {
     // The most overfilled stick gives pieces away (the first of them by number).
     const int64_t most = byLoad_.rbegin()->first;
     if (over(most) == 0) return false;
-    const int from = byLoad_.lower_bound({most, -1})->second;
-    Move m = bestMove(from, it, false);
+    const int from = int(at_[size_t(byLoad_.lower_bound({most, -1})->second)]);
+    Move m = bestMove(from, it);
     if (m.from < 0) return false;
     // Choosing the move's pieces and moving them, besides the moves looked at.
     work_ += 3000.0;
@@ -336,6 +389,7 @@ void FewerSticks::run(std::vector<Cut>& cuts, int64_t target) {
       load_.push_back(load);
     }
   byLength_.assign(sticks_.size(), {});
+  if (int64_t(sticks_.size()) > target) listByLoad();
   work_ += 50.0 * double(sticks_.size());
   const size_t before = sticks_.size();
   std::vector<std::vector<int>> kept = sticks_;
@@ -344,13 +398,12 @@ void FewerSticks::run(std::vector<Cut>& cuts, int64_t target) {
     for (size_t s = 1; s < sticks_.size(); ++s)
       if (load_[s] < load_[least]) least = s;
     const std::vector<int> pieces = sticks_[least];
-    sticks_.erase(sticks_.begin() + long(least));
-    byLength_.erase(byLength_.begin() + long(least));
-    load_.erase(load_.begin() + long(least));
+    takeOut(least);
     tabu_.assign(sticks_.size(), {});
     work_ += 80.0 * double(sticks_.size());
     place(pieces);
-    sortByLoad();
+    // The sticks' order by load is up to date (counted as sorting them anew).
+    work_ += 100.0 * double(sticks_.size());
     const bool ok = removeOverfill();
     if (!ok) break;
     kept = sticks_;

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <span>
 #include <utility>
 
 #include "platform/cutopt/cutting_problem.h"
@@ -1490,9 +1491,14 @@ Counts Optimizer::fitted(int stock, const Counts& a, const std::vector<int64_t>&
     if (k > 0) c.push_back({i, k}), room -= k * size(stock, i);
   }
   if (!trimmed) return c;
-  for (int i : byLength_) {
+  // Only the lengths from the longest that fits the room on, while any fits.
+  const int64_t shortest = size(stock, byLength_.back());
+  const auto fits = std::partition_point(byLength_.begin(), byLength_.end(),
+                                         [&](int i) { return size(stock, i) > room; });
+  for (int i : std::span<const int>(fits, byLength_.end())) {
+    if (room < shortest) break;
     const int64_t s = size(stock, i);
-    if (s > room) continue;
+    if (s > room || d[i] <= 0) continue;
     auto at = std::lower_bound(c.begin(), c.end(), std::make_pair(i, int64_t(0)));
     const int64_t have = at != c.end() && at->first == i ? at->second : 0;
     const int64_t more = std::min(d[i] - have, room / s);

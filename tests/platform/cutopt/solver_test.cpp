@@ -868,6 +868,30 @@ TEST(FewerSticks, SavesAStickUnlessItsPatienceEndsFirst) {
   }
 }
 
+// In a plan of more than 160 sticks a move looks at a sample of the others: the search still
+// empties stick after stick (each emptied one taken out of the plan while the others keep
+// their order by load), here from one piece a stick down to the total length's bound, and
+// the plan it hands back cuts the order exactly.
+TEST(FewerSticks, EmptiesManySticksOfALargePlan) {
+  Rng rng{7};
+  std::vector<std::pair<int64_t, int64_t>> items;
+  std::set<int64_t> seen;
+  int64_t total = 0;
+  while (items.size() < 200) {
+    const int64_t len = rng.between(150, 450);
+    if (seen.insert(len).second) items.push_back({len, 1}), total += len;
+  }
+  const Problem p = bins(1000, items);
+  const std::vector<int64_t> demand(items.size(), 1);
+  std::vector<cutopt::Cut> cuts;
+  for (int i = 0; i < int(items.size()); ++i) cuts.push_back({0, {{i, 1}}, 1});
+  const int64_t bound = (total + 999) / 1000;
+  double work = 0;
+  cutopt::fewerSticks(p, cuts, bound, work, 2e7, 100);
+  EXPECT_EQ(cutcheck::flaw(p, demand, cuts), "");
+  EXPECT_EQ(cutcheck::sticks(cuts), bound);
+}
+
 // Orders of long pieces (a stick holds fewer than 20 of the shortest) of 125 and 250 lengths
 // start their root relaxation in two ways (a crash basis, or the dual simplex without the
 // artificial columns once the first plan covers the order): either way the root settles with
