@@ -22,12 +22,12 @@ namespace {
 // the dive gets to a plan at the bound (250-length orders of short and long pieces: median
 // work 243 -> 190 ms).
 constexpr double kCompletionSearchWork = 2e6;
-// Where their plan is still two or more sticks above the bound after it, the work left goes
-// to the completion of the whole order's relaxation planned anew: the whole part of each
-// pattern, each pattern used at least this much in part once more, and the rest (up to this
-// many pieces) as an order of its own, with up to this many milliseconds of the budget. First
-// fit leaves the last pieces of such a rest without partners; planned on its own, the rest's
-// relaxation settles in a few milliseconds and its dives pair them over the whole rest.
+// Where the plan of an order of kManyPieces is still two or more sticks above the bound after its
+// last local search, the work left goes to the completion of the whole order's relaxation planned
+// anew: the whole part of each pattern, each pattern used at least this much in part once more, and
+// the rest (up to this many pieces) as an order of its own, with up to this many milliseconds of
+// the budget. First fit leaves the last pieces of such a rest without partners; planned on its own,
+// the rest's relaxation settles in a few milliseconds and its dives pair them over the whole rest.
 constexpr double kRestFraction = 0.5;
 constexpr int64_t kRestPieces = 1000;
 constexpr int64_t kRestMs = 50;
@@ -42,9 +42,10 @@ constexpr int64_t kDiveRestMs = 60;
 // The dive that the budget stopped then goes on in the work kept for the leftovers, in place of
 // planning its last rest anew (a rest planned from scratch settled a fifth of a stick higher).
 constexpr double kDiveRoundUp = 0.7;
-// Where the root relaxation falls short of the bound by this little, that search comes before
-// the dives, with this share (not where a plan at the bound fills every stick exactly: the
-// sticks that do are too many to list, and the exact-fill search looks for those).
+// Where the root relaxation falls short of the bound by this little, the search over the patterns
+// close to its prices (kGapShare) comes before the dives, with this share (not where a plan at the
+// bound fills every stick exactly: the sticks that do are too many to list, and the exact-fill
+// search looks for those).
 constexpr double kEarlyGapLeast = 1e-4;
 constexpr double kEarlyGapMost = 0.01;
 constexpr double kEarlyGapShare = 0.1;

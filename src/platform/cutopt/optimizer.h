@@ -31,17 +31,17 @@ inline int64_t pieceCount(const std::vector<int64_t>& d) {
 // 45 ms of a 500-length order's root against 5 now).
 constexpr double kPairStepTicks = 1.5;
 constexpr double kPairListTicks = 8;
-// In that root, where a stick holds kManyShort or more of the shortest piece, the smoothing
-// adapts to where the bound rises (after Pessoa, Sadykov, Uchoa and Vanderbeck): its weight
-// falls by kWeightStep where Farley's bound at the prices priced rises towards the master's,
-// and rises a tenth of the way to 1 otherwise; and the smoothed prices turn kTurnShare of the
-// way towards the direction in which that bound rises at the centre, as far from it as before.
-// The 500-length orders of short and long pieces settle their roots after about a tenth less
-// work (median 0.90 and 0.89 of it); those of long pieces only (a stick holds at most 7) settle
-// 2 to 7 % later and lost proofs. There the centre is the prices last priced, not those of the
-// best bound: that bound stays far below the total length's there (csAB500_1: 1817.34 after
-// 700 ms of work against 1817.76) and pulls the prices back to where they were; following them,
-// the roots reach the bound after about a twentieth less work and far ones up to a fifth less.
+// In the root of kLiftShare's orders, where a stick holds kManyShort or more of the shortest piece,
+// the smoothing adapts to where the bound rises (after Pessoa, Sadykov, Uchoa and Vanderbeck): its
+// weight falls by kWeightStep where Farley's bound at the prices priced rises towards the master's,
+// and rises a tenth of the way to 1 otherwise; and the smoothed prices turn kTurnShare of the way
+// towards the direction in which that bound rises at the centre, as far from it as before. The
+// 500-length orders of short and long pieces settle their roots after about a tenth less work
+// (median 0.90 and 0.89 of it); those of long pieces only (a stick holds at most 7) settle 2 to 7 %
+// later and lost proofs. There the centre is the prices last priced, not those of the best bound:
+// that bound stays far below the total length's there (csAB500_1: 1817.34 after 700 ms of work
+// against 1817.76) and pulls the prices back to where they were; following them, the roots reach
+// the bound after about a twentieth less work and far ones up to a fifth less.
 constexpr double kManyShort = 20;
 constexpr double kWeightStep = 0.05;
 constexpr double kTurnShare = 0.3;

@@ -24,10 +24,11 @@ constexpr int kManyShortExtraColumns = 30;
 // and tops it up, and it is read back and offered to the master (about 2 to 3 microseconds a
 // pattern on 500 lengths, left out of the pricing's count).
 constexpr double kFurtherPatternTicks = 12;
-// Smaller orders take them, and from then on rewrite the patterns, only once their root
-// relaxation has spent this share of the work without settling: most settle sooner and plan as
-// before. From the first round, or from a fiftieth of the work, a random order of 1,000 pieces
-// and three orders filled exactly lost their bound; from a twentieth, one filled exactly.
+// Orders smaller than kPairPieces take the pair exchange columns, and from then on rewrite the
+// patterns, only once their root relaxation has spent this share of the work without settling: most
+// settle sooner and plan as before. From the first round, or from a fiftieth of the work, a random
+// order of 1,000 pieces and three orders filled exactly lost their bound; from a twentieth, one
+// filled exactly.
 constexpr double kLatePairShare = 0.08;
 // Prices are smoothed this far towards those of the best bound so far.
 constexpr double kSmoothing = 0.8;
@@ -51,16 +52,16 @@ constexpr double kKeptPivotTicks = 32;
 // 600 against 1,000 to 1,400). Its basis is dense from the first pivot on, and each pivot
 // costs this much more for each row.
 constexpr double kCrashRowTicks = 24;
-// In the same orders the root relaxation whose value reaches the bound goes on until it lies
-// this far below it (or settles, or the budget stops it): a root stopped a few thousandths
-// below the bound leaves every rest of its dives as close below a whole number, and those dives
-// ran out of work short of a plan (settled with 0.03 to spare, csAB500_13's plan came 45 ms of
-// work after its root; with 0.004, not within 150 ms). Its dive then goes on in the work kept
-// for the leftovers as any dive the budget stopped.
+// In the orders kDiveRoundUp serves, the root relaxation whose value reaches the bound goes on
+// until it lies this far below it (or settles, or the budget stops it): a root stopped a few
+// thousandths below the bound leaves every rest of its dives as close below a whole number, and
+// those dives ran out of work short of a plan (settled with 0.03 to spare, csAB500_13's plan came
+// 45 ms of work after its root; with 0.004, not within 150 ms). Its dive then goes on in the work
+// kept for the leftovers as any dive the budget stopped.
 constexpr double kRootSlack = 0.015;
-// There the artificial columns are held at zero as well (the solver then passes them over in
-// its pricing: about a twelfth less processor time in the re-solves, the same pivots), and
-// such a column counts as this share of one.
+// Where idle patterns leave the master (kRetirePieces), the artificial columns are held at zero as
+// well (the solver then passes them over in its pricing: about a twelfth less processor time in the
+// re-solves, the same pivots), and such a column counts as this share of one.
 constexpr double kHeldArtificialShare = 0.75;
 // A dive step of an order of many short and long pieces re-solves from the open part of the
 // relaxation before it (see DiveStart): after a single pattern is cut that takes a few dozen

@@ -21,9 +21,9 @@ namespace {
 // never sooner than two seconds past it.
 constexpr int64_t kClockCapFactor = 10;
 constexpr int64_t kClockCapMinExtraMs = 2000;
-// They, and the patterns rewritten to cut what the exchange columns hand on, serve orders of
-// one stock type and at least this many pieces from the first round (large-stock orders of 250
-// lengths: one more at the bound, and a third less time).
+// The pair exchange columns (kPairExchanges), and the patterns rewritten to cut what the exchange
+// columns hand on, serve orders of one stock type and at least this many pieces from the first
+// round (large-stock orders of 250 lengths: one more at the bound, and a third less time).
 constexpr int64_t kPairPieces = 1200;
 // The share of the work the first local search may take. In orders of one stock type and
 // kRetirePieces to kManyPieces pieces (large stock, 250 lengths) its plan stays 4 to 20 sticks
@@ -53,9 +53,9 @@ constexpr int64_t kLongFirstPatience = 15;
 // The share of the work left after the plain dive that the search over the patterns close to
 // the relaxation's prices may take.
 constexpr double kGapShare = 0.05;
-// Those sticks are looked for only in orders of at most this many lengths: beyond, the
-// master's solves grow with its rows as much as with its columns, and the sticks added cost
-// more time than they save.
+// The sticks filled exactly by three pieces (kSeedsPerLength) are looked for only in orders of at
+// most this many lengths: beyond, the master's solves grow with its rows as much as with its
+// columns, and the sticks added cost more time than they save.
 constexpr size_t kMostTripleLengths = 300;
 // The share of the work an exact-fill search over the whole order may take before the
 // relaxation, where that relaxation settles late.
@@ -221,7 +221,9 @@ Solution Optimizer::run(SolveReport* report) {
     planRootRest(start);
   if (manyPieces_ && best_.complete && !atBound()) planDiveRest();
   if (best_.complete) {
-    budget_.limit = std::max(budget_.limit / 0.9, budget_.ticks);
+    // The leftovers have the rest of the whole budget (where the root ran on, the search may
+    // already have taken it all).
+    budget_.limit = std::max(budget_.whole, budget_.ticks);
     shapeLeftovers(p_, options_.minDrop, best_.cuts, budget_.ticks, budget_.limit);
     best_.cost = cutsCost(best_.cuts);
   }
