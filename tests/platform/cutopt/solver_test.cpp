@@ -819,6 +819,16 @@ TEST(Solve, RootAtTheBoundGoesOnUntilItsDivesHaveRoomBelowIt) {
   expectProvenPlans({{"irnich_csab500_13.txt", 1879}, {"irnich_csab500_2.txt", 1731}});
 }
 
+// Irnich csBB500_7 and csBB500_20 (5,000 pieces of 500 lengths, short and long, on a stick of
+// 500,000; plans at L2, 1,768 and 1,800 sticks, exist): the best Farley bound of their root stays
+// far below the total length's, and prices smoothed towards that bound's were held back where it
+// was found; the roots reached L2 only after 715 to 760 ms of work and the budget ended their
+// dives a stick above. Smoothed towards the prices of the round before, the roots get there
+// after about 630 to 640 ms and the dives reach the bound.
+TEST(Solve, SmoothingFollowsThePricesInRootsOfShortAndLongPieces) {
+  expectProvenPlans({{"irnich_csbb500_7.txt", 1768}, {"irnich_csbb500_20.txt", 1800}});
+}
+
 // Orders whose relaxation falls a hair short of a whole number, solved at the default budget.
 // Wäscher TEST0065: the relaxation needs 14.9966 sticks at its prices, and its 15 sticks would
 // leave 26 units free; a plan of 16 is optimal. Of the 8,071 sticks worth nearly 1, the
