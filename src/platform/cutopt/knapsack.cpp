@@ -416,9 +416,15 @@ class DepthSearch : ItemSearch {
       valueSum_[k + 1] = valueSum_[k] + items_[k].value * double(items_[k].upper);
     }
     for (size_t k = n; k-- > 0;) lightest_[k] = std::min(lightest_[k + 1], items_[k].weight);
-    blockLightest_.assign((n + kBlock - 1) / kBlock, std::numeric_limits<int64_t>::max());
-    for (size_t k = 0; k < n; ++k)
-      blockLightest_[k / kBlock] = std::min(blockLightest_[k / kBlock], weights_[k]);
+    // Each item's next lighter one: from the last item back, a stack of the later items each
+    // lighter than those between it and the item.
+    lighter_.assign(n, n);
+    std::vector<size_t> after;
+    for (size_t k = n; k-- > 0;) {
+      while (!after.empty() && weights_[after.back()] >= weights_[k]) after.pop_back();
+      if (!after.empty()) lighter_[k] = after.back();
+      after.push_back(k);
+    }
   }
 
   // The items passed over count as work done, but not towards the search's own limit, which
@@ -461,19 +467,16 @@ class DepthSearch : ItemSearch {
     }
   }
 
-  // The first item from `k` on that fits in `room`; whole blocks too heavy are passed at once.
+  // The first item from `k` on that fits in `room`: the items up to the next lighter one weigh
+  // at least as much as one too heavy, and are passed at once.
   size_t firstFitting(size_t k, int64_t room) const {
     const size_t n = weights_.size();
-    for (; k < n && k % kBlock != 0; ++k)
-      if (weights_[k] <= room) return k;
-    while (k < n && blockLightest_[k / kBlock] > room) k += kBlock;
-    while (k < n && weights_[k] > room) ++k;
-    return std::min(k, n);
+    while (k < n && weights_[k] > room) k = lighter_[k];
+    return k;
   }
 
-  static constexpr size_t kBlock = 16;
   std::vector<int64_t> weightSum_, lightest_;
-  std::vector<int64_t> blockLightest_;  // each block's least weight
+  std::vector<size_t> lighter_;  // each item's next lighter one (the item count if none)
   std::vector<double> valueSum_;
   int64_t passed_ = 0;  // items passed over for not fitting
 };

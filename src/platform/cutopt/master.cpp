@@ -29,6 +29,19 @@ constexpr double kSeedWork = 2e5;
 // knapsack's patterns.
 constexpr int kTriplesPerRound = 20;
 
+// CLP keeps the list of a basis's variables (by row of its factorization) to itself. A master
+// built anew takes the old one's list and factorization over through this view, which adds
+// nothing to the object (as CLP's own primal and dual views of it).
+class BasisView : public ClpSimplex {
+ public:
+  void setBasicList(const std::vector<int>& basic) {
+    delete[] pivotVariable_;
+    pivotVariable_ = new int[basic.size() + 1];
+    std::copy(basic.begin(), basic.end(), pivotVariable_);
+    pivotVariable_[basic.size()] = -1;
+  }
+};
+
 }  // namespace
 
 // A master without rows or columns, with the options of this order's masters (see
@@ -384,8 +397,26 @@ void Optimizer::retireIdle() {
     status[n + r] = was[columns + r];
     fresh->primalRowSolution()[r] = lp_->primalRowSolution()[r];
   }
+  // The basis stays, so does its factorization where CLP still holds it (see relax): the
+  // same pivots as from one made anew, without making it.
+  const int* basic = lp_->pivotVariable();
+  bool carried = factored_ && !keepWork_ && basic;
+  if (carried) {
+    std::vector<int> place(size_t(columns), -1), list(size_t(rows), -1);
+    for (int c = 0; c < n; ++c) place[size_t(which[size_t(c)])] = c;
+    for (int r = 0; r < rows && carried; ++r) {
+      const int v = basic[r];
+      list[size_t(r)] = v >= factoredColumns_ ? n + (v - factoredColumns_) : place[size_t(v)];
+      carried = list[size_t(r)] >= 0;
+    }
+    if (carried) {
+      static_cast<BasisView*>(fresh.get())->setBasicList(list);
+      lp_->swapFactorization(fresh->swapFactorization(lp_->factorization()));
+      factoredColumns_ = n;
+    }
+  }
+  factored_ = carried;
   lp_ = std::move(fresh);
-  factored_ = false;
   lpCols_ = std::move(kept);
   budget_.ticks += 600.0 * double(n) + 5e4 + 2.0 * double(index.size());
 }

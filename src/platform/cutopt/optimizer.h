@@ -254,6 +254,7 @@ class Optimizer {
   bool keepWork_ = false;      // re-solves keep CLP's factorization and work areas
   bool crashFirst_ = false;    // the next solve starts from a crash basis
   bool factored_ = false;      // CLP still holds the factorization of the master's basis
+  int factoredColumns_ = 0;    // ... of this many columns
   bool lengthCentre_ = false;  // the root's prices are smoothed towards the lengths at first
   CoinMessageHandler quiet_;
   std::vector<int> stockRow_;

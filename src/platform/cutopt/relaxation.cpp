@@ -264,15 +264,21 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
       // bounds, so the factorization the last re-solve ended with is still its basis's. CLP
       // drops it whenever columns are added and factorizes the same basis again at the start
       // (about a tenth of a re-solve); told that the matrix and basis stand, it keeps it: the
-      // same pivots. Added columns renumber the rows' slacks, so not while a slack is basic.
+      // same pivots. A row's slack is numbered after the columns, so the basic slacks move up
+      // by the columns added in the basis's list of its variables.
       // (The large masters, perturbed and with their own factorization, pivot otherwise so.)
-      bool reuse = factored_ && !keepWork_;
-      for (int r = 0; r < lp_->numberRows() && reuse; ++r)
-        reuse = lp_->getRowStatus(r) != ClpSimplex::basic;
-      if (reuse) lp_->setWhatsChanged(int(lp_->whatsChanged()) | MATRIX_SAME | BASIS_SAME);
+      const bool reuse = factored_ && !keepWork_ && lp_->pivotVariable();
+      if (reuse) {
+        int* basic = lp_->pivotVariable();
+        const int added = lp_->numberColumns() - factoredColumns_;
+        for (int r = 0; r < lp_->numberRows(); ++r)
+          if (basic[r] >= factoredColumns_) basic[r] += added;
+        lp_->setWhatsChanged(int(lp_->whatsChanged()) | MATRIX_SAME | BASIS_SAME);
+      }
       lp_->primal(1, 3);
       pivots = lp_->numberIterations();
       factored_ = lp_->status() == 0;
+      factoredColumns_ = lp_->numberColumns();
     }
     solved = lp_->status() == 0;
     // A pivot costs about 40 ticks a column (34 with the OSL factorization, 32 with its work
