@@ -30,17 +30,19 @@ constexpr double kSeedWork = 2e5;
 constexpr int kTriplesPerRound = 20;
 
 // CLP keeps the list of a basis's variables (by row of its factorization) to itself. A master
-// built anew takes the old one's list and factorization over through this view, which adds
-// nothing to the object (as CLP's own primal and dual views of it).
-class BasisView : public ClpSimplex {
- public:
-  void setBasicList(const std::vector<int>& basic) {
-    delete[] pivotVariable_;
-    pivotVariable_ = new int[basic.size() + 1];
-    std::copy(basic.begin(), basic.end(), pivotVariable_);
-    pivotVariable_[basic.size()] = -1;
-  }
+// built anew takes the old one's list and factorization over: the list is reached through a
+// pointer to the member, named by a class that only names it (no cast of the master itself).
+struct BasisList : ClpSimplex {
+  static int*& of(ClpSimplex& lp) { return lp.*(&BasisList::pivotVariable_); }
 };
+
+void setBasicList(ClpSimplex& lp, const std::vector<int>& basic) {
+  int*& list = BasisList::of(lp);
+  delete[] list;
+  list = new int[basic.size() + 1];
+  std::copy(basic.begin(), basic.end(), list);
+  list[basic.size()] = -1;
+}
 
 }  // namespace
 
@@ -410,7 +412,7 @@ void Optimizer::retireIdle() {
       carried = list[size_t(r)] >= 0;
     }
     if (carried) {
-      static_cast<BasisView*>(fresh.get())->setBasicList(list);
+      setBasicList(*fresh, list);
       lp_->swapFactorization(fresh->swapFactorization(lp_->factorization()));
       factoredColumns_ = n;
     }
