@@ -394,9 +394,8 @@ void FewerSticks::run(std::vector<Cut>& cuts, int64_t target) {
   const size_t before = sticks_.size();
   std::vector<std::vector<int>> kept = sticks_;
   while (int64_t(sticks_.size()) > target && work_ < limit_) {
-    size_t least = 0;
-    for (size_t s = 1; s < sticks_.size(); ++s)
-      if (load_[s] < load_[least]) least = s;
+    // The lightest stick, the first of them by place (the numbers keep the places' order).
+    const size_t least = at_[size_t(byLoad_.begin()->second)];
     const std::vector<int> pieces = sticks_[least];
     takeOut(least);
     tabu_.assign(sticks_.size(), {});
