@@ -153,7 +153,9 @@ bool Optimizer::relax(const std::vector<int64_t>& d, const std::vector<int64_t>&
   for (const auto& [j, v] : start.x) started[size_t(j)] = 1;
   auto usable = [&](int j) {
     const Column& c = cols_[size_t(j)];
-    if (size_t(j) < started.size() && started[size_t(j)] && left[size_t(c.stock)] > 0) return true;
+    if (c.stock != kExchange && size_t(j) < started.size() && started[size_t(j)] &&
+        left[size_t(c.stock)] > 0)
+      return true;
     return this->usable(c, d, left);
   };
   // Patterns that no longer fit are held at zero: only bounds change, so the last basis
