@@ -185,6 +185,7 @@ class Optimizer {
   bool settleRoot(const Residual& r, double ub, std::vector<std::pair<int, double>>& x, double& z,
                   double& lower, bool& converged);
   bool runOnRoot(double z, double lower);
+  double valueBound(double lower, int64_t pieces) const;
   int64_t patience() const;
   int64_t firstPatience() const;
   void squeeze(double share, int64_t patience = kSearchPatience);

@@ -108,6 +108,31 @@ void Optimizer::fillGap(double share) {
   if (proven) bound_ += 1, boundCover_ = int64_t(bound_);
 }
 
+// A lower bound on the stock value of a plan from `lower`, one on its cost: for any scale,
+// each stick is worth at least the scale times its cost less what that exceeds its value by,
+// over no more sticks of a type than are on hand or pieces to cut; the best of the scales
+// at which a type's value meets its cost, and 1. -1 (no bound) where a value is below 0.
+double Optimizer::valueBound(double lower, int64_t pieces) const {
+  auto at = [&](double scale) {
+    double over = 0, most = 0;
+    for (size_t k = 0; k < s_; ++k) {
+      const StockType& st = p_.stock[k];
+      if (st.quantity <= 0) continue;
+      const double above = std::max(0.0, scale * cost_[k] - st.value);
+      over += above * double(std::min(st.quantity, pieces));
+      most = std::max(most, above);
+    }
+    return scale * lower - std::min(over, most * double(pieces));
+  };
+  double best = at(1);
+  for (size_t k = 0; k < s_; ++k) {
+    if (p_.stock[k].quantity <= 0) continue;
+    if (p_.stock[k].value < 0) return -1;
+    best = std::max(best, at(p_.stock[k].value / cost_[k]));
+  }
+  return std::max(0.0, best);
+}
+
 // The patience of this order's completions' local search (see kShortPatience).
 int64_t Optimizer::patience() const {
   return retiresIdle_ && !manyPieces_ && manyShort_ ? kShortPatience : kSearchPatience;
@@ -234,16 +259,23 @@ Solution Optimizer::run(SolveReport* report) {
     report->boundL1 = l1;
     report->boundL2 = l2;
     report->ffdSticks = ffdSticks;
-    report->sticks = best_.complete ? sticksUsed(s) : 0;
+    report->sticks = sticksUsed(s);  // a partial plan's too
     report->value = stockValue(p_, s);
-    report->cost = best_.complete ? best_.cost : 0;
-    report->bound = singleCost_ ? bound_ : std::max(0.0, rootLower_);
+    // With sticks of several values the search weighs each stick a little above its value
+    // (see cost_); the report gives the plan's stock value and a bound on that.
+    const double lower = singleCost_ ? bound_ : rootLower_;
+    const bool meetsLower = lower > 0 && best_.cost <= lower + 1e-9;
+    report->cost = !best_.complete ? 0 : singleCost_ ? best_.cost : report->value;
+    const double valueLower = singleCost_ ? -1 : valueBound(rootLower_, pieces);
+    report->bound = singleCost_ ? bound_ : std::max(0.0, valueLower);
     report->boundCover = boundCover_;
     report->costInSticks = singleCost_;
-    report->status = !best_.complete ? SolveStatus::OutOfStock
-                     : report->bound > 0 && best_.cost <= report->bound + 1e-9
-                         ? SolveStatus::Optimal
-                         : SolveStatus::BestFound;
+    // A plan of stock value 0 (or down to the bound) is the least, whatever its sticks weigh.
+    const bool meetsValue =
+        valueLower >= 0 && report->cost <= valueLower + 1e-9 * (1 + report->cost);
+    report->status = !best_.complete            ? SolveStatus::OutOfStock
+                     : meetsLower || meetsValue ? SolveStatus::Optimal
+                                                : SolveStatus::BestFound;
     report->work = budget_.ticks / kTicksPerMs;
     report->clockStopped = budget_.capped;
   }
