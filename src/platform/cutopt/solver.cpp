@@ -268,6 +268,8 @@ Solution Optimizer::run(SolveReport* report) {
     report->cost = !best_.complete ? 0 : singleCost_ ? best_.cost : report->value;
     const double valueLower = singleCost_ ? -1 : valueBound(rootLower_, pieces);
     report->bound = singleCost_ ? bound_ : std::max(0.0, valueLower);
+    // No bound lies above a plan's value (a value bound's rounding could leave one a hair above).
+    if (!singleCost_ && best_.complete) report->bound = std::min(report->bound, report->cost);
     report->boundCover = boundCover_;
     report->costInSticks = singleCost_;
     // A plan of stock value 0 (or down to the bound) is the least, whatever its sticks weigh.

@@ -116,6 +116,11 @@ TEST(PlantOrders, ReportSpeaksInStockValue) {
        {{{100, 0, 9, 5}, {100, 0, 9, 6}}, {{50, 6}}},
        SolveStatus::Optimal,
        15},
+      {"free drops, their bound computed from sticks of other values",
+       {{{167, 4, 10, 4}, {80, 3, 5, 0}, {166, 3, 7, 1.75}, {139, 3, 10, 2}},
+        {{28, 1}, {49, 4}, {38, 1}}},
+       SolveStatus::Optimal,
+       0},
       {"drops of two values and mill stock, kerf on each",
        {{{120, 3, 2, 1.5}, {80, 3, 2, 0.75}, {240, 3, 9, 10}}, {{57, 3}, {37, 4}, {20, 2}}},
        SolveStatus::Optimal,
@@ -132,6 +137,7 @@ TEST(PlantOrders, ReportSpeaksInStockValue) {
     EXPECT_DOUBLE_EQ(r.value, c.value);
     EXPECT_DOUBLE_EQ(r.cost, r.value);
     EXPECT_LE(r.bound, c.value + 1e-9);
+    EXPECT_GE(r.gap(), 0);
     EXPECT_EQ(r.sticks, cutopt::sticksUsed(s));
   }
 }
