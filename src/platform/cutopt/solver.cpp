@@ -53,6 +53,15 @@ constexpr int64_t kLongFirstPatience = 15;
 // The share of the work left after the plain dive that the search over the patterns close to
 // the relaxation's prices may take.
 constexpr double kGapShare = 0.05;
+// In orders of stock of several values (drops and mill lengths) no whole-number bound tells
+// when a plan is the cheapest, so the dives that may take other choices go on after the plain
+// dive with this share of the work left. Small plant orders (2 to 5 lengths, 1 to 4 stock
+// types of a few sticks) checked against exhaustive search: 2,300 of 2,352 at the least value
+// after the plain dive alone, some 20 % above it; 2,335 with this share (2,333 with 0.01,
+// 2,338 with 0.1), their work 0.35 -> 4 ms on average, at most 25. The generated window
+// orders keep their plans (three work up to 5 ms more); with the whole budget two of them
+// found cheaper plans that keep no drop.
+constexpr double kValueSearchShare = 0.03;
 // The sticks filled exactly by three pieces (kSeedsPerLength) are looked for only in orders of at
 // most this many lengths: beyond, the master's solves grow with its rows as much as with its
 // columns, and the sticks added cost more time than they save.
@@ -234,7 +243,9 @@ Solution Optimizer::run(SolveReport* report) {
   for (int discrepancies = 2; discrepancies <= 64; discrepancies *= 2) {
     if (atBound() || budget_.passed()) break;
     dive(start, discrepancies, root, report, {});
-    if (!root && (!singleCost_ || bound_ <= 0)) break;
+    if (!root && singleCost_ && bound_ <= 0) break;
+    if (!root && !singleCost_ && discrepancies == 2)
+      budget_.limit = std::min(budget_.limit, budget_.shareOfLeft(kValueSearchShare));
     // After the plain dive, a short search over the patterns close to the relaxation's
     // prices: where it ends without a plan at the bound, there is none to find.
     if (discrepancies == 2 && !atBound() && !budget_.passed()) fillGap(kGapShare);

@@ -142,6 +142,32 @@ TEST(PlantOrders, ReportSpeaksInStockValue) {
   }
 }
 
+// Orders of drops and mill stock where the plain dive of the relaxation ends above the least
+// value: the dives that take other choices find the cheapest plan.
+TEST(PlantOrders, SeveralValuesFindTheCheapestPlan) {
+  struct Case {
+    const char* what;
+    Problem p;
+    double value;
+  };
+  const Case cases[] = {
+      {"one mill stick and one drop, not two drops and a dear short one",
+       {{{174, 5, 1, 4.75}, {46, 0, 2, 4.5}, {133, 4, 2, 2}}, {{38, 4}, {58, 2}}},
+       6.75},
+      {"two cheap drops, not a dear long one",
+       {{{127, 0, 5, 3.25}, {102, 3, 5, 0.75}, {51, 1, 1, 0.25}}, {{17, 3}, {19, 4}}},
+       1.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_DOUBLE_EQ(leastValue(c.p), c.value);
+    cutopt::SolveReport r;
+    const cutopt::Solution s = cutopt::solve(c.p, {}, &r);
+    ASSERT_STREQ(cutopt::checkSolution(c.p, s), "");
+    EXPECT_DOUBLE_EQ(cutopt::stockValue(c.p, s), c.value);
+  }
+}
+
 // Small random plant orders (2 to 5 lengths, 1 to 4 stock types of 0 to 8 sticks, kerf 0 to
 // 5, sticks filled exactly, pieces that fit only the long stock or none at all) against
 // exhaustive search: a sound plan; a plan whenever one exists, else out of stock (with a
