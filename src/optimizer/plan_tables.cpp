@@ -82,18 +82,24 @@ void addPullItems(Station& st, int rail, const CutPattern& line, float offset) {
   for (int k = 0; k < (expanded ? line.repeat : 1); ++k) {
     QString location;
     double size = 0;
-    // Mill stock: without drops every length is, and with them the usable mill length.
-    if (!st.optimizer.USE_DROPS || std::fabs(line.stock() - usableMill) < 0.0005) {
+    QString s = line.stockText;
+    // With drops the stock lies in a rack slot, mill lengths of a stock rack too: that slot
+    // is reserved and the load takes the stick out of it.
+    if (st.optimizer.USE_DROPS)
+      location = Find_Drop_Location(st, s, rail, 1, st.cutlists.CUR_FINISH);
+    const bool inSlot = !location.isEmpty() && location != QLatin1String("UNKNOWN");
+    // Mill stock: without drops every length is, and with them a usable mill length that no
+    // slot holds.
+    if (!st.optimizer.USE_DROPS || (!inSlot && std::fabs(line.stock() - usableMill) < 0.0005)) {
       location = QStringLiteral("STOCK");
       size = p.MAT_STOCK_SIZE[rail] * uf;
     } else {
-      QString s = line.stockText;
-      location = Find_Drop_Location(st, s, rail, 1, st.cutlists.CUR_FINISH);
+      // The slot's length comes back in display units; what is added to it is inches.
       double length = Val(s);
       if (expanded) {
-        if (m.Pusher == 0 && m.DUAL == 0 && p.MAT_SAW_KERF[rail] > 0.5 && length > 180)
-          length += 2 * p.MAT_TRIM[rail];
-        size = length + offset + p.MAT_TRIM[rail];
+        if (m.Pusher == 0 && m.DUAL == 0 && p.MAT_SAW_KERF[rail] > 0.5 && length > 180 * uf)
+          length += 2 * p.MAT_TRIM[rail] * uf;
+        size = length + (offset + p.MAT_TRIM[rail]) * uf;
       } else {
         size = length + p.MAT_TRIM[rail] * uf;
       }

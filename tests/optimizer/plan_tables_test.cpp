@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "optimizer/drop_racks.h"
 #include "optimizer/drop_stock.h"
 #include "optimizer/optimize_command.h"
 #include "optimizer/plan_fixture.h"
@@ -120,6 +121,71 @@ TEST_F(PlanReading, PullItemsNameTheRackSlotOrMillStock) {
   read();
   EXPECT_EQ(pull(), QStringList({"144 STOCK PULL FROM", "144 STOCK PULL FROM",
                                  "144 STOCK PULL FROM", "144 STOCK PULL FROM"}));
+}
+
+// The stock of every pattern is pulled from the slot that holds it, and the load takes it
+// out of that slot: mill lengths kept in a stock rack as well as drops, and the pull length
+// in the display unit also where a repeated pattern is cut as several.
+TEST(PullItems, TheLoadTakesEachSticksFromItsSlot) {
+  struct Case {
+    const char* what;
+    bool metric;
+    float trim;
+    QString rack;
+    RackSpec spec;
+    std::vector<SlotRow> rows;
+    QByteArray cut;
+    QStringList pull;
+    QStringList after;  // the slots once every pattern's stock was loaded
+  };
+  const Case cases[] = {
+      {"mill lengths of a stock rack",
+       false,
+       0.5f,
+       "STOCK",
+       {"STOCK", 1, 12, 288},
+       {{1, 1, "P1", "WHITE", 30, 144}},
+       "1\r\n2\\143.5\\1\\1\\\r\nEND OF RUN\\\r\n",
+       {"144 BIN 1 --  Slot 1 STOCK", "144 BIN 1 --  Slot 1 STOCK"},
+       {"1/1 P1 WHITE 28 144 2"}},
+      {"metric drops of a repeated pattern",
+       true,
+       10 / 25.4f,
+       "DROPS",
+       {"ALL", 1, 300, 6000},
+       {{1, 1, "P1", "WHITE", 2, 1234.5}},
+       "1\r\n2\\48.602\\1\\1\\\r\nEND OF RUN\\\r\n",
+       {"1234.5 BIN 1 --  Slot 1 DROPS", "1234.5 BIN 1 --  Slot 1 DROPS"},
+       {"1/1    0 0 0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlanStation f;
+    Station& st = f.st;
+    Parameters& p = st.shell.params;
+    if (c.metric) {
+      p.METRIC = 1;
+      p.UNIT_FACTOR = 25.4f;
+      p.MAT_STOCK_SIZE[0] = 5800 / 25.4f;
+    }
+    p.MAT_TRIM[0] = c.trim;
+    p.MAT_MAX_MULTIPLES[0] = 1;
+    f.makeRack(c.rack, c.rows, c.spec);
+    f.railPieces(0, {{c.metric ? 600.0 : 70.0, 4}});
+    Determine_Uniques(st, 0);
+    st.optimizer.USE_DROPS = true;
+    int rail = 0;
+    Get_Available_Drops(st, "P1", "WHITE", rail, 0);
+    f.t.write("lenfit.cut", c.cut);
+    READ_OPTIMIZED_FILE(st, 0, true);
+    EXPECT_EQ(f.pull(), c.pull);
+    RailWork& w = st.run.rail[0];
+    for (int i = 0; i < c.pull.size(); ++i) {
+      Remove_Drop(st, 0, float(Round_Tenth(Val(w.lstStartSize.selected()))));
+      Show_Next_Pattern(st, 0);
+    }
+    EXPECT_EQ(f.contents(c.rack), c.after);
+  }
 }
 
 TEST_F(PlanReading, ATableOfShortBinTextsIsMadeAnew) {
