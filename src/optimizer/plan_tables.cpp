@@ -149,7 +149,8 @@ std::vector<CUTLIST_RECORD> planRows(Station& st, int rail, const QList<CutPatte
         plan.push_back(row);
         continue;
       }
-      const float length = piece < int(o.UNIQUE_LENGTH.size()) ? o.UNIQUE_LENGTH[piece] : 0;
+      const float length =
+          piece > 0 && piece < int(o.UNIQUE_LENGTH.size()) ? o.UNIQUE_LENGTH[piece] : 0;
       const std::vector<const CUTLIST_RECORD*> from = supply[length].take(r);
       if (!from.front())
         Write_Error_Log(st, QStringLiteral("READ_OPTIMIZED_FILE: no row left for a piece of %1")
@@ -199,6 +200,21 @@ std::vector<CUTLIST_RECORD> planRows(Station& st, int rail, const QList<CutPatte
     if (expanded) expansion += r - 1;
   }
   return plan;
+}
+
+// True when the plan of the result fits the plan table: its quantities (repeat count times
+// GROUP) and its pattern numbers are 16-bit. A damaged result's repeat count must neither
+// wrap round into a negative quantity nor have millions of rows built.
+bool fitsPlanTable(Station& st, int rail, const QList<CutPattern>& lines) {
+  constexpr qint64 most = 32767;
+  const qint64 group = qMax<qint16>(1, st.optimizer.GROUP[rail]);
+  qint64 patterns = 0;
+  for (const CutPattern& line : lines) {
+    const qint64 r = qMax(1, line.repeat);
+    patterns += expands(st, rail, line.repeat) ? r : 1;
+    if (r * group > most || patterns > most) return false;
+  }
+  return true;
 }
 
 // Writes the plan into the rail's table in one step: the old rows go, the new ones come.
@@ -316,6 +332,16 @@ void READ_OPTIMIZED_FILE(Station& st, int rail, bool noSort) {
   RunState& run = st.run;
   RailWork& w = run.rail[rail];
 
+  // A result that cannot be read leaves the rail without a plan: the plan read before, whose
+  // pieces may have been cut, must not be run again.
+  auto refuse = [&](const QString& message) {
+    MsgBox(st.dialogs(), message);
+    writePlan(st, Plan_Table_Name(rail), {});
+    w.clearPullLists();
+    w.PATTERN_COUNT = 0;
+    w.Text12 = QStringLiteral("0");
+    w.setText9(QString());
+  };
   std::optional<CutFile> file;
   for (bool improve = true;; improve = false) {
     if (st.shell.machineRecord.Mfg_Number == Build::Site100) Fill_Uniques(st);
@@ -323,10 +349,9 @@ void READ_OPTIMIZED_FILE(Station& st, int rail, bool noSort) {
     Delay(st.clock(), 0.1);
     if (st.shell.params.DONT_OPTIMIZE == 0 && !noSort) PRE_SORT_LENFIT(st);
     file = Read_Cut_File(st);
-    if (!file) {
-      MsgBox(st.dialogs(), "Optimization Error --53\r\nlenfit.cut cannot be read.");
-      return;
-    }
+    if (!file) return refuse("Optimization Error --53\r\nlenfit.cut cannot be read.");
+    if (!fitsPlanTable(st, rail, file->patterns))
+      return refuse("Optimization Error --6\r\nOverflow");
     // Patterns on poor or near-complete yields move onto the racks' stock lengths once;
     // the result is then read again from the start.
     if (!improve || !o.USE_DROPS) break;

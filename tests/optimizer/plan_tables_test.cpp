@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "optimizer/drop_racks.h"
 #include "optimizer/drop_stock.h"
 #include "optimizer/optimize_command.h"
@@ -185,6 +187,52 @@ TEST(PullItems, TheLoadTakesEachSticksFromItsSlot) {
       Show_Next_Pattern(st, 0);
     }
     EXPECT_EQ(f.contents(c.rack), c.after);
+  }
+}
+
+// A damaged result: piece numbers that name no piece are passed over (one below 1 read no
+// memory outside the pieces); one whose quantities overflow the plan table, or a result that
+// is gone, leaves the rail without a plan instead of wrapping round into negative
+// quantities or running the plan read before.
+TEST_F(PlanReading, DamagedResults) {
+  t.write("lenfit.cut", "1\r\n1\\144\\1\\-1\\9\\3\\\r\nEND OF RUN\\\r\n");
+  read();
+  EXPECT_EQ(planText(), QStringList({"1:50x1", "1:30x1"}));
+
+  struct Case {
+    const char* what;
+    QByteArray cut;  // empty: no lenfit.cut
+    qint16 multiples, group;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a quantity past the column", "1\r\n40000\\144\\1\\\r\nEND OF RUN\\\r\n", 2, 1,
+       "Optimization Error --6"},
+      {"with two pieces a stroke", "1\r\n20000\\144\\1\\\r\nEND OF RUN\\\r\n", 2, 2,
+       "Optimization Error --6"},
+      {"expanded past the pattern numbers", "1\r\n2000000000\\144\\1\\\r\nEND OF RUN\\\r\n", 1, 1,
+       "Optimization Error --6"},
+      {"no result", "", 2, 1, "Optimization Error --53"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    st.shell.params.MAT_MAX_MULTIPLES[0] = c.multiples;
+    st.optimizer.GROUP[0] = c.group;
+    t.write("lenfit.cut", "1\r\n1\\144\\1\\1\\2\\\r\nEND OF RUN\\\r\n");
+    read();
+    ASSERT_EQ(planText().size(), 3);
+    if (c.cut.isEmpty())
+      QFile::remove(t.path("lenfit.cut"));
+    else
+      t.write("lenfit.cut", c.cut);
+    t.dialogs->expect(c.message, msgbox::Ok);
+    read();
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    EXPECT_TRUE(plan().empty());
+    const RailWork& w = st.run.rail[0];
+    EXPECT_TRUE(w.lstStartSize.isEmpty());
+    EXPECT_EQ(w.Text9, "");
+    EXPECT_FALSE(Show_Next_Pattern(st, 0));
   }
 }
 
