@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "cutlists/cutlist_store.h"
+#include "optimizer/cannibalize.h"
 #include "optimizer/drop_racks.h"
 #include "optimizer/drop_stock.h"
 #include "optimizer/exchange_files.h"
@@ -306,9 +307,12 @@ void SSCommand5_Click(Station& st, int rail) {
     }
 
     const QString part = p.CUR_PART_NAME[rail];
-    Show_Optimizer_Progress(st, "OPTIMIZING - " + part);
+    const bool cannibalize = p.CANNIBALIZE != 0;
+    Show_Optimizer_Progress(st, (cannibalize ? "CANIBALIZING - " : "OPTIMIZING - ") + part);
     Delay(st.clock(), 0.3);
-    if (OPTIMIZE_RUN(st, Get_MinDropSize(st, part, rail), 0) == 0) {
+    const bool optimized = cannibalize ? Canibalize_Run(st, rail)
+                                       : OPTIMIZE_RUN(st, Get_MinDropSize(st, part, rail), 0) != 0;
+    if (!optimized) {
       MsgBox(st.dialogs(), "Optimization Failed, Please Verify Data and retry.");
       Close_Optimizer_Progress(st);
       return;
