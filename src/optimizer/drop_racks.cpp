@@ -467,6 +467,24 @@ QString Find_Drop_Location(Station& st, QString& length, int rail, int count,
     dropSearch = Round_Tenth(dropSearch * uf);
     stockSearch = Round_Tenth(stockSearch * uf);
 
+    // The slot of a rack, with whether it still has pieces not yet promised.
+    struct Found {
+      int rackIndex = -1;
+      QVariantList row;
+    };
+    std::optional<Found> promised;
+    auto reserve = [&](const Found& f) {
+      const QString rack = r.List1.items[f.rackIndex];
+      r.List1.index = f.rackIndex;
+      r.DataDrop = rack;
+      db.exec(QStringLiteral("UPDATE %1 SET Delta_Height = COALESCE(Delta_Height, 0) + ? "
+                             "WHERE rowid = ?")
+                  .arg(quoteIdentifier(rack)),
+              {count, f.row[0]});
+      length = SingleText(f.row[5].toFloat() - float(trim) * uf);
+      return QStringLiteral("BIN ") + f.row[3].toString() + QStringLiteral(" -- ") +
+             QStringLiteral(" Slot ") + f.row[4].toString();
+    };
     for (int i = 0; i < r.List1.items.size(); ++i) {
       const QString rack = r.List1.items[i];
       r.List1.index = i;
@@ -481,22 +499,20 @@ QString Find_Drop_Location(Station& st, QString& length, int rail, int count,
       if (!q) continue;
       // The first slot with pieces not yet promised; when all are, the last one.
       std::optional<QVariantList> pick;
+      bool free = false;
       while (q->next()) {
         const QVariantList row{q->value(0), q->value(1), q->value(2),
                                q->value(3), q->value(4), q->value(5)};
         pick = row;
-        if (row[1].toDouble() > row[2].toDouble()) break;
+        if ((free = row[1].toDouble() > row[2].toDouble())) break;
       }
       q.reset();
       if (!pick) continue;
-      db.exec(QStringLiteral("UPDATE %1 SET Delta_Height = COALESCE(Delta_Height, 0) + ? "
-                             "WHERE rowid = ?")
-                  .arg(quoteIdentifier(rack)),
-              {count, (*pick)[0]});
-      length = SingleText((*pick)[5].toFloat() - float(trim) * uf);
-      return QStringLiteral("BIN ") + (*pick)[3].toString() + QStringLiteral(" -- ") +
-             QStringLiteral(" Slot ") + (*pick)[4].toString();
+      if (free) return reserve({i, *pick});
+      // Every piece of this rack's slots is promised: a later rack may still hold one.
+      if (!promised) promised = Found{i, *pick};
     }
+    if (promised) return reserve(*promised);
     if (pass == 0) {
       s -= 2 * trim;
       length = SingleText(float(s));

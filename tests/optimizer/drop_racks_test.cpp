@@ -322,6 +322,22 @@ TEST_F(FindDrop, ReservesTheFirstSlotWithPiecesNotYetPromised) {
   EXPECT_EQ(contents("DROPS")[0], "1/1 P1 WHITE 1 48.5 2");
 }
 
+// A drop of the same length in a later rack is promised before a slot already promised:
+// the operator is not sent to an empty slot, and the drop taken leaves its own slot.
+TEST_F(FindDrop, APromisedSlotGivesWayToAFreeOneInALaterRack) {
+  makeRack("SPARE", {{3, 1, "P1", "WHITE", 1, 48.5}});
+  rail(0).List1.fill({"DROPS", "SPARE", "STOCK"});
+  EXPECT_EQ(find("48.5"), "BIN 1 --  Slot 1");
+  EXPECT_EQ(find("48.5"), "BIN 3 --  Slot 1");
+  EXPECT_EQ(rail(0).DataDrop, "SPARE");
+  EXPECT_EQ(rail(0).List1.selected(), "SPARE");
+  // Every one promised: the first rack's last match, as within one rack.
+  EXPECT_EQ(find("48.5"), "BIN 1 --  Slot 1");
+  EXPECT_EQ(rail(0).DataDrop, "DROPS");
+  EXPECT_EQ(contents("DROPS")[0], "1/1 P1 WHITE 1 48.5 2");
+  EXPECT_EQ(contents("SPARE"), QStringList({"3/1 P1 WHITE 1 48.5 1"}));
+}
+
 TEST_F(FindDrop, SearchesStockRacksWithTheTrimAndRetriesOnceTwoTrimsShorter) {
   QString left;
   EXPECT_EQ(find("143.5", &left), "BIN 1 --  Slot 1");  // 143.5 + trim
