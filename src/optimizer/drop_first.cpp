@@ -60,7 +60,8 @@ std::optional<double> rackLength(const Rework& r, const CutPattern& line) {
 double usedLength(Station& st, const Rework& r, const CutPattern& line) {
   const auto& lengths = st.optimizer.UNIQUE_LENGTH;
   double used = 0;
-  for (int piece : line.pieces) used += (piece < int(lengths.size()) ? lengths[piece] : 0) + r.kerf;
+  for (int piece : line.pieces)
+    used += (piece > 0 && piece < int(lengths.size()) ? lengths[piece] : 0) + r.kerf;
   return line.pieces.isEmpty() ? 0 : used - r.kerf;
 }
 

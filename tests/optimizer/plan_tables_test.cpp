@@ -198,6 +198,16 @@ TEST_F(PlanReading, DamagedResults) {
   t.write("lenfit.cut", "1\r\n1\\144\\1\\-1\\9\\3\\\r\nEND OF RUN\\\r\n");
   read();
   EXPECT_EQ(planText(), QStringList({"1:50x1", "1:30x1"}));
+  // The same with drops, where the drop-first rework reads the line too.
+  makeRack("STOCK", {{1, 1, "P1", "WHITE", 30, 144}, {1, 2, "P1", "WHITE", 30, 192}},
+           {"STOCK", 1, 12, 288});
+  st.optimizer.USE_DROPS = true;
+  int rail = 0;
+  Get_Available_Drops(st, "P1", "WHITE", rail, 0);
+  t.write("lenfit.cut", "1\r\n1\\143.875\\1\\-1\\9\\3\\\r\nEND OF RUN\\\r\n");
+  read();
+  EXPECT_EQ(planText(), QStringList({"1:50x1", "1:30x1"}));
+  st.optimizer.USE_DROPS = false;
 
   struct Case {
     const char* what;
