@@ -93,16 +93,19 @@ void addPullItems(Station& st, int rail, const CutPattern& line, float offset) {
     if (!st.optimizer.USE_DROPS || (!inSlot && std::fabs(line.stock() - usableMill) < 0.0005)) {
       location = QStringLiteral("STOCK");
       size = p.MAT_STOCK_SIZE[rail] * uf;
+    } else if (inSlot) {
+      // The slot's length less the trim came back, in display units: the stick it holds,
+      // the length the load takes out of the slot.
+      size = Val(s) + p.MAT_TRIM[rail] * uf;
     } else {
-      // The slot's length comes back in display units; what is added to it is inches.
+      // No slot holds it: the optimizer's length (inches) made whole again.
       double length = Val(s);
       if (expanded) {
-        if (m.Pusher == 0 && m.DUAL == 0 && p.MAT_SAW_KERF[rail] > 0.5 && length > 180 * uf)
-          length += 2 * p.MAT_TRIM[rail] * uf;
-        size = length + (offset + p.MAT_TRIM[rail]) * uf;
-      } else {
-        size = length + p.MAT_TRIM[rail] * uf;
+        if (m.Pusher == 0 && m.DUAL == 0 && p.MAT_SAW_KERF[rail] > 0.5 && length > 180)
+          length += 2 * p.MAT_TRIM[rail];
+        length += offset;
       }
+      size = (length + p.MAT_TRIM[rail]) * uf;
     }
     w.lstStartSize.add(PlainForm(Round_Tenth(size)));
     w.lstStartLocation.add(location);

@@ -127,11 +127,11 @@ TEST_F(PlanReading, PullItemsNameTheRackSlotOrMillStock) {
 
 // The stock of every pattern is pulled from the slot that holds it, and the load takes it
 // out of that slot: mill lengths kept in a stock rack as well as drops, and the pull length
-// in the display unit also where a repeated pattern is cut as several.
+// is the slot's own, in the display unit, also where a repeated pattern is cut as several.
 TEST(PullItems, TheLoadTakesEachSticksFromItsSlot) {
   struct Case {
     const char* what;
-    bool metric;
+    bool metric, pusher;
     float trim;
     QString rack;
     RackSpec spec;
@@ -143,6 +143,7 @@ TEST(PullItems, TheLoadTakesEachSticksFromItsSlot) {
   const Case cases[] = {
       {"mill lengths of a stock rack",
        false,
+       false,
        0.5f,
        "STOCK",
        {"STOCK", 1, 12, 288},
@@ -152,12 +153,23 @@ TEST(PullItems, TheLoadTakesEachSticksFromItsSlot) {
        {"1/1 P1 WHITE 28 144 2"}},
       {"metric drops of a repeated pattern",
        true,
+       false,
        10 / 25.4f,
        "DROPS",
        {"ALL", 1, 300, 6000},
        {{1, 1, "P1", "WHITE", 2, 1234.5}},
        "1\r\n2\\48.602\\1\\1\\\r\nEND OF RUN\\\r\n",
        {"1234.5 BIN 1 --  Slot 1 DROPS", "1234.5 BIN 1 --  Slot 1 DROPS"},
+       {"1/1    0 0 0"}},
+      {"a pusher's drops of a repeated pattern, not its position offset longer",
+       false,
+       true,
+       0.5f,
+       "DROPS",
+       {"ALL", 1, 12, 288},
+       {{1, 1, "P1", "WHITE", 2, 60}},
+       "1\r\n2\\49.375\\1\\\r\nEND OF RUN\\\r\n",
+       {"60 BIN 1 --  Slot 1 DROPS", "60 BIN 1 --  Slot 1 DROPS"},
        {"1/1    0 0 0"}},
   };
   for (const Case& c : cases) {
@@ -170,10 +182,11 @@ TEST(PullItems, TheLoadTakesEachSticksFromItsSlot) {
       p.UNIT_FACTOR = 25.4f;
       p.MAT_STOCK_SIZE[0] = 5800 / 25.4f;
     }
+    if (c.pusher) f.setMachine(1, 0);
     p.MAT_TRIM[0] = c.trim;
     p.MAT_MAX_MULTIPLES[0] = 1;
     f.makeRack(c.rack, c.rows, c.spec);
-    f.railPieces(0, {{c.metric ? 600.0 : 70.0, 4}});
+    f.railPieces(0, {{c.metric ? 600.0 : 40.0, 4}});
     Determine_Uniques(st, 0);
     st.optimizer.USE_DROPS = true;
     int rail = 0;
