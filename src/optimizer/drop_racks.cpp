@@ -304,7 +304,9 @@ qint16 Store_DROP(Station& st, const QString& length, const QString& quantity, c
     const QString slot = q->value(2).toString();
     q.reset();
     const qint16 slotQty = pieces < 1 ? 1 : qint16(RoundHalfEven(pieces));
-    const double stored = Round_Tenth(dropLength - 0.05);
+    // Cut down to the tenth the racks hold: never longer than the drop is, and a length
+    // already in tenths as it is (half of them lost a tenth to rounding a half to even).
+    const double stored = std::floor(dropLength * 10 + 1e-6) / 10;
     if (!db.exec(QStringLiteral("UPDATE %1 SET NAME = ?, FINISH = ?, QTY = ?, LENGTH = ? "
                                 "WHERE rowid = ?")
                      .arg(quoteIdentifier(rack)),

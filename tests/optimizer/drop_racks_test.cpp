@@ -104,6 +104,19 @@ TEST_F(StoreDrop, FilesTheDropInTheFirstEmptySlotOfTheFirstRackThatTakesItsLengt
   EXPECT_EQ(contents("MAIN")[1], "1/2    0 0 0");
 }
 
+// The drop is filed at its length cut down to a tenth: a length in tenths, as the run
+// gives it, keeps it whether its last digit is odd or even.
+TEST_F(StoreDrop, FilesTheLengthCutDownToATenth) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"30.3", "30.3"}, {"30.4", "30.4"}, {"48.5", "48.5"}, {"30.35", "30.3"}, {"36.27", "36.2"}};
+  for (const auto& [length, stored] : cases) {
+    SCOPED_TRACE(length);
+    exec("UPDATE MAIN SET QTY = 0 WHERE BIN_NUMBER = 1 AND SLOT = 2");
+    EXPECT_EQ(Store_DROP(st, length, "1", "P1", "WHITE", 0, 0), -1);
+    EXPECT_EQ(contents("MAIN")[1], QString("1/2 P1 WHITE 1 %1 0").arg(stored));
+  }
+}
+
 TEST_F(StoreDrop, OutcomesOfTheSettingsAndTheRacks) {
   struct Case {
     const char* what;
