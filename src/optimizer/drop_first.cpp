@@ -151,9 +151,12 @@ qint16 SELECT_STOCK_FOR_PATTERN(Station& st, int rail, std::vector<CUTLIST_RECOR
                                               " WHERE NAME = ? AND FINISH = ? ORDER BY rowid",
                                           {part, finish});
         if (length.isNull()) continue;
+        // The rack goes in as the stick's rack too, as a drop's does: the load takes the
+        // stick out of that rack by it (a bin text of its own left the stick in the rack
+        // after it was cut).
         H = length.toDouble();
         location = rack;
-        binText = " ADD";
+        binText = rack;
         break;
       }
     }

@@ -128,4 +128,32 @@ TEST_F(DropFirst, APieceLeavesAPatternForAFavouriteDropSize) {
   }
 }
 
+// Stock added from a stock rack is pulled from that rack, and the load takes the stick out of
+// it (the pull item's rack was a text of its own, and the rack kept the stick after it was cut).
+TEST(SelectStockForPattern, AddedStockOfAStockRackLeavesTheRackWhenLoaded) {
+  DropFirstStation f;
+  f.makeRack("STOCK", {{1, 1, "P1", "WHITE", 30, 144}}, {"STOCK", 1, 12, 288});
+  addPart(f.t, "P1",
+          {{"MAX_OPT_LENGTH", 50}, {"MIN_OPT_LENGTH", 10}, {"COMMON_SIZE_LIST", "36,48"}});
+  std::vector<CUTLIST_RECORD> plan;
+  for (float length : {20.0f, 30.0f}) {
+    CUTLIST_RECORD r;
+    r.NAME = "P1";
+    r.LENGTH = length;
+    r.PATTERN_LENGTH = 70;
+    plan.push_back(r);
+  }
+  ASSERT_EQ(SELECT_STOCK_FOR_PATTERN(f.st, 0, plan, 1, 0, "WHITE"), 2);
+  EXPECT_EQ(f.pull(), QStringList({"144 STOCK STOCK"}));
+
+  RailWork& w = f.st.run.rail[0];
+  w.lst_Qty.fill({"1"});
+  w.lst_FINISH.fill({"WHITE"});
+  for (RailList* l :
+       {&w.lst_Qty, &w.lst_FINISH, &w.lstStartSize, &w.lstStartLocation, &w.lst_BinName})
+    l->select(0);
+  Remove_Drop(f.st, 0, 144);
+  EXPECT_EQ(f.contents("STOCK"), QStringList({"1/1 P1 WHITE 29 144 0"}));
+}
+
 }  // namespace
