@@ -95,11 +95,11 @@ bool sameValues(const Problem& p) {
                      [&](const auto& st) { return st.value == p.stock[0].value; });
 }
 
-// With sticks of several values the report speaks in stock value: the plan's cost is its
-// value, and the bound is one on the least value (the search's own weighing of the sticks,
-// a little above their values, stays inside). Each case was wrong before: a plan of free
-// drops at the least value 0 reported as 20 % above its bound, and bounds above the least
-// value.
+// With sticks of several values the plan is the cheapest and the report speaks in stock
+// value: the plan's cost is its value, and the bound is one on the least value (the search's
+// own weighing of the sticks, a little above their values, stays inside). Each case was wrong
+// before: a plan of free drops at the least value 0 reported as 20 % above its bound, bounds
+// above the least value, and plans above it where the relaxation's plain dive ended there.
 TEST(PlantOrders, ReportSpeaksInStockValue) {
   struct Case {
     const char* what;
@@ -125,6 +125,14 @@ TEST(PlantOrders, ReportSpeaksInStockValue) {
        {{{120, 3, 2, 1.5}, {80, 3, 2, 0.75}, {240, 3, 9, 10}}, {{57, 3}, {37, 4}, {20, 2}}},
        SolveStatus::Optimal,
        4.5},
+      {"one mill stick and one drop, not two drops and a dear short one",
+       {{{174, 5, 1, 4.75}, {46, 0, 2, 4.5}, {133, 4, 2, 2}}, {{38, 4}, {58, 2}}},
+       SolveStatus::BestFound,
+       6.75},
+      {"two cheap drops, not a dear long one",
+       {{{127, 0, 5, 3.25}, {102, 3, 5, 0.75}, {51, 1, 1, 0.25}}, {{17, 3}, {19, 4}}},
+       SolveStatus::BestFound,
+       1.5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -139,32 +147,6 @@ TEST(PlantOrders, ReportSpeaksInStockValue) {
     EXPECT_LE(r.bound, c.value + 1e-9);
     EXPECT_GE(r.gap(), 0);
     EXPECT_EQ(r.sticks, cutopt::sticksUsed(s));
-  }
-}
-
-// Orders of drops and mill stock where the plain dive of the relaxation ends above the least
-// value: the dives that take other choices find the cheapest plan.
-TEST(PlantOrders, SeveralValuesFindTheCheapestPlan) {
-  struct Case {
-    const char* what;
-    Problem p;
-    double value;
-  };
-  const Case cases[] = {
-      {"one mill stick and one drop, not two drops and a dear short one",
-       {{{174, 5, 1, 4.75}, {46, 0, 2, 4.5}, {133, 4, 2, 2}}, {{38, 4}, {58, 2}}},
-       6.75},
-      {"two cheap drops, not a dear long one",
-       {{{127, 0, 5, 3.25}, {102, 3, 5, 0.75}, {51, 1, 1, 0.25}}, {{17, 3}, {19, 4}}},
-       1.5},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ASSERT_DOUBLE_EQ(leastValue(c.p), c.value);
-    cutopt::SolveReport r;
-    const cutopt::Solution s = cutopt::solve(c.p, {}, &r);
-    ASSERT_STREQ(cutopt::checkSolution(c.p, s), "");
-    EXPECT_DOUBLE_EQ(cutopt::stockValue(c.p, s), c.value);
   }
 }
 
