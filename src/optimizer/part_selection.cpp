@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "cutlists/cutlist_store.h"
+#include "cutlists/recuts.h"
 #include "optimizer/frm_material.h"
 #include "optimizer/material.h"
 #include "optimizer/optimize_command.h"
@@ -88,14 +89,20 @@ bool loadRows(Station& st, int rail, const Entry& e, bool openOnly) {
     return false;
   }
   const QString table = quoteIdentifier(list);
+  // GO groups the re-cut list by part and finish across batches: the entry's batch is only
+  // its first row's, and the group's rows of other batches belong to it too.
+  const bool anyBatch = Is_Recut_List(list);
   std::optional<QSqlQuery> q;
   if (!List_Pattern_Plan(st)) {
-    const QString sql = "SELECT * FROM " + table + " WHERE NAME = ? AND FINISH = ? AND BATCH = ?" +
-                        (openOnly ? " AND QTY <> 0" : "") + " ORDER BY rowid";
+    const QString sql = "SELECT * FROM " + table + " WHERE NAME = ? AND FINISH = ?" +
+                        (anyBatch ? "" : " AND BATCH = ?") + (openOnly ? " AND QTY <> 0" : "") +
+                        " ORDER BY rowid";
     for (const QVariant& batch : {QVariant(e.batch), QVariant(Val(e.batch))}) {
-      const QVariant found = db.scalar(sql, {e.part, e.finish, batch});
+      QVariantList values{e.part, e.finish};
+      if (!anyBatch) values << batch;
+      const QVariant found = db.scalar(sql, values);
       if (!found.isNull()) {
-        q = db.select(sql, {e.part, e.finish, batch});
+        q = db.select(sql, values);
         break;
       }
     }
@@ -111,12 +118,13 @@ bool loadRows(Station& st, int rail, const Entry& e, bool openOnly) {
   while (q->next()) {
     const QString batch = hasBatch ? q->value("BATCH").toString() : QStringLiteral("0");
     if (q->value("NAME").toString() != e.part || q->value("FINISH").toString() != e.finish ||
-        batch != e.batch)
+        (!anyBatch && batch != e.batch))
       continue;
     w.lst_NAME.add(q->value("NAME").toString());
     w.lst_FINISH.add(q->value("FINISH").toString());
     w.LST_OPT.add(SingleText(q->value("LENGTH").toFloat()));
-    w.lst_Qty.add(QString::number(std::abs(q->value("QTY").toInt() - q->value("QTY_CUT").toInt())));
+    // What is left to cut; a row cut as often as wanted, or more, has nothing left.
+    w.lst_Qty.add(QString::number(qMax(0, q->value("QTY").toInt() - q->value("QTY_CUT").toInt())));
     w.lst_Tag_ID.add(q->value("BIN_INFO").toString());
     w.lst_ORDER.add(q->value("ORDER").toString());
     w.lst_Machine.add(q->value("MACHINE").toString());

@@ -87,6 +87,56 @@ TEST_F(Selection, AKnownPartGoesToTheRailWithItsMaterialAndIsOptimizedOnce) {
   EXPECT_TRUE(t.dialogs->allAnswered());
 }
 
+// Rows of one part and batch cut to different degrees: only what is left goes to the rail.
+// An over-cut row, or one whose quantity was taken to 0 with a piece booked, has nothing left.
+TEST_F(Selection, OnlyThePiecesLeftToCutGoToTheRail) {
+  go({row("P1", 50, 3, "B1", "1", "R", 1), row("P1", 40, 2, "B2", "1", "R", 3),
+      row("P1", 30, 0, "B3", "1", "R", 1), row("P1", 20, 2, "B4", "1", "R", 2)});
+  EXPECT_EQ(entries(), QStringList({"P1/1:2"}));
+  struct Case {
+    const char* what;
+    qint16 optimize;
+    QStringList lengths, left;
+  };
+  const Case cases[] = {
+      {"optimized", -1, {"50", "40", "20"}, {"2", "0", "0"}},
+      {"the list's own patterns", 0, {"50", "40", "30", "20"}, {"2", "0", "0", "0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    st.shell.params.OPTIMIZE = c.optimize;
+    ASSERT_TRUE(NGO(st, "ORDERS"));
+    ASSERT_TRUE(SELECT_PART(st, {false, false}));
+    EXPECT_EQ(st.run.rail[0].LST_OPT.items, c.lengths);
+    EXPECT_EQ(st.run.rail[0].lst_Qty.items, c.left);
+  }
+  st.shell.params.OPTIMIZE = -1;
+  ASSERT_TRUE(NGO(st, "ORDERS"));
+  ASSERT_TRUE(SELECT_PART(st, {false, false}));
+  Optimize_Selected_Part(st);
+  const std::map<std::pair<double, QString>, int> want{{{50, "B1"}, 2}};
+  EXPECT_EQ(planPieces(), want);
+}
+
+// The re-cut list is grouped by part and finish over its batches: the rail takes the
+// group's rows of every batch, not only those of the batch the entry shows.
+TEST_F(Selection, AReCutGroupGoesToTheRailWithTheRowsOfEveryBatch) {
+  for (const qint16 optimize : {-1, 0}) {
+    SCOPED_TRACE(optimize);
+    SelectionStation f;
+    Station& s = f.st;
+    s.shell.params.OPTIMIZE = optimize;
+    f.makeList("RECUTS", {row("P1", 50, 1, "B1", "7"), row("P1", 40, 2, "B2", "8"),
+                          row("P1", 30, 1, "B3", "8", "R", 1)});
+    ASSERT_TRUE(NGO(s, "RECUTS"));
+    EXPECT_EQ(f.entries(), QStringList({"P1/8:3"}));  // GO puts bin B2 first
+    ASSERT_TRUE(SELECT_PART(s, {false, false}));
+    EXPECT_EQ(s.run.rail[0].LST_OPT.items, QStringList({"50", "40", "30"}));
+    EXPECT_EQ(s.run.rail[0].lst_Qty.items, QStringList({"1", "2", "0"}));
+    EXPECT_EQ(s.cutlists.LIST_COMPLETED, 1);
+  }
+}
+
 TEST_F(Selection, TheMaterialIsLoadedInInchesWithTheListsOwnStockLength) {
   struct Case {
     const char* what;
