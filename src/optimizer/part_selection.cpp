@@ -92,11 +92,15 @@ bool loadRows(Station& st, int rail, const Entry& e, bool openOnly) {
   // GO groups the re-cut list by part and finish across batches: the entry's batch is only
   // its first row's, and the group's rows of other batches belong to it too.
   const bool anyBatch = Is_Recut_List(list);
+  // GO shows a row without a batch as batch 0.
+  const bool zeroBatch = e.batch == QLatin1String("0");
+  const QString batchTest = anyBatch    ? QString()
+                            : zeroBatch ? " AND (BATCH = ? OR BATCH IS NULL OR BATCH = '')"
+                                        : " AND BATCH = ?";
   std::optional<QSqlQuery> q;
   if (!List_Pattern_Plan(st)) {
-    const QString sql = "SELECT * FROM " + table + " WHERE NAME = ? AND FINISH = ?" +
-                        (anyBatch ? "" : " AND BATCH = ?") + (openOnly ? " AND QTY <> 0" : "") +
-                        " ORDER BY rowid";
+    const QString sql = "SELECT * FROM " + table + " WHERE NAME = ? AND FINISH = ?" + batchTest +
+                        (openOnly ? " AND QTY <> 0" : "") + " ORDER BY rowid";
     for (const QVariant& batch : {QVariant(e.batch), QVariant(Val(e.batch))}) {
       QVariantList values{e.part, e.finish};
       if (!anyBatch) values << batch;
@@ -116,7 +120,8 @@ bool loadRows(Station& st, int rail, const Entry& e, bool openOnly) {
   }
   const bool hasBatch = db.hasColumn(list, "BATCH");
   while (q->next()) {
-    const QString batch = hasBatch ? q->value("BATCH").toString() : QStringLiteral("0");
+    QString batch = hasBatch ? q->value("BATCH").toString() : QString();
+    if (batch.isEmpty()) batch = QStringLiteral("0");
     if (q->value("NAME").toString() != e.part || q->value("FINISH").toString() != e.finish ||
         (!anyBatch && batch != e.batch))
       continue;
@@ -346,6 +351,8 @@ bool SELECT_PART(Station& st, const SelectPartChoices& choices) {
   if (!loadRows(st, rail, *entry, true)) return false;
 
   const RailWork& w = run.rail[rail];
+  // The group's rows are gone (the list changed since GO): no part to find a material for.
+  if (w.lst_NAME.isEmpty()) return false;
   if (!selectMaterial(st, rail, w.lst_NAME.first(), w.lst_REMARKS.first())) return false;
   copyMaterialToOtherRail(st, rail);
   removeSelectedEntry(st);

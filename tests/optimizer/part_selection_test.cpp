@@ -137,6 +137,31 @@ TEST_F(Selection, AReCutGroupGoesToTheRailWithTheRowsOfEveryBatch) {
   }
 }
 
+// GO counts a row without a batch under batch 0; SELECT PART hands that row over. A group
+// whose rows are gone by then ends the command before any material row is made for it.
+TEST_F(Selection, ARowWithoutABatchGoesToTheRailUnderBatchZero) {
+  for (const qint16 optimize : {-1, 0}) {
+    SCOPED_TRACE(optimize);
+    SelectionStation f;
+    Station& s = f.st;
+    s.shell.params.OPTIMIZE = optimize;
+    f.go({row("P1", 50, 2, "B1", ""), row("P1", 40, 1, "B2", "0"), row("P1", 30, 1, "B3", "5")});
+    EXPECT_EQ(f.entries(), QStringList({"P1/0:3", "P1/5:1"}));
+    ASSERT_TRUE(SELECT_PART(s, {false, false}));
+    EXPECT_EQ(s.run.rail[0].LST_OPT.items, QStringList({"50", "40"}));
+
+    Database db;
+    ASSERT_TRUE(db.open(cutlistDatabasePath(s)));
+    ASSERT_TRUE(db.exec("DELETE FROM ORDERS WHERE BATCH = '5'"));
+    db.close();
+    f.choose("P1", "5");
+    const int materials = rows(f.t);
+    EXPECT_FALSE(SELECT_PART(s, {false, false}));
+    EXPECT_EQ(rows(f.t), materials);
+    EXPECT_TRUE(f.t.dialogs->allAnswered());
+  }
+}
+
 TEST_F(Selection, TheMaterialIsLoadedInInchesWithTheListsOwnStockLength) {
   struct Case {
     const char* what;
