@@ -23,8 +23,8 @@ QString GEt_Next_Bin(const QString& label, qint16 binSlots, qint16 binRows, qint
   qint32 rack = qint32(leadingValue(rackField.mid(4)));
   qint32 slot = qint32(leadingValue(orderField(l, 3, QStringLiteral("-")))) + 1;
   int row = 0;
-  if (!rowField.isEmpty() && rowField.at(0) >= u'A' && rowField.at(0) <= u'Z')
-    row = rowField.at(0).unicode() - u'A';
+  // Rows past Z go on with the characters after it ("[" is row 27), as they were written.
+  if (!rowField.isEmpty() && rowField.at(0) >= u'A') row = rowField.at(0).unicode() - u'A';
   if (slot > binSlots) {
     slot = 1;
     ++row;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSet>
 #include <map>
 
 #include "common/test_station.h"
@@ -206,6 +207,14 @@ TEST(BinLabels, CountSlotsRowsAndRacks) {
   got.clear();
   for (int i = 0; i < 4; ++i) got << (label = GEt_Next_Bin(label, 3, 2, 10));
   EXPECT_EQ(got, QStringList({"1 - A-1", "1 - A-2", "1 - A-3", "1 - B-1"}));
+
+  // A rack of more rows than letters: every bin of the rack is given once.
+  label = "0";
+  QSet<QString> rack;
+  for (int i = 0; i < 30; ++i) rack << (label = GEt_Next_Bin(label, 1, 30, 0));
+  EXPECT_EQ(rack.size(), 30);
+  EXPECT_EQ(label, QString("CRT 1 - ") + QChar(u'A' + 29) + "-1");
+  EXPECT_EQ(GEt_Next_Bin(label, 1, 30, 0), "CRT 2 - A-1");
 }
 
 // Name at 1 (8 wide), finish at 2 (6), length at 3 (7), quantity at 4 (3).
