@@ -93,6 +93,25 @@ TEST(MergeFiles, SeveralFilesGoIntoOneList) {
             QStringList({"SASH/4", "FRAME/2", "JAMB/10", "TOP/1"}));
 }
 
+TEST(MergeFiles, AFileSavedWithAByteOrderMarkReadsLikeOneWithout) {
+  const QByteArray mark("\xEF\xBB\xBF");
+  const QByteArray line("SASH,white,10,2,O1,1,B1,R\n");
+  const QByteArray header("*PART,FINISH,LENGTH,QTY,ORDER,MACHINE,BIN,REMARKS\n");
+  for (const QByteArray& text : {mark + header + line, mark + line}) {
+    SCOPED_TRACE(text.toStdString());
+    TestStation t;
+    delimitedSettings(*t);
+    t.write("orders/excel.csv", text);
+    MergeSelection sel;
+    sel.folder = t.path("orders");
+    sel.listed << "excel.csv";
+    sel.selected << 0;
+    EXPECT_EQ(MERGE_FILES(*t, sel).listName, "excel");
+    EXPECT_EQ(names(readCutlistRows(*t, "excel")), QStringList({"SASH/2"}));
+    EXPECT_TRUE(t.dialogs->allAnswered());
+  }
+}
+
 TEST(MergeFiles, DamagedFileLeavesEveryListAndFileAlone) {
   TestStation t;
   delimitedSettings(*t);
