@@ -241,11 +241,15 @@ void Step_Cut(RunTick& tick, int rail) {
   cut.yieldFraction = yieldFraction(w);
   book(tick, cut);
 
+  // The pattern is booked: a stop from here on skips the machine's moves, but the cursor still
+  // goes on to the next pattern (or the list ends), so that the restart does not cut and book
+  // the last piece of this pattern again.
   const QString unload = railScript(QStringLiteral("unload"), rail);
   if (!lastPattern(w)) {
     if (scriptExists(st, unload)) READ_SCRIPT(st, unload, qint16(rail));
-    if (tick.halted(rail)) return;
+    const bool stopped = tick.halted(rail);
     SSCommand1_Click(st, rail);
+    if (stopped) return;
     st.machine.AXIS_HALT[r] = 0;
     if (m.Pusher == 1 || (m.DUAL == 0 && m.AUTOMATIC != 0)) {
       run.RAIL_ONLINE[r] = 0;
@@ -258,16 +262,19 @@ void Step_Cut(RunTick& tick, int rail) {
   emptyMachine(st, rail);
   run.StatusBar = QStringLiteral("PATTERN Complete -- EMPTY MACHINE ");
   if (scriptExists(st, unload)) READ_SCRIPT(st, unload, qint16(rail));
-  if (tick.halted(rail)) return;
-  backOff(st, rail);
-  if (tick.halted(rail)) return;
-  if (st.files.exists(QStringLiteral("Waste_Msg.txt")) && st.cutlists.LIST_COMPLETED == 0) {
+  bool stopped = tick.halted(rail);
+  if (!stopped) {
+    backOff(st, rail);
+    stopped = tick.halted(rail);
+  }
+  if (!stopped && st.files.exists(QStringLiteral("Waste_Msg.txt")) &&
+      st.cutlists.LIST_COMPLETED == 0) {
     QString message = QStringLiteral("CHECK WASTE BIN!");
     VROMSG(st, message, wincolor::Red);
   }
   GET_NEXT_PART_TO_CUT(st, rail);
   run.RAIL_STEP[r] = STEP_LOAD;
-  Book_Other_Rail(tick, rail, false);
+  if (!stopped) Book_Other_Rail(tick, rail, false);
 }
 
 void Book_Other_Rail(RunTick& tick, int rail, bool afterTrim) {

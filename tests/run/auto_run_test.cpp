@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include "run/auto_run_rig.h"
 #include "run/cut_booking.h"
 
@@ -215,4 +217,48 @@ TEST_F(AutoRun, DualMachineCutsBothRailsWithOneStroke) {
     EXPECT_NEAR(row[0]["YIELD"].toDouble(), c.yield, 1e-4) << c.table;
   }
   EXPECT_EQ(labelCount(), 8) << "a tag for every piece of both rails";
+}
+
+// STOP pressed while the stick of a finished pattern is unloaded: the pattern is booked, so
+// the cursor still moves on. After pattern 1 the restart cuts pattern 2 and books no piece,
+// stick or drop twice; after the last pattern the list still ends.
+TEST_F(AutoRun, AStopWhileAFinishedPatternUnloadsBooksNothingTwice) {
+  for (const char* stopIn : {"1", "2"}) {
+    SCOPED_TRACE(stopIn);
+    AutoRunRig f;
+    f.setUpRun(1, 0, 1);
+    writeRunPlan(f, "FINAL_LIST0");
+    f.dropRack(0, 4);
+    f.script("unload0.scr", {"DELAY SEC: 1"});
+    showPlan(f.st, 0, {"144", "144"});
+    f.startRun(1);
+    QTimer operatorWatch;  // presses STOP once the pattern's drop tag is out
+    QObject::connect(&operatorWatch, &QTimer::timeout, [&] {
+      if (f.labelCount() == 3 * int(Val(stopIn)) && f.st.run.rail[0].Text9 == stopIn) {
+        SSCommand8_Click(f.st);
+        operatorWatch.stop();
+      }
+    });
+    operatorWatch.start(0);
+    f.t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
+    for (int n = 0; n < 200 && (f.st.run.tmrProcessEngineOPT || operatorWatch.isActive()); ++n) {
+      if (!f.st.run.tmrProcessEngineOPT) sscmdDriveReady_Click(f.st, 0);
+      f.engine->tmrProcessEngineOPT_Timer();
+      Delay(f.st.clock(), 0.2);
+    }
+    ASSERT_FALSE(operatorWatch.isActive()) << "STOP was pressed in the unload";
+    if (QString(stopIn) == "1") {
+      EXPECT_EQ(f.st.run.rail[0].Text9.text(), "2") << "the restart begins with pattern 2";
+      sscmdDriveReady_Click(f.st, 0);
+      ASSERT_GT(f.runToEnd(1), 0);
+    }
+    EXPECT_TRUE(f.t.dialogs->allAnswered()) << "the list ended";
+    EXPECT_EQ(f.texts("cutlist.mdb", "SELECT sum(QTY_CUT) FROM JOB1"), QStringList{"4"});
+    const auto c = f.rows("VRORPT.MDB", "SELECT * FROM CURRENT");
+    ASSERT_EQ(c.size(), 1);
+    EXPECT_EQ(c[0]["PIECES"].toInt(), 4);
+    EXPECT_EQ(c[0]["NO_STICKS"].toInt(), 2);
+    EXPECT_EQ(f.texts("dropbins.mdb", "SELECT count(*) FROM RACK1 WHERE QTY > 0"),
+              QStringList{"2"});
+  }
 }
