@@ -107,6 +107,11 @@ struct RailWork {
   QString txtMDR;
   QString txtDEBUG;
 
+  // The stock the rail's last load took from its rack (part, pattern and stock length), so
+  // that a drop leaves its slot once however often the load step runs for it; cleared when
+  // the pattern is cut and when a new plan's pull lists come.
+  QString stockTaken;
+
   // What the run keeps of the piece it prepares.
   QString DRILL_INFO;              // the drill string of the piece being prepared
   float LAST_CUT_POS = 0;          // AXIS_TARGET when the piece step prepared the piece
@@ -140,5 +145,6 @@ struct RailWork {
   }
   void clearPullLists() {
     for (RailList* l : {&lstStartSize, &lstStartLocation, &lst_BinName}) l->clear();
+    stockTaken.clear();
   }
 };

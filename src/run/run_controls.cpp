@@ -9,6 +9,7 @@
 #include "records/report_store.h"
 #include "run/pattern_display.h"
 #include "run/run_slots.h"
+#include "run/step_tools.h"
 #include "scripts/runners.h"
 #include "services/basic.h"
 #include "services/codepage.h"
@@ -212,8 +213,8 @@ void sscmdSKIP_Click(Station& st, int index) {
     const QString part = p.CUR_PART_NAME[index];
     const QString finish = w.lst_FINISH.selected();
     if (isMillLength(GET_STOCK_SIZES(st, part, finish, index), Val(piece))) return;
-    // A drop: the operator discards it.
-    Remove_Drop(st, index, float(Round_Tenth(Val(piece))));
+    // A drop: the operator discards it. It leaves its slot once: the load may have taken it.
+    steps::Take_Stock_From_Rack(st, index);
     if (p.ENABLE_REPORTING != 0) {
       ReportRecord record;
       record.JOB_NAME = st.cutlists.JOB_NAME;

@@ -41,10 +41,6 @@ struct RunState {
   qint64 LAST_KEY_TIME = 0;
   // Alt+C asked for a photo-eye calibration at the next measured load.
   bool PHOTO_EYE_CALIBRATION = false;
-  // Per rail, the stock its last load took from the rack (part, pattern and stock length), so
-  // that a drop leaves its slot once however often the load step runs for it; cleared when
-  // the rail's pattern is cut.
-  std::array<QString, 2> STOCK_TAKEN;
 
   // What the screen shows besides the rails.
   QString StatusBar;                              // the status bar's simple text

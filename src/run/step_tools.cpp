@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "machine/isa_board.h"
+#include "optimizer/drop_racks.h"
 #include "optimizer/plan_tables.h"
 #include "records/report_store.h"
 #include "records/report_table.h"
@@ -103,6 +104,17 @@ QString Continue_Script(Station& st) {
   return st.files.exists(QStringLiteral("CUEPLAN/SAW_CONTINUE.scr"))
              ? QStringLiteral("SAW_Continue.scr")
              : QStringLiteral("Continue.scr");
+}
+
+bool Take_Stock_From_Rack(Station& st, int rail) {
+  RailWork& w = work(st, rail);
+  QString& taken = w.stockTaken;
+  const QString key = st.shell.params.CUR_PART_NAME[size_t(rail)] + '|' + w.Text9.text() + '|' +
+                      w.lstStartSize.items.value(patternNumber(st, rail) - 1);
+  if (taken == key) return false;
+  taken = key;
+  Remove_Drop(st, rail, float(Round_Tenth(Val(w.lstStartSize.selected()))));
+  return true;
 }
 
 BookingResult Record_Stock(Station& st, int rail, float length) {

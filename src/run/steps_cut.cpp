@@ -46,11 +46,11 @@ float yieldFraction(const RailWork& w) {
 
 // The offcut of the finished pattern goes to a rack when one takes it.
 void fileDrop(Station& st, int rail) {
-  const RailWork& w = work(st, rail);
+  RailWork& w = work(st, rail);
   st.run.DROP_STORED =
       Store_DROP(st, w.txtDROP, w.lst_Qty.first(), st.shell.params.CUR_PART_NAME[size_t(rail)],
                  w.lst_FINISH.first(), rail, 0);
-  st.run.STOCK_TAKEN[size_t(rail)].clear();
+  w.stockTaken.clear();
 }
 
 // The rail's plan is cut: it goes off line with the stop backed off the last cut.

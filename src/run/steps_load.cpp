@@ -28,22 +28,6 @@ using namespace steps;
 
 namespace {
 
-// The stock a rail's load takes from its rack: the pattern and its start size. A drop leaves
-// its slot once per stock loaded, however often the load step runs for it.
-QString stockKey(Station& st, int rail) {
-  return st.shell.params.CUR_PART_NAME[size_t(rail)] + '|' + work(st, rail).Text9.text() + '|' +
-         work(st, rail).lstStartSize.items.value(patternNumber(st, rail) - 1);
-}
-
-void takeStockFromRack(Station& st, int rail) {
-  QString& taken = st.run.STOCK_TAKEN[size_t(rail)];
-  const QString key = stockKey(st, rail);
-  if (taken == key) return;
-  taken = key;
-  const float stock = float(Val(work(st, rail).lstStartSize.selected()));
-  Remove_Drop(st, rail, float(Round_Tenth(stock)));
-}
-
 // The stock's row in its part table and in OPTIMIZATION.
 void recordStock(RunTick& tick, int rail) {
   Station& st = tick.st;
@@ -127,7 +111,7 @@ void Step_Load(RunTick& tick, int rail) {
   Write_Motion_Log(st, QStringLiteral("Dual=") + QString::number(rec.DUAL));
   if (rec.DUAL == 0 && rec.AUTOMATIC == 0 && rec.Pusher == 0) {
     run.RAIL_STEP[size_t(rail)] = STEP_CHECK_LOAD;
-    takeStockFromRack(st, rail);
+    Take_Stock_From_Rack(st, rail);
     return;
   }
   const float start = startSize(st, rail);
@@ -165,7 +149,7 @@ void Step_Load(RunTick& tick, int rail) {
   const QString preload = railScript(QStringLiteral("preload"), rail);
   if (scriptExists(st, preload)) READ_SCRIPT(st, preload, qint16(rail));
   if (tick.halted(rail)) return;
-  takeStockFromRack(st, rail);
+  Take_Stock_From_Rack(st, rail);
 }
 
 void Step_Check_Load(RunTick& tick, int rail) {

@@ -123,27 +123,47 @@ TEST_F(RunSteps, PhotoEyeCalibrationAtTheNextMeasuredLoad) {
   }
 }
 
-// A drop used as stock leaves its slot once, however often the load step runs for it.
+// A drop used as stock leaves its slot once, however often the load step runs for it and also
+// when the operator then discards it with Change Length; a new plan's drop of the same length
+// is another stick.
 TEST_F(RunSteps, ADropUsedAsStockLeavesItsRackOnce) {
   setUpRun(1, 0, 1);
   writePlan(st, "FINAL_LIST0", {{1, 40, 1, "B1"}});
   writeList({});
-  dropRack(0, 2);
+  dropRack(0, 3);
   {
     Database db;
     ASSERT_TRUE(openDropBinsDatabase(st, db));
     ASSERT_TRUE(db.exec("UPDATE RACK1 SET NAME = 'P1', FINISH = 'WHITE', QTY = 1, LENGTH = 96"));
   }
-  showPlan(st, 0, {"96"});
-  st.run.rail[0].lst_BinName.fill({"RACK1"});
-  st.run.rail[0].lst_BinName.select(0);
+  const auto drops = [&] { return texts("dropbins.mdb", "SELECT QTY FROM RACK1 ORDER BY rowid"); };
+  const auto plan = [&] {
+    showPlan(st, 0, {"96"});
+    st.run.rail[0].lst_BinName.fill({"RACK1"});
+    st.run.rail[0].lst_BinName.select(0);
+  };
+  plan();
   startRun(1);
   for (int i = 0; i < 3; ++i) {
     st.run.RAIL_STEP[0] = STEP_LOAD;  // a stop, a short stock: the load step runs again
     st.run.RAIL_ONLINE[0] = -1;
     tick();
   }
-  EXPECT_EQ(texts("dropbins.mdb", "SELECT QTY FROM RACK1 ORDER BY rowid"), (QStringList{"0", "1"}));
+  EXPECT_EQ(drops(), (QStringList{"0", "1", "1"}));
+  t.dialogs->expect("ENTER NEW MILL LENGTH", msgbox::Cancel);
+  sscmdSKIP_Click(st, 0);
+  EXPECT_EQ(drops(), (QStringList{"0", "1", "1"})) << "the discarded drop had left already";
+
+  // The list optimized again: the plan reader's new pull lists, whose first pattern is the
+  // next 96 in. drop.
+  st.run.rail[0].clearPullLists();
+  plan();
+  st.run.RAIL_STEP[0] = STEP_LOAD;
+  st.run.RAIL_ONLINE[0] = -1;
+  st.run.tmrProcessEngineOPT = true;
+  st.machine.AXIS_HALT[0] = 0;
+  tick();
+  EXPECT_EQ(drops(), (QStringList{"0", "0", "1"}));
 }
 
 // Drill table: FAB-1 one hole at 10 % + 1 in., FAB-3 at 5 %, FAB-2 at 50 %. Pattern: 40 in.
