@@ -296,6 +296,10 @@ void Book_Other_Rail(RunTick& tick, int rail, bool afterTrim) {
     run.RAIL_STEP[oi] = STEP_NEXT_PART;
     return;
   }
+  // With the tags at the saw, this stroke is where the other rail's piece gets its tag: that
+  // rail passed it over at its piece step and never reaches its own cut step for this piece.
+  // The tick has ended already, so a failed tag holds nothing back here.
+  if (st.files.exists(QStringLiteral("TAG_AT_SAW.txt"))) Print_Piece_Tag(tick, o);
   if (!lastPiece(ow)) {
     tick.trace(afterTrim ? QStringLiteral("Z4") : QStringLiteral("S8"));
     book(tick, Piece_Booking(st, o, !afterTrim));

@@ -7,7 +7,34 @@
 
 namespace {
 
-struct AutoRun : ::testing::Test, AutoRunRig {};
+struct AutoRun : ::testing::Test, AutoRunRig {
+  // The two rails' plans of DualMachineCutsBothRailsWithOneStroke, shown and ready to start.
+  void setUpDualRun() {
+    setUpRun(2, 1, 0);
+    writePlan(st, "FINAL_LIST0",
+              {{1, 40, 1, "B1"}, {1, 30.125f, 1, "B2"}, {2, 50, 1, "B3"}, {2, 25.625f, 1, "B4"}});
+    PlanPiece p2{1, 35.125f, 1, "C1"};
+    p2.name = "P2";
+    std::vector<PlanPiece> rail2{p2, p2, p2, p2};
+    rail2[1].length = 45;
+    rail2[1].bin = "C2";
+    rail2[2] = {2, 60.375f, 1, "C3"};
+    rail2[3] = {2, 20, 1, "C4"};
+    rail2[2].name = rail2[3].name = "P2";
+    writePlan(st, "FINAL_LIST1", rail2);
+    writeList({{"P1", 40, "B1"},
+               {"P1", 30.125f, "B2"},
+               {"P1", 50, "B3"},
+               {"P1", 25.625f, "B4"},
+               {"P2", 35.125f, "C1"},
+               {"P2", 45, "C2"},
+               {"P2", 60.375f, "C3"},
+               {"P2", 20, "C4"}});
+    st.shell.params.CUR_PART_NAME[1] = "P2";
+    showPlan(st, 0, {"144", "144"});
+    showPlan(st, 1, {"144", "144"});
+  }
+};
 
 // The plan of the whole runs below: pattern 1 cuts 40 and 30.125 in., pattern 2 cuts 50 and
 // 25.625 in., each from 144 in. mill stock. The production list holds these four pieces and
@@ -150,29 +177,7 @@ TEST_F(AutoRun, OneRailCutsTwoPatternsAndBooksEveryCut) {
 // rail 2, booked with rail 1's stroke, keeps its yield. Rail 1 counts into CURRENT, rail 2 into
 // TOTAL.
 TEST_F(AutoRun, DualMachineCutsBothRailsWithOneStroke) {
-  setUpRun(2, 1, 0);
-  writePlan(st, "FINAL_LIST0",
-            {{1, 40, 1, "B1"}, {1, 30.125f, 1, "B2"}, {2, 50, 1, "B3"}, {2, 25.625f, 1, "B4"}});
-  PlanPiece p2{1, 35.125f, 1, "C1"};
-  p2.name = "P2";
-  std::vector<PlanPiece> rail2{p2, p2, p2, p2};
-  rail2[1].length = 45;
-  rail2[1].bin = "C2";
-  rail2[2] = {2, 60.375f, 1, "C3"};
-  rail2[3] = {2, 20, 1, "C4"};
-  rail2[2].name = rail2[3].name = "P2";
-  writePlan(st, "FINAL_LIST1", rail2);
-  writeList({{"P1", 40, "B1"},
-             {"P1", 30.125f, "B2"},
-             {"P1", 50, "B3"},
-             {"P1", 25.625f, "B4"},
-             {"P2", 35.125f, "C1"},
-             {"P2", 45, "C2"},
-             {"P2", 60.375f, "C3"},
-             {"P2", 20, "C4"}});
-  st.shell.params.CUR_PART_NAME[1] = "P2";
-  showPlan(st, 0, {"144", "144"});
-  showPlan(st, 1, {"144", "144"});
+  setUpDualRun();
   startRun(2);
 
   ASSERT_GT(runToEnd(2), 0) << "both rails reach the empty machine";
@@ -217,6 +222,24 @@ TEST_F(AutoRun, DualMachineCutsBothRailsWithOneStroke) {
     EXPECT_NEAR(row[0]["YIELD"].toDouble(), c.yield, 1e-4) << c.table;
   }
   EXPECT_EQ(labelCount(), 8) << "a tag for every piece of both rails";
+}
+
+// With the tags printed at the saw, rail 1's stroke cuts rail 2's piece too, and that piece's
+// tag comes with the stroke: rail 2 skips its tag at its piece step and never reaches its
+// own cut step for that piece (its pieces went untagged).
+TEST_F(AutoRun, DualMachinePrintsBothRailsTagsAtTheSaw) {
+  setUpDualRun();
+  t.write("TAG_AT_SAW.txt", "");
+  startRun(2);
+  ASSERT_GT(runToEnd(2), 0) << "both rails reach the empty machine";
+  EXPECT_EQ(texts("cutlist.mdb", "SELECT count(*), sum(QTY_CUT) FROM JOB1"), QStringList{"8 8"});
+  QStringList tagged;
+  for (int i = 0; i < labelCount(); ++i)
+    for (const char* bin : {"B1", "B2", "B3", "B4", "C1", "C2", "C3", "C4"})
+      if (labelText(i).contains(QString("BIN:") + bin)) tagged << bin;
+  tagged.sort();
+  EXPECT_EQ(tagged, QStringList({"B1", "B2", "B3", "B4", "C1", "C2", "C3", "C4"}))
+      << "each piece of both rails tagged once";
 }
 
 // STOP pressed while the stick of a finished pattern is unloaded: the pattern is booked, so
