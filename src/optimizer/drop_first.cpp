@@ -58,10 +58,8 @@ std::optional<double> rackLength(const Rework& r, const CutPattern& line) {
 
 // The length the line's pieces use: each piece and one kerf between two pieces.
 double usedLength(Station& st, const Rework& r, const CutPattern& line) {
-  const auto& lengths = st.optimizer.UNIQUE_LENGTH;
   double used = 0;
-  for (int piece : line.pieces)
-    used += (piece > 0 && piece < int(lengths.size()) ? lengths[piece] : 0) + r.kerf;
+  for (int piece : line.pieces) used += st.optimizer.pieceLength(piece) + r.kerf;
   return line.pieces.isEmpty() ? 0 : used - r.kerf;
 }
 

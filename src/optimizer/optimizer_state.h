@@ -50,6 +50,11 @@ struct OptimizerState {
   // quantities, indexed from 1 (element 0 unused): piece entry i of lenfit.stk.
   std::vector<float> UNIQUE_LENGTH{0};
   std::vector<qint32> UNIQUE_QTY{0};
+  // The length of a piece number of lenfit.cut; 0 for a number that names no piece (a
+  // damaged result).
+  float pieceLength(int piece) const {
+    return piece > 0 && piece < int(UNIQUE_LENGTH.size()) ? UNIQUE_LENGTH[size_t(piece)] : 0;
+  }
   // Number of pieces of the rail being optimized; the plan reader divides by it.
   qint32 TOTAL_PIECES = 0;
 

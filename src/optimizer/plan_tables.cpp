@@ -152,8 +152,7 @@ std::vector<CUTLIST_RECORD> planRows(Station& st, int rail, const QList<CutPatte
         plan.push_back(row);
         continue;
       }
-      const float length =
-          piece > 0 && piece < int(o.UNIQUE_LENGTH.size()) ? o.UNIQUE_LENGTH[piece] : 0;
+      const float length = o.pieceLength(piece);
       const std::vector<const CUTLIST_RECORD*> from = supply[length].take(r);
       if (!from.front())
         Write_Error_Log(st, QStringLiteral("READ_OPTIMIZED_FILE: no row left for a piece of %1")
