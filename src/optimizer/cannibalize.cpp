@@ -89,12 +89,10 @@ bool Canibalize_Library_Run(Station& st, float maxDrop, float minYieldPercent, d
     options.fraction = kLastPassFraction;
     const cutopt::PlanResult plan =
         cutopt::planStockFile(offer([&](int i) { return !isDrop(i); }), options);
-    Write_Status_Log(st, "OPTIMIZER - " + cutopt::statusLine(plan.report));
+    Log_Library_Solve(st, plan.report);
     if (plan.outOfStock || !plan.error.isEmpty()) {
       cutopt::writeResult(folder, f, {}, true);
-      Close_Optimizer_Progress(st);
-      MsgBox(st.dialogs(), "OUT OF STOCK", msgbox::OkOnly | msgbox::Critical,
-             "Optimization Failure");
+      Optimization_Failure(st);
       return false;
     }
     for (const cutopt::CutLine& line : plan.lines) {

@@ -23,13 +23,20 @@ namespace {
 
 constexpr const char* kExternalProgram = "lenfit16.exe";
 
-qint16 fail(Station& st, const QString& text = "OUT OF STOCK") {
+}  // namespace
+
+qint16 Optimization_Failure(Station& st, const QString& text) {
   Close_Optimizer_Progress(st);
   MsgBox(st.dialogs(), text, msgbox::OkOnly | msgbox::Critical, "Optimization Failure");
   return 0;
 }
 
-}  // namespace
+void Log_Library_Solve(Station& st, const cutopt::SolveReport& report) {
+  Write_Status_Log(st, "OPTIMIZER - " + cutopt::statusLine(report));
+  if (report.clockStopped)
+    Write_Error_Log(st,
+                    "OPTIMIZE_RUN: the optimizer was stopped by the clock before its work budget");
+}
 
 ExchangeFilesGuard::ExchangeFilesGuard(Station& st, bool tellOperator) : st_(st) {
   if (st.optimizer.EXCHANGE_FILES_BUSY) {
@@ -89,7 +96,7 @@ qint16 OPTIMIZE_RUN(Station& st, float minDropLength, int mode) {
     external.start();
     if (!external.waitForStarted(5000)) {
       Write_Error_Log(st, "OPTIMIZE_RUN: " + external.errorString());
-      return fail(st, "THE OPTIMIZER PROGRAM COULD NOT BE STARTED");
+      return Optimization_Failure(st, "THE OPTIMIZER PROGRAM COULD NOT BE STARTED");
     }
   } else {
     const bool renumber = mode == -1;
@@ -101,11 +108,8 @@ qint16 OPTIMIZE_RUN(Station& st, float minDropLength, int mode) {
     options.fraction = 0.9;
     cutopt::SolveReport report;
     const int rc = cutopt::optimizeFolder(st.files.root(), options, nullptr, &report);
-    Write_Status_Log(st, "OPTIMIZER - " + cutopt::statusLine(report));
-    if (report.clockStopped)
-      Write_Error_Log(
-          st, "OPTIMIZE_RUN: the optimizer was stopped by the clock before its work budget");
-    if (rc != 0) return fail(st);
+    Log_Library_Solve(st, report);
+    if (rc != 0) return Optimization_Failure(st);
     if (renumber) RENUMBER_OPT_STOCK(st);
   }
   Delay(st.clock(), 0.3);
@@ -123,7 +127,7 @@ qint16 OPTIMIZE_RUN(Station& st, float minDropLength, int mode) {
     const bool running = useExternal && external.state() != QProcess::NotRunning;
     std::optional<QStringList> lines;
     if (!QFileInfo::exists(cutPath)) {
-      if (!running) return fail(st, "THE OPTIMIZER WROTE NO RESULT");
+      if (!running) return Optimization_Failure(st, "THE OPTIMIZER WROTE NO RESULT");
     } else if (!(lines = Read_Exchange_Lines(cutPath))) {
       // Held by its writer: try again shortly. The plan reader divides by TOTAL_PIECES.
       if (st.optimizer.TOTAL_PIECES == 0) st.optimizer.TOTAL_PIECES = 1;
@@ -131,7 +135,7 @@ qint16 OPTIMIZE_RUN(Station& st, float minDropLength, int mode) {
       for (const QString& line : *lines) {
         if (line.contains("OUT OF STOCK")) {
           if (running) external.kill(), external.waitForFinished(1000);
-          return fail(st);
+          return Optimization_Failure(st);
         }
         if (line.contains("END OF RUN")) {
           MATCH_OPT_STOCK(st);
@@ -141,13 +145,14 @@ qint16 OPTIMIZE_RUN(Station& st, float minDropLength, int mode) {
       // The file is complete only with its end line; a program that ended without
       // writing one has failed, and so has a library call that left none.
       if (!running)
-        return fail(st, useExternal ? "THE OPTIMIZER STOPPED WITHOUT A RESULT" : "OUT OF STOCK");
+        return Optimization_Failure(
+            st, useExternal ? "THE OPTIMIZER STOPPED WITHOUT A RESULT" : "OUT OF STOCK");
     }
     if (st.clock().elapsedMs() - started > timeoutMs) {
       external.kill();
       external.waitForFinished(1000);
       Write_Error_Log(st, "OPTIMIZE_RUN: the optimizer program did not finish in time");
-      return fail(st, "THE OPTIMIZER DID NOT FINISH IN TIME");
+      return Optimization_Failure(st, "THE OPTIMIZER DID NOT FINISH IN TIME");
     }
     Delay(st.clock(), lines ? 0.5 : 0.1);
   }

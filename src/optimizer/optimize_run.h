@@ -4,6 +4,9 @@
 #include <QtGlobal>
 
 class Station;
+namespace cutopt {
+struct SolveReport;
+}
 
 // The optimizer run over the exchange files of the program folder: lenfit.stk (written by
 // the caller), lenfit.cut and lenfit.yld (written by the optimizer library, or by the
@@ -33,6 +36,14 @@ void Show_Optimizer_Progress(Station& st, const QString& caption);
 void Advance_Optimizer_Progress(Station& st, int step);
 // Closes it when it is open.
 void Close_Optimizer_Progress(Station& st);
+
+// A failed optimization: the progress window closes and the operator is told why, in a
+// message titled "Optimization Failure". Returns 0, OPTIMIZE_RUN's result for a failure.
+qint16 Optimization_Failure(Station& st, const QString& text = QStringLiteral("OUT OF STOCK"));
+
+// How a solve of the optimizer library ended: its status line in the status log, and a
+// line in the error log where the clock stopped it before its work budget.
+void Log_Library_Solve(Station& st, const cutopt::SolveReport& report);
 
 // Runs the optimizer and waits for its complete result: -1 when lenfit.cut holds one, 0
 // on failure, after the progress window closed and the operator was told why (out of
