@@ -106,15 +106,14 @@ QString Continue_Script(Station& st) {
              : QStringLiteral("Continue.scr");
 }
 
-bool Take_Stock_From_Rack(Station& st, int rail) {
+void Take_Stock_From_Rack(Station& st, int rail) {
   RailWork& w = work(st, rail);
   QString& taken = w.stockTaken;
   const QString key = st.shell.params.CUR_PART_NAME[size_t(rail)] + '|' + w.Text9.text() + '|' +
                       w.lstStartSize.items.value(patternNumber(st, rail) - 1);
-  if (taken == key) return false;
+  if (taken == key) return;
   taken = key;
   Remove_Drop(st, rail, float(Round_Tenth(Val(w.lstStartSize.selected()))));
-  return true;
 }
 
 BookingResult Record_Stock(Station& st, int rail, float length) {

@@ -73,8 +73,8 @@ QString Continue_Script(Station& st);
 
 // Takes the rail's current stock (its pattern's stock length) out of its rack slot, once per
 // stock: the load step runs again after a stop or a short stock, and a stock change discards
-// the stock the load took. False when it was taken already.
-bool Take_Stock_From_Rack(Station& st, int rail);
+// the stock the load took.
+void Take_Stock_From_Rack(Station& st, int rail);
 
 // Books the production record of a stock length the rail starts, as the automatic and the
 // fabrication-sequence runs both do: the part, finish and quantity of the rail's lists, the
