@@ -109,6 +109,8 @@ bool loadRows(Station& st, int rail, const Entry& e, bool openOnly) {
         q = db.select(sql, values);
         break;
       }
+      // The re-cut list's query names no batch: its batch read as a number asks the same.
+      if (anyBatch) break;
     }
     if (!q) return false;
   } else {
