@@ -19,10 +19,6 @@ constexpr double kDropPassFraction = 0.1;
 // The pass over the longer stock must cut every piece left, as a plain run does.
 constexpr double kLastPassFraction = 0.9;
 
-qint64 count(double quantity) {
-  return quantity > 0 ? qint64(std::floor(quantity + 1e-9)) : 0;
-}
-
 bool missing(Station& st, const QString& file) {
   MsgBox(st.dialogs(), file + " does not exist!!", msgbox::OkOnly | msgbox::Critical,
          "File Missing");
@@ -48,7 +44,7 @@ bool Canibalize_Library_Run(Station& st, float maxDrop, float minYieldPercent, d
   const int S = int(f.stock.size());
   auto isDrop = [&](int k) { return f.stock[k].length <= maxDrop; };
   std::vector<qint64> left;
-  for (const cutopt::PieceEntry& p : f.pieces) left.push_back(count(p.quantity));
+  for (const cutopt::PieceEntry& p : f.pieces) left.push_back(cutopt::entryCount(p.quantity));
   auto piecesLeft = [&] {
     for (qint64 n : left)
       if (n > 0) return true;
@@ -72,7 +68,7 @@ bool Canibalize_Library_Run(Station& st, float maxDrop, float minYieldPercent, d
   QVector<cutopt::CutLine> accepted;
   // Each drop entry on its own; the last entry is left to the last pass.
   for (int k = 0; k + 1 < S && piecesLeft(); ++k) {
-    if (!isDrop(k) || count(f.stock[k].quantity) == 0) continue;
+    if (!isDrop(k) || cutopt::entryCount(f.stock[k].quantity) == 0) continue;
     options.fraction = kDropPassFraction;
     const cutopt::PlanResult plan =
         cutopt::planStockFile(offer([&](int i) { return i == k; }), options);

@@ -20,9 +20,6 @@ int64_t unitsUp(double v) {
 int64_t unitsDown(double v) {
   return int64_t(std::floor(v * kScale + 1e-6));
 }
-int64_t count(double v) {
-  return v > 0 ? int64_t(std::floor(v + 1e-9)) : 0;
-}
 
 }  // namespace
 
@@ -37,20 +34,20 @@ PlanResult planStockFile(const StockFile& f, const RunOptions& options) {
       r.error = QStringLiteral("stock entry %1 has a negative kerf").arg(k + 1);
       return r;
     }
-    if (count(e.quantity) == 0 || e.length <= 0) continue;
+    if (entryCount(e.quantity) == 0 || e.length <= 0) continue;
     const auto key = std::make_tuple(unitsDown(e.length), unitsUp(e.kerf), e.value);
     auto [it, added] = stockType.try_emplace(key, int(p.stock.size()));
     if (added) {
       p.stock.push_back({std::get<0>(key), std::get<1>(key), 0, e.value});
       stockMembers.emplace_back();
     }
-    p.stock[it->second].quantity += count(e.quantity);
+    p.stock[it->second].quantity += entryCount(e.quantity);
     stockMembers[it->second].push_back(k);
   }
   std::map<int64_t, int> pieceType;
   for (int k = 0; k < f.pieces.size(); ++k) {
     const PieceEntry& e = f.pieces[k];
-    if (count(e.quantity) == 0) continue;
+    if (entryCount(e.quantity) == 0) continue;
     if (e.length <= 0) {
       r.error = QStringLiteral("piece entry %1 has no length").arg(k + 1);
       return r;
@@ -60,7 +57,7 @@ PlanResult planStockFile(const StockFile& f, const RunOptions& options) {
       p.items.push_back({unitsUp(e.length), 0});
       pieceMembers.emplace_back();
     }
-    p.items[it->second].demand += count(e.quantity);
+    p.items[it->second].demand += entryCount(e.quantity);
     pieceMembers[it->second].push_back(k);
   }
   if (p.items.empty()) {  // nothing to cut: an empty plan
@@ -86,8 +83,8 @@ PlanResult planStockFile(const StockFile& f, const RunOptions& options) {
   // Spread the merged types back over the entries they came from, stick by stick, then
   // gather identical sticks again.
   std::vector<int64_t> stockLeft, pieceLeft;
-  for (const auto& e : f.stock) stockLeft.push_back(count(e.quantity));
-  for (const auto& e : f.pieces) pieceLeft.push_back(count(e.quantity));
+  for (const auto& e : f.stock) stockLeft.push_back(entryCount(e.quantity));
+  for (const auto& e : f.pieces) pieceLeft.push_back(entryCount(e.quantity));
   std::vector<int> itemOrder(p.items.size());
   for (size_t i = 0; i < itemOrder.size(); ++i) itemOrder[i] = int(i);
   std::stable_sort(itemOrder.begin(), itemOrder.end(),

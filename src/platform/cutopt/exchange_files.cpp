@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QStringList>
+#include <cmath>
 
 #include "services/basic.h"
 #include "services/codepage.h"
@@ -63,6 +64,10 @@ std::optional<StockFile> parseStockFile(const QByteArray& text, QString* error) 
     f.pieces.push_back(e);
   }
   return f;
+}
+
+qint64 entryCount(double quantity) {
+  return quantity > 0 ? qint64(std::floor(quantity + 1e-9)) : 0;
 }
 
 double lineYield(const StockFile& f, const CutLine& line) {

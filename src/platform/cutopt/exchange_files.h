@@ -38,6 +38,9 @@ struct StockFile {
 // with a reason in `error` when the text is not a complete stock file.
 std::optional<StockFile> parseStockFile(const QByteArray& text, QString* error = nullptr);
 
+// The whole sticks or pieces a quantity field of lenfit.stk stands for (none below 1).
+qint64 entryCount(double quantity);
+
 // One line of lenfit.cut: `times` sticks of stock entry `stock` (from 0), each cut into the
 // listed piece entries (numbers from 1).
 struct CutLine {
