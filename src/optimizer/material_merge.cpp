@@ -1,15 +1,66 @@
 #include <QFile>
 #include <QFileInfo>
+#include <cmath>
+#include <vector>
 
 #include "optimizer/material.h"
-#include "platform/db/record_set.h"
 #include "platform/db/station_db.h"
 #include "services/basic.h"
 #include "services/codepage.h"
 #include "services/dialogs.h"
+#include "services/lengths.h"
 #include "services/logs.h"
 #include "services/station.h"
 #include "services/text.h"
+
+namespace {
+
+// One profile of the merge file, read and checked before anything is written.
+struct MergeLine {
+  QString name, remarks;
+  double feet = 0, kerf = 0, trim = 0;
+  qint32 multiples = 0;
+};
+
+// A number field of the file: empty reads as 0; a length may be written with a fraction
+// (a kerf of 1/8); anything else must be a number of 0 or more.
+std::optional<double> numberField(const QString& field) {
+  QString text = field.trimmed();
+  if (text.isEmpty()) return 0.0;
+  const auto v = StrictDouble(GET_DECIMAL(text));
+  if (!v || !std::isfinite(*v) || *v < 0) return std::nullopt;
+  return v;
+}
+
+// A line of six fields: part name, match part, mill length in feet, kerf, trim, multiples.
+// Nothing for a line that would store something other than what it says: a field missing,
+// a number that is not one or is negative, multiples that are no whole number in the
+// column's range, a part name empty or wider than the column.
+std::optional<MergeLine> parseLine(QString line) {
+  line.remove('"');
+  const QStringList f = line.split(',');
+  if (f.size() < 6) return std::nullopt;
+  MergeLine m;
+  m.name = f[0];
+  m.name.remove('\'');
+  m.name = m.name.trimmed();
+  if (m.name.isEmpty() || m.name.size() > 50) return std::nullopt;
+  m.remarks = f[1].left(25).trimmed();
+  const auto feet = numberField(f[2]);
+  const auto kerf = numberField(f[3]);
+  const auto trim = numberField(f[4]);
+  const auto multiples = numberField(f[5]);
+  if (!feet || !kerf || !trim || !multiples || *multiples != std::floor(*multiples) ||
+      *multiples > 32767)
+    return std::nullopt;
+  m.feet = *feet;
+  m.kerf = *kerf;
+  m.trim = *trim;
+  m.multiples = qint32(*multiples);
+  return m;
+}
+
+}  // namespace
 
 void MERGE_MATERIAL(Station& st, const QString& MergeFile, int EMPTY_DATABASE) {
   Database db;
@@ -23,47 +74,65 @@ void MERGE_MATERIAL(Station& st, const QString& MergeFile, int EMPTY_DATABASE) {
     MsgBox(st.dialogs(), "Merge file " + MergeFile + " not found.");
     return;
   }
-  if (EMPTY_DATABASE == msgbox::Yes && !db.exec("DELETE FROM EXTRUSION")) {
-    Write_Error_Log(st, QStringLiteral("EXTRUSION: %1").arg(db.lastError().description));
-    return;
+  // Every line is read first: a damaged line stops the merge before the table is touched.
+  std::vector<MergeLine> parts;
+  const QStringList lines = splitLines(*content);
+  for (int i = 0; i < lines.size(); ++i) {
+    const QString& line = lines[i];
+    if (line.trimmed().isEmpty() || line.toUpper().contains("PART NAME")) continue;
+    const auto part = parseLine(line);
+    if (!part) {
+      MsgBox(st.dialogs(),
+             QStringLiteral("LINE %1 OF %2 CANNOT BE READ:\r\n%3\r\nNOTHING WAS MERGED.")
+                 .arg(i + 1)
+                 .arg(MergeFile, line),
+             msgbox::Critical);
+      return;
+    }
+    parts.push_back(*part);
   }
-  RecordSet rs;
-  if (!rs.openTable(db, "EXTRUSION")) {
-    Write_Error_Log(st, QStringLiteral("EXTRUSION: %1").arg(rs.lastError().description));
-    return;
-  }
+
   // Lengths in the file are inches (the mill length in feet); the table holds the
-  // display unit.
+  // display unit. The emptying and every row go in together: a merge that fails or is
+  // cut off leaves the master as it was.
   const float uf = st.shell.params.UNIT_FACTOR > 0 ? st.shell.params.UNIT_FACTOR : 1.0f;
-  QStringList lines = QString(*content).replace("\r\n", "\n").split('\n');
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  for (QString line : lines) {
-    if (line.toUpper().contains("PART NAME")) continue;
-    line.remove('"');
-    line += ',';
-    QString name = EXTRACT(line, 1, ",");
-    name.remove('\'');
-    name.remove('"');
-    if (name.trimmed().isEmpty()) continue;  // a blank line names no part
-    const bool found = rs.count() > 0 && (rs.moveFirst(), rs.findFirst("PART_NAME = ?", {name}));
-    const bool ok = found ? rs.edit() : (rs.addNew() && rs.setValue("PART_NAME", name));
-    if (!ok) {
-      Write_Error_Log(st, QStringLiteral("EXTRUSION: %1").arg(rs.lastError().description));
-      return;
+  bool ok = db.transaction();
+  if (ok && EMPTY_DATABASE == msgbox::Yes) ok = db.exec("DELETE FROM EXTRUSION");
+  for (size_t i = 0; ok && i < parts.size(); ++i) {
+    const MergeLine& m = parts[i];
+    const QVariant row = db.scalar(
+        "SELECT rowid FROM EXTRUSION WHERE PART_NAME = ? ORDER BY rowid LIMIT 1", {m.name});
+    const QVariantList values{1,
+                              float(m.feet * 12 * uf),
+                              9999,
+                              float(m.kerf * uf),
+                              float(st.shell.params.MAT_TOLERANCE[0] * uf),
+                              1,
+                              float(m.trim * uf),
+                              m.multiples,
+                              m.remarks};
+    if (row.isNull()) {
+      ok = db.exec(
+          "INSERT INTO EXTRUSION (PART_NAME, \"GROUP\", STOCK_SIZE, QUANTITY, SAW_kerf, "
+          "TOLERANCE, Stock_Weight, TRIM, MAX_MULTIPLES, REMARKS) "
+          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+          QVariantList{m.name} + values);
+    } else {
+      ok = db.exec(
+          "UPDATE EXTRUSION SET \"GROUP\" = ?, STOCK_SIZE = ?, QUANTITY = ?, "
+          "SAW_kerf = ?, TOLERANCE = ?, Stock_Weight = ?, TRIM = ?, MAX_MULTIPLES = ?, "
+          "REMARKS = ? WHERE rowid = ?",
+          values + QVariantList{row});
     }
-    rs.setValue("GROUP", 1);
-    rs.setValue("STOCK_SIZE", float(Val(EXTRACT(line, 3, ",")) * 12 * uf));
-    rs.setValue("QUANTITY", 9999);
-    rs.setValue("SAW_kerf", float(Val(EXTRACT(line, 4, ",")) * uf));
-    rs.setValue("TOLERANCE", float(st.shell.params.MAT_TOLERANCE[0] * uf));
-    rs.setValue("Stock_Weight", 1);
-    rs.setValue("TRIM", float(Val(EXTRACT(line, 5, ",")) * uf));
-    rs.setValue("MAX_MULTIPLES", RoundHalfEven(Val(EXTRACT(line, 6, ","))));
-    rs.setValue("REMARKS", EXTRACT(line, 2, ",").left(25).trimmed());
-    if (!rs.update()) {
-      Write_Error_Log(st, QStringLiteral("EXTRUSION: %1").arg(rs.lastError().description));
-      return;
-    }
+  }
+  if (ok) ok = db.commit();
+  if (!ok) {
+    const QString why = db.lastError().description;
+    db.rollback();
+    Write_Error_Log(st, QStringLiteral("MERGE_MATERIAL: %1").arg(why));
+    MsgBox(st.dialogs(), "Merge file " + MergeFile + " could not be added: " + why,
+           msgbox::Critical);
+    return;
   }
   MsgBox(st.dialogs(), "Merge file " + MergeFile + " has been added.");
 }

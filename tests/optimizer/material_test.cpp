@@ -209,3 +209,41 @@ TEST(MaterialMerge, AddsAndUpdatesProfiles) {
   MERGE_MATERIAL(st, file, msgbox::Yes);
   EXPECT_EQ(rows(t), 2);
 }
+
+// A line that would store something other than what it says stops the merge before the
+// master is touched, also when emptying was asked for, and the message names the line.
+TEST(MaterialMerge, ADamagedLineMergesNothing) {
+  TestStation t;
+  makeMaterialDb(t);
+  Station& st = *t;
+  addPart(t, "OLD", {{"STOCK_SIZE", 144}, {"SAW_kerf", 0.125}});
+  const QString good = "NEW,,20,0.125,0.5,3\r\n";
+  const char* damaged[] = {
+      "2X4 FRAME,,20,0.125\r\n",        // fields missing: would read 2 for trim and multiples
+      "FRAME,,20 FT,0.125,0.5,3\r\n",   // not a number
+      "FRAME,,-20,0.125,0.5,3\r\n",     // a negative length
+      "FRAME,,20,0.125,0.5,2.5\r\n",    // multiples not whole
+      "FRAME,,20,0.125,0.5,40000\r\n",  // multiples beyond the column
+      " ,,20,0.125,0.5,3\r\n",          // no part name
+  };
+  for (const char* line : damaged) {
+    SCOPED_TRACE(line);
+    t.write("parts.csv",
+            QByteArray("PART NAME,MATCH,FEET,KERF,TRIM,MULT\r\n") + good.toLatin1() + line);
+    const QString file = t.path("parts.csv");
+    t.dialogs->expect("LINE 3 OF " + file + " CANNOT BE READ:", msgbox::Ok);
+    MERGE_MATERIAL(st, file, msgbox::Yes);
+    EXPECT_EQ(partNames(t), QStringList{"OLD"});
+    EXPECT_DOUBLE_EQ(column(t, "OLD", "STOCK_SIZE").toDouble(), 144);
+  }
+
+  // A kerf written as a fraction is its decimal, empty numbers are 0, and a part name
+  // with blanks around it is the part without them.
+  t.write("parts.csv", " OLD ,,12,1/8,,1\r\nFRAME,,20,3/16,0.5,3");
+  t.dialogs->expect("has been added.", msgbox::Ok);
+  MERGE_MATERIAL(st, t.path("parts.csv"), msgbox::No);
+  EXPECT_EQ(partNames(t), (QStringList{"FRAME", "OLD"}));
+  EXPECT_DOUBLE_EQ(column(t, "OLD", "SAW_kerf").toDouble(), 0.125);
+  EXPECT_DOUBLE_EQ(column(t, "OLD", "TRIM").toDouble(), 0);
+  EXPECT_DOUBLE_EQ(column(t, "FRAME", "SAW_kerf").toDouble(), 0.1875);
+}
