@@ -58,6 +58,11 @@ bool findPart(RecordSet& rs, const QString& name) {
 
 }  // namespace
 
+double Typed_Length(const QString& typed) {
+  QString text = typed;
+  return Val(GET_DECIMAL(text));
+}
+
 void LoadMaterialRow(Station& st, RecordSet& row, MaterialLoader loader, const QString& name) {
   Parameters& p = st.shell.params;
   OptimizerState& o = st.optimizer;

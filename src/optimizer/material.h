@@ -14,6 +14,10 @@ class Station;
 // Rows hold lengths in the display unit (millimetres when METRIC is set); the record
 // holds inches.
 
+// A length typed on a screen: its number, a fraction (1/8, 144 1/2, 12-3/4) read as its
+// decimal; a text that starts with no number is 0.
+double Typed_Length(const QString& typed);
+
 // The ways a row is loaded into the record of MATERIAL_AXIS; they differ in what they
 // take (see LoadMaterialRow).
 enum class MaterialLoader {

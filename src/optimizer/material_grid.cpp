@@ -1,9 +1,11 @@
 #include "optimizer/material_grid.h"
 
+#include "optimizer/material.h"
 #include "platform/db/database.h"
 #include "platform/db/station_db.h"
 #include "services/basic.h"
 #include "services/dialogs.h"
+#include "services/lengths.h"
 #include "services/logs.h"
 #include "services/station.h"
 
@@ -17,10 +19,13 @@ bool isOneOf(const QString& field, std::initializer_list<const char*> names) {
   return false;
 }
 
-// Numeric columns that the grid stores as typed (a number, or refused).
+// Numeric columns that the grid stores as typed (a number, or refused); the lengths among
+// them may be written with a fraction.
 bool isPlainNumber(const QString& field) {
-  return isOneOf(field,
-                 {"QUANTITY", "TOLERANCE", "Stock_Weight", "MIN_OPT_LENGTH", "MAX_OPT_LENGTH"});
+  return isOneOf(field, {"QUANTITY", "Stock_Weight"});
+}
+bool isPlainLength(const QString& field) {
+  return isOneOf(field, {"TOLERANCE", "MIN_OPT_LENGTH", "MAX_OPT_LENGTH"});
 }
 
 bool isYesNo(const MaterialGridColumn& c) {
@@ -69,12 +74,13 @@ QList<MaterialGridColumn> Material_Grid_Columns(Station& st) {
 
 std::optional<QVariant> Material_Cell_Value(const QString& field, const QString& typed) {
   if (isOneOf(field, {"PART_NAME", "REMARKS"})) return typed.trimmed().toUpper();
-  if (isOneOf(field, {"STOCK_SIZE", "SAW_kerf", "OFFSET", "TRIM"})) return Val(typed);
-  if (isOneOf(field, {"INFO"})) return PlainForm(Val(typed));
+  if (isOneOf(field, {"STOCK_SIZE", "SAW_kerf", "OFFSET", "TRIM"})) return Typed_Length(typed);
+  if (isOneOf(field, {"INFO"})) return PlainForm(Typed_Length(typed));
   if (isOneOf(field, {"MAX_MULTIPLES", "GROUP"})) return qMax(1, RoundHalfEven(Val(typed)));
-  if (isPlainNumber(field)) {
+  if (isPlainNumber(field) || isPlainLength(field)) {
     if (typed.trimmed().isEmpty()) return QVariant();
-    const auto n = StrictDouble(typed);
+    QString text = typed;
+    const auto n = StrictDouble(isPlainLength(field) ? GET_DECIMAL(text) : text);
     if (!n) return std::nullopt;
     return *n;
   }

@@ -7,6 +7,7 @@
 #include "services/basic.h"
 #include "services/clock.h"
 #include "services/dialogs.h"
+#include "services/lengths.h"
 #include "services/logs.h"
 #include "services/screen_names.h"
 #include "services/screens.h"
@@ -214,11 +215,15 @@ bool Global_Kerf_Change(Station& st) {
   const QString typed = InputBox(st.dialogs(), "ENTER THE KERF FOR ALL MATERIALS.",
                                  "GLOBAL KERF CHANGE", SingleText(proposed))
                             .trimmed();
-  const auto kerf = StrictDouble(typed);
+  // A kerf written as a fraction (1/8) goes in as its decimal, also into INFO, which is
+  // read as a number.
+  QString decimal = typed;
+  GET_DECIMAL(decimal);
+  const auto kerf = StrictDouble(decimal);
   if (!kerf) return false;
   Database db;
   if (!openMaterial(st, db)) return false;
-  if (!db.exec("UPDATE EXTRUSION SET SAW_kerf = ?, INFO = ?", {*kerf, typed})) {
+  if (!db.exec("UPDATE EXTRUSION SET SAW_kerf = ?, INFO = ?", {*kerf, decimal})) {
     MsgBox(st.dialogs(), db.lastError().description, msgbox::Critical, "MATERIAL SELECTION");
     return false;
   }

@@ -2,6 +2,7 @@
 
 #include "optimizer/drop_racks.h"
 #include "optimizer/drop_tags.h"
+#include "optimizer/material.h"
 #include "platform/db/station_db.h"
 #include "services/basic.h"
 #include "services/dialogs.h"
@@ -31,7 +32,7 @@ std::optional<QVariant> Check_Slot_Value(Station& st, const QString& column, con
   if (isColumn(column, "BIN_NUMBER") || isColumn(column, "SLOT"))
     return QVariant(RoundHalfEven(Val(text)));
   if (isColumn(column, "LENGTH")) {
-    const double v = Val(text);
+    const double v = Typed_Length(text);
     if (v == 0) return QVariant(0.0);
     const double stored =
         st.shell.params.METRIC != 0 ? double(RoundHalfEven(v - 0.45)) : Round_Tenth(v - 0.004);

@@ -259,6 +259,10 @@ TEST_F(MaterialScreenTest, GridCellsAreCheckedBeforeTheyAreStored) {
       {"MAX_MULTIPLES", "0", 1},
       {"GROUP", "-2", 1},
       {"STOCK_SIZE", "144.5 IN", 144.5},
+      {"STOCK_SIZE", "144 1/2", 144.5},
+      {"SAW_kerf", "1/8", 0.125},
+      {"OFFSET", "-1/16", -0.0625},
+      {"TOLERANCE", "1/32", 0.03125},
       {"TRIM", "x", 0},
       {"QUANTITY", "12", 12},
       {"QUANTITY", "lots", QVariant()},
@@ -409,6 +413,11 @@ TEST_F(MaterialScreenTest, GlobalKerfChangesEveryRowOnlyForANumber) {
     EXPECT_DOUBLE_EQ(column(t, part, "SAW_kerf").toDouble(), 3.2);
     EXPECT_EQ(column(t, part, "INFO").toString(), "3.2");
   }
+  // A kerf written as a fraction goes in as its decimal, in both saws' columns.
+  t.dialogs->expect("ENTER THE KERF FOR ALL MATERIALS.", msgbox::Ok, "1/8");
+  screen.Global_Kerf_Click();
+  EXPECT_DOUBLE_EQ(column(t, "SASH", "SAW_kerf").toDouble(), 0.125);
+  EXPECT_EQ(column(t, "SASH", "INFO").toString(), "0.125");
   EXPECT_EQ(screen.currentRow(), 0);
   screen.close();
 }

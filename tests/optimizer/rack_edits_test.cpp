@@ -41,6 +41,9 @@ TEST_F(RackEdits, EditedSlotValuesAreCheckedBeforeTheyAreSaved) {
     if (checked) EXPECT_EQ(checked->toString(), c.saved.toString());
     EXPECT_TRUE(t.dialogs->allAnswered());
   }
+  // A length written with a fraction is its decimal (its blank skipped, it read as 481).
+  st.shell.params.METRIC = 0;
+  EXPECT_EQ(Check_Slot_Value(st, "LENGTH", "48 1/2")->toString(), "48.5");
 }
 
 TEST_F(RackEdits, CreateRackMakesEveryBinAndSlotInOrderOrEndsOnCancel) {
