@@ -94,6 +94,14 @@ bool JogMayStart(Station& st, qint16 a, bool recheck) {
   return false;
 }
 
+// An axis still moving when a homing wait's bound ran out: stopped rather than waited on
+// for ever, and the homing has failed.
+void NotAtRest(Station& st, qint16 a) {
+  Axis_Off(st, a);
+  st.machine.AXIS_HALT[size_t(a)] = 1;
+  MsgBox(st.dialogs(), st.machine.AXIS_NAME[size_t(a)] + QStringLiteral(" did not come to rest."));
+}
+
 }  // namespace
 
 quint8 Home_Direction(qint16 axisDirection) {
@@ -113,7 +121,7 @@ qint32 Jog_Stop_Error(qint32 speed, qint32 homeStrength) {
   return qint32(std::min<qint64>(qint64(speed) * homeStrength, 32767));
 }
 
-void Homing_Wait(Station& st) {
+bool Homing_Wait(Station& st) {
   MachineState& m = st.machine;
   Parameters& p = st.shell.params;
   const size_t cur = size_t(std::clamp<int>(m.CURRENT_AXIS, 0, 3));
@@ -128,6 +136,7 @@ void Homing_Wait(Station& st) {
   }
   const qint64 began = st.clock().elapsedMs();
   if (st.shell.CONTROLLER_TYPE == 0) {
+    bool rested = true;
     qint64 start = began;
     double previous = NAN;
     int unchanged = 0;
@@ -151,17 +160,21 @@ void Homing_Wait(Station& st) {
       }
       Delay(st.clock(), 0.1);
       const qint64 now = st.clock().elapsedMs();
-      if (now - start > kHomeNoChangeMs || unchanged >= 21 || fault || m.AXIS_STOPPED != 0 ||
-          now - began > kHomeLimitMs)
+      if (now - start > kHomeNoChangeMs || unchanged >= 21 || fault || m.AXIS_STOPPED != 0) break;
+      if (now - began > kHomeLimitMs) {
+        rested = false;
         break;
+      }
     }
     if (CHECK_FAULT(st)) {
       m.AXIS_HALT[cur] = 1;
       MsgBox(st.dialogs(), QStringLiteral("HOME FAILED, ESTOP PRESSED."));
+    } else if (!rested) {
+      NotAtRest(st, qint16(cur));
     }
-    return;
+    return rested;
   }
-  if (st.shell.CONTROLLER_TYPE != 3) return;
+  if (st.shell.CONTROLLER_TYPE != 3) return true;
   int equal = 0;
   const int axes = std::clamp<int>(st.shell.machineRecord.Max_Axis, 1, 4);
   for (qint16 a = 0; a < axes; ++a) {
@@ -171,19 +184,17 @@ void Homing_Wait(Station& st) {
       Advance(st);
       equal = Read_ENCODER(st, a).value_or(0) == first ? equal + 1 : 0;
       if (st.clock().elapsedMs() - began > kHomeLimitMs) {
-        // An axis that never comes to rest is stopped rather than waited on for ever.
-        Axis_Off(st, a);
-        m.AXIS_HALT[size_t(a)] = 1;
-        MsgBox(st.dialogs(), m.AXIS_NAME[size_t(a)] + QStringLiteral(" did not come to rest."));
-        return;
+        NotAtRest(st, a);
+        return false;
       }
     }
   }
+  return true;
 }
 
-void Homing_Window_Wait(Station& st) {
+bool Homing_Window_Wait(Station& st) {
   HomingWindow window(st);
-  Homing_Wait(st);
+  return Homing_Wait(st);
 }
 
 void Home_Axis(Station& st, qint16 a) {
@@ -216,12 +227,16 @@ void Home_Axis(Station& st, qint16 a) {
   isa_host::SendHomingMove(st, a, direction);
   m.LAST_POSITION_COUNT = m.HOME_POSITION_COUNT;
   m.HOME_POSITION_COUNT = isa_host::ReadPosition(st, a);
-  Homing_Window_Wait(st);
+  const bool rested = Homing_Window_Wait(st);
   if (CHECK_FAULT(st)) {
     MsgBox(st.dialogs(), QStringLiteral("Emergency Stop Activated."), msgbox::OkOnly,
            QStringLiteral(" Home Failed"));
     m.MACHINE_HOMED = 0;
     m.AXIS_HALT[size_t(std::clamp<int>(m.CURRENT_AXIS, 0, 3))] = 1;
+    return;
+  }
+  if (!rested) {
+    m.MACHINE_HOMED = 0;
     return;
   }
   m.MACHINE_HOMED = -1;

@@ -21,10 +21,12 @@ void TEMP_MOVE(Station& st, float position, qint16 axis, qint16 moveDirection, q
 
 // The wait of the "HOMING MACHINE" window: on the ISA board until the axis of
 // CURRENT_AXIS stops (the chip's stop bit, 21 turns without change, 90 s without change,
-// or the emergency stop); on the network until every axis stands still.
-void Homing_Wait(Station& st);
+// or the emergency stop); on the network until every axis stands still. False when the
+// axis was still moving when the wait's bound ran out: it is then switched off, stopped
+// and reported, and the homing has failed.
+bool Homing_Wait(Station& st);
 // The wait inside the message window with the caption "HOMING MACHINE".
-void Homing_Window_Wait(Station& st);
+bool Homing_Window_Wait(Station& st);
 
 // The direction byte of a homing move: a FORWARD axis homes toward negative counts.
 quint8 Home_Direction(qint16 axisDirection);

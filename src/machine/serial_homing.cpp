@@ -67,8 +67,12 @@ void NMC_HOME_AXIS(Station& st, qint16& axis) {
   NMC_ENABLE_SERVO(st, axis);
   SendStopSeekingMove(st, axis, positive);
   st.machine.CURRENT_AXIS = axis;
-  Homing_Window_Wait(st);
-  if (!CHECK_FAULT(st)) {
+  const bool rested = Homing_Window_Wait(st);
+  const bool fault = CHECK_FAULT(st);
+  if (!fault && !rested) {
+    // Still moving when the wait gave up: wherever it stopped is not the home stop.
+    st.machine.MACHINE_HOMED = 0;
+  } else if (!fault) {
     st.machine.MACHINE_HOMED = -1;
     Delay(st.clock(), 0.01);
     RESET_COUNTER(st, axis);
@@ -99,8 +103,11 @@ void NMC_HOME_Dual_AXIS(Station& st) {
       Send_Trajectory(st, a, Sign(positive, 1000000), p.HOME_VELOCITY[i], p.MOVE_ACCEL[i]);
     }
   }
-  Homing_Window_Wait(st);
-  if (!CHECK_FAULT(st)) {
+  const bool rested = Homing_Window_Wait(st);
+  const bool fault = CHECK_FAULT(st);
+  if (!fault && !rested) {
+    st.machine.MACHINE_HOMED = 0;
+  } else if (!fault) {
     st.machine.MACHINE_HOMED = -1;
     Delay(st.clock(), 0.1);
   } else {

@@ -67,6 +67,19 @@ TEST_F(IsaHoming, AxisThatStopsWithoutTheStopBitEndsTheWait) {
   EXPECT_EQ(count(), 0);
 }
 
+TEST_F(IsaHoming, HomingThatNeverComesToRestIsNotSuccess) {
+  // Creeping on past every bound of the wait: the axis is stopped and not homed.
+  isaSim().setRail(0, 5000000, false, 4000000);
+  st.shell.params.ISA_HOME_VEL_HI[0] = 0;
+  st.shell.params.ISA_HOME_VEL_LO[0] = 0x40;
+  st.machine.MACHINE_HOMED = -1;
+  t.dialogs->expect("did not come to rest.", msgbox::Ok);
+  Home_Axis(st, 0);
+  EXPECT_EQ(st.machine.MACHINE_HOMED, 0);
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+  EXPECT_NE(count(), 0);
+}
+
 TEST_F(IsaHoming, OtherControllerTypesAndDualHoming) {
   st.shell.CONTROLLER_TYPE = kNoHomingController;
   Home_Axis(st, 0);
@@ -121,6 +134,19 @@ TEST_F(SerialHoming, EmergencyStopBeforeOrDuringHoming) {
   EXPECT_EQ(st.machine.MACHINE_HOMED, 0);
   EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
   EXPECT_EQ(t.dialogs->seen().back().title, " Home Failed");
+}
+
+TEST_F(SerialHoming, HomingThatNeverComesToRestIsNotSuccess) {
+  // A carriage that creeps on and on (a slipping belt, a homing speed set far too low)
+  // is stopped by the wait's bound: the machine must not count as homed there.
+  net->machine().setRail(0, 5000000, false, 4000000);
+  st.shell.params.HOME_VELOCITY[0] = 819;  // about one count per millisecond
+  st.machine.MACHINE_HOMED = -1;           // homed before
+  t.dialogs->expect("did not come to rest.", msgbox::Ok);
+  Home_Axis(st, 0);
+  EXPECT_EQ(st.machine.MACHINE_HOMED, 0);
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+  EXPECT_GT(net->machine().distanceFromHome(0), 100000);
 }
 
 TEST_F(SerialHoming, DualHomingZeroesEveryCounterEvenWhenItFails) {
