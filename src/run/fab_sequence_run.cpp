@@ -318,7 +318,8 @@ void NZT_PROCESS_ENGINE_OPT(Station& st) {
   AXIS_OFF(st);
   READ_SCRIPT(st, QStringLiteral("CONTINUE.SCR"), 0);
   if (halted(st)) return STOP_ENGINE(st);
-  Remove_Drop(st, 0, float(Round_Tenth(Val(w.lstStartSize.selected()))));
+  // Once per stick: a stock stopped after its load is loaded again by the next START.
+  steps::Take_Stock_From_Rack(st, 0);
 
   if (patternStopped()) return;
   run.StatusBar = QStringLiteral("Measuring Part Length....");
@@ -443,6 +444,7 @@ void NZT_PROCESS_ENGINE_OPT(Station& st) {
   // into strokes of the stock multiple itself.
   run.DROP_STORED =
       Store_DROP(st, w.txtDROP, w.lst_Qty.first(), p.CUR_PART_NAME[0], w.lst_FINISH.first(), 0, 0);
+  w.stockTaken.clear();  // the stick is cut: the pattern's next stick is another one
   if (run.DROP_STORED != 0) {
     w.txtYIELD = storedDropYield(st);
   } else {
@@ -543,7 +545,7 @@ void ProcessEngineOPT_DualSAW(Station& st) {
     clearStopFlags(st);
     Load_Machine(st, load, 0);
     runIfPresent(st, QStringLiteral("preload0.scr"));
-    Remove_Drop(st, 0, float(Round_Tenth(Val(w.lstStartSize.selected()))));
+    steps::Take_Stock_From_Rack(st, 0);
     if (m.AXIS_HALT[0] != 0) return steps::offLine(st, 0);
     w.sscmdDriveReady = QStringLiteral("ON LINE");
     w.Text8 = Format(Rail_Position(st, 0), QStringLiteral("###.00#"));
@@ -711,6 +713,7 @@ void ProcessEngineOPT_DualSAW(Station& st) {
     }
     run.DROP_STORED = Store_DROP(st, SingleText(measuredDrop), w.lst_Qty.first(),
                                  p.CUR_PART_NAME[0], w.lst_FINISH.first(), 0, 0);
+    w.stockTaken.clear();
     const double trimmedStock = stock - p.MAT_TRIM[0];
     w.txtYIELD = run.DROP_STORED != 0 ? storedDropYield(st)
                                       : yieldText(trimmedStock - measuredDrop, trimmedStock);

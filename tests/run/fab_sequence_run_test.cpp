@@ -264,6 +264,87 @@ TEST_F(FabSequenceRun, PhotoEyeCalibrationCorrectsTheDistanceOrKeepsTheRequest) 
   }
 }
 
+// A drop used as stock leaves its rack once per stick: a stock stopped after its load and
+// started again, and one the operator then discards with Change Length, take no second drop
+// of its length; the next pattern's stick of the same length is another drop.
+TEST_F(FabSequenceRun, ADropUsedAsStockLeavesItsRackOnce) {
+  setUp({{1, 40}, {2, 40}}, {"96", "96"});
+  {
+    Database db;
+    ASSERT_TRUE(openDropBinsDatabase(st, db));
+    for (int slot = 2; slot <= 4; ++slot)
+      ASSERT_TRUE(
+          db.exec("INSERT INTO RACK1 (BIN_NUMBER, SLOT, NAME, FINISH, QTY, LENGTH, "
+                  "Acceptable_Products, Preference, Min_Size, Max_Size) "
+                  "VALUES (1, ?, 'P1', 'WHITE', 1, 96, 'ALL', 1, 12, 288)",
+                  {slot}));
+  }
+  st.run.rail[0].lst_BinName.fill({"RACK1", "RACK1"});
+  st.run.rail[0].lst_BinName.select(0);
+  // The 96 in. drops still in the rack.
+  const auto drops = [&] {
+    return Query_Texts(t.path("dropbins.mdb"),
+                       "SELECT sum(QTY) FROM RACK1 WHERE LENGTH = 96 AND NAME = 'P1'")
+        .value(0)
+        .toInt();
+  };
+  const auto start = [&] {
+    st.machine.AXIS_HALT[0] = 0;
+    st.run.RAIL_ONLINE[0] = -1;
+    NZT_PROCESS_ENGINE_OPT(st);
+  };
+
+  // STOP while the stop travels to the trim cut.
+  QTimer operatorWatch;
+  QObject::connect(&operatorWatch, &QTimer::timeout, [&] {
+    if (st.machine.AXIS_TARGET[0] == 94.875f && st.machine.AXIS_HALT[0] == 0) {
+      SSCommand8_Click(st);
+      operatorWatch.stop();
+    }
+  });
+  operatorWatch.start(0);
+  start();
+  ASSERT_EQ(counters().value("PIECES").toInt(), 0);
+  EXPECT_EQ(drops(), 2);
+
+  t.dialogs->expect("ENTER NEW MILL LENGTH", msgbox::Cancel);
+  sscmdSKIP_Click(st, 0);
+  EXPECT_EQ(drops(), 2) << "the discarded drop had left already";
+
+  start();  // the same stick, worked to its end
+  EXPECT_EQ(counters().value("PIECES").toInt(), 1);
+  EXPECT_EQ(drops(), 2);
+  ASSERT_EQ(st.run.rail[0].Text9.text(), "2");
+
+  start();
+  EXPECT_EQ(drops(), 1) << "the next pattern's own drop";
+
+  // The two-saw run loads a pattern's stick again after a photo-eye calibration.
+  FabRig f;
+  f.setUp({{1, 40}}, {"96"});
+  {
+    Database db;
+    ASSERT_TRUE(openDropBinsDatabase(f.st, db));
+    for (int slot = 2; slot <= 3; ++slot)
+      ASSERT_TRUE(
+          db.exec("INSERT INTO RACK1 (BIN_NUMBER, SLOT, NAME, FINISH, QTY, LENGTH, "
+                  "Acceptable_Products, Preference, Min_Size, Max_Size) "
+                  "VALUES (1, ?, 'P1', 'WHITE', 1, 96, 'ALL', 1, 12, 288)",
+                  {slot}));
+  }
+  f.st.run.rail[0].lst_BinName.fill({"RACK1"});
+  f.st.run.rail[0].lst_BinName.select(0);
+  f.t.write("PHOTO_EYE.txt", "");
+  f.st.run.PHOTO_EYE_CALIBRATION = true;
+  f.t.dialogs->expect("PLEASE ENTER MEASURED PART LENGTH", msgbox::Ok, "96");
+  f.t.dialogs->expect("PHOTO EYE DISTANCE CHANGED TO", msgbox::Ok);
+  ProcessEngineOPT_DualSAW(f.st);
+  ASSERT_EQ(f.counters().value("PIECES").toInt(), 1);
+  EXPECT_EQ(Query_Texts(f.t.path("dropbins.mdb"),
+                        "SELECT sum(QTY) FROM RACK1 WHERE LENGTH = 96 AND NAME = 'P1'"),
+            QStringList{"1"});
+}
+
 // The two-saw run on the same line: saw A makes every pattern's last cut.
 TEST_F(FabSequenceRun, TwoSawsAlternateEndingWithSawAAndTheDropIsMeasured) {
   struct Case {
