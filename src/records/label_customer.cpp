@@ -34,9 +34,12 @@ bool HasField(const QString& text, int n, const QString& delimiter) {
   return text.count(delimiter) >= n;
 }
 
-// Element k of a list read with "\" appended, so that a single value is element 1.
+// Element k of a list read with "\" appended, so that a single value is element 1. A list
+// without an element k gives its element 1: a line of one order (or one tag) prints that value
+// on every piece's label, not the whole field with its "\" left on.
 QString ListElement(const QString& list, int k) {
-  return Element(list + "\\", k);
+  const QString closed = list + "\\";
+  return Element(closed, closed.count('\\') >= k ? k : 1);
 }
 
 QString NoBackslash(const QString& text) {

@@ -91,6 +91,34 @@ TEST(SUBLabel, DropTagAndPieceLabels) {
   EXPECT_TRUE(rig.text(3).endsWith("P0\r\n"));
 }
 
+// A line of one order and one tag that stands for several pieces: every label shows that
+// order and tag, as the first does (never the field with its list mark "\" left on).
+TEST(CustomerLabels, OneOrderServesEveryPieceOfTheLine) {
+  const struct {
+    void (*print)(Station&, const QString&, const QString&);
+    const char* record;
+    int labels;
+    const char* orderLine;
+    const char* tagLine;
+  } cases[] = {
+      {PrintSUBLabel, "PART^3^x~24X36^ORD7^T9^48^GREY", 3, "A65,40,0,2,2,2,N,\"ORDER:ORD7\"",
+       "A60,110,0,4,2,2,N,\"T9\""},
+      // Build 2: the bins are listed, the order is one.
+      {PrintKXLabel, "PART9~2~K1^A4V^H3^H4SCH^F5,C123,DESC,ZZA3,f5,f6~ORD5~TAGA1\\TAGB2\\~30~W", 2,
+       "A265,40,0,2,2,2,N,\"ORD5/ZZ-F5,C12\"", "A60,110,0,4,2,2,N,\"B2\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.record);
+    LabelRig rig;
+    c.print(*rig, c.record, "LPT1");
+    ASSERT_EQ(rig.count(), c.labels);
+    const QString last = rig.text(c.labels - 1);
+    EXPECT_FALSE(last.contains("\\")) << last.toStdString();
+    EXPECT_TRUE(last.contains(c.orderLine)) << last.toStdString();
+    EXPECT_TRUE(last.contains(c.tagLine)) << last.toStdString();
+  }
+}
+
 TEST(DNLLabel, StandardPieceLabelsAreLetteredAB) {
   LabelRig rig;
   WriteMaterials(rig, {});
