@@ -63,6 +63,19 @@ double Typed_Length(const QString& typed) {
   return Val(GET_DECIMAL(text));
 }
 
+std::optional<qint64> Material_Name_Row(Database& db, const QString& name, qint64 exceptRowId) {
+  const QVariant row = db.scalar(
+      "SELECT rowid FROM EXTRUSION WHERE PART_NAME = ? AND rowid <> ? ORDER BY rowid LIMIT 1",
+      {name, exceptRowId});
+  if (row.isNull()) return std::nullopt;
+  return row.toLongLong();
+}
+
+void Material_Name_Taken(Station& st, const QString& name) {
+  MsgBox(st.dialogs(), "PART " + name + " IS ALREADY IN THE MATERIAL LIST.", msgbox::Critical,
+         "MATERIAL SELECTION");
+}
+
 void LoadMaterialRow(Station& st, RecordSet& row, MaterialLoader loader, const QString& name) {
   Parameters& p = st.shell.params;
   OptimizerState& o = st.optimizer;

@@ -18,6 +18,13 @@ class Station;
 // decimal; a text that starts with no number is 0.
 double Typed_Length(const QString& typed);
 
+// The row, other than `exceptRowId`, that holds a part name already (names compare
+// without regard to case); nothing when the name is free. Every lookup by name finds one
+// row only, so a second row of a name would never be loaded.
+std::optional<qint64> Material_Name_Row(Database& db, const QString& name, qint64 exceptRowId = -1);
+// Says that a part name is taken: "PART <name> IS ALREADY IN THE MATERIAL LIST."
+void Material_Name_Taken(Station& st, const QString& name);
+
 // The ways a row is loaded into the record of MATERIAL_AXIS; they differ in what they
 // take (see LoadMaterialRow).
 enum class MaterialLoader {

@@ -194,13 +194,21 @@ bool MaterialGridModel::setData(const QModelIndex& index, const QVariant& value,
 
 bool MaterialGridModel::store(int row, int column, const QVariant& value) {
   Database db;
-  const QString sql =
-      "UPDATE EXTRUSION SET " + quoteIdentifier(columns_[column].field) + " = ? WHERE rowid = ?";
-  if (!openStationDatabase(db, st_, kMaterialDb) || !db.exec(sql, {value, ids_[row]})) {
+  const auto failed = [&] {
     MsgBox(st_.dialogs(), db.lastError().description, msgbox::Critical,
            QStringLiteral("MATERIAL SELECTION"));
     return false;
+  };
+  if (!openStationDatabase(db, st_, kMaterialDb)) return failed();
+  // A part is renamed only to a name no other row holds.
+  if (columns_[column].field == QLatin1String("PART_NAME") &&
+      Material_Name_Row(db, value.toString(), ids_[row])) {
+    Material_Name_Taken(st_, value.toString());
+    return false;
   }
+  const QString sql =
+      "UPDATE EXTRUSION SET " + quoteIdentifier(columns_[column].field) + " = ? WHERE rowid = ?";
+  if (!db.exec(sql, {value, ids_[row]})) return failed();
   rows_[row][column] = value;
   const QModelIndex at = index(row, column);
   emit dataChanged(at, at);

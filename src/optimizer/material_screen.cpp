@@ -181,6 +181,10 @@ std::optional<qint64> Copy_Material(Station& st, qint64 rowId) {
   const QString name = InputBox(st.dialogs(), "Enter the New Part Name.", "COPY PART", proposed);
   if (name.trimmed().isEmpty()) return std::nullopt;
   copy.insert("PART_NAME", name.trimmed().toUpper());
+  if (Material_Name_Row(db, name.trimmed())) {
+    Material_Name_Taken(st, name.trimmed().toUpper());
+    return std::nullopt;
+  }
   return insertRow(st, db, copy);
 }
 

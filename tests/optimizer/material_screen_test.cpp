@@ -279,6 +279,11 @@ TEST_F(MaterialScreenTest, GridCellsAreCheckedBeforeTheyAreStored) {
     EXPECT_TRUE(m.setData(m.index(row, col), c.typed));
     EXPECT_EQ(column(t, m.partName(row), c.field).toString(), c.stored.toString());
   }
+  // A part is not renamed to the name of another: lookups by name would find one of them.
+  t.dialogs->expect("PART JAMB IS ALREADY IN THE MATERIAL LIST.", msgbox::Ok);
+  EXPECT_FALSE(m.setData(m.index(row, 0), " jamb"));
+  EXPECT_TRUE(m.setData(m.index(row, 0), "frame-2"));  // its own name stays its own
+  EXPECT_EQ(partNames(t), (QStringList{"FRAME-2", "JAMB", "SASH"}));
   t.dialogs->expect("\"ABC\" IS NOT A NUMBER.", msgbox::Ok);
   const int waste = columnOf(screen, "MIN_OPT_LENGTH");
   EXPECT_FALSE(m.setData(m.index(row, waste), "abc"));
@@ -357,6 +362,10 @@ TEST_F(MaterialScreenTest, AddCopyAndDelete) {
   EXPECT_EQ(p.CUR_PART_NAME[0], before);
   t.dialogs->expect("Do you want to copy this record?", msgbox::Yes)
       .expect("Enter the New Part Name.", msgbox::Cancel);
+  click(screen, "COPY");
+  t.dialogs->expect("Do you want to copy this record?", msgbox::Yes)
+      .expect("Enter the New Part Name.", msgbox::Ok, "sash ")
+      .expect("PART SASH IS ALREADY IN THE MATERIAL LIST.", msgbox::Ok);
   click(screen, "COPY");
   EXPECT_EQ(partNames(t), (QStringList{"FRAME", "JAMB", "JAMB-2", "PART", "SASH"}));
 
