@@ -13,6 +13,7 @@
 
 #include "machine/io_map.h"
 #include "platform/cutopt/cutopt.h"
+#include "services/codepage.h"
 #include "services/image_header.h"
 #include "services/logs.h"
 #include "services/station.h"
@@ -37,7 +38,7 @@ constexpr Restorable kRestorable[] = {
 bool RestoreFromCopy(Station& st, const QString& database, const QString& copy) {
   if (!st.files.exists(copy)) return false;
   const QString path = st.files.path(database);
-  if (!QFile::copy(st.files.path(copy), path)) return false;
+  if (!copyFileAtomic(st.files.path(copy), path)) return false;
   // The options database holds the operators' passwords.
   if (database == "OPTIONS.MDB") QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
   return true;
@@ -154,14 +155,19 @@ StartupEnd Startup_Load(Station& st, SingleInstance& instance, StartupView* view
   if (view) view->showSplash(ProgramVersion());
 
   // A fresh folder: no machine record yet. Its databases are made once the machine record
-  // and the options database exist.
+  // and the options database exist; the record is written only after them, so a first
+  // start cut short (power lost, program killed) is a first start again next time instead
+  // of a station whose databases never come.
   const bool firstStart = !st.files.exists("kelvane.fle");
   // The options database comes from its template before anything would create a bare one.
   if (!st.files.exists("OPTIONS.MDB")) RestoreFromCopy(st, "OPTIONS.MDB", "OPTIONS.mak");
 
-  Load_Kelvane(st);
+  Load_Kelvane(st, !firstStart);
   UPGRADE_DATABASES(st);
-  if (firstStart) Install_Databases(st);
+  if (firstStart) {
+    Install_Databases(st);
+    WriteKelvane(st);
+  }
   Load_IO_Map(st);
   st.machine.IO_MAP.OUTPUT_COUNT = 8;  // whatever the map says
   Load_Defaults(st);

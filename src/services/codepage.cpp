@@ -71,6 +71,14 @@ bool writeFileAtomic(const QString& path, const QByteArray& bytes) {
   return file.commit();
 }
 
+bool copyFileAtomic(const QString& from, const QString& to) {
+  QFile source(from);
+  if (!source.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = source.readAll();
+  if (source.error() != QFileDevice::NoError) return false;
+  return writeFileAtomic(to, bytes);
+}
+
 bool writeTextFileAtomic(const QString& path, const QString& text) {
   return writeFileAtomic(path, toCp1252(text));
 }

@@ -30,6 +30,10 @@ QStringList splitLines(const QString& text);
 // them were written; false on any failure (the original is then untouched).
 bool writeFileAtomic(const QString& path, const QByteArray& bytes);
 
+// Copies a file so that the target either does not change or is the whole copy: a copy
+// cut short (power lost, program killed) leaves no half file behind. False on any failure.
+bool copyFileAtomic(const QString& from, const QString& to);
+
 // Writes the whole file through a temporary file that replaces the original only when
 // everything was written; false on any failure (the original is then untouched).
 bool writeTextFileAtomic(const QString& path, const QString& text);

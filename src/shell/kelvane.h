@@ -9,8 +9,10 @@ class Station;
 // The machine record kelvane.fle (40 bytes, little-endian) of the program folder.
 
 // At start: sets the build switches; reads the record, or at the first start reads the
-// parameter files, fills the record with defaults and writes it.
-void Load_Kelvane(Station& st);
+// parameter files, fills the record with defaults and writes it. The start-up holds the
+// new record back (writeNewRecord false) until the station's databases are made, so that
+// a first start cut short is a first start again.
+void Load_Kelvane(Station& st, bool writeNewRecord = true);
 // Reads the record into the machine record and DEMO. False when the file cannot be read
 // or a value is out of range (the values read before it stay).
 bool ReadKelvane(Station& st);

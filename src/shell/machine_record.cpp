@@ -37,7 +37,7 @@ QString masterPasskeyDefault(Station& st) {
       .toString();
 }
 
-void Load_Kelvane(Station& st) {
+void Load_Kelvane(Station& st, bool writeNewRecord) {
   st.shell.SAW_BUILD = 1;
   st.shell.ALT_BUILD_B = 0;
   st.shell.ALT_BUILD_C = 0;
@@ -47,7 +47,7 @@ void Load_Kelvane(Station& st) {
   }
   Load_Defaults(st);
   Default_Kelvane(st);
-  WriteKelvane(st);
+  if (writeNewRecord) WriteKelvane(st);
 }
 
 bool ReadKelvane(Station& st) {

@@ -54,10 +54,16 @@ bool InsertRow(Database& db, const TableDef& table, const QVariantList& row) {
                  row);
 }
 
+// The table and its rows come together: a start cut short leaves neither, and the next
+// first start makes both.
 bool CreateWithRows(Database& db, const TableDef& table) {
-  if (!db.createTable(table.name, table.columns)) return false;
+  if (!db.transaction()) return false;
+  if (!db.createTable(table.name, table.columns)) {
+    db.rollback();
+    return false;
+  }
   for (const QVariantList& row : table.rows) InsertRow(db, table, row);
-  return true;
+  return db.commit();
 }
 
 }  // namespace
@@ -112,7 +118,7 @@ void Install_Databases(Station& st) {
     // A template the installer left is the database's first form.
     if (!st.files.exists(def.fileName) && !def.templateName.isEmpty() &&
         st.files.exists(def.templateName))
-      QFile::copy(st.files.path(def.templateName), st.files.path(def.fileName));
+      copyFileAtomic(st.files.path(def.templateName), st.files.path(def.fileName));
     Database db;
     if (st.files.exists(def.fileName)) {
       if (!db.open(st.files.path(def.fileName))) continue;
@@ -126,7 +132,7 @@ void Install_Databases(Station& st) {
   for (const DatabaseDef& def : databases) {
     if (def.templateName.isEmpty() || st.files.exists(def.templateName)) continue;
     if (!st.files.exists(def.fileName)) continue;
-    QFile::copy(st.files.path(def.fileName), st.files.path(def.templateName));
+    copyFileAtomic(st.files.path(def.fileName), st.files.path(def.templateName));
   }
 }
 

@@ -9,12 +9,14 @@
 #include <QImage>
 #include <QLockFile>
 #include <QMouseEvent>
+#include <QRandomGenerator>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include "app/main_menu.h"
 #include "app/splash.h"
+#include "common/kill_child.h"
 #include "common/machine_script.h"
 #include "common/test_station.h"
 #include "platform/db/database.h"
@@ -107,6 +109,52 @@ TEST(Startup, FirstStartOnAnEmptyFolderMakesEveryDatabase) {
   const QStringList lines = Lines(t.read("START_STOP.log"));
   ASSERT_EQ(lines.size(), 1);
   EXPECT_TRUE(lines[0].startsWith("Start-"));
+}
+
+// Power lost or the program killed during the very first start: the next start finishes
+// the station instead of ending for want of databases it never made, and no database or
+// template is left half copied.
+TEST(Startup, FirstStartCutShortIsFinishedByTheNextStart) {
+  QTemporaryDir root;
+  QRandomGenerator random(QRandomGenerator::global()->generate());
+  for (int kill = 0; kill < 8; ++kill) {
+    SCOPED_TRACE(kill);
+    const QDir folders(root.filePath(QString::number(kill)));
+    QDir().mkpath(folders.path());
+    ASSERT_NO_FATAL_FAILURE(
+        Kill_Child_Mid_Write(APP_FIRST_START_CHILD, {folders.path()}, random, 1500000));
+    QStringList starts = folders.entryList({"start-*"}, QDir::Dirs);
+    ASSERT_FALSE(starts.isEmpty());
+    std::sort(starts.begin(), starts.end(), [](const QString& a, const QString& b) {
+      return a.mid(6).toInt() < b.mid(6).toInt();
+    });
+    const QString folder = folders.filePath(starts.last());
+
+    auto dialogs = std::make_unique<ScriptedDialogs>();
+    dialogs->always("", msgbox::Ok);
+    Station st(folder, std::make_unique<ManualClock>(), std::move(dialogs));
+    SingleInstance instance(folder);
+    ASSERT_EQ(Startup_Load(st, instance), StartupEnd::Continue);
+
+    for (const DatabaseDef& def : InstallationDatabases(QDate::currentDate())) {
+      SCOPED_TRACE(def.fileName.toStdString());
+      ASSERT_TRUE(st.files.exists(def.fileName));
+      const QStringList tables = Tables(st.files.path(def.fileName));
+      for (const TableDef& table : def.tables)
+        EXPECT_TRUE(tables.contains(table.name, Qt::CaseInsensitive)) << table.name.toStdString();
+      if (!def.templateName.isEmpty()) {
+        ASSERT_TRUE(st.files.exists(def.templateName));
+        EXPECT_TRUE(Tables(st.files.path(def.templateName)).contains(def.tables.first().name))
+            << "template " << def.templateName.toStdString();
+      }
+    }
+    Database db;
+    ASSERT_TRUE(db.open(st.files.path("VRORPT.MDB")));
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM \"TOTAL\"").toInt(), 1);
+    ASSERT_TRUE(db.open(st.files.path("OPTIONS.MDB")));
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM DECEL").toInt(), 1);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM OPTIONS").toInt(), 1);
+  }
 }
 
 TEST(Startup, FirstStartTakesADatabaseFromTheTemplateTheInstallerLeft) {
