@@ -242,7 +242,7 @@ DbError UPDATE_NETWORK_PRODUCTION_DATABASE(Station& st, const QString& ProdTable
 }
 
 void Server_Copies_At_List_End(Station& st, const QString& CURRENT_LIST, const QString& partName,
-                               const QString& PLAN_FINISH) {
+                               const QString& finish) {
   const ShellState& sh = st.shell;
   if (sh.NETWORKED_STATION == 0 || sh.NETWORK_DOWN != 0 || sh.params.ENABLE_REPORTING == 0) return;
   frmOPTMSG& window = OPTMSG(st);
@@ -253,7 +253,7 @@ void Server_Copies_At_List_End(Station& st, const QString& CURRENT_LIST, const Q
   UPDATE_NETWORK_DATABASE(st, CURRENT_LIST);
   if (OPTMSG_Loaded(st)) OPTMSG(st).SSPanel1->setText(QStringLiteral("Updating Reports.."));
   Delay(st.clock(), 0.1);
-  QString table = Part_Report_Table_Name(partName, PLAN_FINISH);
+  QString table = Part_Report_Table_Name(partName, finish);
   UPDATE_NETWORK_REPORT_DATABASE(st, table);
   OPTMSG_Unload(st);
   Delay(st.clock(), 0.1);

@@ -50,6 +50,7 @@ QString CREATE_PRODUCTION_TABLE(Station& st, const QString& New_Name, const QStr
 
 // The server copies at the end of a rail's list, on a networked station with reporting on
 // and the network up: "Updating Network.." and the cut-list mirror of CURRENT_LIST, then
-// "Updating Reports.." and the records of the part and finish just finished.
+// "Updating Reports.." and the records of the part and finish just finished (the finish
+// its records carry).
 void Server_Copies_At_List_End(Station& st, const QString& CURRENT_LIST, const QString& partName,
-                               const QString& PLAN_FINISH);
+                               const QString& finish);

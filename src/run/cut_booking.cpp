@@ -250,10 +250,15 @@ void GET_NEXT_PART_TO_CUT(Station& st, int rail) {
   const MACHINE_RECORD& m = st.shell.machineRecord;
   const bool piecesShown = Val(w.LST_OPT.selected()) != 0;
 
-  if (piecesShown)
+  if (piecesShown) {
+    // The part table the rail's records went into carries the finish of its pieces; a list
+    // run on its own patterns sets no plan finish.
+    QString finish = w.lst_FINISH.selected();
+    if (finish.isEmpty()) finish = w.lst_FINISH.first();
+    if (finish.isEmpty()) finish = st.optimizer.drops.PLAN_FINISH;
     Server_Copies_At_List_End(st, st.cutlists.CURRENT_LIST,
-                              st.shell.params.CUR_PART_NAME[size_t(rail)],
-                              st.optimizer.drops.PLAN_FINISH);
+                              st.shell.params.CUR_PART_NAME[size_t(rail)], finish);
+  }
 
   st.run.RAIL_STEP[size_t(rail)] = STEP_LOAD;
   if (st.cutlists.LIST_COMPLETED == 0 && piecesShown) {

@@ -4,6 +4,7 @@
 
 #include "cutlists/frm_cutlist.h"
 #include "records/records_fixture.h"
+#include "records/server_fixture.h"
 #include "run/cut_booking.h"
 #include "run/run_fixture.h"
 
@@ -242,4 +243,28 @@ TEST_F(Bookkeeping, TheEndOfADemonstrationListShowsTheListMenu) {
     EXPECT_EQ(st.run.listMenuShown, demoRun != 0);
     EXPECT_EQ(st.run.rail[0].LST_OPT.isEmpty(), demoRun != 0);
   }
+}
+
+// A list run on its own patterns leaves no plan finish: the list's end sends the part table
+// that the rail's records went into, named from the finish its pieces carry.
+TEST_F(Bookkeeping, TheListEndSendsThePartTableTheRailsPiecesWereRecordedIn) {
+  ServerRig server(Engine::File);
+  ASSERT_EQ(server.start(), "");
+  server.addStation(t, "LINE2");
+  st.shell.params.CUR_PART_NAME[0] = "P1";
+  st.optimizer.drops.PLAN_FINISH.clear();
+  Record(st, "P1", "STOCK SIZE", 1);
+  Record(st, "P1", "PO-1", 0);
+  RailWork& w = st.run.rail[0];
+  w.LST_OPT.fill({"36.5"});
+  w.LST_OPT.select(0);
+  w.lst_FINISH.fill({"WHITE"});
+  w.lst_FINISH.select(0);
+  st.cutlists.LIST_COMPLETED = 1;
+  t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
+
+  GET_NEXT_PART_TO_CUT(st, 0);
+  EXPECT_EQ(server.count(t, "P1~WHITE"), 2);
+  EXPECT_EQ(Unsent(t, "P1~WHITE"), 0);
+  EXPECT_EQ(server.count(t, "P1~"), -1) << "no table for a finish no record carries";
 }
