@@ -73,7 +73,8 @@ class NotcherRun {
       startOfPiece();
       if (w_.LST_OPT.isEmpty() || w_.LST_OPT.first() == QLatin1String(" ")) return stop();
       if (!runPieces()) return stop();
-      if (!endPattern()) return stop();
+      // A stop in the last pattern's end leaves nothing to cut: the list ends as usual.
+      if (!endPattern() && pattern < last) return stop();
     }
     status(QStringLiteral("LIST COMPLETE"));
     halt() = 1;
@@ -103,7 +104,8 @@ class NotcherRun {
     halt() = 1;
   }
 
-  // Every piece from the selected one to the pattern's last. False when the run stops.
+  // Every piece from the selected one to the pattern's last. False when the run stops before
+  // the last piece is booked; a stop after that is left to the pattern end.
   bool runPieces() {
     const int count = w_.LST_OPT.count();
     for (int i = qMax(0, w_.LST_OPT.index); i < count; ++i) {
@@ -113,10 +115,14 @@ class NotcherRun {
       const double length = Val(w_.LST_OPT.items[i]) / unitFactor();
       if (!notchPiece(i, lastPiece, length)) return false;
       if (!cutPiece(i, lastPiece, length)) return false;
+      // The piece is booked: even a stop moves the cursor past it, so that START does not cut
+      // and book it again.
+      const bool stopped = halted();
       refresh();
       st_.run.RUN_ADVANCING = -1;
       SSCommand6_Click(st_, 0);
       st_.run.RUN_ADVANCING = 0;
+      if (stopped) return lastPiece;
       halt() = 0;
       startOfPiece();
       machine_.resetCounter();
@@ -163,7 +169,8 @@ class NotcherRun {
       status(QStringLiteral("CUTTING PART ON SAW 2 -- Place Part in ") + bin);
     }
     machine_.cut2(float(x_));
-    // A cut that did not end is not booked: the piece may still be on the stock.
+    // A cut that did not end is not booked: the piece may still be on the stock. False only
+    // then.
     if (halted()) return false;
     UPDATE_CUTLIST(st_, p_.CUR_PART_NAME[0], float(Val(w_.LST_OPT.items[i])),
                    qint16(RoundHalfEven(Val(w_.lst_Qty.items.value(i)))),
@@ -175,13 +182,19 @@ class NotcherRun {
       machine_.notch(float(*heldNotch_));
       heldNotch_.reset();
     }
-    return !halted();
+    return true;
   }
 
+  // The pattern's pieces are all booked. A stop (before or during the eject) skips the eject
+  // but not the cursor and the stick's counters: START then goes on with the next pattern
+  // instead of cutting the last piece again. False when the run stops.
   bool endPattern() {
-    status(QStringLiteral("EJECTING PIECE"));
-    machine_.eject();
-    if (halted()) return false;
+    bool stopped = halted();
+    if (!stopped) {
+      status(QStringLiteral("EJECTING PIECE"));
+      machine_.eject();
+      stopped = halted();
+    }
     // The finished pattern's figures, read before the next pattern replaces them.
     const double quantity = RoundHalfEven(Val(w_.lst_Qty.first()));
     const double yield = Val(w_.txtYIELD) / 100;
@@ -192,7 +205,7 @@ class NotcherRun {
     count(float(quantity), counter::Sticks);
     count(float(yield * quantity), counter::MeanYield);
     if (st_.shell.DEMO != 0) Delay(st_.clock(), 0.5);
-    return true;
+    return !stopped;
   }
 
   Station& st_;

@@ -121,6 +121,50 @@ TEST_F(NotcherRun, AnEmptyPlanOrAStoppedHomingEndsTheRun) {
   EXPECT_TRUE(st.run.screenEnabled);
 }
 
+// Once a pattern's last piece is booked, a stop (during its held notch or its eject) still
+// moves the cursor on and counts the stick: START then resumes at the next pattern and does not
+// cut and book that piece again. A stop in the last pattern's eject ends the list as usual.
+struct StopAfterBooking {
+  const char* stopAt;
+  int occurrence;  // of the action in the run
+  const char* status;
+  const char* patternAfter;
+  int piecesAtStop;
+};
+class NotcherStop : public NotcherRun, public ::testing::WithParamInterface<StopAfterBooking> {};
+
+TEST_P(NotcherStop, ResumesAtTheNextPatternWithEveryPieceBookedOnce) {
+  const StopAfterBooking& c = GetParam();
+  const bool listEnds = QString(c.status) == "LIST COMPLETE";
+  int seen = 0;
+  machine.during = [&](const QString& action) {
+    if (action == c.stopAt && ++seen == c.occurrence) Run_Optimize_List(st, machine);
+  };
+  if (listEnds) t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
+  Run_Optimize_List(st, machine);
+  EXPECT_EQ(st.run.rail[0].txtSTATUS, c.status);
+  EXPECT_EQ(st.run.rail[0].Text9.text(), c.patternAfter);
+  EXPECT_EQ(counters().value("PIECES").toInt(), c.piecesAtStop);
+  EXPECT_EQ(counters().value("NO_STICKS").toInt(), c.occurrence);
+  if (listEnds) return;
+
+  machine.during = nullptr;
+  machine.actions.clear();
+  t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
+  Run_Optimize_List(st, machine);
+  EXPECT_EQ(machine.actions,
+            QStringList({"home", "cut2 3.000", "reset", "cut2 50.000", "reset", "eject"}));
+  EXPECT_EQ(st.run.rail[0].txtSTATUS, "LIST COMPLETE");
+  EXPECT_EQ(counters().value("PIECES").toInt(), 3) << "every piece booked once";
+  EXPECT_EQ(counters().value("NO_STICKS").toInt(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(AfterALastPiece, NotcherStop,
+                         ::testing::Values(StopAfterBooking{"notch 28.000", 1, "PATTERN STOPPED.",
+                                                            "2", 2},
+                                           StopAfterBooking{"eject", 1, "PATTERN STOPPED.", "2", 2},
+                                           StopAfterBooking{"eject", 2, "LIST COMPLETE", "1", 3}));
+
 TEST(NotchDistances, AreTheFieldsBetweenTheFirstAndTheLastBackslash) {
   const struct {
     const char* remarks;
