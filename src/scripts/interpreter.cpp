@@ -34,11 +34,11 @@ struct Gathered {
 std::optional<Gathered> Gather(const ScriptWords& w, int from, const QStringList& stops = {}) {
   QStringList parts;
   for (int n = from; n <= w.count(); ++n) {
-    if (stops.contains(w[n])) return Gathered{parts.join(' '), n};
+    if (stops.contains(w[n])) return Gathered{parts.join(' ').trimmed(), n};
     parts << w[n];
   }
   if (!stops.isEmpty()) return std::nullopt;
-  return Gathered{parts.join(' '), w.count() + 1};
+  return Gathered{parts.join(' ').trimmed(), w.count() + 1};
 }
 
 // "<prefix>1" to "<prefix>10": process timer 0 to 9.
@@ -55,14 +55,16 @@ bool MoveVariable(const QString& word) {
   return names.contains(word);
 }
 
-// The last axis with that name becomes CURRENT_AXIS; unchanged when none has it.
-void SelectAxis(Station& st, const QString& name) {
+// The last axis with that name becomes CURRENT_AXIS; unchanged (and false) when none
+// has it.
+bool SelectAxis(Station& st, const QString& name) {
   for (int a = 3; a >= 0; --a) {
     if (st.machine.AXIS_NAME[size_t(a)] == name) {
       st.machine.CURRENT_AXIS = qint16(a);
-      return;
+      return true;
     }
   }
+  return false;
 }
 
 // "BOARD n" of a WAIT or JOG line, by the numbering of the loaded I/O map.
@@ -79,9 +81,11 @@ std::optional<qint16> MappedBoard(Station& st, const QString& text) {
   return std::nullopt;
 }
 
-// The last of the board's inputs (outputs) with that name; 0 when none has it.
-qint16 FindLine(const IoMap::Table<QString>& names, int count, int board, const QString& name) {
-  qint16 found = 0;
+// The last of the board's inputs (outputs) with that name; nothing when none has it
+// (a status text then names line 0, as the workbench always showed).
+std::optional<qint16> FindLine(const IoMap::Table<QString>& names, int count, int board,
+                               const QString& name) {
+  std::optional<qint16> found;
   count = std::clamp(count, 0, IoMap::kLines);
   for (int k = 0; k < count; ++k)
     if (names[size_t(k)][size_t(board)] == name) found = qint16(k);
@@ -91,6 +95,18 @@ qint16 FindLine(const IoMap::Table<QString>& names, int count, int board, const 
 qint16 Refuse(Station& st, const QString& line, const QString& why) {
   Write_Error_Log(st, "Script_Decrypt: " + why + ": " + line);
   return 0;
+}
+
+// A line that names an axis, input or output the I/O map does not have (a misspelt name,
+// a damaged or missing cp.scr) must not act on whatever comes first: the step fails and
+// the error shown says which name is missing.
+qint16 Unknown(Station& st, const QString& line, const QString& what) {
+  st.services.SCRIPT_ERROR_TEXT = what;
+  st.services.ERROR_PICTURE = QStringLiteral("NONE");
+  return Refuse(st, line, what);
+}
+QString BoardText(int board) {
+  return QStringLiteral(" ON BOARD ") + QString::number(board + 1);
 }
 
 // Parses one line and, with `execute`, carries it out. Sets SCRIPT_STATUS for the
@@ -121,7 +137,8 @@ qint16 RunLine(Station& st, const QString& line, bool execute) {
 
   if (command == QLatin1String("HOME") || command == QLatin1String("RESET")) {
     const QString name = Gather(w, 3)->name;
-    SelectAxis(st, name);
+    const bool named = SelectAxis(st, name);
+    if (execute && !named) return Unknown(st, line, "NO AXIS NAMED " + name);
     if (command == QLatin1String("HOME")) {
       status = "HOMING " + name;
       if (execute) {
@@ -138,7 +155,8 @@ qint16 RunLine(Station& st, const QString& line, bool execute) {
   if (command == QLatin1String("JOG")) {
     const auto axisName = Gather(w, 3, {"FORWARD", "REVERSE"});
     if (!axisName) return Refuse(st, line, "no direction");
-    SelectAxis(st, axisName->name);
+    if (!SelectAxis(st, axisName->name) && execute)
+      return Unknown(st, line, "NO AXIS NAMED " + axisName->name);
     const qint16 axis = m.CURRENT_AXIS;
     const qint16 direction = w[axisName->stop] == QLatin1String("FORWARD") ? 1 : 0;
     qint32 speed = RoundHalfEven(Val(w[axisName->stop + 1]));
@@ -160,10 +178,12 @@ qint16 RunLine(Station& st, const QString& line, bool execute) {
     if (!board) return Refuse(st, line, "no such board");
     const auto inputName = Gather(w, axisName->stop + 5, {"(NORMAL)", "(INVERT)"});
     if (!inputName) return Refuse(st, line, "no input level");
-    qint16 input = FindLine(m.IO_MAP.INPUT_NAME, m.IO_MAP.INPUT_COUNT, *board, inputName->name);
+    const auto found = FindLine(m.IO_MAP.INPUT_NAME, m.IO_MAP.INPUT_COUNT, *board, inputName->name);
+    qint16 input = found.value_or(0);
     const qint16 state = w[inputName->stop] == QLatin1String("(NORMAL)") ? 0 : 1;
     status = "MOVING " + mode + ' ' + inputName->name;
     if (!execute) return 1;
+    if (!found) return Unknown(st, line, "NO INPUT NAMED " + inputName->name + BoardText(*board));
     Jog_Axis(st, axis, direction, speed);
     const qint16 reached = Wait_For_Input(st, *board, input, 500, state);
     m.CURRENT_AXIS = axis;
@@ -175,7 +195,8 @@ qint16 RunLine(Station& st, const QString& line, bool execute) {
     const bool relative = w[3] == QLatin1String("RELATIVE");
     const auto axisName = Gather(w, 4, {"TO"});
     if (!axisName) return Refuse(st, line, "no TO");
-    SelectAxis(st, axisName->name);
+    if (!SelectAxis(st, axisName->name) && execute)
+      return Unknown(st, line, "NO AXIS NAMED " + axisName->name);
     const qint16 axis = m.CURRENT_AXIS;
     const size_t a = size_t(axis);
     double value = 0;
@@ -237,10 +258,12 @@ qint16 RunLine(Station& st, const QString& line, bool execute) {
     m.CURRENT_AXIS = *board;
     const auto inputName = Gather(w, 7, {"NOR", "INV"});
     if (!inputName) return Refuse(st, line, "no input level");
-    qint16 input = FindLine(m.IO_MAP.INPUT_NAME, m.IO_MAP.INPUT_COUNT, *board, inputName->name);
+    const auto found = FindLine(m.IO_MAP.INPUT_NAME, m.IO_MAP.INPUT_COUNT, *board, inputName->name);
+    qint16 input = found.value_or(0);
     const qint16 state = w[inputName->stop] == QLatin1String("NOR") ? 0 : 1;
     status = "WAITING FOR " + inputName->name;
     if (!execute) return 1;
+    if (!found) return Unknown(st, line, "NO INPUT NAMED " + inputName->name + BoardText(*board));
     QString errorText;
     int n = inputName->stop + 3;
     for (; n <= w.count() && w[n] != QLatin1String(":ERR"); ++n) errorText += ' ' + w[n];
@@ -257,9 +280,12 @@ qint16 RunLine(Station& st, const QString& line, bool execute) {
     const qint16 board = *number == 0 ? 0 : qint16(*number - 1);
     m.CURRENT_AXIS = board;
     const QString name = Gather(w, 6)->name;
-    qint16 output = FindLine(m.IO_MAP.OUTPUT_NAME, m.IO_MAP.OUTPUT_COUNT, board, name);
+    const auto found = FindLine(m.IO_MAP.OUTPUT_NAME, m.IO_MAP.OUTPUT_COUNT, board, name);
+    qint16 output = found.value_or(0);
     status = (state ? "ACTIVATING " : "DE-ACTIVATING ") + name;
-    if (execute) Activate_Output(st, board, output, state);
+    if (!execute) return 1;
+    if (!found) return Unknown(st, line, "NO OUTPUT NAMED " + name + BoardText(board));
+    Activate_Output(st, board, output, state);
     return 1;
   }
 

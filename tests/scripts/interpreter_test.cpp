@@ -124,6 +124,37 @@ TEST_F(Interpreter, OutputsMovesAndWaitsOnTheMachine) {
   EXPECT_NEAR(position(), 45 - 10, 0.03) << "relative to the count from home, in inches";
 }
 
+TEST_F(Interpreter, ANameTheIoMapDoesNotHaveFailsTheStepAndActsOnNothing) {
+  struct Case {
+    const char* line;
+    const char* error;
+  } cases[] = {
+      {"001: TURN ON BOARD 1 SAWW", "NO OUTPUT NAMED SAWW ON BOARD 1"},
+      {"001: TURN ON BOARD 2 SAW", "NO OUTPUT NAMED SAW ON BOARD 2"},
+      {"001: WAIT SEC1: 3 BOARD 1 CLAMP DOWN NOR ERR CODE: *7*",
+       "NO INPUT NAMED CLAMP DOWN ON BOARD 1"},
+      {"001: JOG STOP FORWARD 50 UNTIL BOARD 1 EYE (NORMAL)", "NO INPUT NAMED EYE ON BOARD 1"},
+      {"001: JOG STOPP FORWARD 50 FOR 2 S", "NO AXIS NAMED STOPP"},
+      {"001: MOVE ABSOLUTE STOPP TO POSITION: 42 INCHES", "NO AXIS NAMED STOPP"},
+      {"001: HOME NOBODY", "NO AXIS NAMED NOBODY"},
+      {"001: RESET NOBODY", "NO AXIS NAMED NOBODY"},
+  };
+  for (const Case& c : cases) {
+    const qint64 start = now();
+    EXPECT_EQ(Script_Decrypt(st, c.line, 0), 0) << c.line;
+    EXPECT_EQ(st.services.SCRIPT_ERROR_TEXT, c.error) << c.line;
+    EXPECT_EQ(st.services.ERROR_PICTURE, "NONE") << c.line;
+    EXPECT_LT(now() - start, 100) << c.line;
+  }
+  EXPECT_FALSE(output(0)) << "output 0 stands for no name";
+  EXPECT_TRUE(recorder->trajectories.empty());
+  EXPECT_EQ(st.machine.MACHINE_HOMED, -1);
+
+  // A blank left at the end of a line is no part of the name.
+  EXPECT_EQ(Script_Decrypt(st, "002: TURN ON BOARD 1 SAW ", 0), 1);
+  EXPECT_TRUE(output(1));
+}
+
 TEST_F(Interpreter, AScriptedMoveRefreshesTheScreenInFrontExceptWhileHoming) {
   RecordingFrontScreen front(st);
   EXPECT_EQ(Script_Decrypt(st, "001: MOVE ABSOLUTE STOP TO POSITION: 42 INCHES", 0), 1);
