@@ -222,10 +222,12 @@ qint16 RunLine(Station& st, const QString& line, bool execute) {
     } else {
       value = shownValue = Val(w[axisName->stop + 2]);
     }
+    // A relative move starts from where the axis stands: MINDIM plus its travel from
+    // home, the same measure every absolute target is given in.
     double base = 0;
     if (relative) {
       const double count = Read_ENCODER(st, axis).value_or(0);
-      if (p.STEPINCH[a] != 0) base = std::fabs(count / p.STEPINCH[a]);
+      base = p.MINDIM[a] + (p.STEPINCH[a] != 0 ? std::fabs(count / p.STEPINCH[a]) : 0);
     }
     const double target = base + value;
     const double shown = base + (execute ? value : shownValue);

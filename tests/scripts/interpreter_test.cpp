@@ -120,8 +120,11 @@ TEST_F(Interpreter, OutputsMovesAndWaitsOnTheMachine) {
 
   EXPECT_EQ(Script_Decrypt(st, "005: MOVE ABSOLUTE STOP TO POSITION: 42 INCHES", 0), 1);
   EXPECT_NEAR(position(), 42, 0.03);
+  // Relative moves go from where the axis stands, either way.
   EXPECT_EQ(Script_Decrypt(st, "006: MOVE RELATIVE STOP TO POSITION: 3 INCHES", 0), 1);
-  EXPECT_NEAR(position(), 45 - 10, 0.03) << "relative to the count from home, in inches";
+  EXPECT_NEAR(position(), 45, 0.03);
+  EXPECT_EQ(Script_Decrypt(st, "007: MOVE RELATIVE STOP TO POSITION: -5 INCHES", 0), 1);
+  EXPECT_NEAR(position(), 40, 0.03);
 }
 
 TEST_F(Interpreter, ANameTheIoMapDoesNotHaveFailsTheStepAndActsOnNothing) {
