@@ -77,6 +77,16 @@ std::optional<QVariant> Material_Cell_Value(const QString& field, const QString&
   if (isOneOf(field, {"STOCK_SIZE", "SAW_kerf", "OFFSET", "TRIM"})) return Typed_Length(typed);
   if (isOneOf(field, {"INFO"})) return PlainForm(Typed_Length(typed));
   if (isOneOf(field, {"MAX_MULTIPLES", "GROUP"})) return qMax(1, RoundHalfEven(Val(typed)));
+  if (isOneOf(field, {"COMMON_SIZE_LIST"})) {
+    // The drop-first rework reads each size as a plain number (36 1/2 read as 361): a size
+    // written with a fraction goes in as its decimal.
+    QStringList sizes = typed.split(',');
+    for (QString& size : sizes) {
+      size = size.trimmed();
+      GET_DECIMAL(size);
+    }
+    return sizes.join(',');
+  }
   if (isPlainNumber(field) || isPlainLength(field)) {
     if (typed.trimmed().isEmpty()) return QVariant();
     QString text = typed;

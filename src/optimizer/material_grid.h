@@ -24,7 +24,8 @@ struct MaterialGridColumn {
 QList<MaterialGridColumn> Material_Grid_Columns(Station& st);
 
 // The value a typed cell is stored with: names and remarks trimmed and upper case,
-// lengths replaced by their number, multiples and multiplier at least 1. Nothing when a
+// lengths replaced by their number (a fraction read as its decimal, also in the list of
+// favourite sizes), multiples and multiplier at least 1. Nothing when a
 // numeric column gets a text that is not a number.
 std::optional<QVariant> Material_Cell_Value(const QString& field, const QString& typed);
 

@@ -28,7 +28,9 @@ std::optional<qint16> askCount(Station& st, const QString& prompt, const QString
 }  // namespace
 
 std::optional<QVariant> Check_Slot_Value(Station& st, const QString& column, const QString& text) {
-  if (isColumn(column, "NAME") || isColumn(column, "FINISH")) return QVariant(text.toUpper());
+  // Blanks around a name or finish would keep the slot from ever matching its part.
+  if (isColumn(column, "NAME") || isColumn(column, "FINISH"))
+    return QVariant(text.trimmed().toUpper());
   if (isColumn(column, "BIN_NUMBER") || isColumn(column, "SLOT"))
     return QVariant(RoundHalfEven(Val(text)));
   if (isColumn(column, "LENGTH")) {
@@ -156,8 +158,11 @@ SettingsWrite Write_Rack_Settings(Station& st, const QString& rack, const RackSe
   const QString table = quoteIdentifier(rack);
   if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt() == 0)
     return SettingsWrite::NoRows;
+  // The drop sizes may be typed with a fraction (12 1/2 read as 121 would turn away every
+  // drop shorter than that).
   const QVariantList values{edit.products, RoundHalfEven(Val(edit.preference)),
-                            RoundHalfEven(Val(edit.minSize)), RoundHalfEven(Val(edit.maxSize))};
+                            RoundHalfEven(Typed_Length(edit.minSize)),
+                            RoundHalfEven(Typed_Length(edit.maxSize))};
   const int differing =
       db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NOT (Acceptable_Products IS ? AND "
                                "Preference IS ? AND Min_Size IS ? AND Max_Size IS ? AND "

@@ -11,7 +11,8 @@ class Station;
 // What the drop-bin screen does to a rack, without the window: the checks of an edited slot,
 // creating a rack, clearing a slot, its tag, and the rack's settings and accepted products.
 
-// The check of one edited value of a slot before it is saved: NAME and FINISH in upper case,
+// The check of one edited value of a slot before it is saved: NAME and FINISH trimmed and in
+// upper case,
 // BIN_NUMBER and SLOT as numbers, LENGTH to the racks' precision (a tenth of an inch, a whole
 // millimetre), QTY as a whole number (a fraction such as 2 3/4 allowed). Nothing, after the
 // message "Invalid Quantity!", for a quantity below 0 or beyond the column; the value is then

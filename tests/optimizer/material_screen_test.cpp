@@ -267,6 +267,7 @@ TEST_F(MaterialScreenTest, GridCellsAreCheckedBeforeTheyAreStored) {
       {"QUANTITY", "12", 12},
       {"QUANTITY", "lots", QVariant()},
       {"COMMON_SIZE_LIST", "36,48", "36,48"},
+      {"COMMON_SIZE_LIST", "36 1/2, 48", "36.5,48"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field + (" " + c.typed).toStdString());

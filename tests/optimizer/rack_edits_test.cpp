@@ -44,6 +44,7 @@ TEST_F(RackEdits, EditedSlotValuesAreCheckedBeforeTheyAreSaved) {
   // A length written with a fraction is its decimal (its blank skipped, it read as 481).
   st.shell.params.METRIC = 0;
   EXPECT_EQ(Check_Slot_Value(st, "LENGTH", "48 1/2")->toString(), "48.5");
+  EXPECT_EQ(Check_Slot_Value(st, "NAME", " p1 ")->toString(), "P1");
 }
 
 TEST_F(RackEdits, CreateRackMakesEveryBinAndSlotInOrderOrEndsOnCancel) {
@@ -115,6 +116,10 @@ TEST_F(RackEdits, SettingsGoIntoEverySlotAndClearReservations) {
   EXPECT_EQ(Write_Rack_Settings(st, "R1", edit), SettingsWrite::Written);
   EXPECT_EQ(scalar("SELECT SUM(Delta_Height) FROM R1").toInt(), 0);
   EXPECT_EQ(Write_Rack_Settings(st, "R1", edit), SettingsWrite::Unchanged);
+  // Drop sizes typed with a fraction are taken as their nearest whole inches.
+  EXPECT_EQ(Write_Rack_Settings(st, "R1", {"P1,", "3", "24 3/4", "130 1/4"}),
+            SettingsWrite::Written);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM R1 WHERE Min_Size = 25 AND Max_Size = 130").toInt(), 3);
   makeRack("EMPTY", {});
   EXPECT_EQ(Write_Rack_Settings(st, "EMPTY", edit), SettingsWrite::NoRows);
 }
