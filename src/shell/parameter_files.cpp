@@ -202,10 +202,20 @@ const Vro2Field kVro2Fields[53] = {
 
 // Reads the 53 fields of one line; the fields that cannot be converted keep their values.
 // Returns how many failed.
+//
+// A line written by an older build ends before the later fields. Such a field reads as
+// empty text, not as the whole line (which would give a part name or the remarks the
+// whole line, and a field read leniently the leading number of the company name): a
+// number that must be given keeps its value, without a message; the others take the
+// value of an empty field.
 int readVro2Line(Station& st, int axis, const QString& line, bool csv, bool reportEach) {
+  const QString comma = QStringLiteral(",");
+  const int held = csv ? 53 : int(line.count(comma));
   int failed = 0;
   for (int f = 0; f < 53; ++f) {
-    if (!kVro2Fields[f].read(st, axis, EXTRACT(line, f + 1, QStringLiteral(",")), csv)) {
+    const bool present = f < held;
+    const QString text = present ? EXTRACT(line, f + 1, comma) : QString();
+    if (!kVro2Fields[f].read(st, axis, text, csv) && present) {
       ++failed;
       if (reportEach) MsgBox(st.dialogs(), QStringLiteral("VRO DATA ERROR"));
     }

@@ -188,6 +188,41 @@ TEST(ParameterFiles, MachineWideValuesComeFromLineFourAndBadFieldsKeepTheirValue
   EXPECT_EQ(p.GAIN_KI[1], 77);  // the fields after the bad one are still read
 }
 
+// A vro2.ini of an older build holds fewer fields on each line. The fields it lacks do not
+// take the whole line: no part name or remarks made of it, no drop length taken from the
+// company name, and no message for numbers it never held.
+TEST(ParameterFiles, OlderLinesWithFewerFieldsLeaveTheLaterOnesAlone) {
+  const QString base = QString::fromLatin1(kDefaultVro2Line).trimmed();
+  QString line = lineWith(base, 1, "3M WINDOWS");
+  line = lineWith(line, 5, "1600");  // STEPINCH
+  line = lineWith(line, 30, "P1");   // CUR_PART_NAME
+  const struct {
+    int fields;
+    const char* partName;
+    float stockSize;  // field 31: read from the line, or kept when the line ends before it
+  } cases[] = {{40, "P1", 0}, {29, "", 144}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fields);
+    TestStation t;
+    const QString older = line.section(',', 0, c.fields - 1) + ",";
+    t.write("vro2.ini", (older + "\r\n").toLatin1().repeated(4));
+    Parameters& p = (*t).shell.params;
+    p.MAT_STOCK_SIZE[2] = 144;
+    Load_Defaults(*t);  // any message fails the test
+    EXPECT_EQ(p.STEPINCH[2], 1600.0f);
+    EXPECT_EQ(p.CUR_PART_NAME[2], c.partName);
+    EXPECT_EQ(p.MAT_REMARKS[2], "");
+    EXPECT_EQ(p.MAX_DROP_LENGTH, 100.0f);
+    EXPECT_EQ(p.MIN_YIELD, 0.9f);
+    EXPECT_EQ(p.MAT_STOCK_SIZE[2], c.stockSize);
+    // Saved whole, with the values held.
+    ASSERT_TRUE(Update_defaults(*t));
+    const QString saved = QString::fromLatin1(t.read("vro2.ini")).section("\r\n", 2, 2);
+    EXPECT_EQ(saved.count(','), 53);
+    EXPECT_EQ(Val(EXTRACT(saved, 31, ",")), c.stockSize);
+  }
+}
+
 TEST(ParameterFiles, BuildCode25AndUnsupportedController) {
   TestStation t;
   const QString base = QString::fromLatin1(kDefaultVro2Line).trimmed();
