@@ -408,7 +408,19 @@ void loadMerge(Station& st) {
       if (readMergeLine(st, lines.isEmpty() ? QString() : lines.first())) return;
     }
     // Unreadable or missing: the ini folder's copy gets the default line, then the
-    // reading starts again from the location test.
+    // reading starts again from the location test. An unreadable file holds the plant's
+    // import format: it is kept beside, and the operator told that orders are now read in
+    // the default format.
+    if (attempt == 0 && QFileInfo(path).isFile()) {
+      const QString copy = path + QStringLiteral(".bad");
+      QFile::remove(copy);
+      QFile::copy(path, copy);
+      MsgBox(st.dialogs(),
+             QStringLiteral("merge.ini COULD NOT BE READ.\nTHE DEFAULT IMPORT FORMAT IS USED "
+                            "UNTIL THE FORMAT IS SET AGAIN.\nTHE UNREADABLE FILE WAS SAVED AS ") +
+                 QFileInfo(copy).fileName(),
+             msgbox::OkOnly | msgbox::Exclamation);
+    }
     if (!writeParameterFile(st, st.files.path(QStringLiteral("ini/merge.ini")),
                             kDefaultMergeLine + QStringLiteral("\r\n"), false)) {
       return;

@@ -279,14 +279,21 @@ TEST(ParameterFiles, MergeLineShortOrBad) {
     EXPECT_EQ(st.shell.params.MERGE_FIELD[8], 0);
     EXPECT_EQ(st.shell.machineRecord.WND_LIST_MODE, 1);
   }
-  {
+  // An unreadable file, in the program folder or in the ini folder (which the default line
+  // replaces): the operator is told, the plant's file is kept beside, the default is read.
+  for (const char* place : {"merge.ini", "ini/merge.ini"}) {
+    SCOPED_TRACE(place);
     TestStation t;
     t.dialogs->always("Unable to LOAD", msgbox::Ok);
+    t.dialogs->expect("merge.ini COULD NOT BE READ", msgbox::Ok);
     (*t).shell.machineRecord.Mfg_Number = 10;
-    t.write("merge.ini", "X~*.wnd~\r\n");  // in the program folder, unreadable
+    const QByteArray plant = "X~*.ord~4~3~2~1~0~0~0~6~|~8~2~8~6~0~0~6~5~\r\n";
+    t.write(place, plant);
     Load_Defaults(*t);
     const Station& st = *t;
+    EXPECT_TRUE(t.dialogs->allAnswered());
     EXPECT_EQ(t.read("ini/merge.ini"), "2~*.wnd~2~3~4~5~1~0~0~6~;~8~2~8~6~0~0~6~5~ 0 ~ 0 ~\r\n");
+    EXPECT_EQ(t.read(QString(place) + ".bad"), plant);
     EXPECT_EQ(st.shell.params.MERGE_SIZE[6], 6);
     EXPECT_EQ(st.shell.machineRecord.WND_LIST_MODE, 0);  // not on build code 10
   }
