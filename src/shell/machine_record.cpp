@@ -37,6 +37,29 @@ QString masterPasskeyDefault(Station& st) {
       .toString();
 }
 
+namespace {
+
+// The values a new record starts with; the two kinds differ in the list mode and maker.
+void defaultRecord(Station& st, qint16 wnd, qint16 mfgNumber) {
+  MACHINE_RECORD& r = st.shell.machineRecord;
+  r.DUAL = 0;
+  st.shell.DEMO = 0;
+  r.Max_Axis = 1;
+  r.Pusher = 0;
+  r.Fabricate = 0;
+  r.AUTOMATIC = wnd;
+  r.WND_LIST_MODE = wnd;
+  r.TESTING = 0;
+  r.Machine_TYPE = 0;
+  r.MyKey = masterPasskeyDefault(st);
+  r.Decimal_Flag = 0;
+  r.Program_Ver = 1.1f;
+  r.Offset_Correction = 0;
+  r.Mfg_Number = mfgNumber;
+}
+
+}  // namespace
+
 void Load_Kelvane(Station& st, bool writeNewRecord) {
   st.shell.SAW_BUILD = 1;
   st.shell.ALT_BUILD_B = 0;
@@ -56,31 +79,49 @@ bool ReadKelvane(Station& st) {
     Write_Error_Log(st, QStringLiteral("ReadKelvane: ") + f.errorString());
     return false;
   }
-  // A short record reads its missing bytes as zeros.
   QByteArray b = f.read(kSize);
-  b.append(QByteArray(kSize - b.size(), '\0'));
+  const int held = int(b.size());
   MACHINE_RECORD& r = st.shell.machineRecord;
-  r.reserved0 = readLe<qint32>(b, 0);
-  r.DUAL = readLe<qint16>(b, 4);
-  r.reserved6 = readLe<qint16>(b, 6);
-  st.shell.DEMO = readLe<qint16>(b, 8);
-  r.Max_Axis = readLe<qint16>(b, 10);
-  r.Pusher = readLe<qint16>(b, 12);
-  r.Fabricate = readLe<qint16>(b, 14);
-  r.AUTOMATIC = readLe<qint16>(b, 16);
-  r.WND_LIST_MODE = readLe<qint16>(b, 18);
-  r.TESTING = readLe<qint16>(b, 20);
-  r.Machine_TYPE = readLe<qint16>(b, 22);
-  r.MyKey = QString::number(readLe<qint32>(b, 24));
-  const qint32 decimal = readLe<qint32>(b, 28);
-  if (decimal < -32768 || decimal > 32767) {
-    Write_Error_Log(st, QStringLiteral("ReadKelvane: Overflow"));
-    return false;
+  if (held < kSize) {
+    // An incomplete record (a copy cut short, a damaged disk): the fields it does not
+    // hold whole take the values of a new record. Zeros would leave a machine of no axes
+    // whose master passkey opens nothing.
+    defaultRecord(st, 0, 0);
+    r.reserved0 = 0;
+    r.reserved6 = 0;
+    Write_Error_Log(st, QStringLiteral("ReadKelvane: record of %1 bytes").arg(held));
+    MsgBox(st.dialogs(),
+           QStringLiteral("THE MACHINE RECORD kelvane.fle IS INCOMPLETE (%1 OF 40 BYTES).\n"
+                          "THE VALUES IT LACKS TAKE THEIR DEFAULTS; CHECK THE MACHINE "
+                          "SETTINGS ON THE OPTIONS SCREEN.")
+               .arg(held),
+           msgbox::OkOnly | msgbox::Exclamation);
+    b.append(QByteArray(kSize - held, '\0'));
   }
-  r.Decimal_Flag = static_cast<qint16>(decimal);
-  r.Program_Ver = readLe<float>(b, 32);
-  r.Offset_Correction = readLe<qint16>(b, 36);
-  r.Mfg_Number = readLe<qint16>(b, 38);
+  const auto has = [held](int offset, int width) { return offset + width <= held; };
+  if (has(0, 4)) r.reserved0 = readLe<qint32>(b, 0);
+  if (has(4, 2)) r.DUAL = readLe<qint16>(b, 4);
+  if (has(6, 2)) r.reserved6 = readLe<qint16>(b, 6);
+  if (has(8, 2)) st.shell.DEMO = readLe<qint16>(b, 8);
+  if (has(10, 2)) r.Max_Axis = readLe<qint16>(b, 10);
+  if (has(12, 2)) r.Pusher = readLe<qint16>(b, 12);
+  if (has(14, 2)) r.Fabricate = readLe<qint16>(b, 14);
+  if (has(16, 2)) r.AUTOMATIC = readLe<qint16>(b, 16);
+  if (has(18, 2)) r.WND_LIST_MODE = readLe<qint16>(b, 18);
+  if (has(20, 2)) r.TESTING = readLe<qint16>(b, 20);
+  if (has(22, 2)) r.Machine_TYPE = readLe<qint16>(b, 22);
+  if (has(24, 4)) r.MyKey = QString::number(readLe<qint32>(b, 24));
+  if (has(28, 4)) {
+    const qint32 decimal = readLe<qint32>(b, 28);
+    if (decimal < -32768 || decimal > 32767) {
+      Write_Error_Log(st, QStringLiteral("ReadKelvane: Overflow"));
+      return false;
+    }
+    r.Decimal_Flag = static_cast<qint16>(decimal);
+  }
+  if (has(32, 4)) r.Program_Ver = readLe<float>(b, 32);
+  if (has(36, 2)) r.Offset_Correction = readLe<qint16>(b, 36);
+  if (has(38, 2)) r.Mfg_Number = readLe<qint16>(b, 38);
   return true;
 }
 
@@ -136,29 +177,6 @@ bool WriteKelvane(Station& st) {
   QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
   return true;
 }
-
-namespace {
-
-// The values a new record starts with; the two kinds differ in the list mode and maker.
-void defaultRecord(Station& st, qint16 wnd, qint16 mfgNumber) {
-  MACHINE_RECORD& r = st.shell.machineRecord;
-  r.DUAL = 0;
-  st.shell.DEMO = 0;
-  r.Max_Axis = 1;
-  r.Pusher = 0;
-  r.Fabricate = 0;
-  r.AUTOMATIC = wnd;
-  r.WND_LIST_MODE = wnd;
-  r.TESTING = 0;
-  r.Machine_TYPE = 0;
-  r.MyKey = masterPasskeyDefault(st);
-  r.Decimal_Flag = 0;
-  r.Program_Ver = 1.1f;
-  r.Offset_Correction = 0;
-  r.Mfg_Number = mfgNumber;
-}
-
-}  // namespace
 
 void Default_Kelvane(Station& st) {
   const qint16 wnd = st.shell.params.MERGE_MASK.toUpper().contains(QLatin1String("WND")) ? 1 : 0;

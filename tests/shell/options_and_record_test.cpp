@@ -163,6 +163,37 @@ TEST(MachineRecord, DefaultsFollowTheMergeMaskAndThePasskeySetting) {
   EXPECT_EQ((*t).shell.params.MFG_NAME[0], "QUENTHOLME");
 }
 
+// A record cut short keeps what it holds whole; the rest is a new record's, so the station
+// still has an axis and its master passkey still opens the locks. The operator is told and
+// the file is left as it is.
+TEST(MachineRecord, IncompleteRecordTakesNewRecordValuesForWhatItLacks) {
+  QByteArray whole(40, '\0');
+  whole[4] = 1;    // DUAL
+  whole[10] = 2;   // Max_Axis
+  whole[24] = 99;  // MyKey 99
+  whole[38] = 10;  // Mfg_Number
+  const struct {
+    int bytes;
+    qint16 dual, axes;
+    const char* key;
+  } cases[] = {{0, 0, 1, "517"}, {12, 1, 2, "517"}, {26, 1, 2, "517"}, {28, 1, 2, "99"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    TestStation t;
+    t.write("kelvane.fle", whole.left(c.bytes));
+    t.dialogs->expect("kelvane.fle IS INCOMPLETE", msgbox::Ok);
+    ASSERT_TRUE(ReadKelvane(*t));
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    const MACHINE_RECORD& r = (*t).shell.machineRecord;
+    EXPECT_EQ(r.DUAL, c.dual);
+    EXPECT_EQ(r.Max_Axis, c.axes);
+    EXPECT_EQ(r.MyKey, c.key);
+    EXPECT_EQ(r.Mfg_Number, 0);
+    EXPECT_FLOAT_EQ(r.Program_Ver, 1.1f);
+    EXPECT_EQ(t.read("kelvane.fle"), whole.left(c.bytes));
+  }
+}
+
 TEST(MachineRecord, OutOfRangeValuesFailWithoutWriting) {
   TestStation t;
   QByteArray b(40, '\0');
