@@ -71,6 +71,10 @@ QString LengthText(Station& st, const QString& length) {
   return FRAC(float(Val(length)), decimal).trimmed();
 }
 
+QString LengthUnit(Station& st) {
+  return st.shell.params.METRIC != 0 ? QStringLiteral(" mm") : QStringLiteral(" in");
+}
+
 QString B10(const QString& bin) {
   return Remove_BYTE(bin, QStringLiteral(" ")).left(10);
 }

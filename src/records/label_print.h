@@ -41,6 +41,9 @@ QString TagStamp(Station& st);
 // A length in inches as text, shown as whole inches and 32nds (or decimal text with the
 // decimal display or metric units), trimmed.
 QString LengthText(Station& st, const QString& length);
+// The unit word after a tag's length: " mm" on a metric station, whose lists hold their
+// lengths in millimetres, else " in".
+QString LengthUnit(Station& st);
 // The first 10 characters of a bin text after every blank is removed.
 QString B10(const QString& bin);
 // The numeric value of a text rounded to a whole number, halves to the even one.

@@ -28,7 +28,7 @@ QString StandardTag(Station& st, const PieceTagArgs& a, const QString& firstLine
   t.field("A25,0,0,3,2,2,N,", firstLine)
       .field("A25,40,0,3,1,1,N,", "PC:" + a.Part + "     " + a.Finish)
       .field("A25,70,0,3,1,2,N,", "USE: " + First(use, 40))
-      .field("A25,110,0,4,2,2,N,", LengthText(st, a.Length) + " in");
+      .field("A25,110,0,4,2,2,N,", LengthText(st, a.Length) + LengthUnit(st));
   if (st.shell.machineRecord.WND_LIST_MODE != 0) t.field("B420,40,0,3,2,5,60,Y,", B10(bin));
   t.field("A375,110,0,2,2,2,R,", " BIN:" + B10(bin))
       .field("A25,160,0,2,1,1,N,", TagStamp(st) + "    Pattern:" + a.Pattern)

@@ -172,7 +172,7 @@ void PrintMeldarTag(Station& st, const PieceTagArgs& a) {
     t.field("A25,0,0,3,2,2,N,", firstLine)
         .field("A25,40,0,3,1,1,N,", "PartName:" + a.Part + "     " + a.Finish)
         .field("A25,70,0,3,1,2,N,", "FAB: " + First(fab, 40))
-        .field("A25,110,0,4,2,2,N,", lengthText + " in")
+        .field("A25,110,0,4,2,2,N,", lengthText + LengthUnit(st))
         .field("A450,110,0,2,2,2,R,", skid + B10(bin))
         .field("B450,50,0,3,2,5,50,Y,", B10(bin))
         .field("A25,160,0,2,1,1,N,", TagStamp(st) + "    S/L:" + a.Pattern)

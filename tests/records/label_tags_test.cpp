@@ -91,6 +91,32 @@ TEST(PieceTag, WhatGetsPrinted) {
   }
 }
 
+// The length line names the unit the station's lists hold their lengths in: millimetres on a
+// metric station, inches otherwise (as fractions, or decimal with the decimal display).
+TEST(PieceTag, LengthLineNamesTheStationsUnit) {
+  const struct {
+    bool metric, decimal, meldar;
+    const char* length;
+    const char* line;
+  } cases[] = {
+      {false, false, false, "12.75", "A25,110,0,4,2,2,N,\"12 3/4 in\""},
+      {false, true, false, "12.75", "A25,110,0,4,2,2,N,\"12.75 in\""},
+      {true, false, false, "600", "A25,110,0,4,2,2,N,\"600.0 mm\""},
+      {true, false, true, "323.85", "A25,110,0,4,2,2,N,\"323.85 mm\""},
+  };
+  for (const auto& c : cases) {
+    LabelRig rig;
+    rig->shell.params.METRIC = c.metric ? 1 : 0;
+    rig->shell.machineRecord.Decimal_Flag = c.decimal ? 1 : 0;
+    if (c.meldar) rig.write("MELDAR.TXT", "");
+    Tag t;
+    t.Length = c.length;
+    t.print(*rig);
+    ASSERT_EQ(rig.count(), 1);
+    EXPECT_EQ(JobLines(rig.text(0))[9].toStdString(), c.line);
+  }
+}
+
 TEST(PieceTag, MarkerFilesChooseTheSiteLayout) {
   LabelRig rig;
   rig.write("meldar.txt", "");
