@@ -63,10 +63,16 @@ QString Get_DRILL_Info(Station& st, const QString& code, int rail) {
 
   const QString comma = QStringLiteral(",");
   const int holes = qMax(1, int(DelimitedFields(percents, comma).size()));
+  const QStringList offsetValues = DelimitedFields(offsets, comma);
   QString holesText;
+  // A hole without an offset of its own takes the list's first: an empty column is 0 for every
+  // hole, and a single offset serves them all. Every hole keeps its two fields, so the holes
+  // after it are read where they stand.
   for (int k = 1; k <= holes; ++k)
-    holesText += PlainForm(Val(EXTRACT(percents, k, comma)) / 100) + comma +
-                 EXTRACT(offsets, k, comma) + comma;
+    holesText +=
+        PlainForm(Val(EXTRACT(percents, k, comma)) / 100) + comma +
+        (k <= offsetValues.size() ? EXTRACT(offsets, k, comma) : EXTRACT(offsets, 1, comma)) +
+        comma;
   const bool drilled =
       Val(EXTRACT(percents, 1, comma)) != 0 || Val(EXTRACT(offsets, 1, comma)) != 0;
   return (drilled ? QString::number(holes) : QStringLiteral("0")) + comma + holesText;

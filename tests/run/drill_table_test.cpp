@@ -22,6 +22,7 @@ struct DrillTable : ::testing::Test {
            {2, "50", QVariant(), QVariant()},
            {5, "25", "1", "1"},
            {6, "10,20,30", "1,2", ""},
+           {3, "10,20,30,40", "0.5", "0.5"},
            {7, "0", "0", "0"},
            {9, "", "1", "1"}});
   }
@@ -67,8 +68,10 @@ TEST_F(DrillTable, DrillStringsOfFabricationCodes) {
       {"FAB-0", 0, "0,0,0,"},
       {"FAB-99", 0, "0,0,0,"},  // no row
       {"FAB-7", 0, "0,0,0,"},   // no hole position
-      // Fewer offsets than holes: the whole offset text stands for each missing one.
-      {"FAB-6", 0, "3,0.1,1,0.2,2,0.3,1,2,,"},
+      // Fewer offsets than holes: a missing one is the first, and every hole keeps its place.
+      {"FAB-6", 0, "3,0.1,1,0.2,2,0.3,1,"},
+      {"FAB-6", 1, "3,0.1,0,0.2,0,0.3,0,"},
+      {"FAB-3", 0, "4,0.1,0.5,0.2,0.5,0.3,0.5,0.4,0.5,"},
       {"FAB-9", 0, ""},      // a row without hole positions cannot be read
       {"FAB-40000", 0, ""},  // beyond the numbers of the table
   };
