@@ -7,6 +7,7 @@
 
 #include "machine/isa_board.h"
 #include "scripts/runners.h"
+#include "scripts/script_file.h"
 #include "services/basic.h"
 #include "services/dialogs.h"
 #include "services/logs.h"
@@ -128,6 +129,13 @@ qint16 Run_Fabrication(Station& st, QString& strFAB, const QString& strLEN, floa
   if (!plan.error.isEmpty()) {
     Write_Error_Log(st, "Run_Fabrication: " + plan.error);
     MsgBox(st.dialogs(), "Unable to complete Fabrication\r\n" + plan.error, msgbox::Critical);
+    return 0;
+  }
+  // Without its move script every tool would work wherever the axis happens to stand.
+  if (!Find_Script(st, QStringLiteral("move0.scr"))) {
+    Write_Error_Log(st, QStringLiteral("Run_Fabrication: no move0.scr"));
+    MsgBox(st.dialogs(), QStringLiteral("Unable to complete Fabrication\r\nNO SCRIPT move0.scr"),
+           msgbox::Critical);
     return 0;
   }
   Parameters& p = st.shell.params;

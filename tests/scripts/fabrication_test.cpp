@@ -104,3 +104,13 @@ TEST_F(Fabrication, RunMovesToEachOperationAndRunsItsTool) {
   code = "1\\3";
   EXPECT_EQ(Run_Fabrication(st, code, "20", 0), 0);
 }
+
+TEST_F(Fabrication, NoToolWorksWithoutTheMoveScript) {
+  script("FAB1.scr", {"TURN ON BOARD 1 CLAMP"});
+  t.write("MOTION.LOG", "");
+  QString code = "1\\3";
+  t.dialogs->expect("NO SCRIPT move0.scr", msgbox::Ok);
+  EXPECT_EQ(Run_Fabrication(st, code, "20", 0), 0);
+  EXPECT_FALSE(output(0));
+  EXPECT_FALSE(motionLog().contains("FAB1.scr"));
+}
