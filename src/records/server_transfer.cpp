@@ -146,7 +146,8 @@ class Sender {
   enum class Copy { Done, NotDone, Unknown };
 
   // Copies the claimed rows and records the claim in the ledger, in one server transaction.
-  // Unknown when the commit itself failed: the server may have kept the rows or not.
+  // Unknown when the commit failed and its transaction is gone: the server may have kept
+  // the rows or not.
   Copy copyClaim(const QString& claim) {
     const QList<ColumnPair> pairs =
         Common_Columns(local_.columns(table_), server_.columns(serverTable_));
@@ -189,7 +190,11 @@ class Sender {
     }
     if (!server_.commit()) {
       failServer(statement + " COMMIT");
-      return Copy::Unknown;
+      // A commit refused while another station reads the server file leaves the
+      // transaction open: taken back, the rows were surely not kept (and the ledger must
+      // not be read through it, where they look kept). Only a commit that cannot be taken
+      // back any more may have kept them.
+      return server_.rollback() ? Copy::NotDone : Copy::Unknown;
     }
     result_.rows = rows.size();
     return Copy::Done;

@@ -439,6 +439,38 @@ TEST(ServerSyncFile, BusySendIsTriedAgainThenLeftWhole) {
   EXPECT_EQ(rig.count(t, "OPTIMIZATION_LINE2"), 1);
 }
 
+// Another station reading the server file while this one commits its rows: the commit
+// waits and is refused. No row is marked "SENT" that the server did not keep, and the next
+// update sends every row once.
+TEST(ServerSyncFile, CommitRefusedWhileAnotherStationReadsMarksNothing) {
+  ServerRig rig(Engine::File);
+  ASSERT_TRUE(rig.start().isEmpty());
+  TestStation t;
+  rig.addStation(t, "LINE2");
+  Record(*t, kPart, "A1", 1);
+  QString table = kPartTable;
+  UPDATE_NETWORK_REPORT_DATABASE(*t, table);  // makes the server tables
+  Record(*t, kPart, "A2", 0);
+  Record(*t, kPart, "A3", 1);
+  {
+    Database reader;
+    ASSERT_TRUE(reader.open(rig.drive.filePath("VRO_REPORT.MDB")));
+    ASSERT_TRUE(reader.exec("BEGIN"));  // a read, which holds the file until it ends
+    ASSERT_EQ(reader.scalar("SELECT count(*) FROM " + quoteIdentifier(kPartTable)).toInt(), 1);
+    UPDATE_NETWORK_REPORT_DATABASE(*t, table = kPartTable);
+    ASSERT_TRUE(reader.exec("COMMIT"));
+  }
+  EXPECT_EQ(Unsent(t, kPartTable), 2);
+  EXPECT_EQ(Unsent(t, "OPTIMIZATION"), 1);
+
+  UPDATE_NETWORK_REPORT_DATABASE(*t, table = kPartTable);
+  EXPECT_EQ(Unsent(t, kPartTable), 0);
+  EXPECT_EQ(Unsent(t, "OPTIMIZATION"), 0);
+  EXPECT_EQ(rig.count(t, kPartTable), 3);
+  EXPECT_EQ(rig.count(t, kPartTable, "\"ORDER\" IN ('A2', 'A3')"), 2);
+  EXPECT_EQ(rig.count(t, "OPTIMIZATION_LINE2"), 2);
+}
+
 // The one-table variant: its own layout (xTIME a text) and the OPTIMIZATION rows for an
 // OPTIMIZATION name.
 TEST(ServerSyncFile, ProductionVariantSendsOneTable) {
