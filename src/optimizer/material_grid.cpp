@@ -76,6 +76,12 @@ std::optional<QVariant> Material_Cell_Value(const QString& field, const QString&
   if (isOneOf(field, {"PART_NAME", "REMARKS"})) return typed.trimmed().toUpper();
   if (isOneOf(field, {"STOCK_SIZE", "SAW_kerf", "OFFSET", "TRIM"})) return Typed_Length(typed);
   if (isOneOf(field, {"INFO"})) return PlainForm(Typed_Length(typed));
+  if (isOneOf(field, {"strTEMP"})) {
+    // A drill offset (build 12) written with a fraction: its decimal, as it is read as a
+    // number. Other texts as typed.
+    QString text = typed.trimmed();
+    return GET_DECIMAL(text);
+  }
   if (isOneOf(field, {"MAX_MULTIPLES", "GROUP"})) return qMax(1, RoundHalfEven(Val(typed)));
   if (isOneOf(field, {"COMMON_SIZE_LIST"})) {
     // The drop-first rework reads each size as a plain number (36 1/2 read as 361): a size

@@ -224,7 +224,10 @@ bool Global_Kerf_Change(Station& st) {
   QString decimal = typed;
   GET_DECIMAL(decimal);
   const auto kerf = StrictDouble(decimal);
-  if (!kerf) return false;
+  if (!kerf) {
+    if (!typed.isEmpty()) MsgBox(st.dialogs(), "\"" + typed + "\" IS NOT A NUMBER.");
+    return false;
+  }
   Database db;
   if (!openMaterial(st, db)) return false;
   if (!db.exec("UPDATE EXTRUSION SET SAW_kerf = ?, INFO = ?", {*kerf, decimal})) {

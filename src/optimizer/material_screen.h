@@ -41,5 +41,5 @@ bool Delete_Material(Station& st, qint64 rowId);
 // SEARCH: the first part, in name order, whose name starts with the typed text.
 std::optional<qint64> Search_Material(Station& st);
 // Ctrl+Alt+K: one kerf for every row (both saws). False when the answer was cancelled or
-// not a number; nothing is changed then.
+// not a number (which is said); nothing is changed then.
 bool Global_Kerf_Change(Station& st);

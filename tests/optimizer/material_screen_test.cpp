@@ -268,6 +268,8 @@ TEST_F(MaterialScreenTest, GridCellsAreCheckedBeforeTheyAreStored) {
       {"QUANTITY", "lots", QVariant()},
       {"COMMON_SIZE_LIST", "36,48", "36,48"},
       {"COMMON_SIZE_LIST", "36 1/2, 48", "36.5,48"},
+      {"strTEMP", "1 1/2", "1.5"},
+      {"strTEMP", "4", "4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field + (" " + c.typed).toStdString());
@@ -412,7 +414,9 @@ TEST_F(MaterialScreenTest, GlobalKerfChangesEveryRowOnlyForANumber) {
   for (const QString answer : {QString(), QString("abc"), QString("3 mm")}) {
     t.dialogs->expect("ENTER THE KERF FOR ALL MATERIALS.", answer.isEmpty() ? msgbox::Cancel : 1,
                       answer);
+    if (!answer.isEmpty()) t.dialogs->expect("\"" + answer + "\" IS NOT A NUMBER.", msgbox::Ok);
     screen.Global_Kerf_Click();
+    EXPECT_TRUE(t.dialogs->allAnswered());
   }
   EXPECT_DOUBLE_EQ(column(t, "SASH", "SAW_kerf").toDouble(), 0.25);
   t.dialogs->expect("ENTER THE KERF FOR ALL MATERIALS.", msgbox::Ok, "3.2");
