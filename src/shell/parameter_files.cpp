@@ -428,6 +428,26 @@ void loadMerge(Station& st) {
   }
 }
 
+// The build that reads its fabrication delimiters from FAB.ini (at the production screen's
+// load) gets them at start too, so that a setting saved before that screen opens writes
+// the plant's pair back instead of the defaults held until then. A line that does not
+// name its delimiter leaves the value held.
+void loadFabDelimiters(Station& st) {
+  const MACHINE_RECORD& m = st.shell.machineRecord;
+  if (m.Mfg_Number != Build::Site10 || m.Machine_TYPE != 0) return;
+  const QString path = st.files.iniPath(QStringLiteral("FAB.ini"));
+  if (!QFileInfo(path).isFile()) return;
+  const QStringList lines = splitLines(readTextFile(path).value_or(QString()));
+  const auto take = [&](int line, const QString& name, QString& delimiter) {
+    const QString text = lines.value(line);
+    if (!text.contains(name, Qt::CaseInsensitive)) return;
+    const QString value = text.section('=', 1).remove('"').trimmed();
+    if (!value.isEmpty()) delimiter = value;
+  };
+  take(1, QStringLiteral("FAB"), st.shell.params.FAB_DELIM);
+  take(2, QStringLiteral("RECORD"), st.shell.params.RECORD_DELIM);
+}
+
 qint32 highByte(qint32 v, bool capped) {
   const qint32 h = (v & ~0xFF) / 256;
   return capped ? std::min(h, 255) : h;
@@ -555,6 +575,7 @@ void Load_Defaults(Station& st) {
   loadTimers(st);
   loadNotcher(st);
   loadMerge(st);
+  loadFabDelimiters(st);
   readOptionsRow(st);
 }
 

@@ -264,6 +264,35 @@ TEST(ParameterFiles, WritersKeepFieldsInPlace) {
   EXPECT_EQ(t.read("LIMITS.ini"), "0,0,0,\r\n");
 }
 
+// The build that reads its fabrication delimiters from FAB.ini at the production screen
+// has them from the start: saving a setting before that screen opens keeps the plant's
+// pair. Other builds, and a file that names no delimiter, write the defaults.
+TEST(ParameterFiles, SavingKeepsTheFabricationDelimitersOfTheBuildThatReadsThem) {
+  const struct {
+    qint16 build, type;
+    const char* file;
+    const char* saved;
+  } cases[] = {
+      {10, 0, "0,0,0,0,0,0,0,0,0,0,0,\nFAB DELIM=;\nRECORD DELIM=\"|\"\n",
+       "0,0,0,0,0,0,0,0,0,0,0,\nFAB DELIM=;\nRECORD DELIM=|\n"},
+      {10, 0, "0,0,0,0,0,0,0,0,0,0,0,\nFAB DELIM=\n",
+       "0,0,0,0,0,0,0,0,0,0,0,\nFAB DELIM=\\\nRECORD DELIM=,\n"},
+      {10, 3, "0,0,0,0,0,0,0,0,0,0,0,\nFAB DELIM=;\nRECORD DELIM=|\n",
+       "0,0,0,0,0,0,0,0,0,0,0,\nFAB DELIM=\\\nRECORD DELIM=,\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    TestStation t;
+    t.dialogs->always("", msgbox::Ok);
+    t.write("ini/FAB.ini", crlf(c.file));
+    (*t).shell.machineRecord.Mfg_Number = c.build;
+    (*t).shell.machineRecord.Machine_TYPE = c.type;
+    Load_Defaults(*t);
+    ASSERT_TRUE(Update_defaults(*t));
+    EXPECT_EQ(t.read("ini/FAB.ini"), crlf(c.saved));
+  }
+}
+
 TEST(ParameterFiles, MergeLineShortOrBad) {
   {
     TestStation t;
