@@ -80,7 +80,7 @@ QString Create_FAB_SEQ_TABLE(Station& st, const QString& tableName) {
 }
 
 QString Plan_Fab_Sequence(Station& st, float measuredLength, qint16 rail,
-                          const QList<FabSequencePiece>& pieces) {
+                          const QList<FabSequencePiece>& pieces, QString* failure) {
   const Parameters& p = st.shell.params;
   const float kerf = p.MAT_SAW_KERF[rail];
   const float trim = p.MAT_TRIM[rail];
@@ -90,6 +90,7 @@ QString Plan_Fab_Sequence(Station& st, float measuredLength, qint16 rail,
 
   auto fail = [&](const QString& reason) {
     Write_Error_Log(st, QStringLiteral("CALCULATE_NZT_RUN: ") + reason);
+    if (failure) *failure = reason;
     return QString();
   };
 
@@ -164,12 +165,12 @@ QString Plan_Fab_Sequence(Station& st, float measuredLength, qint16 rail,
   return operations;
 }
 
-QString CALCULATE_NZT_RUN(Station& st, float measuredLength, qint16 rail) {
+QString CALCULATE_NZT_RUN(Station& st, float measuredLength, qint16 rail, QString* failure) {
   const RailWork& w = st.run.rail[qBound(0, int(rail), 1)];
   QList<FabSequencePiece> pieces;
   for (int i = qMax(0, w.LST_OPT.index); i < w.LST_OPT.count(); ++i)
     pieces.append({float(Val(w.LST_OPT.items[i])), w.lst_REMARKS.items.value(i)});
-  return Plan_Fab_Sequence(st, measuredLength, rail, pieces);
+  return Plan_Fab_Sequence(st, measuredLength, rail, pieces, failure);
 }
 
 std::optional<QList<FabOperation>> Fab_Operations(const QString& operationList) {

@@ -34,13 +34,14 @@ QString Create_FAB_SEQ_TABLE(Station& st, const QString& tableName);
 // cut, from the rail's material values (kerf, trim, offset, back-up distance, minimum cut
 // length and the material's drill offset). Empty text when the plan fails: OPTIONS.MDB cannot
 // be opened, a hole text has no distance or a distance is not a number; the reason goes to the
-// error log.
+// error log and, when asked for, to `failure`.
 QString Plan_Fab_Sequence(Station& st, float measuredLength, qint16 rail,
-                          const QList<FabSequencePiece>& pieces);
+                          const QList<FabSequencePiece>& pieces, QString* failure = nullptr);
 
 // The plan of one stock of measured length `measuredLength` on `rail` for the pieces of the
 // rail's pattern from its current piece on (LST_OPT and lst_REMARKS); see Plan_Fab_Sequence.
-QString CALCULATE_NZT_RUN(Station& st, float measuredLength, qint16 rail);
+QString CALCULATE_NZT_RUN(Station& st, float measuredLength, qint16 rail,
+                          QString* failure = nullptr);
 
 // One entry of an operation list.
 struct FabOperation {

@@ -258,13 +258,19 @@ void endOfPlan(Station& st, bool wasteMessage) {
   GET_NEXT_PART_TO_CUT(st, 0);
 }
 
-// Whether an operation list can be worked: the load, the trim cut, and a last entry that is
-// a saw cut after it. Anything else would leave the run without the cut that ends the stock.
-bool workableList(const std::optional<QList<FabOperation>>& operations) {
-  if (!operations || operations->size() < 3) return false;
-  return operations->first().operation == QStringLiteral("LOAD") &&
-         (*operations)[1].operation == QStringLiteral("SAW") &&
-         operations->last().operation == QStringLiteral("SAW");
+// Why an operation list cannot be worked; empty when it can: the load, the trim cut, and a
+// last entry that is a saw cut after it. Anything else would leave the run without the cut
+// that ends the stock. `failure` is what the plan said when it failed.
+QString unworkable(const std::optional<QList<FabOperation>>& operations, const QString& failure) {
+  if (!failure.isEmpty()) return failure;
+  if (!operations || operations->size() < 2 ||
+      operations->first().operation != QStringLiteral("LOAD") ||
+      (*operations)[1].operation != QStringLiteral("SAW"))
+    return QStringLiteral("no plan for the stock");
+  if (operations->size() < 3) return QStringLiteral("no piece left to cut");
+  if (operations->last().operation != QStringLiteral("SAW"))
+    return QStringLiteral("an operation lies past the last cut");
+  return {};
 }
 
 }  // namespace
@@ -332,17 +338,23 @@ void NZT_PROCESS_ENGINE_OPT(Station& st) {
   logMeasurement(st, measured, photoEye);
   if (halted(st)) return STOP_ENGINE(st);
 
-  const QString operationList = CALCULATE_NZT_RUN(st, measured, 0);
+  QString planFailure;
+  const QString operationList = CALCULATE_NZT_RUN(st, measured, 0, &planFailure);
   if (calibrateEye(st, measured) != Calibration::NotAsked) {
     m.AXIS_HALT[0] = 1;
     return;
   }
   const std::optional<QList<FabOperation>> operations = Fab_Operations(operationList);
-  if (!workableList(operations)) {
+  if (const QString why = unworkable(operations, planFailure); !why.isEmpty()) {
     Log_Fault(st, QStringLiteral("NZT_PROCESS_ENGINE_OPT: no workable operation list for the "
                                  "stock (\"") +
-                      operationList + QStringLiteral("\"); run stopped"));
-    return STOP_ENGINE(st);
+                      operationList + QStringLiteral("\", ") + why +
+                      QStringLiteral("); run stopped"));
+    STOP_ENGINE(st);
+    // The stock is loaded and START would only fail again: the operator is told why.
+    MsgBox(st.dialogs(), QStringLiteral("FABRICATION SEQUENCE FAILED -- ") + why,
+           msgbox::OkOnly | msgbox::Exclamation);
+    return;
   }
 
   const QString lengthText =

@@ -203,6 +203,7 @@ TEST_F(FabSequenceRun, AStockThatCannotBeWorkedMovesNoFurtherThanItsLoad) {
     const char* dialog = nullptr;
     qint16 haltAfter;
     QStringList movesAfter;
+    const char* missing = nullptr;  // a file the station lacks
   };
   const Case cases[] = {
       {"halted before the start", {{1, 40}}, true, nullptr, 1, {}},
@@ -212,12 +213,19 @@ TEST_F(FabSequenceRun, AStockThatCannotBeWorkedMovesNoFurtherThanItsLoad) {
        "Not Enough Material.\r\n151 inches required.",
        1,
        {"146"}},
-      {"a hole text that is no number: no plan, the run stops",
+      {"a hole text that is no number: no plan, the run stops and says why",
        {{1, 40, 1, "B1", R"(A\x\)"}},
        false,
-       nullptr,
+       "FABRICATION SEQUENCE FAILED -- hole distance not a number: A\\x\\",
        1,
        {"146"}},
+      {"no OPTIONS.MDB for the plan",
+       {{1, 40}},
+       false,
+       "FABRICATION SEQUENCE FAILED -- OPTIONS.MDB cannot be opened",
+       1,
+       {"146"},
+       "OPTIONS.MDB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -226,7 +234,9 @@ TEST_F(FabSequenceRun, AStockThatCannotBeWorkedMovesNoFurtherThanItsLoad) {
     Station& s = f.st;
     s.machine.AXIS_HALT[0] = c.haltFirst ? 1 : 0;
     if (c.dialog) f.t.dialogs->expect(c.dialog, msgbox::Ok);
+    if (c.missing) ASSERT_TRUE(QFile::remove(f.t.path(c.missing)));
     NZT_PROCESS_ENGINE_OPT(s);
+    EXPECT_TRUE(f.t.dialogs->allAnswered());
     EXPECT_EQ(f.moves(), c.movesAfter);
     EXPECT_EQ(f.runLog({"saw.scr"}), QStringList());
     EXPECT_EQ(s.machine.AXIS_HALT[0], c.haltAfter);
