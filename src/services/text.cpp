@@ -92,13 +92,29 @@ qint32 Vvcount_(QString& text, const QString& delimiter) {
 QString Process_Delimiter(const QString& line, const QString& delimiter) {
   const QString replacement =
       delimiter == QLatin1String(",") ? QStringLiteral(";") : QStringLiteral(",");
+  QStringList fields;
+  for (const QString& raw : DelimitedFields(line, delimiter)) fields << trimBlanks(raw);
+  // A quoted field split by the delimiter is joined again up to the piece that closes the
+  // quote, however many delimiters it held (remarks such as "RED, 2 LITES, GRID" would
+  // otherwise shift every later field, length and quantity too). A quote that never
+  // closes has only the delimiter after its first piece replaced.
+  const auto closes = [](const QString& f) { return f.endsWith(QLatin1Char('"')); };
   QString result;
-  for (const QString& raw : DelimitedFields(line, delimiter)) {
-    const QString f = trimBlanks(raw);
-    const bool opens = f.startsWith('"');
-    const bool closes = f.endsWith(QLatin1Char('"'));
-    result += f;
-    result += opens && !closes ? replacement : delimiter;
+  for (qsizetype k = 0; k < fields.size(); ++k) {
+    const QString& f = fields[k];
+    const bool split = f.startsWith('"') && !closes(f);
+    if (!split) {
+      result += f + delimiter;
+      continue;
+    }
+    qsizetype last = k + 1;
+    while (last < fields.size() && !closes(fields[last])) ++last;
+    if (last >= fields.size()) {  // never closed
+      result += f + replacement;
+      continue;
+    }
+    for (; k < last; ++k) result += fields[k] + replacement;
+    result += fields[last] + delimiter;
   }
   return result;
 }

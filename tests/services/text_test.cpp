@@ -102,9 +102,14 @@ TEST(Vvcount, CountsAndTrimsTheCallersText) {
 TEST(ProcessDelimiter, RepairsQuotedFieldsThatHoldTheDelimiter) {
   EXPECT_EQ(Process_Delimiter("1,\"A,B\",3,", ","), "1,\"A;B\",3,");
   EXPECT_EQ(Process_Delimiter("1|\"A|B\"|3|", "|"), "1|\"A,B\"|3|");
-  // Only the first delimiter inside a quoted field is replaced; fields come back trimmed.
-  EXPECT_EQ(Process_Delimiter("\"A,B,C\", 2 ,", ","), "\"A;B,C\",2,");
+  // Every delimiter inside a quoted field is replaced, so the fields after it stay in
+  // place; fields come back trimmed.
+  EXPECT_EQ(Process_Delimiter("P1,\"RED, 2 LITES, 24\", 36 ,4,", ","),
+            "P1,\"RED;2 LITES;24\",36,4,");
+  EXPECT_EQ(Process_Delimiter("\"A,B,C\", 2 ,", ","), "\"A;B;C\",2,");
   EXPECT_EQ(Process_Delimiter("\"whole\",x,", ","), "\"whole\",x,");
+  // A quote that never closes: only the delimiter after its first piece.
+  EXPECT_EQ(Process_Delimiter("1,\"open,2,3,", ","), "1,\"open;2,3,");
   EXPECT_EQ(Process_Delimiter("no delimiter", ","), "");
 }
 
