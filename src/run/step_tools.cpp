@@ -31,8 +31,17 @@ ForcedOnLine::~ForcedOnLine() {
   st_.run.RAIL_ONLINE[size_t(rail_)] = saved_;
 }
 
+float machineLength(const Station& st, double displayLength) {
+  const double unitFactor = st.shell.params.UNIT_FACTOR;
+  return float(unitFactor > 0 ? displayLength / unitFactor : displayLength);
+}
+
 float patternStock(Station& st, int rail, int pattern) {
   return float(Val(work(st, rail).lstStartSize.items.value(pattern - 1)));
+}
+
+float patternStockInches(Station& st, int rail, int pattern) {
+  return machineLength(st, patternStock(st, rail, pattern));
 }
 
 int patternNumber(Station& st, int rail) {
@@ -43,6 +52,10 @@ float startSize(Station& st, int rail) {
   return patternStock(st, rail, patternNumber(st, rail));
 }
 
+float startInches(Station& st, int rail) {
+  return machineLength(st, startSize(st, rail));
+}
+
 bool lastPiece(const RailWork& w) {
   return w.LST_OPT.index + 1 >= w.LST_OPT.count();
 }
@@ -51,12 +64,13 @@ bool lastPattern(const RailWork& w) {
   return w.Text12 == w.Text9.text();
 }
 
-float pieceLength(const RailWork& w) {
-  return float(Val(w.LST_OPT.selected()));
+float pieceLength(Station& st, int rail) {
+  return machineLength(st, Val(work(st, rail).LST_OPT.selected()));
 }
 
-float nextPieceLength(const RailWork& w) {
-  return float(Val(w.LST_OPT.items.value(w.LST_OPT.index + 1)));
+float nextPieceLength(Station& st, int rail) {
+  const RailList& pieces = work(st, rail).LST_OPT;
+  return machineLength(st, Val(pieces.items.value(pieces.index + 1)));
 }
 
 qint32 counts(Station& st, int rail) {

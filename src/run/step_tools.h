@@ -36,17 +36,23 @@ class ForcedOnLine {
   qint16 saved_;
 };
 
-// The stock length of the rail's pattern n (from 1): entry n - 1 of lstStartSize.
+// Plans and lists hold lengths in the display unit (millimetres on a metric station); the
+// machine's positions are inches. A plan or list length in inches.
+float machineLength(const Station& st, double displayLength);
+// The stock length of the rail's pattern n (from 1): entry n - 1 of lstStartSize, in the
+// display unit; and the same in inches.
 float patternStock(Station& st, int rail, int pattern);
-// The stock length of the rail's current pattern (the "start size").
+float patternStockInches(Station& st, int rail, int pattern);
+// The stock length of the rail's current pattern (the "start size"): display unit, inches.
 float startSize(Station& st, int rail);
+float startInches(Station& st, int rail);
 // The pattern number the rail shows (Text9).
 int patternNumber(Station& st, int rail);
 bool lastPiece(const RailWork& w);
 bool lastPattern(const RailWork& w);
-// The current piece's length, and the next piece's (0 when there is none).
-float pieceLength(const RailWork& w);
-float nextPieceLength(const RailWork& w);
+// The current piece's length in inches, and the next piece's (0 when there is none).
+float pieceLength(Station& st, int rail);
+float nextPieceLength(Station& st, int rail);
 
 // The rail's position in inches without MINDIM: |counts / STEPINCH|.
 float travel(Station& st, int rail);

@@ -129,8 +129,8 @@ bool clearAfterPattern(RunTick& tick, int rail) {
       w.txtSTATUS = QStringLiteral("RELOAD...");
       Write_Motion_Log(st, QStringLiteral("Full Reload"));
       Load_Machine(st,
-                   patternStock(st, rail, patternNumber(st, rail) + 1) + p.BACKUP_DISTANCE[r] +
-                       p.MAT_SAW_KERF[r],
+                   patternStockInches(st, rail, patternNumber(st, rail) + 1) +
+                       p.BACKUP_DISTANCE[r] + p.MAT_SAW_KERF[r],
                    qint16(rail));
       Delay(st.clock(), 0.01);
     }

@@ -87,8 +87,8 @@ bool clearForTrim(RunTick& tick, int rail) {
       clearHalts(st);
       READ_SCRIPT(st, QStringLiteral("EXIT_CLAMP.SCR"), 0);
       Load_Machine(st,
-                   patternStock(st, o, patternNumber(st, o) + 1) + p.BACKUP_DISTANCE[size_t(o)] +
-                       p.MAT_SAW_KERF[size_t(o)],
+                   patternStockInches(st, o, patternNumber(st, o) + 1) +
+                       p.BACKUP_DISTANCE[size_t(o)] + p.MAT_SAW_KERF[size_t(o)],
                    qint16(o));
       Delay(st.clock(), 0.01);
     }
@@ -119,7 +119,8 @@ void Step_Load(RunTick& tick, int rail) {
     run.SIZE_FROM_RUN = -1;
     Set_txtNewSize(st, rail, SingleText(start));
   }
-  w.txtLastPos = SingleText(start + p.BACKUP_DISTANCE[size_t(rail)] + p.MAT_SAW_KERF[size_t(rail)]);
+  w.txtLastPos = SingleText(startInches(st, rail) + p.BACKUP_DISTANCE[size_t(rail)] +
+                            p.MAT_SAW_KERF[size_t(rail)]);
   if (run.RAIL_STEP[size_t(rail)] != STEP_LOAD || !onLine(st, rail)) return;
 
   if (rec.DUAL == 0)
@@ -180,11 +181,13 @@ void Step_Wait_Load(RunTick& tick, int rail) {
 
   if (rec.Mfg_Number != Build::Site10 && Plan_Drilling_During_Load(tick, rail)) return;
 
-  const float start = startSize(st, rail);
+  // The stock is measured, trimmed and cut in inches; the operator is asked for it as the
+  // plan shows it.
+  const float start = startInches(st, rail);
   float& measured = tick.v.measuredLength;
   measured = start;
   if (rec.DUAL == 0 && st.shell.DEMO == 0) {
-    run.StatusBar = QStringLiteral("LOAD MACHINE WITH ") + SingleText(start) +
+    run.StatusBar = QStringLiteral("LOAD MACHINE WITH ") + SingleText(startSize(st, rail)) +
                     QStringLiteral(" in PART AND PRESS CONTINUE BUTTON!");
     st.machine.CURRENT_AXIS = qint16(rail);
     AXIS_OFF(st);
@@ -212,7 +215,7 @@ void Step_Wait_Load(RunTick& tick, int rail) {
         log.write((p.CUR_PART_NAME[r] + ',' + SingleText(measured) + "\r\n").toLatin1());
     }
     Delay(st.clock(), 0.01);
-    const float required = pieceLength(w) + p.MINDIM[r] + p.MAT_TRIM[r];
+    const float required = pieceLength(st, rail) + p.MINDIM[r] + p.MAT_TRIM[r];
     if (measured < required) {
       MsgBox(st.dialogs(),
              QStringLiteral("Not Enough Material.") + QStringLiteral("\r\n") +

@@ -70,7 +70,7 @@ void lookAhead(RunTick& tick, int rail) {
   if (Val(next.mid(4)) == 0) return;
   const QString drill = nextPieceDrill(st, rail);
   if (drillField(drill, 1) == 0) return;
-  const float L = nextPieceLength(w);
+  const float L = nextPieceLength(st, rail);
   const float f = drillField(drill, 2), o = drillField(drill, 3);
   if (w.EARLY_DRILL_PLANNED == 0 && st.shell.params.MIN_CUT_LENGTH[size_t(rail)] > L * f - o) {
     code = 1;
@@ -192,7 +192,7 @@ bool Plan_Drilling_During_Load(RunTick& tick, int rail) {
   if (count == 0) code = 0;
   float& target = st.machine.AXIS_TARGET[r];
   if (!(f == 0 && o == 0) && count != 0) {
-    if (!(pieceLength(w) * f + o < p.MIN_CUT_LENGTH[r])) {
+    if (!(pieceLength(st, rail) * f + o < p.MIN_CUT_LENGTH[r])) {
       code = 0;
       return false;
     }
@@ -212,13 +212,13 @@ bool Plan_Drilling_During_Load(RunTick& tick, int rail) {
   f = drillField(w.DRILL_INFO, 2);
   o = drillField(w.DRILL_INFO, 3);
   if ((f == 0 && o == 0) || count == 0) return false;
-  if (!(nextPieceLength(w) * f + o < p.MIN_CUT_LENGTH[r])) {
+  if (!(nextPieceLength(st, rail) * f + o < p.MIN_CUT_LENGTH[r])) {
     code = 0;
     return false;
   }
   code = 5;
   const float hole =
-      startSize(st, rail) - p.MAT_TRIM[r] - pieceLength(w) * f + o + p.MIN_CUT_LENGTH[r];
+      startInches(st, rail) - p.MAT_TRIM[r] - pieceLength(st, rail) * f + o + p.MIN_CUT_LENGTH[r];
   if (hole > p.MAXDIM[r]) return false;
   target = hole;
   moveToHole(tick, rail, QStringLiteral("NEXT EARLY DRILL -- ") + SingleText(hole) + " in.");
@@ -283,7 +283,7 @@ void Step_Next_Part(RunTick& tick, int rail) {
       return toCutPosition(st, rail);
     }
     const float kerf = p.MAT_SAW_KERF[r];
-    target = w.LAST_CUT_POS + kerf - pieceLength(w) * f + o + p.MIN_CUT_LENGTH[r];
+    target = w.LAST_CUT_POS + kerf - pieceLength(st, rail) * f + o + p.MIN_CUT_LENGTH[r];
     if (target > w.LAST_CUT_POS + kerf) {
       if (holeCount != 1) continue;
       target = w.LAST_CUT_POS;
@@ -306,7 +306,7 @@ void Step_Early_Drill(RunTick& tick, int rail) {
   tick.v.HOLE_FRACTION[r] = f;
   tick.v.HOLE_OFFSET[r] = o;
   float& target = st.machine.AXIS_TARGET[r];
-  target = w.LAST_CUT_POS - pieceLength(w) - nextPieceLength(w) * f + o +
+  target = w.LAST_CUT_POS - pieceLength(st, rail) - nextPieceLength(st, rail) * f + o +
            st.shell.params.MIN_CUT_LENGTH[r];
   w.txtSTATUS = QStringLiteral(" Early Drill -- ") + inches(target);
   if (!moveRail(tick, rail, false)) return;
@@ -385,7 +385,7 @@ void Step_Cut_Position(RunTick& tick, int rail) {
   tick.trace(QString::number(STEP_CUT_POSITION));
   st.machine.AXIS_HALT[r] = 0;
   float& target = st.machine.AXIS_TARGET[r];
-  const float length = pieceLength(w);
+  const float length = pieceLength(st, rail);
   target = w.LAST_CUT_POS - length - p.MAT_OFFSET[r];
   Write_Motion_Log(st, QStringLiteral("P4 - Axis") + QString::number(rail) +
                            QStringLiteral(" POSITION = ") + SingleText(w.LAST_CUT_POS) +
@@ -400,7 +400,7 @@ void Step_Cut_Position(RunTick& tick, int rail) {
     // The stock is used up: unload, and the operator reloads.
     Write_Motion_Log(st, QStringLiteral("P=4 STOP, Position=") + SingleText(target) +
                              QStringLiteral(" - Mindim=") + SingleText(p.MINDIM[r]));
-    w.txtLastPos = SingleText(startSize(st, rail) + p.BACKUP_DISTANCE[r] + p.MAT_SAW_KERF[r]);
+    w.txtLastPos = SingleText(startInches(st, rail) + p.BACKUP_DISTANCE[r] + p.MAT_SAW_KERF[r]);
     const QString unload = railScript(QStringLiteral("unload"), rail);
     if (scriptExists(st, unload)) READ_SCRIPT(st, unload, qint16(rail));
     if (tick.halted(rail)) return;

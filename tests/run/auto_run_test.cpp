@@ -285,3 +285,40 @@ TEST_F(AutoRun, AStopWhileAFinishedPatternUnloadsBooksNothingTwice) {
               QStringList{"2"});
   }
 }
+
+// A metric station's plan holds millimetres; the machine still positions in inches. The plan
+// of OneRailCutsTwoPatternsAndBooksEveryCut in whole inches (40 and 30, 50 and 25 in. from
+// 144 in. stock), written in mm, is loaded, trimmed and cut at the same positions.
+TEST_F(AutoRun, MetricStationCutsAtTheSamePositionsInInches) {
+  setUpRun(1, 0, 1);
+  Parameters& p = st.shell.params;
+  p.METRIC = 1;
+  p.UNIT_FACTOR = 25.4f;
+  p.LENGTH_FORMAT = QStringLiteral("###0.0");
+  p.UNIT_SUFFIX = QStringLiteral(" mm");
+  const float stock = 3657.6f;
+  writePlan(st, "FINAL_LIST0",
+            {{1, 1016, 1, "B1", {}, stock},
+             {1, 762, 1, "B2", {}, stock},
+             {2, 1270, 1, "B3", {}, stock},
+             {2, 635, 1, "B4", {}, stock}});
+  writeList({{"P1", 1016, "B1"}, {"P1", 762, "B2"}, {"P1", 1270, "B3"}, {"P1", 635, "B4"}});
+  showPlan(st, 0, {"3657.6", "3657.6"});
+  startRun(1);
+  t.dialogs->always("LIST COMPLETED", msgbox::Ok);
+
+  ASSERT_GT(runToEnd(1), 0) << "the run reaches the empty machine";
+  QStringList positions;
+  for (const QString& line : runTrace())
+    if (line.startsWith("LOAD MACHINE") || line.startsWith("LOAD MOVE") ||
+        line.startsWith("P4 - Axis"))
+      positions << line;
+  EXPECT_EQ(positions,
+            (QStringList{"LOAD MACHINE - 146.125", "LOAD MOVE 0 -143.25",
+                         "P4 - Axis0 POSITION = 143.125 - 40 - 0 = 103.125",
+                         "P4 - Axis0 POSITION = 103 - 30 - 0 = 73", "LOAD MACHINE - 146.125",
+                         "LOAD MOVE 0 -143.25", "P4 - Axis0 POSITION = 143.125 - 50 - 0 = 93.125",
+                         "P4 - Axis0 POSITION = 93 - 25 - 0 = 68"}));
+  EXPECT_EQ(texts("cutlist.mdb", "SELECT LENGTH, QTY_CUT FROM JOB1 ORDER BY rowid"),
+            (QStringList{"1016 1", "762 1", "1270 1", "635 1"}));
+}
