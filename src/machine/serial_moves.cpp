@@ -36,6 +36,13 @@ QString Num(qint64 v) {
   return QString::number(v);
 }
 
+// The 20-40 and 40-72 inch calibrations are a notcher's: its calibration screen measures
+// them and its NOTCHER.ini keeps them. Any other station has only the built-in values,
+// measured on another machine's encoder, and its axis counts STEPINCH per inch throughout.
+bool Calibrated(const Station& st) {
+  return st.shell.machineRecord.Fabricate != 0;
+}
+
 // A move gates on the stop flag of the axis it moves; on a dual machine the second
 // axis's clear flag lets axis 0 move on.
 bool Gated(Station& st, qint16 axis) {
@@ -215,10 +222,12 @@ bool SerialMove::prepare() {
   // The present position, through the calibration ranges.
   const double counts = Position(st_, axis_);
   double present = p.MINDIM[i_] + (p.STEPINCH[i_] != 0 ? std::abs(counts / p.STEPINCH[i_]) : 0);
-  if (present > 20 && present < 40.0001 && p.CALIBRATION_20_40 != 0)
-    present = p.MINDIM[i_] + std::abs(counts / p.CALIBRATION_20_40);
-  if (present > 40 && p.CALIBRATION_40_72 != 0)
-    present = p.MINDIM[i_] + std::abs(counts / p.CALIBRATION_40_72);
+  if (Calibrated(st_)) {
+    if (present > 20 && present < 40.0001 && p.CALIBRATION_20_40 != 0)
+      present = p.MINDIM[i_] + std::abs(counts / p.CALIBRATION_20_40);
+    if (present > 40 && p.CALIBRATION_40_72 != 0)
+      present = p.MINDIM[i_] + std::abs(counts / p.CALIBRATION_40_72);
+  }
   const double d = double(position_) - p.MINDIM[i_];
   const double travel = std::abs(present - d);
 
@@ -351,7 +360,7 @@ SerialMove::Next SerialMove::watch() {
 
     // Distance from the target in inches.
     double divisor = p.STEPINCH[i_];
-    if (p.AXIS_DIRECTION[i_] == 0 && p.STEPINCH[0] != 0) {
+    if (p.AXIS_DIRECTION[i_] == 0 && p.STEPINCH[0] != 0 && Calibrated(st_)) {
       const double t = target_ / double(p.STEPINCH[0]);
       if (t > 20 && t < 40.001) divisor = p.CALIBRATION_20_40;
       if (t > 39.999) divisor = p.CALIBRATION_40_72;
@@ -514,8 +523,10 @@ qint32 Serial_Target_Count(Station& st, qint16 axis, double d) {
   const Parameters& p = st.shell.params;
   const float kerf = p.MAT_SAW_KERF[0];
   double perInch = p.STEPINCH[size_t(axis)];
-  if (d > 20 + kerf && d < 40.001) perInch = p.CALIBRATION_20_40;
-  if (d > 40 + kerf) perInch = p.CALIBRATION_40_72;
+  if (Calibrated(st)) {
+    if (d > 20 + kerf && d < 40.001) perInch = p.CALIBRATION_20_40;
+    if (d > 40 + kerf) perInch = p.CALIBRATION_40_72;
+  }
   return qint32(std::floor(d * perInch));
 }
 

@@ -18,7 +18,8 @@ void NMC_FAST_AXIS_MOVE(Station& st, qint16 axis, float& position);
 void NMC_CRUSH_MOVE(Station& st, qint16 axis, qint32& target);
 
 // The target count of a serial positioned move `inches` beyond MINDIM, by the
-// calibration ranges (before the sign of the axis direction).
+// calibration ranges on a notcher, by STEPINCH elsewhere (before the sign of the axis
+// direction).
 qint32 Serial_Target_Count(Station& st, qint16 axis, double inches);
 // The acceleration value of a serial move with travel measure `travel` inches, never
 // below 1.

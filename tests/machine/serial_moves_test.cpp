@@ -49,10 +49,16 @@ TEST_F(SerialMoves, CalibrationRangesAndAcceleration) {
   p.MAT_SAW_KERF[0] = 0.125f;
   struct Case {
     double inches;
-    qint32 counts;
-  } cases[] = {{10, 10000},   {20.1, 20100}, {20.2, 20402},
-               {40.0, 40400}, {40.1, 40100}, {40.2, 41004}};
-  for (const Case& c : cases) EXPECT_EQ(Serial_Target_Count(st, 0, c.inches), c.counts) << c.inches;
+    qint32 counts;     // on a notcher
+    qint32 sawCounts;  // on any other machine
+  } cases[] = {{10, 10000, 10000},   {20.1, 20100, 20100}, {20.2, 20402, 20200},
+               {40.0, 40400, 40000}, {40.1, 40100, 40100}, {40.2, 41004, 40200}};
+  for (const Case& c : cases) {
+    st.shell.machineRecord.Fabricate = 1;
+    EXPECT_EQ(Serial_Target_Count(st, 0, c.inches), c.counts) << c.inches;
+    st.shell.machineRecord.Fabricate = 0;
+    EXPECT_EQ(Serial_Target_Count(st, 0, c.inches), c.sawCounts) << c.inches;
+  }
 
   EXPECT_EQ(Serial_Move_Accel(200, 200, 80), 286);  // 200 - 64 + 150
   EXPECT_EQ(Serial_Move_Accel(200, 200, 500), 1);   // never 0 or below

@@ -30,6 +30,9 @@ struct DemoStation : ::testing::Test, SerialRig {
     homedSerial(1);
     st.machine.MACHINE_HOMED = 0;
     Load_IO_Map(st);
+    // A saw station keeps no range calibrations: it has the built-in values.
+    st.shell.params.CALIBRATION_20_40 = Parameters{}.CALIBRATION_20_40;
+    st.shell.params.CALIBRATION_40_72 = Parameters{}.CALIBRATION_40_72;
     st.shell.params.TIMER_VALUE[0] = 0.5f;
   }
   bool output(int k) { return sim().output(0, k); }
