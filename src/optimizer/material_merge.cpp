@@ -15,6 +15,14 @@
 
 namespace {
 
+// A file saved as UTF-8 by a spreadsheet begins with the byte-order mark; read in the code
+// page it is three characters that would join the first field of the first line.
+QString withoutUtf8Mark(QString text) {
+  const QString mark = fromCp1252(QByteArray("\xEF\xBB\xBF"));
+  if (text.startsWith(mark)) text.remove(0, mark.size());
+  return text;
+}
+
 // One profile of the merge file, read and checked before anything is written.
 struct MergeLine {
   QString name, remarks;
@@ -76,7 +84,7 @@ void MERGE_MATERIAL(Station& st, const QString& MergeFile, int EMPTY_DATABASE) {
   }
   // Every line is read first: a damaged line stops the merge before the table is touched.
   std::vector<MergeLine> parts;
-  const QStringList lines = splitLines(*content);
+  const QStringList lines = splitLines(withoutUtf8Mark(*content));
   for (int i = 0; i < lines.size(); ++i) {
     const QString& line = lines[i];
     if (line.trimmed().isEmpty() || line.toUpper().contains("PART NAME")) continue;

@@ -150,6 +150,11 @@ TEST_F(RackEdits, StockInventoryExportThenImportLeavesTheRackAsItWas) {
   t.dialogs->expect("EXPORT COMPLETE", msgbox::Ok);
   ASSERT_TRUE(Export_Stock_Inventory(st));
   EXPECT_EQ(t.read("UPLOAD.CSV"), exported);
+
+  // The file saved again by a spreadsheet as UTF-8: its byte-order mark is no part of bin 1.
+  t.write("UPLOAD.CSV", "\xEF\xBB\xBF" + file);
+  ASSERT_TRUE(Import_Stock_Inventory(st));
+  EXPECT_EQ(contents("STOCK"), imported);
 }
 
 TEST_F(RackEdits, ABadLineStopsTheImportAndChangesNothing) {
