@@ -93,8 +93,11 @@ bool Grid_Done(Station& st, GridKeypadModel& m) {
   if (out.status) out.status(axis, status);
   if (out.cutSize) out.cutSize(axis, m.list[0]);
   const Parameters& p = st.shell.params;
-  const float minimum =
-      overall + 2 * p.MAT_SAW_KERF[axis] + p.MAT_OFFSET[axis] + p.MINDIM[axis] + p.MAT_TRIM[axis];
+  // The grid is typed in the display unit (millimetres on a metric station); the material
+  // and axis values are held in inches.
+  const float minimum = overall + (2 * p.MAT_SAW_KERF[axis] + p.MAT_OFFSET[axis] + p.MINDIM[axis] +
+                                   p.MAT_TRIM[axis]) *
+                                      p.UNIT_FACTOR;
   if (out.statusBar)
     out.statusBar("PRESS START....Minimum Part Size = " + Format(minimum, "###.0"));
   return true;
@@ -231,8 +234,8 @@ frmKEYPAD2::frmKEYPAD2(Station& st, QWidget* parent)
 void frmKEYPAD2::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   // The key panel is centred; the list panel beside it must still fit on the screen.
-  const int left = qMax(0, qMin((width() - SSPanel1->width()) / 2,
-                                width() - SSPanel1->width() - SSPanel2->width()));
+  const int left = qMax(
+      0, qMin((width() - SSPanel1->width()) / 2, width() - SSPanel1->width() - SSPanel2->width()));
   const int top = (height() - SSPanel1->height()) / 2;
   SSPanel1->move(left, top);
   SSPanel2->move(left + SSPanel1->width(), (height() - SSPanel2->height()) / 2);

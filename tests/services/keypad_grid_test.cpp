@@ -35,7 +35,7 @@ struct Grid {
 
   void button(const char* name) { window.findChild<QPushButton*>(name)->click(); }
   // Entries typed on the on-screen keys, each followed by ENTER.
-  void enter(std::initializer_list<QString> values) {
+  void enter(const QStringList& values) {
     static const std::map<QChar, const char*> names = {
         {'0', "zero"},  {'1', "one"},        {'2', "two"},       {'3', "three"}, {'4', "four"},
         {'5', "five"},  {'6', "six"},        {'7', "seven"},     {'8', "eight"}, {'9', "nine"},
@@ -57,23 +57,38 @@ struct Grid {
 
 }  // namespace
 
+// The grid is typed in the display unit; the minimum part size adds the material and axis
+// values (inches) in that unit too.
 TEST(GridKeypad, SpacingsWithinThePartAreHandedToTheSinglePositionScreen) {
-  TestStation t;
-  t->machine.CURRENT_AXIS = 1;
-  Parameters& p = t->shell.params;
-  p.MAT_SAW_KERF[1] = 0.125f, p.MAT_OFFSET[1] = 1, p.MINDIM[1] = 10, p.MAT_TRIM[1] = 0.5f;
-  Screen screen;
-  screen.install(*t);
-  Grid grid(*t, 65);
-  EXPECT_EQ(grid.prompt(), "Enter Overall Grid Length.");
-  grid.enter({"100", "30", "30", "30"});
-  EXPECT_EQ(grid.prompt(), "ENTER THE SPACING TO NOTCH 4");
-  grid.button("sscmdDONE");
-  EXPECT_TRUE(grid.window.closedByDone());
-  EXPECT_EQ(screen.axis, 1);
-  EXPECT_EQ(screen.status, "100 / 30/30/30/");
-  EXPECT_EQ(screen.cutSize, "100");
-  EXPECT_EQ(screen.statusBar, "PRESS START....Minimum Part Size = 111.8");
+  const struct {
+    bool metric;
+    QStringList grid;
+    const char* status;
+    const char* minimum;
+  } cases[] = {
+      {false, {"100", "30", "30", "30"}, "100 / 30/30/30/", "112.5"},
+      {true, {"2540", "762", "762", "762"}, "2540 / 762/762/762/", "2857.5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.metric);
+    TestStation t;
+    t->machine.CURRENT_AXIS = 1;
+    Parameters& p = t->shell.params;
+    p.MAT_SAW_KERF[1] = 0.25f, p.MAT_OFFSET[1] = 1, p.MINDIM[1] = 10.5f, p.MAT_TRIM[1] = 0.5f;
+    if (c.metric) p.METRIC = 1, p.UNIT_FACTOR = 25.4f;
+    Screen screen;
+    screen.install(*t);
+    Grid grid(*t, 65);
+    EXPECT_EQ(grid.prompt(), "Enter Overall Grid Length.");
+    grid.enter(c.grid);
+    EXPECT_EQ(grid.prompt(), "ENTER THE SPACING TO NOTCH 4");
+    grid.button("sscmdDONE");
+    EXPECT_TRUE(grid.window.closedByDone());
+    EXPECT_EQ(screen.axis, 1);
+    EXPECT_EQ(screen.status, c.status);
+    EXPECT_EQ(screen.cutSize, c.grid.first());
+    EXPECT_EQ(screen.statusBar, QString("PRESS START....Minimum Part Size = ") + c.minimum);
+  }
 }
 
 TEST(GridKeypad, RefusesNotchesPastThePartAndStaysOpen) {
