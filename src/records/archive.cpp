@@ -50,8 +50,10 @@ void Archive_Table(Station& st, Database& db, const QString& table, const QVaria
     Write_Error_Log(st, "ARCHIVE " + table + " -- " + Error_Text(e));
     return;
   }
-  const QList<ColumnDef> columns = db.columns(archived, kArchiveSchema);
-  if (!Same_Report_Columns(db.columns(table), columns)) {
+  // Rows go across by column name: a table completed after a change of layout holds its
+  // columns in another order. One with a column the archive has no place for stays.
+  const QList<ColumnDef> columns = db.columns(table);
+  if (!Report_Columns_Fit(columns, db.columns(archived, kArchiveSchema))) {
     Write_Error_Log(st, "ARCHIVE " + table + " skipped -- its columns differ from " + archived);
     return;
   }

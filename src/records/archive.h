@@ -13,9 +13,10 @@ class Station;
 // into the month's archive database ARCHIVE\ARCHIVE<MMYY>.mdb of the program folder (made
 // with the folder when missing): the rows dated on or before today minus NumDays days.
 // Today's rows and rows dated later stay. Per table the rows are copied and deleted in one
-// transaction, so a failing copy deletes nothing; a table whose columns differ from its
-// archive table's is skipped and logged. COST, SUMMARY and ARCHIVELINK are never archived,
-// nor the tables the table list leaves out. Shows its progress in the message window.
+// transaction, so a failing copy deletes nothing; the rows go across by column name, and a
+// table with a column its archive table lacks is skipped and logged. COST, SUMMARY and ARCHIVELINK
+// are never archived, nor the tables the table list leaves out. Shows its progress in the message
+// window.
 void Remove_Old_REPORT_Data(Station& st, const QString& Dbase, qint16 NumDays);
 
 // The same without a window: `progress` gets each table's caption ("ARCHIVE.." and the

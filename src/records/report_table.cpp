@@ -1,5 +1,7 @@
 #include "records/report_table.h"
 
+#include <algorithm>
+
 #include "platform/db/station_db.h"
 #include "records/booking_result.h"
 #include "services/logs.h"
@@ -44,10 +46,13 @@ QString CREATE_REPORT_TABLE(Station& st, const QString& New_Name, const QString&
   return New_Name;
 }
 
-bool Same_Report_Columns(const QList<ColumnDef>& table, const QList<ColumnDef>& other) {
-  if (table.size() != other.size()) return false;
-  for (int i = 0; i < table.size(); ++i) {
-    if (table[i].name.compare(other[i].name, Qt::CaseInsensitive) != 0) return false;
+bool Report_Columns_Fit(const QList<ColumnDef>& table, const QList<ColumnDef>& into) {
+  if (table.isEmpty()) return false;
+  for (const ColumnDef& c : table) {
+    const bool placed = std::any_of(into.begin(), into.end(), [&](const ColumnDef& i) {
+      return i.name.compare(c.name, Qt::CaseInsensitive) == 0;
+    });
+    if (!placed) return false;
   }
   return true;
 }

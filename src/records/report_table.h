@@ -33,9 +33,9 @@ DbError Ensure_Report_Table(Database& db, const QString& schema, const QString& 
 DbError Repair_Report_Table(Database& db, const QString& schema, const QString& name,
                             const QDate& today);
 
-// True when the report-table columns of `table` are those of `other` (names, in order,
-// without regard to case), so that rows copy across column by column.
-bool Same_Report_Columns(const QList<ColumnDef>& table, const QList<ColumnDef>& other);
+// True when every column of `table` is a column of `into` (names without regard to case,
+// in any order), so that its rows copy across by column name without losing a value.
+bool Report_Columns_Fit(const QList<ColumnDef>& table, const QList<ColumnDef>& into);
 
 // The width of a text column of the report-table layout; 0 for other columns and names
 // outside the layout.

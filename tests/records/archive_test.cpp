@@ -19,9 +19,10 @@ class Archive : public RecordsFixture {
     db.open(t.path("VRO_REPORT.MDB"));
     for (const QString& table : {"P-1~WHITE", "SUM_OPT"})
       db.createTable(table, ReportTableColumns(QDate(2026, 1, 1)));
-    // Another layout: its rows cannot go into an archive table.
-    db.createTable("STOCK_OPT",
-                   {{"NAME", ColumnType::Text, 50, {}}, {"xDATE", ColumnType::DateTime, 0, {}}});
+    // Another layout, with columns an archive table has no place for.
+    db.createTable("STOCK_OPT", {{"NAME", ColumnType::Text, 50, {}},
+                                 {"LENGTH1_DATA", ColumnType::Text, 250, {}},
+                                 {"xDATE", ColumnType::DateTime, 0, {}}});
     for (const QString& table : {"OPTIMIZATION", "P-1~WHITE", "SUM_OPT", "STOCK_OPT", "COST"}) {
       const bool dated = db.hasColumn(table, "xDATE");
       for (const QString& when : kDates) {
@@ -65,6 +66,31 @@ TEST_F(Archive, OldRowsMoveTodaysAndLaterStay) {
   EXPECT_EQ(Names(kArchive, "OPTIMIZATION"), kDates.mid(0, 4));
   EXPECT_EQ(Names("VRO_REPORT.MDB", "OPTIMIZATION"), kKept.mid(1));
   EXPECT_EQ(QDir(t.path("ARCHIVE")).entryList(QDir::Files), QStringList{"ARCHIVE1226.mdb"});
+}
+
+// A part table of an older layout, completed by the record store with the columns it
+// lacked (at its end), archives like any other: its rows go across column by column name.
+TEST_F(Archive, CompletedTableOfAnOlderLayoutIsArchivedByColumnName) {
+  {
+    Database db;
+    ASSERT_TRUE(db.open(t.path("VRO_REPORT.MDB")));
+    QList<ColumnDef> older = ReportTableColumns(QDate(2026, 1, 1));
+    older.removeIf([](const ColumnDef& c) { return c.name == "Machine_No" || c.name == "QTY"; });
+    ASSERT_TRUE(db.createTable("P-2~WHITE", older));
+    ASSERT_FALSE(Repair_Report_Table(db, {}, "P-2~WHITE", QDate(2026, 1, 1)));
+    for (const QString& when : kDates)
+      ASSERT_TRUE(
+          db.exec("INSERT INTO \"P-2~WHITE\" (NAME, QTY, Machine_No, xDATE) VALUES (?, 4, "
+                  "'LINE2', ?)",
+                  {when, when}));
+  }
+  Archive_Report_Rows(st, t.path("VRO_REPORT.MDB"), 30);
+  EXPECT_EQ(Names("VRO_REPORT.MDB", "P-2~WHITE"), kKept);
+  EXPECT_EQ(Names(kArchive, "P_2~WHITE"), kMoved);
+  EXPECT_EQ(Column(kArchive, "P_2~WHITE", "Machine_No"), QStringList(3, "LINE2"));
+  EXPECT_EQ(Column(kArchive, "P_2~WHITE", "QTY"), QStringList(3, "4"));
+  EXPECT_EQ(Column(kArchive, "P_2~WHITE", "xDATE"), kMoved);
+  EXPECT_FALSE(ErrorLog().contains("P-2~WHITE")) << ErrorLog().toStdString();
 }
 
 TEST_F(Archive, FailingCopyDeletesNothing) {
