@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -58,6 +59,13 @@ DbError compactDatabase(const QString& path) {
   const int fd = lockDatabaseFile(path, true, lockError);
   if (fd < 0) return lockError;
   const QFileInfo info(path);
+  // A compaction cut short (program killed, power lost) leaves its copy behind. With the
+  // file locked exclusively no other compaction of it runs, so every such copy is stale.
+  const QDir folder(info.absolutePath());
+  for (const QString& stale : folder.entryList(
+           {QStringLiteral("~") + info.fileName() + QStringLiteral(".*.compact")}, QDir::Files)) {
+    QFile::remove(folder.filePath(stale));
+  }
   const QString tmp = info.absolutePath() + QStringLiteral("/~%1.%2.%3.compact")
                                                 .arg(info.fileName())
                                                 .arg(QCoreApplication::applicationPid())

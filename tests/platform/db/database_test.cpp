@@ -295,7 +295,12 @@ TEST_F(DbFixture, CompactionReplacesTheFileOnlyWhenNobodyHoldsIt) {
   waitpid(child, nullptr, 0);
   for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
 
-  // Free: compacted, rows kept, no temporary file left.
+  // Free: compacted, rows kept, no temporary file left, nor the copy that a compaction
+  // killed before its end left behind.
+  QFile leftover(file("~t.mdb.4194000.1.compact"));
+  ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+  leftover.write("half a copy");
+  leftover.close();
   EXPECT_FALSE(compactDatabase(file("t.mdb")));
   EXPECT_LT(QFileInfo(file("t.mdb")).size(), heldSize);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"t.mdb"});
