@@ -428,6 +428,24 @@ void loadMerge(Station& st) {
   }
 }
 
+// LIMITS.ini: nothing in the program uses the maintenance intervals, but every save writes
+// them. They are read in so that a save writes back the plant's intervals, not zeros. A
+// value the line does not hold, or that cannot be read, keeps the value held.
+void loadLimits(Station& st) {
+  const QString path = st.files.iniPath(QStringLiteral("LIMITS.ini"));
+  if (!QFileInfo(path).isFile()) return;
+  const QStringList lines = splitLines(readTextFile(path).value_or(QString()));
+  const QString line = lines.value(0);
+  const QString comma = QStringLiteral(",");
+  const auto field = [&](int n) {
+    return line.count(comma) >= n ? EXTRACT(line, n, comma) : QString();
+  };
+  MaintenanceIntervals& m = st.shell.params.MAINTENANCE_INTERVALS;
+  if (const auto v = StrictInteger(field(1))) m.HOURS = *v;
+  if (const auto v = StrictLong(field(2))) m.CUTS = *v;
+  if (const auto v = StrictLong(field(3))) m.CYCLES = *v;
+}
+
 // The build that reads its fabrication delimiters from FAB.ini (at the production screen's
 // load) gets them at start too, so that a setting saved before that screen opens writes
 // the plant's pair back instead of the defaults held until then. A line that does not
@@ -576,6 +594,7 @@ void Load_Defaults(Station& st) {
   loadNotcher(st);
   loadMerge(st);
   loadFabDelimiters(st);
+  loadLimits(st);
   readOptionsRow(st);
 }
 

@@ -293,6 +293,28 @@ TEST(ParameterFiles, SavingKeepsTheFabricationDelimitersOfTheBuildThatReadsThem)
   }
 }
 
+// Nothing uses the maintenance intervals, but every save writes LIMITS.ini: the plant's
+// values are written back, not zeros. A value the file lacks or cannot give is 0.
+TEST(ParameterFiles, SavingKeepsTheMaintenanceIntervals) {
+  const struct {
+    const char* file;
+    const char* saved;
+  } cases[] = {
+      {"500, 20000 ,90000,\r\n", "500,20000,90000,\r\n"},
+      {"500,x,\r\n", "500,0,0,\r\n"},
+      {"700\r\n", "0,0,0,\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    TestStation t;
+    t.dialogs->always("", msgbox::Ok);
+    t.write("LIMITS.ini", c.file);
+    Load_Defaults(*t);
+    ASSERT_TRUE(Update_defaults(*t));
+    EXPECT_EQ(t.read("LIMITS.ini"), c.saved);
+  }
+}
+
 TEST(ParameterFiles, MergeLineShortOrBad) {
   {
     TestStation t;
