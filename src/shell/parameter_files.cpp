@@ -319,6 +319,10 @@ void takeNotcherLine(Station& st, int i, const NotcherLine& n, bool full) {
   }
   p.SAW_TO_SAW[i] = *n.strict[2];
   p.MIN_CUT_LENGTH[i] = p.SAW_TO_SAW[i];
+  // The writer puts the saw-to-saw value into axis 0 before it saves; a saw layout holds
+  // it only as axis 0's own value, which a save would otherwise replace (and with it the
+  // minimum cut length of the next start).
+  if (st.shell.machineRecord.Fabricate == 0 && i == 0) p.SAW1_TO_SAW2 = p.SAW_TO_SAW[0];
 }
 
 void loadNotcher(Station& st) {

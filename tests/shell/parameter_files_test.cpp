@@ -381,6 +381,15 @@ TEST(ParameterFiles, NotcherReadsOnlyMaxAxisLines) {
   EXPECT_EQ(p.JIG_TOOL_BY_AXIS[0], 1);
   EXPECT_EQ(p.MIN_CUT_LENGTH[0], 3);
   EXPECT_EQ(p.SAW_TO_SAW[1], 42);
+
+  // A save keeps axis 0's saw-to-saw value, the minimum cut length of the next start.
+  ASSERT_TRUE(Update_defaults(*t));
+  EXPECT_TRUE(t.read("NOTCHER.ini").startsWith("1,2,3,\r\n"));
+  restart(t);
+  t.dialogs->always("Unable to LOAD", msgbox::Ok);
+  (*t).shell.machineRecord.Max_Axis = 1;
+  Load_Defaults(*t);
+  EXPECT_EQ((*t).shell.params.MIN_CUT_LENGTH[0], 3);
 }
 
 TEST(ParameterFiles, IsaImagesSplitAndCap) {
