@@ -246,7 +246,10 @@ bool Adjust_Part_OFFSET(Station& st, const QString& PT_NAME, int Index) {
   const int ax = qBound(0, Index, 3);
   const auto typed = keypadLength(st, "ENTER OFFSET CORRECTION");
   if (!typed) return false;
-  const double correction = Val(Format(*typed, "##.0##"));
+  // Typed in the display unit, as every length on the station: millimetres when METRIC
+  // is set (taken as inches, a correction of 2 mm moved the offset by 2 in.).
+  const float uf = unitFactor(st);
+  const double correction = Val(Format(*typed, "##.0##")) / uf;
   Database db;
   RecordSet rs;
   if (!openMaterial(st, db, rs)) return false;
@@ -254,7 +257,6 @@ bool Adjust_Part_OFFSET(Station& st, const QString& PT_NAME, int Index) {
     MsgBox(st.dialogs(), "Unable to correct offset.");
     return false;
   }
-  const float uf = unitFactor(st);
   const double offset = st.shell.params.MAT_OFFSET[ax] + correction;
   if (!rs.edit() || !rs.setValue("OFFSET", float(offset * uf)) || !rs.update()) {
     Write_Error_Log(st, QStringLiteral("EXTRUSION: %1").arg(rs.lastError().description));

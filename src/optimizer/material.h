@@ -52,8 +52,8 @@ void LOAD_PART_MATERIAL(Station& st, const QString& partName);
 // and the material screen (not on build 25), and the call returns when the screen ends.
 void LOAD_PART_MATERIAL2(Station& st, const QString& partName);
 
-// Asks for an offset correction and adds it to the part's OFFSET and to MAT_OFFSET of
-// axis `Index`. False when nothing changed (keypad left, part missing).
+// Asks for an offset correction (in the display unit) and adds it to the part's OFFSET and
+// to MAT_OFFSET of axis `Index`. False when nothing changed (keypad left, part missing).
 bool Adjust_Part_OFFSET(Station& st, const QString& PT_NAME, int Index);
 
 // Corrects the offset from a measured piece; -1 when rail 0's stock was re-filed.

@@ -158,6 +158,14 @@ TEST(MaterialRecord, OffsetCorrections) {
   EXPECT_EQ(Adjust_OFFSET(st, "FRAME", "99.75", 0), 0);
   EXPECT_FLOAT_EQ(st.shell.params.MAT_OFFSET[0], 0.0f);
   EXPECT_FALSE(QFile::exists(t.path("dropbins.mdb")));
+
+  // A metric station's correction is typed in millimetres.
+  st.shell.params.METRIC = -1;
+  st.shell.params.UNIT_FACTOR = 25.4f;
+  t.dialogs->expect("ENTER OFFSET CORRECTION", msgbox::Ok, "2");
+  EXPECT_TRUE(Adjust_Part_OFFSET(st, "FRAME", 0));
+  EXPECT_NEAR(column(t, "FRAME", "OFFSET").toDouble(), 2, 1e-4);
+  EXPECT_NEAR(st.shell.params.MAT_OFFSET[0], 2 / 25.4, 1e-6);
 }
 
 TEST(MaterialRecord, Lookups) {
