@@ -315,6 +315,12 @@ SerialMove::Next SerialMove::watch() {
     samples_.push(Position(st_, axis_));
     const qint32 now = samples_.ago(0);
     const qint64 taken = samples_.taken();
+    // The emergency stop switches the motor off at once, wherever the axis is: the circuit
+    // is an input of the I/O module, and the trajectory runs on until something stops it.
+    if (CHECK_FAULT(st_)) {
+      NMC_AXIS_OFF(st_, axis_);
+      return EstopDialogue(st_, axis_) ? Next::Send : Next::Stop;
+    }
     Settle(j, samples_, still);
     if (taken > 1 && now != samples_.ago(1)) moved = true;
 

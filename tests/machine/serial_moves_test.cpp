@@ -99,6 +99,17 @@ TEST_F(SerialMoves, EmergencyStopOrCancelEndsTheMoveAsFailed) {
   EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
   EXPECT_EQ(moves().size(), 1u) << "no crush stage after the cancel";
   EXPECT_EQ(t.dialogs->seen().back().title, "E-STOP PRESSED");
+
+  // Pressed early in a long move: the motor goes off there, not at the target.
+  net->machine().setEstop(false);
+  st.machine.AXIS_HALT[0] = 0;
+  float far = 120.0f;
+  net->machine().pressEstopAt(now() + 300);
+  t.dialogs->expect("EMEGENCY STOP PRESSED", msgbox::Cancel);
+  MOVE_AXIS(st, far, 0, 1, 0);
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+  EXPECT_FALSE(net->machine().axis(0).servoIsOn());
+  EXPECT_GT(std::abs(count() + 110000), 20000) << count();
 }
 
 TEST_F(SerialMoves, AxisThatCannotArriveGivesThePositionError) {
