@@ -167,7 +167,11 @@ qint16 RunLine(Station& st, const QString& line, bool execute) {
       if (!execute) return 1;
       st.front().calibrationMessage(QStringLiteral(" Remove all Parts..."));
       Jog_Axis(st, axis, direction, speed);
-      Delay(st.clock(), Val(seconds));
+      // The jog runs until its motor is switched off: the emergency stop and the axis's
+      // stop flag end it early.
+      const qint64 until = st.clock().elapsedMs() + qint64(std::max(Val(seconds), 0.0) * 1000);
+      while (st.clock().elapsedMs() < until && m.AXIS_HALT[size_t(axis)] == 0 && !CHECK_FAULT(st))
+        Delay(st.clock(), 0.05);
       m.CURRENT_AXIS = axis;
       AXIS_OFF(st);
       return 1;

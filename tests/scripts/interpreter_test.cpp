@@ -167,3 +167,12 @@ TEST_F(Interpreter, AScriptedMoveRefreshesTheScreenInFrontExceptWhileHoming) {
   EXPECT_EQ(Script_Decrypt(st, "002: MOVE ABSOLUTE STOP TO POSITION: 40 INCHES", 0), 1);
   EXPECT_FALSE(front.told.contains("refresh"));
 }
+
+TEST_F(Interpreter, ATimedJogEndsAtTheEmergencyStop) {
+  net->machine().setRail(0, 142000, false, 100000);
+  const qint64 start = now();
+  net->machine().pressEstopAt(start + 500);
+  EXPECT_EQ(Script_Decrypt(st, "001: JOG STOP FORWARD 50 FOR 5 S", 0), 1);
+  EXPECT_LT(now() - start, 1000);
+  EXPECT_FALSE(net->machine().axis(0).servoIsOn());
+}
