@@ -179,6 +179,12 @@ bool Homing_Wait(Station& st) {
   const int axes = std::clamp<int>(st.shell.machineRecord.Max_Axis, 1, 4);
   for (qint16 a = 0; a < axes; ++a) {
     while (equal < 4) {
+      // The emergency stop ends the homing where the axes are: their motors go off and the
+      // homing has failed (the caller reports it).
+      if (CHECK_FAULT(st)) {
+        for (qint16 b = 0; b < axes; ++b) Axis_Off(st, b);
+        return false;
+      }
       const qint32 first = Read_ENCODER(st, a).value_or(0);
       Delay(st.clock(), 0.05);
       Advance(st);

@@ -134,6 +134,9 @@ TEST_F(SerialHoming, EmergencyStopBeforeOrDuringHoming) {
   EXPECT_EQ(st.machine.MACHINE_HOMED, 0);
   EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
   EXPECT_EQ(t.dialogs->seen().back().title, " Home Failed");
+  // The carriage stopped where the stop was pressed, its motor off.
+  EXPECT_GT(net->machine().distanceFromHome(0), 1000);
+  EXPECT_FALSE(net->machine().axis(0).servoIsOn());
 }
 
 TEST_F(SerialHoming, HomingThatNeverComesToRestIsNotSuccess) {
