@@ -172,12 +172,16 @@ class NotcherRun {
     // A cut that did not end is not booked: the piece may still be on the stock. False only
     // then.
     if (halted()) return false;
-    UPDATE_CUTLIST(st_, p_.CUR_PART_NAME[0], float(Val(w_.LST_OPT.items[i])),
-                   qint16(RoundHalfEven(Val(w_.lst_Qty.items.value(i)))),
-                   w_.lst_FINISH.items.value(i), bin);
-    count(1, counter::Cuts);
+    // The list row and the cut and piece counters of the cut commit together.
+    CutBooking cut;
+    cut.part = p_.CUR_PART_NAME[0];
+    cut.length = float(Val(w_.LST_OPT.items[i]));
+    cut.quantity = qint16(RoundHalfEven(Val(w_.lst_Qty.items.value(i))));
+    cut.finish = w_.lst_FINISH.items.value(i);
+    cut.bin = bin;
+    cut.qty0 = 1;
+    Book_Cut(st_, cut);
     if (onSaw1) count(1, counter::Patterns);
-    count(1, counter::Pieces);
     if (heldNotch_) {
       machine_.notch(float(*heldNotch_));
       heldNotch_.reset();

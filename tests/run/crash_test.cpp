@@ -74,3 +74,46 @@ TEST_F(RunCrash, KilledRunLeavesListRecordsAndCountersInAgreement) {
   EXPECT_GT(lastCuts, kKills) << "the runs went on booking between the kills";
   RecordProperty("interrupted", interrupted);
 }
+
+// Kills a running notcher list run at random points: every cut is in the cut list and the
+// cut and piece counters alike, or in none of them.
+TEST_F(RunCrash, KilledNotcherRunLeavesListAndCountersInAgreement) {
+  Make_Record_Databases(t);
+  runSettings(st);
+  writePlan(st, "FINAL_LIST0", {{1, 40, 1, "B1", "N\\10\\"}, {1, 30, 1, "B2"}, {2, 50, 1, "B3"}});
+  {
+    Database db;
+    ASSERT_TRUE(openCutlistDatabase(st, db));
+    ASSERT_TRUE(makeCutlistTable(st, db, {"JOB1", false}));
+    std::vector<CUTLIST_RECORD> rows;
+    for (const auto& [length, bin] : {std::pair{40.0f, "B1"}, {30.0f, "B2"}, {50.0f, "B3"}}) {
+      CUTLIST_RECORD r;
+      r.NAME = "P1";
+      r.FINISH = "WHITE";
+      r.QTY = 30000;
+      r.LENGTH = length;
+      r.BIN_INFO = bin;
+      rows.push_back(r);
+    }
+    ASSERT_TRUE(appendCutlistRows(db, "JOB1", rows));
+  }
+  QRandomGenerator random(20261216);
+  int lastCuts = -1;
+  constexpr int kKills = 30;
+  for (int kill = 0; kill < kKills; ++kill) {
+    SCOPED_TRACE(kill);
+    ASSERT_NO_FATAL_FAILURE(
+        Kill_Child_Mid_Write(RUN_CRASH_CHILD, {t.dir.path(), "notcher"}, random, 300000));
+    BookingFiles files;
+    ASSERT_NO_FATAL_FAILURE(files.open(t));
+    const int cuts = files.list.scalar("SELECT sum(QTY_CUT) FROM JOB1").toInt();
+    for (const char* row : {"CURRENT", "TOTAL"}) {
+      const QString from = QString(" FROM ") + row;
+      EXPECT_EQ(files.counters.scalar("SELECT coalesce(PIECES, 0)" + from).toInt(), cuts) << row;
+      EXPECT_EQ(files.counters.scalar("SELECT coalesce(CUTS, 0)" + from).toInt(), cuts) << row;
+    }
+    EXPECT_GE(cuts, lastCuts) << "nothing booked is lost";
+    lastCuts = cuts;
+  }
+  EXPECT_GT(lastCuts, kKills) << "the runs went on booking between the kills";
+}

@@ -1,10 +1,12 @@
 // The child of the run's crash test: runs the automatic run of one pusher rail in
 // demonstration mode and virtual time, plan after plan, booking every cut, until it is
-// killed. Prints "ready" once its first tick has run.
+// killed. Prints "ready" once its first tick has run. With "notcher" after the folder it runs
+// the operator-paced list run of a notcher line instead.
 #include <QCoreApplication>
 #include <cstdio>
 
 #include "common/scripted_dialogs.h"
+#include "run/notcher_run.h"
 #include "run/rail_plan.h"
 #include "run/run_engine.h"
 #include "services/clock.h"
@@ -36,6 +38,19 @@ int main(int argc, char** argv) {
   st.optimizer.GROUP[0] = 1;
   st.cutlists.JOB_NAME = st.cutlists.PRODUCTION_LIST = "JOB1";
   st.cutlists.LIST_COMPLETED = 1;
+
+  if (argc > 2 && QByteArray(argv[2]) == "notcher") {
+    m.Pusher = 0;
+    p.EYE_TO_NOTCH_1 = 5;
+    p.EYE_TO_SAW_2 = 2;
+    p.SAW1_TO_SAW2 = 10;
+    std::puts("ready");
+    std::fflush(stdout);
+    for (;;) {
+      showPlan(st, 0, {"144", "144"});
+      Run_Optimize_List(st);
+    }
+  }
 
   RunEngine engine(st);
   for (bool first = true;; first = false) {
