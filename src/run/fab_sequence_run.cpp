@@ -184,19 +184,6 @@ void labelPiece(Station& st) {
   }
 }
 
-// The first quantities of both rails, which the mean yield counter reads.
-RailQuantities railQuantities(Station& st) {
-  RailQuantities q;
-  for (int r : {0, 1})
-    if (!st.run.rail[r].lst_Qty.isEmpty()) q.firstQty[r] = Val(st.run.rail[r].lst_Qty.first());
-  return q;
-}
-
-// The quantity the counters count a cut of the pattern with: its first entry's.
-float patternQuantity(Station& st) {
-  return float(Val(work(st).lst_Qty.first()));
-}
-
 // Books the cut that freed the current piece: the cut list, the cut and piece counters and
 // the piece's record. A failed record never holds the machine.
 void bookPiece(Station& st) {
@@ -230,15 +217,14 @@ QString storedDropYield(Station& st) {
                    drop + minimum);
 }
 
-// The stock counters of a finished stock, after its yield is shown: stock lengths,
-// patterns, and the mean yield.
-void countStock(Station& st) {
-  const float q = patternQuantity(st);
+// Books the stock's last piece together with the stock's counters (stock lengths, patterns and
+// the mean yield at the yield shown), after its yield is shown: the cut and the stock it ends
+// commit as one.
+void bookLastPiece(Station& st, CutBooking cut) {
   const QString shown = work(st).txtYIELD;
-  const double yield = Val(shown.left(shown.size() - 1)) / 100;
-  Update_REPORT_DATA(st, q, counter::Sticks, 0);
-  Update_REPORT_DATA(st, q, counter::Patterns, 0);
-  Update_REPORT_DATA(st, float(q * yield), counter::MeanYield, 0, railQuantities(st));
+  cut.patternEnd = true;
+  cut.yieldFraction = float(Val(shown.left(shown.size() - 1)) / 100);
+  Book_Cut(st, cut);
 }
 
 // After the last pattern: the machine is emptied and the rail's plan ends.
@@ -447,13 +433,16 @@ void NZT_PROCESS_ENGINE_OPT(Station& st) {
       trimmed = true;  // the trim cut squares the stock and frees nothing
       continue;
     }
+    if (k >= operations->size()) break;  // the stock's last piece is booked with the stock
     bookPiece(st);
     nextPiece(st);
-    if (k < operations->size()) tagPiece(st);
+    tagPiece(st);
   }
 
   // End of the stock: the drop is filed with the pattern's quantity, which the filing turns
-  // into strokes of the stock multiple itself.
+  // into strokes of the stock multiple itself. The last piece's record keeps the yield from
+  // before the filing.
+  const CutBooking lastCut = Piece_Booking(st, 0, true);
   run.DROP_STORED =
       Store_DROP(st, w.txtDROP, w.lst_Qty.first(), p.CUR_PART_NAME[0], w.lst_FINISH.first(), 0, 0);
   w.stockTaken.clear();  // the stick is cut: the pattern's next stick is another one
@@ -464,7 +453,8 @@ void NZT_PROCESS_ENGINE_OPT(Station& st) {
     const double waste = Val(w.txtDROP) + (w.LST_OPT.count() + 1) * double(p.MAT_SAW_KERF[0]);
     w.txtYIELD = yieldText(trimmedStock - waste, trimmedStock);
   }
-  countStock(st);
+  bookLastPiece(st, lastCut);
+  nextPiece(st);
 
   if (!steps::lastPattern(work(st))) {
     runIfInProgramFolder(st, QStringLiteral("unload0.scr"));
@@ -730,8 +720,7 @@ void ProcessEngineOPT_DualSAW(Station& st) {
     w.txtYIELD = run.DROP_STORED != 0 ? storedDropYield(st)
                                       : yieldText(trimmedStock - measuredDrop, trimmedStock);
     READ_SCRIPT(st, QStringLiteral("SAW_OFF.SCR"), 0);
-    bookPiece(st);
-    countStock(st);
+    bookLastPiece(st, Piece_Booking(st, 0, true));
     if (finalPattern) return endOfPlan(st, false);
     runIfInProgramFolder(st, QStringLiteral("unload0.scr"));
     SSCommand1_Click(st, 0);

@@ -117,3 +117,58 @@ TEST_F(RunCrash, KilledNotcherRunLeavesListAndCountersInAgreement) {
   }
   EXPECT_GT(lastCuts, kKills) << "the runs went on booking between the kills";
 }
+
+// Kills a running fabrication-sequence run at random points: every cut is in the cut list,
+// the records and the counters alike, and every stock's counters end with its last cut.
+TEST_F(RunCrash, KilledFabricationRunLeavesListRecordsAndCountersInAgreement) {
+  Make_Record_Databases(t);
+  runSettings(st);
+  Database options;
+  ASSERT_TRUE(options.create(t.path("OPTIONS.MDB")));
+  options.close();
+  writePlan(st, "FINAL_LIST0", {{1, 40, 1, "B1"}, {1, 30, 1, "B2"}, {2, 50, 1, "B3"}});
+  {
+    Database db;
+    ASSERT_TRUE(openCutlistDatabase(st, db));
+    ASSERT_TRUE(makeCutlistTable(st, db, {"JOB1", false}));
+    std::vector<CUTLIST_RECORD> rows;
+    for (const auto& [length, bin] : {std::pair{40.0f, "B1"}, {30.0f, "B2"}, {50.0f, "B3"}}) {
+      CUTLIST_RECORD r;
+      r.NAME = "P1";
+      r.FINISH = "WHITE";
+      r.QTY = 30000;
+      r.LENGTH = length;
+      r.BIN_INFO = bin;
+      rows.push_back(r);
+    }
+    ASSERT_TRUE(appendCutlistRows(db, "JOB1", rows));
+  }
+  const QString pieceTable = quoteIdentifier(Part_Report_Table_Name("P1", "WHITE"));
+  QRandomGenerator random(20261217);
+  int lastCuts = -1;
+  constexpr int kKills = 40;
+  for (int kill = 0; kill < kKills; ++kill) {
+    SCOPED_TRACE(kill);
+    ASSERT_NO_FATAL_FAILURE(
+        Kill_Child_Mid_Write(RUN_CRASH_CHILD, {t.dir.path(), "fab"}, random, 300000));
+    BookingFiles files;
+    ASSERT_NO_FATAL_FAILURE(files.open(t));
+    const int cuts = files.list.scalar("SELECT sum(QTY_CUT) FROM JOB1").toInt();
+    const int pieceRows =
+        files.report.tableExists(Part_Report_Table_Name("P1", "WHITE"))
+            ? files.report.scalar("SELECT count(*) FROM " + pieceTable + " WHERE BATCH = 0").toInt()
+            : 0;
+    EXPECT_EQ(pieceRows, cuts);
+    for (const char* row : {"CURRENT", "TOTAL"}) {
+      const QString from = QString(" FROM ") + row;
+      EXPECT_EQ(files.counters.scalar("SELECT coalesce(PIECES, 0)" + from).toInt(), cuts) << row;
+      EXPECT_EQ(files.counters.scalar("SELECT coalesce(CUTS, 0)" + from).toInt(), cuts) << row;
+      EXPECT_EQ(files.counters.scalar("SELECT coalesce(PATTERNS, 0)" + from).toInt(),
+                files.counters.scalar("SELECT coalesce(NO_STICKS, 0)" + from).toInt())
+          << row;
+    }
+    EXPECT_GE(cuts, lastCuts) << "nothing booked is lost";
+    lastCuts = cuts;
+  }
+  EXPECT_GT(lastCuts, kKills) << "the runs went on booking between the kills";
+}

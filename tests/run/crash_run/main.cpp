@@ -1,11 +1,13 @@
 // The child of the run's crash test: runs the automatic run of one pusher rail in
 // demonstration mode and virtual time, plan after plan, booking every cut, until it is
 // killed. Prints "ready" once its first tick has run. With "notcher" after the folder it runs
-// the operator-paced list run of a notcher line instead.
+// the operator-paced list run of a notcher line instead, with "fab" the fabrication-sequence
+// run of a build-12 line, one stock per START.
 #include <QCoreApplication>
 #include <cstdio>
 
 #include "common/scripted_dialogs.h"
+#include "run/fab_sequence_run.h"
 #include "run/notcher_run.h"
 #include "run/rail_plan.h"
 #include "run/run_engine.h"
@@ -49,6 +51,24 @@ int main(int argc, char** argv) {
     for (;;) {
       showPlan(st, 0, {"144", "144"});
       Run_Optimize_List(st);
+    }
+  }
+
+  if (argc > 2 && QByteArray(argv[2]) == "fab") {
+    m.Pusher = 0;
+    m.Mfg_Number = 12;
+    m.Fabricate = 5;
+    p.MERGE_MASK = "*.saw";
+    std::puts("ready");
+    std::fflush(stdout);
+    for (;;) {
+      showPlan(st, 0, {"144", "144"});
+      for (int stock = 0; stock < 10; ++stock) {
+        st.machine.AXIS_HALT[0] = 0;
+        st.run.RAIL_ONLINE[0] = -1;
+        NZT_PROCESS_ENGINE_OPT(st);
+        if (st.run.rail[0].txtSTATUS.startsWith("EMPTY MACHINE")) break;
+      }
     }
   }
 
