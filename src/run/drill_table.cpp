@@ -96,8 +96,11 @@ bool EARLYDrillCheck(Station& st, int rail) {
   if (f == 0 && o == 0) count = 0;
   if (count == 0) return false;
 
-  const float L = float(Val(w.LST_OPT.items[i + 1]));
+  // The list holds the display unit (millimetres on a metric station); holes and the saw are
+  // measured in inches.
   const Parameters& p = st.shell.params;
+  const double unitFactor = p.UNIT_FACTOR > 0 ? p.UNIT_FACTOR : 1;
+  const float L = float(Val(w.LST_OPT.items[i + 1]) / unitFactor);
   const float reach = L * f + o + p.MAT_SAW_KERF[rail];
   return reach < p.MIN_CUT_LENGTH[rail];
 }

@@ -99,6 +99,13 @@ TEST_F(DrillTable, EarlyDrillingWhenTheNextPiecesFirstHoleIsTooCloseToTheSaw) {
     EXPECT_EQ(EARLYDrillCheck(st, 0), c.early) << c.minCut;
     EXPECT_EQ(st.run.rail[0].DRILL_INFO, "1,0.25,1,") << "the next piece's holes";
   }
+
+  // A metric station lists the same pieces in millimetres: the hole lies as far from the saw.
+  st.shell.params.UNIT_FACTOR = 25.4f;
+  st.shell.params.METRIC = -1;
+  st.shell.params.MIN_CUT_LENGTH[0] = 12;
+  pattern({"762", "1016"}, {"FAB-12^LEFT", "FAB-5^"});
+  EXPECT_TRUE(EARLYDrillCheck(st, 0));
 }
 
 TEST_F(DrillTable, NoLookAheadFromTheLastPieceOrAPieceWithoutHoles) {
