@@ -35,6 +35,8 @@ struct CutlistsState {
   // The finish and batch of the part the part selection last handed to optimization.
   QString CUR_FINISH;
   QString CUR_BATCH;
+  // The batch selected last, as Last_batch.txt keeps it (Batch_Check).
+  QString LAST_BATCH;
 
   // The groups of open rows, indexed from 1 (element 0 is unused); COUNTER_I holds how
   // many there are.

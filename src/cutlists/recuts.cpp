@@ -3,8 +3,10 @@
 #include <QFile>
 
 #include "cutlists/cutlist_store.h"
+#include "cutlists/frm_cutlist.h"
 #include "platform/db/database.h"
 #include "services/clock.h"
+#include "services/dialogs.h"
 #include "services/logs.h"
 #include "services/station.h"
 
@@ -56,6 +58,22 @@ QString integrateSql(const QString& list) {
       .arg(t, rows);
 }
 
+// The order's rows of a list, for "SELECT ... FROM list" + this, with likePrefix(order).
+const QString kOrderRows = QStringLiteral(" WHERE \"ORDER\" LIKE ? ESCAPE '\\'");
+
+bool holdsOrder(Database& db, const QString& list, const QString& order) {
+  if (!db.hasColumn(list, QStringLiteral("ORDER"))) return false;
+  return !db.scalar(QStringLiteral("SELECT 1 FROM ") + quoteIdentifier(list) + kOrderRows +
+                        QStringLiteral(" LIMIT 1"),
+                    {likePrefix(order)})
+              .isNull();
+}
+
+bool mayBeOrderSource(const QString& list) {
+  return !list.trimmed().isEmpty() && !Is_Recut_List(list) &&
+         !list.toUpper().contains(QStringLiteral("FINAL_LIST"));
+}
+
 void logIntegration(Station& st) {
   if (!st.files.exists(QStringLiteral("debug.txt"))) return;
   QFile log(st.files.path(QStringLiteral("MERGE.log")));
@@ -87,4 +105,49 @@ void INTEGRATE_RECUTS(Station& st) {
     }
   }
   logIntegration(st);
+}
+
+std::optional<QString> Find_Order_List(Station& st, const QString& order, const QString& first) {
+  Database db;
+  if (!openCutlistDatabase(st, db)) return std::nullopt;
+  const QStringList tables = db.tables();
+  QStringList candidates;
+  // Only names the database itself gives: the entry never names a table.
+  if (!first.isEmpty() && tables.contains(first)) candidates << first;
+  candidates << tables;
+  for (const QString& list : candidates)
+    if (mayBeOrderSource(list) && holdsOrder(db, list, order)) return list;
+  return std::nullopt;
+}
+
+bool Copy_Order_To_Recuts(Station& st, const QString& source, const QString& order) {
+  Database db;
+  if (!openCutlistDatabase(st, db)) return false;
+  auto fail = [&] {
+    const DbError e = db.lastError();
+    db.rollback();
+    Write_Error_Log(st,
+                    QStringLiteral("RECUTS: ") + source + QStringLiteral(" -- ") + e.description);
+    MsgBox(st.dialogs(), e.description);
+    return false;
+  };
+  // The cut-list screen may show RECUTS; it lets go of it before the rows are replaced.
+  releaseShownList(st);
+  if (!db.transaction()) return fail();
+  if (!db.tableExists(kRecuts) && !makeCutlistTable(st, db, {kRecuts, false})) return fail();
+  // The columns both tables have, so that a list of an older layout still copies.
+  QStringList shared;
+  const QMap<QString, bool> target = columnKinds(db, kRecuts);
+  for (const ColumnDef& c : db.columns(source))
+    if (!c.rowKey && target.contains(c.name.toUpper())) shared << quoteIdentifier(c.name);
+  const QString columns = shared.join(QStringLiteral(", "));
+  const QString recuts = quoteIdentifier(kRecuts);
+  if (!db.exec(QStringLiteral("DELETE FROM ") + recuts) ||
+      !db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
+                       .arg(recuts, columns, quoteIdentifier(source)) +
+                   kOrderRows + QStringLiteral(" ORDER BY rowid"),
+               {likePrefix(order)}) ||
+      !db.exec(QStringLiteral("UPDATE %1 SET QTY_CUT = 0").arg(recuts)) || !db.commit())
+    return fail();
+  return true;
 }

@@ -8,12 +8,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
 #include "cutlists/frm_cutlist.h"
 #include "optimizer/plan_tables.h"
+#include "optimizer/selection_commands.h"
+#include "services/keypad.h"
 #include "services/screen_names.h"
 #include "services/screens.h"
 #include "services/station.h"
@@ -105,6 +108,11 @@ LIST_SELECT::LIST_SELECT(Station& st, QWidget* parent) : QWidget(parent, Qt::Win
   txtORDER_ = new QLineEdit(this);
   txtORDER_->setObjectName("txtORDER");
   txtORDER_->hide();
+  st.services.KEYPAD_TARGETS[KP_ORDER_NUMBER] = {
+      [box = QPointer<QLineEdit>(txtORDER_)](const QString& text) {
+        if (box) box->setText(text);
+      },
+      [box = QPointer<QLineEdit>(txtORDER_)] { return box ? box->text() : QString(); }};
 
   auto* buttons = new QHBoxLayout;
   layout->addLayout(buttons);
@@ -127,6 +135,8 @@ LIST_SELECT::LIST_SELECT(Station& st, QWidget* parent) : QWidget(parent, Qt::Win
   connect(cancel_, &QPushButton::clicked, this, &LIST_SELECT::CANCEL_Click);
   connect(up_, &QPushButton::clicked, this, &LIST_SELECT::Up_Click);
   connect(down_, &QPushButton::clicked, this, &LIST_SELECT::Down_Click);
+  connect(selectOrder_, &QPushButton::clicked, this, &LIST_SELECT::SELECT_ORDER_Click);
+  connect(printTags_, &QPushButton::clicked, this, &LIST_SELECT::PRINT_TAGS_Click);
   for (QCheckBox* b : {UseDrops_, chkCanibalize_, chkRAIL1_, chkRail2_})
     b->installEventFilter(this);
 
@@ -230,6 +240,18 @@ void LIST_SELECT::Down_Click() {
   Move_Selection(st_, 1);
   select(st_.cutlists.partSelection.index);
   UPDATE_DXF1();
+}
+
+void LIST_SELECT::SELECT_ORDER_Click() {
+  ClearFormOnTopHWND(st_, this);
+  st_.shell.params.CANNIBALIZE = -1;
+  Show_Keypad(st_, {KP_ORDER_NUMBER, QStringLiteral("ENTER ORDER NUMBER")});
+  Select_Order(st_, txtORDER_->text(), UseDrops_->isChecked());
+}
+
+void LIST_SELECT::PRINT_TAGS_Click() {
+  // Where the button stands for the stock pull report, which is not printed, it does nothing.
+  PRINT_TAGS(st_);
 }
 
 void LIST_SELECT::UPDATE_DXF1() {

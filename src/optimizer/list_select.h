@@ -30,6 +30,8 @@ class LIST_SELECT : public QWidget {
   void CANCEL_Click();
   void Up_Click();
   void Down_Click();
+  void SELECT_ORDER_Click();
+  void PRINT_TAGS_Click();
   void UPDATE_DXF1();
 
   SelectPartChoices choices() const;
