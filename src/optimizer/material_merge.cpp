@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cmath>
 #include <vector>
 
@@ -87,7 +88,10 @@ void MERGE_MATERIAL(Station& st, const QString& MergeFile, int EMPTY_DATABASE) {
   const QStringList lines = splitLines(withoutUtf8Mark(*content));
   for (int i = 0; i < lines.size(); ++i) {
     const QString& line = lines[i];
-    if (line.trimmed().isEmpty() || line.toUpper().contains("PART NAME")) continue;
+    // A spreadsheet saves its empty rows as lines of bare commas: they name nothing.
+    const bool blank =
+        QString(line).remove(QRegularExpression(QStringLiteral("[\\s,\"]"))).isEmpty();
+    if (blank || line.toUpper().contains("PART NAME")) continue;
     const auto part = parseLine(line);
     if (!part) {
       MsgBox(st.dialogs(),

@@ -248,7 +248,9 @@ TEST(MaterialMerge, ADamagedLineMergesNothing) {
   // A kerf written as a fraction is its decimal, empty numbers are 0, a part name with
   // blanks around it is the part without them, and a spreadsheet's UTF-8 byte-order mark
   // is no part of the first name.
-  t.write("parts.csv", "\xEF\xBB\xBF OLD ,,12,1/8,,1\r\nFRAME,,20,3/16,0.5,3");
+  // A spreadsheet's empty rows (bare commas) are passed over like blank lines.
+  t.write("parts.csv",
+          "\xEF\xBB\xBF OLD ,,12,1/8,,1\r\n,,,,,\r\nFRAME,,20,3/16,0.5,3\r\n\"\",,,,,\r\n");
   t.dialogs->expect("has been added.", msgbox::Ok);
   MERGE_MATERIAL(st, t.path("parts.csv"), msgbox::No);
   EXPECT_EQ(partNames(t), (QStringList{"FRAME", "OLD"}));
