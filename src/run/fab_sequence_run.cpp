@@ -133,9 +133,10 @@ void recordStock(Station& st) {
       w.lstStartSize.index >= 0 ? float(Val(w.lstStartSize.selected())) : p.MAT_STOCK_SIZE[0]);
 }
 
-// The runs' tag test: the switch as the options screen leaves it on.
+// The runs' tag test, as the automatic run's: any value but 0 is on (the switch holds -1 as
+// loaded at start, 1 once the options screen has been closed with labels on).
 bool labelsOn(Station& st) {
-  return st.shell.params.PRINT_LABELS == 1;
+  return st.shell.params.PRINT_LABELS != 0;
 }
 
 void zebraTag(Station& st) {

@@ -159,6 +159,20 @@ TEST_F(FabSequenceRun, OneStartWorksOneStockInPlanOrder) {
   EXPECT_EQ(st.run.rail[0].Text9.text(), "2");
 }
 
+// The labels switch as loaded at start (-1, until the options screen is closed) is on: every
+// piece gets its tag, and the drop its tag and the placing message.
+TEST_F(FabSequenceRun, LabelsSwitchedOnAtStartTagEveryPiece) {
+  setUp({{1, 40, 1, "B1"}, {1, 30, 1, "B2"}}, {"144"});
+  st.shell.params.PRINT_LABELS = -1;
+  t.dialogs->expect("Place ", msgbox::Ok);
+  RunEngine engine(st);
+  sscmdStartEngine_Click(st);
+  engine.tmrProcessEngineOPT_Timer();
+  EXPECT_EQ(pieceLabels(), 2);
+  EXPECT_EQ(int(labels->jobs.size()) - pieceLabels(), 1) << "the drop's tag";
+  EXPECT_TRUE(t.dialogs->allAnswered());
+}
+
 TEST_F(FabSequenceRun, NoSawStillBooksEveryPieceAndTheLastPatternEmptiesTheMachine) {
   setUp({{1, 40}, {1, 30}}, {"144"});
   t.write("NO_SAW.txt", "");
