@@ -207,7 +207,9 @@ class NotcherRun {
       status(QStringLiteral("Load Next Length"));
     }
     count(float(quantity), counter::Sticks);
-    count(float(yield * quantity), counter::MeanYield);
+    // The mean yield is weighed by the sticks it was sent for: this pattern's.
+    Update_REPORT_DATA(st_, float(yield * quantity), counter::MeanYield, 0,
+                       RailQuantities{{quantity, std::nullopt}});
     if (st_.shell.DEMO != 0) Delay(st_.clock(), 0.5);
     return !stopped;
   }

@@ -57,6 +57,10 @@ class NotcherRun : public RecordsFixture {
 
 TEST_F(NotcherRun, RunsTheListNotchingHoldingTheFinalNotchAndEjectingEachPattern) {
   t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
+  QList<double> yields;  // each pattern's yield as the rail shows it at its eject
+  machine.during = [&](const QString& action) {
+    if (action == "eject") yields << Val(st.run.rail[0].txtYIELD) / 100;
+  };
   Run_Optimize_List(st, machine);
 
   EXPECT_EQ(machine.actions,
@@ -79,6 +83,10 @@ TEST_F(NotcherRun, RunsTheListNotchingHoldingTheFinalNotchAndEjectingEachPattern
   EXPECT_EQ(c.value("PIECES").toInt(), 3);
   EXPECT_EQ(c.value("PATTERNS").toInt(), 2) << "the last pieces cut on saw 1";
   EXPECT_EQ(c.value("NO_STICKS").toInt(), 2);
+  ASSERT_EQ(yields.size(), 2);
+  EXPECT_GT(yields[0], 0);
+  EXPECT_NEAR(c.value("YIELD").toDouble(), (yields[0] + yields[1]) / 2, 1e-4)
+      << "the mean yield of the two sticks";
 }
 
 TEST_F(NotcherRun, ASecondStartStopsTheRunAndTheNextResumesAtTheSamePiece) {
