@@ -20,8 +20,10 @@
 #include "cutlists/cutlist_store.h"
 #include "cutlists/frm_cutlist.h"
 #include "cutlists/merge_files.h"
+#include "machine/hardware.h"
 #include "machine/io_map.h"
 #include "machine/isa_board.h"
+#include "machine/serial_network.h"
 #include "optimizer/material.h"
 #include "platform/db/database.h"
 #include "platform/db/station_db.h"
@@ -29,6 +31,7 @@
 #include "platform/servonet/simulated_network.h"
 #include "records/records_fixture.h"
 #include "run/frm_optimize.h"
+#include "run/production_screen.h"
 #include "run/run_engine.h"
 #include "services/basic.h"
 #include "services/screen_names.h"
@@ -72,6 +75,10 @@ TEST_F(DemoRoad, AnOrderFileBecomesAPlanOnTheRail) {
   ASSERT_EQ(Startup_Load(*t, instance, {}), StartupEnd::Continue);
   Wire_Station(*t);
   Station& st = *t;
+  // The machine as the main menu starts it: the production screen's status tick reads the
+  // e-stop from it.
+  Start_Hardware(st);
+  NMC_INIT_COMM_PORT(st);
   const MergeOutcome merged =
       MERGE_FILES(st, {t.path("orders"), {"ORDER1001.csv"}, {0}, std::nullopt});
   ASSERT_FALSE(merged.listName.isEmpty());
@@ -97,6 +104,8 @@ TEST_F(DemoRoad, AnOrderFileBecomesAPlanOnTheRail) {
   EXPECT_EQ(production->findChild<QLineEdit*>("Text9")->text(), w.Text9.text());
   EXPECT_GT(w.LST_OPT.count(), 0);
   EXPECT_EQ(production->findChild<QListWidget*>("LST_OPT")->count(), w.LST_OPT.count());
+  OStatus_Timer(st);  // the screen's status tick, which comes each second, finds no fault
+  EXPECT_FALSE(st.run.ESTOP_REPORTED);
   EXPECT_TRUE(t.dialogs->allAnswered());
 }
 
