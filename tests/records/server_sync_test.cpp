@@ -25,6 +25,18 @@ namespace {
 const QString kPart = "SASH-FRAME 2";
 const QString kPartTable = "SASH_FRAME2~WHITE";
 
+// A station LINE2 of the rig whose first record (order A1) went to the server, which made
+// the server tables, and whose next two (A2 and A3) wait to be sent; A1 and A3 of the batches
+// given, A2 of batch 0.
+void OneSentTwoWaiting(ServerRig& rig, TestStation& t, qint16 firstBatch, qint16 lastBatch) {
+  rig.addStation(t, "LINE2");
+  Record(*t, kPart, "A1", firstBatch);
+  QString table = kPartTable;
+  UPDATE_NETWORK_REPORT_DATABASE(*t, table);
+  Record(*t, kPart, "A2", 0);
+  Record(*t, kPart, "A3", lastBatch);
+}
+
 class ServerSync : public ::testing::TestWithParam<Engine> {
  protected:
   void SetUp() override {
@@ -244,12 +256,8 @@ TEST(ServerSyncFile, ServerFileLeavingMidSendKeepsItsRowsUntilTheNextUpdate) {
     ServerRig rig(Engine::File);
     ASSERT_TRUE(rig.start().isEmpty());
     TestStation t;
-    rig.addStation(t, "LINE2");
-    Record(*t, kPart, "A1", 0);
-    QString table = kPartTable;
-    UPDATE_NETWORK_REPORT_DATABASE(*t, table);  // makes the server tables
-    Record(*t, kPart, "A2", 0);
-    Record(*t, kPart, "A3", 0);
+    OneSentTwoWaiting(rig, t, 0, 0);
+    QString table;
     {
       ServerDatabase server;
       ASSERT_TRUE(Open_Server_Report_Database(*t, server));
@@ -446,12 +454,8 @@ TEST(ServerSyncFile, CommitRefusedWhileAnotherStationReadsMarksNothing) {
   ServerRig rig(Engine::File);
   ASSERT_TRUE(rig.start().isEmpty());
   TestStation t;
-  rig.addStation(t, "LINE2");
-  Record(*t, kPart, "A1", 1);
-  QString table = kPartTable;
-  UPDATE_NETWORK_REPORT_DATABASE(*t, table);  // makes the server tables
-  Record(*t, kPart, "A2", 0);
-  Record(*t, kPart, "A3", 1);
+  OneSentTwoWaiting(rig, t, 1, 1);
+  QString table;
   {
     Database reader;
     ASSERT_TRUE(reader.open(rig.drive.filePath("VRO_REPORT.MDB")));
