@@ -13,6 +13,26 @@ namespace {
 struct RunCrash : ::testing::Test {
   TestStation t;
   Station& st = *t.station;
+
+  // The rail's plan, and the production list JOB1 of its three pieces, each with room for
+  // every cut of every run.
+  void writePlanAndList(const std::vector<PlanPiece>& plan) {
+    writePlan(st, "FINAL_LIST0", plan);
+    Database db;
+    ASSERT_TRUE(openCutlistDatabase(st, db));
+    ASSERT_TRUE(makeCutlistTable(st, db, {"JOB1", false}));
+    std::vector<CUTLIST_RECORD> rows;
+    for (const auto& [length, bin] : {std::pair{40.0f, "B1"}, {30.0f, "B2"}, {50.0f, "B3"}}) {
+      CUTLIST_RECORD r;
+      r.NAME = "P1";
+      r.FINISH = "WHITE";
+      r.QTY = 30000;
+      r.LENGTH = length;
+      r.BIN_INFO = bin;
+      rows.push_back(r);
+    }
+    ASSERT_TRUE(appendCutlistRows(db, "JOB1", rows));
+  }
 };
 
 }  // namespace
@@ -23,23 +43,7 @@ struct RunCrash : ::testing::Test {
 TEST_F(RunCrash, KilledRunLeavesListRecordsAndCountersInAgreement) {
   Make_Record_Databases(t);
   runSettings(st);
-  writePlan(st, "FINAL_LIST0", {{1, 40, 1, "B1"}, {1, 30, 1, "B2"}, {2, 50, 1, "B3"}});
-  {
-    Database db;
-    ASSERT_TRUE(openCutlistDatabase(st, db));
-    ASSERT_TRUE(makeCutlistTable(st, db, {"JOB1", false}));
-    std::vector<CUTLIST_RECORD> rows;
-    for (const auto& [length, bin] : {std::pair{40.0f, "B1"}, {30.0f, "B2"}, {50.0f, "B3"}}) {
-      CUTLIST_RECORD r;
-      r.NAME = "P1";
-      r.FINISH = "WHITE";
-      r.QTY = 30000;  // room for every cut of every run
-      r.LENGTH = length;
-      r.BIN_INFO = bin;
-      rows.push_back(r);
-    }
-    ASSERT_TRUE(appendCutlistRows(db, "JOB1", rows));
-  }
+  ASSERT_NO_FATAL_FAILURE(writePlanAndList({{1, 40, 1, "B1"}, {1, 30, 1, "B2"}, {2, 50, 1, "B3"}}));
   const QString pieceTable = quoteIdentifier(Part_Report_Table_Name("P1", "WHITE"));
   QRandomGenerator random(20261214);
   int interrupted = 0, lastCuts = -1;
@@ -80,23 +84,8 @@ TEST_F(RunCrash, KilledRunLeavesListRecordsAndCountersInAgreement) {
 TEST_F(RunCrash, KilledNotcherRunLeavesListAndCountersInAgreement) {
   Make_Record_Databases(t);
   runSettings(st);
-  writePlan(st, "FINAL_LIST0", {{1, 40, 1, "B1", "N\\10\\"}, {1, 30, 1, "B2"}, {2, 50, 1, "B3"}});
-  {
-    Database db;
-    ASSERT_TRUE(openCutlistDatabase(st, db));
-    ASSERT_TRUE(makeCutlistTable(st, db, {"JOB1", false}));
-    std::vector<CUTLIST_RECORD> rows;
-    for (const auto& [length, bin] : {std::pair{40.0f, "B1"}, {30.0f, "B2"}, {50.0f, "B3"}}) {
-      CUTLIST_RECORD r;
-      r.NAME = "P1";
-      r.FINISH = "WHITE";
-      r.QTY = 30000;
-      r.LENGTH = length;
-      r.BIN_INFO = bin;
-      rows.push_back(r);
-    }
-    ASSERT_TRUE(appendCutlistRows(db, "JOB1", rows));
-  }
+  ASSERT_NO_FATAL_FAILURE(
+      writePlanAndList({{1, 40, 1, "B1", "N\\10\\"}, {1, 30, 1, "B2"}, {2, 50, 1, "B3"}}));
   QRandomGenerator random(20261216);
   int lastCuts = -1;
   constexpr int kKills = 30;
@@ -126,23 +115,7 @@ TEST_F(RunCrash, KilledFabricationRunLeavesListRecordsAndCountersInAgreement) {
   Database options;
   ASSERT_TRUE(options.create(t.path("OPTIONS.MDB")));
   options.close();
-  writePlan(st, "FINAL_LIST0", {{1, 40, 1, "B1"}, {1, 30, 1, "B2"}, {2, 50, 1, "B3"}});
-  {
-    Database db;
-    ASSERT_TRUE(openCutlistDatabase(st, db));
-    ASSERT_TRUE(makeCutlistTable(st, db, {"JOB1", false}));
-    std::vector<CUTLIST_RECORD> rows;
-    for (const auto& [length, bin] : {std::pair{40.0f, "B1"}, {30.0f, "B2"}, {50.0f, "B3"}}) {
-      CUTLIST_RECORD r;
-      r.NAME = "P1";
-      r.FINISH = "WHITE";
-      r.QTY = 30000;
-      r.LENGTH = length;
-      r.BIN_INFO = bin;
-      rows.push_back(r);
-    }
-    ASSERT_TRUE(appendCutlistRows(db, "JOB1", rows));
-  }
+  ASSERT_NO_FATAL_FAILURE(writePlanAndList({{1, 40, 1, "B1"}, {1, 30, 1, "B2"}, {2, 50, 1, "B3"}}));
   const QString pieceTable = quoteIdentifier(Part_Report_Table_Name("P1", "WHITE"));
   QRandomGenerator random(20261217);
   int lastCuts = -1;
