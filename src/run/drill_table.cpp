@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/db/database.h"
+#include "run/step_tools.h"
 #include "services/basic.h"
 #include "services/logs.h"
 #include "services/station.h"
@@ -96,11 +97,9 @@ bool EARLYDrillCheck(Station& st, int rail) {
   if (f == 0 && o == 0) count = 0;
   if (count == 0) return false;
 
-  // The list holds the display unit (millimetres on a metric station); holes and the saw are
-  // measured in inches.
+  // Holes and the saw are measured in inches, whatever unit the list holds.
   const Parameters& p = st.shell.params;
-  const double unitFactor = p.UNIT_FACTOR > 0 ? p.UNIT_FACTOR : 1;
-  const float L = float(Val(w.LST_OPT.items[i + 1]) / unitFactor);
+  const float L = steps::nextPieceLength(st, rail);
   const float reach = L * f + o + p.MAT_SAW_KERF[rail];
   return reach < p.MIN_CUT_LENGTH[rail];
 }
