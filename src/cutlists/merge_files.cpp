@@ -83,13 +83,6 @@ QString mergeFormatName(int type) {
          (it == names.end() ? QString() : QStringLiteral(" (") + it->second + u')');
 }
 
-// A text file saved as UTF-8 by a spreadsheet begins with the byte-order mark; read as
-// characters it would join the first field of the first line (a header no longer begins
-// with "*", the first part gets three stray characters in its name).
-QByteArray withoutUtf8Mark(const QByteArray& bytes) {
-  return bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
-}
-
 // A row that no parser may store: its line is reported like an unreadable field.
 QString impossibleRow(const OrderParse& p, int& row) {
   for (size_t i = 0; i < p.rows.size(); ++i) {
@@ -242,7 +235,7 @@ MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection) {
     }
     const QByteArray bytes = file.readAll();
     if (i == 0) firstBytes = bytes;
-    QStringList lines = splitLines(fromCp1252(withoutUtf8Mark(bytes)));
+    QStringList lines = splitLines(withoutUtf8Mark(fromCp1252(bytes)));
     if (code == Build::Site10 && !lines.isEmpty() &&
         lines.first().contains(QStringLiteral("ERROR"), Qt::CaseInsensitive)) {
       QString msg = QStringLiteral("NO BATCH AVAILABLE.");

@@ -16,14 +16,6 @@
 
 namespace {
 
-// A file saved as UTF-8 by a spreadsheet begins with the byte-order mark; read in the code
-// page it is three characters that would join the first field of the first line.
-QString withoutUtf8Mark(QString text) {
-  const QString mark = fromCp1252(QByteArray("\xEF\xBB\xBF"));
-  if (text.startsWith(mark)) text.remove(0, mark.size());
-  return text;
-}
-
 // One profile of the merge file, read and checked before anything is written.
 struct MergeLine {
   QString name, remarks;

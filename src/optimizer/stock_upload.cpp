@@ -31,14 +31,6 @@ std::optional<double> numberField(const QString& text) {
   return v;
 }
 
-// A file saved as UTF-8 by a spreadsheet begins with the byte-order mark; read in the code
-// page it is three characters that would join the first field of the first line.
-QString withoutUtf8Mark(QString text) {
-  const QString mark = fromCp1252(QByteArray("\xEF\xBB\xBF"));
-  if (text.startsWith(mark)) text.remove(0, mark.size());
-  return text;
-}
-
 std::optional<UploadLine> parseLine(const QString& line) {
   const QStringList f = line.split(',');
   if (f.size() < 5) return std::nullopt;

@@ -61,6 +61,12 @@ std::optional<QString> readTextFile(const QString& path) {
   return fromCp1252(bytes);
 }
 
+QString withoutUtf8Mark(QString text) {
+  static const QString mark = fromCp1252(QByteArray("\xEF\xBB\xBF"));
+  if (text.startsWith(mark)) text.remove(0, mark.size());
+  return text;
+}
+
 bool writeFileAtomic(const QString& path, const QByteArray& bytes) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;

@@ -23,6 +23,11 @@ QChar cp1252Char(int code);
 // The whole file decoded; nothing when it cannot be read.
 std::optional<QString> readTextFile(const QString& path);
 
+// A decoded text without the UTF-8 byte-order mark a spreadsheet puts before a file it saves
+// as UTF-8: in the code page those three bytes are characters that would join the first
+// field of the first line.
+QString withoutUtf8Mark(QString text);
+
 // The lines of a text, split at CR LF (or a lone LF or CR); no empty last line.
 QStringList splitLines(const QString& text);
 
