@@ -8,6 +8,7 @@
 #include "optimizer/drop_tags.h"
 #include "optimizer/material.h"
 #include "platform/db/station_db.h"
+#include "records/label_customer.h"
 #include "services/basic.h"
 #include "services/dialogs.h"
 #include "services/logs.h"
@@ -320,14 +321,14 @@ qint16 Store_DROP(Station& st, const QString& length, const QString& quantity, c
     const qint16 labels = st.shell.params.PRINT_LABELS;
     if (labels != 0) {
       if (m.DUAL == 0) st.run.StatusBar = message;
-      const QString record = QStringList{st.shell.params.CUR_PART_NAME[rail],
-                                         QString::number(slotQty),
-                                         QStringLiteral("DROP - ") + rack,
-                                         slot,
-                                         bin,
-                                         storedText,
-                                         work.lst_FINISH.selected()}
-                                 .join('~');
+      const QString record = PieceLabelFields{st.shell.params.CUR_PART_NAME[rail],
+                                              QString::number(slotQty),
+                                              QStringLiteral("DROP - ") + rack,
+                                              slot,
+                                              bin,
+                                              storedText,
+                                              work.lst_FINISH.selected()}
+                                 .record();
       printTags(st, record, rail, message);
     }
     if (labels == 1) return -1;

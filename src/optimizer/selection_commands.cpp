@@ -95,9 +95,10 @@ void printTag(Station& st, const CUTLIST_RECORD& r) {
                     QString::number(r.PATTERN), r.QTY, 0);
     return;
   }
-  const QString sep = QStringLiteral("~");
-  const QString data = r.NAME + sep + QString::number(r.QTY) + sep + r.REMARKS + sep + r.ORDER +
-                       sep + r.BIN_INFO + sep + length + sep + r.FINISH;
+  const QString data =
+      PieceLabelFields{r.NAME,  QString::number(r.QTY), r.REMARKS, r.ORDER, r.BIN_INFO, length,
+                       r.FINISH}
+          .record();
   PrintKXLabel(st, data,
                st.optimizer.MATERIAL_AXIS == 0 ? QStringLiteral("LPT1") : QStringLiteral("LPT2"));
 }

@@ -1,5 +1,7 @@
 #include "records/label_customer.h"
 
+#include <QStringList>
+
 #include "platform/db/station_db.h"
 #include "records/epl2.h"
 #include "records/label_print.h"
@@ -12,6 +14,10 @@
 #include "services/text.h"
 
 using namespace labels;
+
+QString PieceLabelFields::record(QChar separator) const {
+  return QStringList{part, quantity, remarks, order, tagId, length, finish}.join(separator);
+}
 
 namespace {
 

@@ -4,6 +4,13 @@
 
 class Station;
 
+// The fields of a PIECE_LABEL_RECORD (below), in their order.
+struct PieceLabelFields {
+  QString part, quantity, remarks, order, tagId, length, finish;
+  // The record: the fields joined by the separator ("~", or "^" for PrintSUBLabel).
+  QString record(QChar separator = u'~') const;
+};
+
 // The piece and drop labels of the sites with layouts of their own. DATA is a
 // PIECE_LABEL_RECORD: PART, QTY, REMARKS, ORDER, TAG_ID, LENGTH, FINISH separated by
 // "~" ("^" for PrintSUBLabel); the seventh field needs no separator after it. A drop

@@ -164,11 +164,11 @@ void labelPiece(Station& st) {
   const Parameters& p = st.shell.params;
   const QString port = QStringLiteral("LPT1");
   const QString record =
-      QStringList{p.CUR_PART_NAME[0],       QString::number(Val(w.lst_Qty.selected()) * group),
-                  w.lst_REMARKS.selected(), w.lst_ORDER.selected(),
-                  w.lst_Tag_ID.selected(),  w.LST_OPT.selected(),
-                  w.lst_FINISH.selected()}
-          .join('~');
+      PieceLabelFields{p.CUR_PART_NAME[0],       QString::number(Val(w.lst_Qty.selected()) * group),
+                       w.lst_REMARKS.selected(), w.lst_ORDER.selected(),
+                       w.lst_Tag_ID.selected(),  w.LST_OPT.selected(),
+                       w.lst_FINISH.selected()}
+          .record();
   switch (build) {
     case Build::Site4:
       if (w.lst_REMARKS.selected().contains('*') || Val(p.MERGE_MACHINE_NO) == 8 ||

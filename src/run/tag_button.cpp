@@ -13,16 +13,16 @@ namespace {
 // The label record of the customer layouts: part, quantity, remarks, order, bin, length,
 // finish, at the rail's selected line.
 QString labelRecord(const RailWork& w, const QString& part, const QString& quantity,
-                    const QString& separator) {
+                    QChar separator) {
   const int i = w.LST_OPT.index;
-  return QStringList{part,
-                     quantity,
-                     w.lst_REMARKS.items.value(i),
-                     w.lst_ORDER.items.value(i),
-                     w.lst_Tag_ID.items.value(i),
-                     w.LST_OPT.items.value(i),
-                     w.lst_FINISH.items.value(i)}
-      .join(separator);
+  return PieceLabelFields{part,
+                          quantity,
+                          w.lst_REMARKS.items.value(i),
+                          w.lst_ORDER.items.value(i),
+                          w.lst_Tag_ID.items.value(i),
+                          w.LST_OPT.items.value(i),
+                          w.lst_FINISH.items.value(i)}
+      .record(separator);
 }
 
 qint16 wholeQuantity(const QString& text) {
@@ -77,18 +77,16 @@ void sscmdPrintTags_Click(Station& st, int index) {
   const QString quantity = w.lst_Qty.items.value(line);
   switch (m.Mfg_Number) {
     case Build::Site9:
-      PrintSUBLabel(st, labelRecord(w, part, quantity, QStringLiteral("^")),
-                    QStringLiteral("LPT1"));
+      PrintSUBLabel(st, labelRecord(w, part, quantity, u'^'), QStringLiteral("LPT1"));
       return;
     case Build::Site10:
-      PrintDNLLabel(st, labelRecord(w, part, quantity, QStringLiteral("~")),
-                    QStringLiteral("LPT1"));
+      PrintDNLLabel(st, labelRecord(w, part, quantity, u'~'), QStringLiteral("LPT1"));
       return;
     case Build::Site2: {
       qint16& group = st.optimizer.GROUP[index];
       if (group < 1) group = 1;
       const QString grouped = QString::number(wholeQuantity(quantity) * group);
-      PrintKXLabel(st, labelRecord(w, part, grouped, QStringLiteral("~")),
+      PrintKXLabel(st, labelRecord(w, part, grouped, u'~'),
                    index == 0 ? QStringLiteral("LPT1") : QStringLiteral("LPT2"));
       return;
     }
