@@ -16,14 +16,9 @@
 #include "services/screen_names.h"
 #include "services/station.h"
 #include "services/vromsg.h"
+#include "shell/parameter_files.h"
 
 namespace {
-
-// The value of a "KEY=value" line: the text after the first "=", without double quotes,
-// trimmed.
-QString iniValue(const QString& line) {
-  return line.section('=', 1).remove('"').trimmed();
-}
 
 QStringList fileLines(Station& st, const QString& name) {
   if (!st.files.exists(name)) return {};
@@ -35,19 +30,9 @@ QStringList fileLines(Station& st, const QString& name) {
 // file keeps the pair its writer uses ("\" between fields, "," between records).
 void readFabDelimiters(Station& st) {
   Parameters& p = st.shell.params;
-  const QStringList lines = fileLines(st, QStringLiteral("ini\\FAB.ini"));
-  if (lines.isEmpty()) {
-    p.FAB_DELIM = QStringLiteral("\\");
-    p.RECORD_DELIM = QStringLiteral(",");
-    return;
-  }
-  const QString fab = lines.value(1).remove('\r');
-  const QString record = lines.value(2).remove('\r');
-  p.FAB_DELIM = fab.contains(QLatin1String("FAB"), Qt::CaseInsensitive) ? iniValue(fab)
-                                                                        : QStringLiteral("\\");
-  p.RECORD_DELIM = record.contains(QLatin1String("RECORD"), Qt::CaseInsensitive)
-                       ? iniValue(record)
-                       : QStringLiteral(",");
+  const FabDelimiters read = Read_Fab_Delimiters(st.files.path(QStringLiteral("ini\\FAB.ini")));
+  p.FAB_DELIM = read.fab.value_or(QStringLiteral("\\"));
+  p.RECORD_DELIM = read.record.value_or(QStringLiteral(","));
 }
 
 // Line 2 of "ini\UNLOAD.ini": the input between its first and second "=".

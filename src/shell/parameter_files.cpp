@@ -457,18 +457,30 @@ void loadLimits(Station& st) {
 void loadFabDelimiters(Station& st) {
   const MACHINE_RECORD& m = st.shell.machineRecord;
   if (m.Mfg_Number != Build::Site10 || m.Machine_TYPE != 0) return;
-  const QString path = st.files.iniPath(QStringLiteral("FAB.ini"));
-  if (!QFileInfo(path).isFile()) return;
-  const QStringList lines = splitLines(readTextFile(path).value_or(QString()));
-  const auto take = [&](int line, const QString& name, QString& delimiter) {
-    const QString text = lines.value(line);
-    if (!text.contains(name, Qt::CaseInsensitive)) return;
-    const QString value = text.section('=', 1).remove('"').trimmed();
-    if (!value.isEmpty()) delimiter = value;
+  const FabDelimiters read = Read_Fab_Delimiters(st.files.iniPath(QStringLiteral("FAB.ini")));
+  const auto take = [](const std::optional<QString>& value, QString& delimiter) {
+    if (value && !value->isEmpty()) delimiter = *value;
   };
-  take(1, QStringLiteral("FAB"), st.shell.params.FAB_DELIM);
-  take(2, QStringLiteral("RECORD"), st.shell.params.RECORD_DELIM);
+  take(read.fab, st.shell.params.FAB_DELIM);
+  take(read.record, st.shell.params.RECORD_DELIM);
 }
+
+}  // namespace
+
+FabDelimiters Read_Fab_Delimiters(const QString& path) {
+  if (!QFileInfo(path).isFile()) return {};
+  const std::optional<QString> text = readTextFile(path);
+  if (!text) return {};
+  const QStringList lines = splitLines(*text);
+  const auto named = [&](int line, const QString& name) -> std::optional<QString> {
+    const QString entry = lines.value(line);
+    if (!entry.contains(name, Qt::CaseInsensitive)) return std::nullopt;
+    return entry.section('=', 1).remove('"').trimmed();
+  };
+  return {named(1, QStringLiteral("FAB")), named(2, QStringLiteral("RECORD"))};
+}
+
+namespace {
 
 qint32 highByte(qint32 v, bool capped) {
   const qint32 h = (v & ~0xFF) / 256;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 class Station;
 struct Parameters;
@@ -22,6 +23,14 @@ bool Update_defaults(Station& st);
 // Reads VRO.csv of the program folder (53 fields per line, as in vro2.ini). False on any
 // error; the values read before it stay.
 bool Load_Defaults_CSV(Station& st);
+
+// The delimiters FAB.ini names: line 2 "FAB DELIM=..." and line 3 "RECORD DELIM=..." (the
+// value after "=", without double quotes, trimmed). Nothing for a line that does not name
+// its delimiter; both nothing when the file is missing or cannot be read.
+struct FabDelimiters {
+  std::optional<QString> fab, record;
+};
+FabDelimiters Read_Fab_Delimiters(const QString& path);
 
 // The ISA board register images of every axis, from the gains and velocities.
 void computeIsaImages(Parameters& p);
