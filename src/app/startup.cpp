@@ -17,6 +17,7 @@
 #include "services/image_header.h"
 #include "services/logs.h"
 #include "services/station.h"
+#include "shell/backup.h"
 #include "shell/kelvane.h"
 #include "shell/parameter_files.h"
 #include "shell/schema.h"
@@ -149,6 +150,8 @@ StartupEnd Startup_Load(Station& st, SingleInstance& instance, StartupView* view
   }
   st.shell.NOTCHER_BUILD = -1;
   Write_Start_Line(st);
+  // A database restore cut short is completed before anything opens a database.
+  Finish_Pending_Restore(st);
   // The optimizer keeps nothing from its buffer: the set-up is called for its order only.
   std::array<qint32, 16> optimizerBuffer{};
   C_SETUP_BUF(&optimizerBuffer[1]);

@@ -18,9 +18,42 @@
 #include "services/screen_names.h"
 #include "services/screens.h"
 #include "services/station.h"
+#include "shell/backup_actions.h"
+
+namespace {
+
+// The main menu's passkey question for the File items it opens; refused without the menu.
+PasskeyQuestion menuPasskey(QWidget* opener) {
+  auto* menu = qobject_cast<Main_menu*>(opener);
+  if (!menu) return [] { return false; };
+  return [menu] { return menu->MENU_CHECK(); };
+}
+
+// The restores end the run through the main menu's EXIT.
+void exitAfterRestore(QWidget* opener) {
+  if (auto* menu = qobject_cast<Main_menu*>(opener)) menu->EXIT_Click();
+}
+
+void Register_Backup_Items(ScreenRegistry& screens) {
+  screens.add(screen::kBackupParameters, [](Station& s, QWidget* opener) {
+    BACKUP_System_Parameters(s, menuPasskey(opener));
+  });
+  screens.add(screen::kRestoreParameters, [](Station& s, QWidget* opener) {
+    if (RESTORE_System_Parameters(s, menuPasskey(opener))) exitAfterRestore(opener);
+  });
+  screens.add(screen::kBackupDatabase,
+              [](Station& s, QWidget* opener) { BACKUP_Database(s, menuPasskey(opener)); });
+  screens.add(screen::kRestoreDatabase, [](Station& s, QWidget* opener) {
+    if (RESTORE_Database(s, menuPasskey(opener))) exitAfterRestore(opener);
+  });
+  screens.add(screen::kEmergencyDisk, [](Station& s, QWidget*) { MAKE_EMERGENCY_DISK(s); });
+}
+
+}  // namespace
 
 void Register_Screens(Station& st) {
   ScreenRegistry& screens = st.screens;
+  Register_Backup_Items(screens);
   screens.add(screen::kImport, [](Station& s, QWidget*) { MergeCutlist_Click(s); });
   screens.add(screen::kDropBins, [](Station& s, QWidget*) { Open_DropBins(s); });
   screens.add(screen::kPartSelection, [](Station& s, QWidget*) { Show_Part_Selection(s); });

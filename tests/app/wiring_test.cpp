@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 
@@ -97,8 +99,31 @@ TEST_F(Wired, NoSeamIsLeftEmpty) {
   for (const auto& seam : seams) EXPECT_TRUE(seam.filled) << seam.seam;
   for (const QString& name :
        {screen::kImport, screen::kDropBins, screen::kMergeFormat, screen::kSerialParameters,
-        screen::kMaterial, screen::kMachineSetup, screen::kProduction})
+        screen::kMaterial, screen::kMachineSetup, screen::kProduction, screen::kBackupParameters,
+        screen::kRestoreParameters, screen::kBackupDatabase, screen::kRestoreDatabase,
+        screen::kEmergencyDisk})
     EXPECT_TRUE(t->screens.find(name)) << name.toStdString();
+}
+
+// The File items back up and restore behind the menu's passkey; a refused restore does
+// not end the run.
+TEST_F(Wired, FileItemsAskTheMenuPasskey) {
+  const auto item = [this](const QString& caption) -> QAction* {
+    for (QAction* a : menu->menuBar()->findChildren<QAction*>())
+      if (a->text() == caption) return a;
+    return nullptr;
+  };
+  t->shell.machineRecord.MyKey = "4321";
+  t.write("vro2.ini", "LIVE,\r\n");
+  t.write("vro2.bak", "SAVED,\r\n");
+  t.dialogs->expect("ENTER PASSKEY", msgbox::Ok, "4321")
+      .expect("BACKUP the system parameters", msgbox::No);
+  ASSERT_TRUE(item("BACKUP System Parameters"));
+  item("BACKUP System Parameters")->trigger();
+  t.dialogs->expect("ENTER PASSKEY", msgbox::Ok, "99");
+  item("RESTORE System Parameters")->trigger();
+  EXPECT_EQ(t.read("vro2.ini"), "LIVE,\r\n");
+  EXPECT_FALSE(menu->exitAllowed());
 }
 
 // The main menu is the screen in front while it is shown: the serial network's fall-back

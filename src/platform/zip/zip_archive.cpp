@@ -1,0 +1,124 @@
+#include "platform/zip/zip_archive.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#ifdef CUTLINE_HAVE_LIBZIP
+#include <zip.h>
+
+namespace {
+
+QString zipErrorText(int code) {
+  zip_error_t error;
+  zip_error_init_with_code(&error, code);
+  const QString text = QString::fromUtf8(zip_error_strerror(&error));
+  zip_error_fini(&error);
+  return text;
+}
+
+QString archiveErrorText(zip_t* archive) {
+  return QString::fromUtf8(zip_strerror(archive));
+}
+
+zip_t* openForReading(const QString& archivePath) {
+  int code = 0;
+  return zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+}
+
+}  // namespace
+
+bool Zip_Available() {
+  return true;
+}
+
+QString Write_Zip(const QString& archivePath, const QList<ZipEntry>& entries) {
+  for (const ZipEntry& entry : entries) {
+    if (!QFileInfo(entry.sourcePath).isFile())
+      return QStringLiteral("Cannot read '%1'.").arg(entry.sourcePath);
+  }
+  // ZIP_TRUNCATE only drops the old entries from the new archive; libzip writes the
+  // archive into a temporary file beside it and renames that over the old one on close.
+  int code = 0;
+  zip_t* archive =
+      zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  if (!archive) return zipErrorText(code);
+  for (const ZipEntry& entry : entries) {
+    zip_source_t* source =
+        zip_source_file(archive, QFile::encodeName(entry.sourcePath).constData(), 0, -1);
+    if (!source) {
+      const QString text = archiveErrorText(archive);
+      zip_discard(archive);
+      return text;
+    }
+    if (zip_file_add(archive, entry.name.toUtf8().constData(), source,
+                     ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+      const QString text = archiveErrorText(archive);
+      zip_source_free(source);
+      zip_discard(archive);
+      return text;
+    }
+  }
+  if (zip_close(archive) != 0) {
+    const QString text = archiveErrorText(archive);
+    zip_discard(archive);
+    return text;
+  }
+  // An archive without entries is not written by libzip; make an empty one so the
+  // target holds what was asked for.
+  if (entries.isEmpty() && !QFileInfo(archivePath).isFile()) {
+    static const char kEmpty[22] = {'P', 'K', 5, 6};
+    QFile file(archivePath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(kEmpty, sizeof kEmpty) != sizeof kEmpty)
+      return QStringLiteral("Cannot write '%1'.").arg(archivePath);
+  }
+  return {};
+}
+
+std::optional<QStringList> Zip_Entry_Names(const QString& archivePath) {
+  zip_t* archive = openForReading(archivePath);
+  if (!archive) return std::nullopt;
+  QStringList names;
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  for (zip_int64_t i = 0; i < count; ++i)
+    names << QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS));
+  zip_discard(archive);
+  return names;
+}
+
+std::optional<QByteArray> Zip_Read_Entry(const QString& archivePath, const QString& name) {
+  zip_t* archive = openForReading(archivePath);
+  if (!archive) return std::nullopt;
+  std::optional<QByteArray> bytes;
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  const QByteArray utf8 = name.toUtf8();
+  if (zip_stat(archive, utf8.constData(), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) {
+    if (zip_file_t* file = zip_fopen(archive, utf8.constData(), 0)) {
+      QByteArray data(qsizetype(stat.size), '\0');
+      if (zip_fread(file, data.data(), stat.size) == zip_int64_t(stat.size)) bytes = data;
+      zip_fclose(file);
+    }
+  }
+  zip_discard(archive);
+  return bytes;
+}
+
+#else
+
+bool Zip_Available() {
+  return false;
+}
+
+QString Write_Zip(const QString&, const QList<ZipEntry>&) {
+  return QStringLiteral("The program was built without the zip library.");
+}
+
+std::optional<QStringList> Zip_Entry_Names(const QString&) {
+  return std::nullopt;
+}
+
+std::optional<QByteArray> Zip_Read_Entry(const QString&, const QString&) {
+  return std::nullopt;
+}
+
+#endif
