@@ -19,6 +19,8 @@
 #include "services/screens.h"
 #include "services/station.h"
 #include "shell/backup_actions.h"
+#include "shell/frm_options.h"
+#include "shell/frm_passkey.h"
 
 namespace {
 
@@ -54,6 +56,9 @@ void Register_Backup_Items(ScreenRegistry& screens) {
 void Register_Screens(Station& st) {
   ScreenRegistry& screens = st.screens;
   Register_Backup_Items(screens);
+  screens.add(screen::kOptions, [](Station& s, QWidget* opener) { Open_Options(s, opener); });
+  screens.add(screen::kPasskey,
+              [](Station& s, QWidget* opener) { Open_Passkey_Screen(s, opener); });
   screens.add(screen::kImport, [](Station& s, QWidget*) { MergeCutlist_Click(s); });
   screens.add(screen::kDropBins, [](Station& s, QWidget*) { Open_DropBins(s); });
   screens.add(screen::kPartSelection, [](Station& s, QWidget*) { Show_Part_Selection(s); });

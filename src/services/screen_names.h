@@ -33,6 +33,10 @@ inline const QString kDropBins = QStringLiteral("DROP BINS");         // frmDROP
 // The material screen, for the axis in MATERIAL_AXIS (the machine-setup menu, the part
 // selection and the single-position and pattern screens).
 inline const QString kMaterial = QStringLiteral("MATERIAL SELECTION");  // frmMATERIAL
+// The system settings and passkey screens, from the machine-setup menu (which the
+// passkey screen disables until it closes).
+inline const QString kSystemSettings = QStringLiteral("System Settings");  // settings
+inline const QString kPasskey = QStringLiteral("SECURITY");                // frmPASSKEY
 // The drill-table screen, from the machine-setup menu's FABRICATION button.
 inline const QString kFabrication = QStringLiteral("Fabrication");               // frmFabrication
 inline const QString kMotionDiagnostics = QStringLiteral("MOTION DIAGNOSTICS");  // frmMOTION_DIAGS

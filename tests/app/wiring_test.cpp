@@ -101,7 +101,7 @@ TEST_F(Wired, NoSeamIsLeftEmpty) {
        {screen::kImport, screen::kDropBins, screen::kMergeFormat, screen::kSerialParameters,
         screen::kMaterial, screen::kMachineSetup, screen::kProduction, screen::kBackupParameters,
         screen::kRestoreParameters, screen::kBackupDatabase, screen::kRestoreDatabase,
-        screen::kEmergencyDisk})
+        screen::kEmergencyDisk, screen::kOptions, screen::kPasskey})
     EXPECT_TRUE(t->screens.find(name)) << name.toStdString();
 }
 
@@ -124,6 +124,15 @@ TEST_F(Wired, FileItemsAskTheMenuPasskey) {
   item("RESTORE System Parameters")->trigger();
   EXPECT_EQ(t.read("vro2.ini"), "LIVE,\r\n");
   EXPECT_FALSE(menu->exitAllowed());
+}
+
+TEST_F(Wired, OptionsOpenBehindTheMenuPasskey) {
+  t->shell.machineRecord.MyKey = "4321";
+  t.dialogs->expect("ENTER PASSKEY", msgbox::Ok, "4321");
+  menu->mnuOptions_Click();
+  QWidget* options = OpenWindow("frmOPTIONS");
+  ASSERT_TRUE(options);
+  EXPECT_EQ(options->windowTitle(), "VRO OPTIONS");
 }
 
 // The main menu is the screen in front while it is shown: the serial network's fall-back

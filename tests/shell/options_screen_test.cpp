@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "backup_fixture.h"
+#include "services/codepage.h"
+#include "services/text.h"
+#include "shell/frm_options.h"
+#include "shell/kelvane.h"
+#include "shell/options_row.h"
+#include "shell/schema.h"
+#include "shell_test_support.h"
+
+namespace {
+
+QVariant rowValue(TestStation& t, const QString& table, const QString& column) {
+  Database db;
+  if (!db.open(t.path("OPTIONS.mdb"))) return {};
+  return db.scalar("SELECT " + quoteIdentifier(column) + " FROM " + quoteIdentifier(table));
+}
+
+QString vro2Field(TestStation& t, int field) {
+  const auto text = readTextFile(t.path("vro2.ini"));
+  return text ? EXTRACT(text->section("\r\n", 0, 0), field, ",") : QString();
+}
+
+struct OptionsScreen : ::testing::Test {
+  TestStation t;
+  QPointer<frmOPTIONS> screen;
+  void SetUp() override {
+    t->shell.machineRecord.Max_Axis = 1;
+    t->shell.machineRecord.MyKey = "517";
+    Check_Options_DB(*t);
+  }
+  void open() {
+    screen = new frmOPTIONS(*t);
+    screen->show();
+  }
+  void TearDown() override { delete screen.data(); }
+  QCheckBox* box(int i) { return screen->chkOPTIONS[size_t(i)]; }
+};
+
+TEST_F(OptionsScreen, DoneStoresTheBoxesEverywhere) {
+  ASSERT_TRUE(Make_Marked_Database(t.path("VRO_REPORT.MDB"), "r"));
+  open();
+  EXPECT_EQ(screen->windowTitle(), "VRO OPTIONS");
+  EXPECT_FALSE(screen->txtSERVER->isVisible());
+  EXPECT_FALSE(screen->fraDECEL->isVisible());
+  screen->Text1->setText("ACME, WINDOWS, INC");
+  screen->Text3->setText("36.25");
+  screen->Text4->setText("87.5");
+  box(0)->setChecked(true);  // DEMO
+  box(3)->setChecked(true);  // reporting
+  box(5)->setChecked(true);  // labels
+  box(9)->setChecked(true);  // inventory
+  screen->sscmdDONE->click();
+  EXPECT_FALSE(screen->isVisible());
+
+  const Parameters& p = t->shell.params;
+  EXPECT_EQ(p.MFG_NAME[0], "ACME WINDOWS INC");
+  EXPECT_FLOAT_EQ(p.MAX_DROP_LENGTH, 36.3f);
+  EXPECT_FLOAT_EQ(p.MIN_YIELD, 0.875f);
+  EXPECT_EQ(p.ENABLE_REPORTING, -1);
+  EXPECT_EQ(p.PRINT_LABELS, 1);
+  EXPECT_EQ(p.INVENTORY_CONTROL, -1);
+  EXPECT_EQ(t->shell.DEMO, 1);
+  // The company name reaches the row without its commas too: the next start takes it from
+  // there into vro2.ini, whose fields a comma would shift.
+  EXPECT_EQ(rowValue(t, "OPTIONS", "Mfg_Name").toString(), "ACME WINDOWS INC");
+  EXPECT_EQ(rowValue(t, "OPTIONS", "ENABLE_REPORTING").toInt(), -1);
+  EXPECT_EQ(vro2Field(t, 45), ".875");
+  EXPECT_EQ(vro2Field(t, 50), "1");
+  restart(t);
+  ASSERT_TRUE(ReadKelvane(*t));
+  EXPECT_EQ(t->shell.DEMO, 1);
+  EXPECT_EQ(t->shell.machineRecord.MyKey, "517");
+}
+
+TEST_F(OptionsScreen, ReportingStaysOffWithoutTheReportDatabase) {
+  open();
+  EXPECT_FALSE(box(3)->isVisible());
+  box(3)->setChecked(true);
+  screen->sscmdDONE->click();
+  EXPECT_EQ(t->shell.params.ENABLE_REPORTING, 0);
+}
+
+TEST_F(OptionsScreen, AYieldOfNothingKeepsTheScreenOpenAndChangesNothing) {
+  for (const QString yield : {"0", "", "0.01"}) {
+    SCOPED_TRACE(yield.toStdString());
+    open();
+    screen->Text1->setText("CHANGED");
+    screen->Text4->setText(yield);
+    t.dialogs->expect("MINIMUM ACCEPTABLE YIELD", msgbox::Ok);
+    screen->sscmdDONE->click();
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_NE(t->shell.params.MFG_NAME[0], "CHANGED");
+    EXPECT_FALSE(QFile::exists(t.path("vro2.ini")));
+    delete screen.data();
+  }
+}
+
+TEST_F(OptionsScreen, CloseBoxWritesOnlyTheBoundRows) {
+  t->shell.params.MFG_NAME[0] = "OLD";
+  open();
+  screen->Text1->setText("NEW");
+  box(7)->setChecked(true);
+  box(6)->setChecked(true);
+  // Clearing drop tracking disables drops-first at once; its tick is still stored.
+  box(7)->click();
+  EXPECT_FALSE(box(6)->isEnabled());
+  screen->close();
+  EXPECT_EQ(t->shell.params.MFG_NAME[0], "OLD");
+  EXPECT_FALSE(QFile::exists(t.path("vro2.ini")));
+  EXPECT_EQ(rowValue(t, "OPTIONS", "Mfg_Name").toString(), "NEW");
+  EXPECT_EQ(rowValue(t, "OPTIONS", "Drops_First").toInt(), -1);
+  EXPECT_EQ(rowValue(t, "OPTIONS", "Drop_Tracking").toInt(), 0);
+}
+
+TEST_F(OptionsScreen, Build25ForcesItsOptionsAndKeepsTheServerAddress) {
+  t->shell.machineRecord.Mfg_Number = Build::Site25;
+  t->shell.STATION_NAME = "LINE2";
+  ASSERT_TRUE(Make_Marked_Database(t.path("VRO_REPORT.MDB"), "r"));
+  // No address file yet: the box starts empty and DONE makes the file.
+  open();
+  EXPECT_EQ(screen->windowTitle(), "VRO OPTIONS - LINE2");
+  EXPECT_TRUE(screen->txtSERVER->isVisible());
+  EXPECT_EQ(screen->txtSERVER->text(), "");
+  screen->Text1->setText("KEPT");
+  screen->txtSERVER->setText("SERVER01");
+  for (int i = 0; i < 10; ++i) box(i)->setChecked(false);
+  screen->sscmdDONE->click();
+  const Parameters& p = t->shell.params;
+  for (const qint16 v : {p.OPTIMIZE, p.DROP_TRACKING, p.ENABLE_REPORTING, p.INVENTORY_CONTROL,
+                         t->shell.options.DROPS_FIRST})
+    EXPECT_EQ(v, -1);
+  EXPECT_EQ(p.MFG_NAME[0], "KEPT");
+  EXPECT_EQ(t.read("ini/network.ini"), "SERVER01\r\n");
+  EXPECT_EQ(rowValue(t, "OPTIONS", "Drops_First").toInt(), -1);
+  open();
+  EXPECT_EQ(screen->txtSERVER->text(), "SERVER01");
+}
+
+TEST_F(OptionsScreen, DecelerationRowOnPusherMachinesOnly) {
+  MotionState& m = t->machine.motion;
+  m.Decel_Dist = 7;
+  open();  // neither pusher nor dual: the values stay as they are
+  screen->sscmdDONE->click();
+  EXPECT_FLOAT_EQ(m.Decel_Dist, 7);
+
+  // A pusher whose options database lacks the row gets it, and DONE takes its values.
+  t->shell.machineRecord.Pusher = 1;
+  open();
+  EXPECT_TRUE(screen->fraDECEL->isVisible());
+  EXPECT_EQ(screen->txtDecel_Dist->text(), "3");
+  EXPECT_EQ(screen->txtUSE_DECEL_DIST->text(), "80");
+  screen->chkDECEL->setChecked(true);
+  screen->txtDecel_Dist->setText("2.5");
+  screen->txtDecel_RATE->setText("60");
+  screen->sscmdDONE->click();
+  EXPECT_EQ(m.USE_Decel, -1);
+  EXPECT_FLOAT_EQ(m.Decel_Dist, 2.5f);
+  EXPECT_FLOAT_EQ(m.Use_DECEL_DIST, 80);
+  EXPECT_FLOAT_EQ(m.DECEL_RATE, 60);
+  EXPECT_FLOAT_EQ(rowValue(t, "DECEL", "Decel_Dist").toFloat(), 2.5f);
+}
+
+TEST_F(OptionsScreen, ImmediateButtonsChangeTheirValuesAtOnce) {
+  open();
+  EXPECT_TRUE(screen->optNotch->isChecked());
+  screen->optFish->click();
+  EXPECT_EQ(t->shell.params.FISH_MOUTH, -1);
+  screen->DONT_OPTIMIZE->click();
+  EXPECT_EQ(t->shell.params.DONT_OPTIMIZE, -1);
+  EXPECT_TRUE(screen->chkDONT_OPTIMIZE->isChecked());
+  screen->DONT_OPTIMIZE->click();
+  EXPECT_EQ(t->shell.params.DONT_OPTIMIZE, 0);
+  // The units button saves at once.
+  screen->cmdUNITS->click();
+  EXPECT_EQ(screen->cmdUNITS->text(), "METRIC");
+  EXPECT_FLOAT_EQ(t->shell.params.UNIT_FACTOR, 25.4f);
+  EXPECT_EQ(vro2Field(t, 9), "-1");
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include "services/codepage.h"
+#include "services/text.h"
+#include "shell/frm_passkey.h"
+#include "shell/options_row.h"
+#include "shell_test_support.h"
+
+namespace {
+
+// A station whose master passkey is 517 and operator passkey 1200, with the passkey screen
+// opened from the machine-setup menu (here a plain window).
+struct PasskeyScreen : ::testing::Test {
+  TestStation t;
+  QWidget setupMenu;
+  QPointer<frmPASSKEY> screen;
+  void SetUp() override {
+    t->shell.machineRecord.MyKey = "517";
+    t->shell.params.USER_PASSKEY = 1200;
+    Check_Options_DB(*t);
+    Open_Passkey_Screen(*t, &setupMenu);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* s = qobject_cast<frmPASSKEY*>(w)) screen = s;
+    ASSERT_TRUE(screen);
+    ASSERT_FALSE(setupMenu.isEnabled());
+  }
+  void TearDown() override { delete screen.data(); }
+
+  // CHANGE PASSKEY with the old passkey; the new one is asked for when it proves.
+  void expectOld(const QString& old) {
+    t.dialogs->expect("PLEASE ENTER THE CURRENT PASSKEY.", msgbox::Ok)
+        .expect("ENTER PASSKEY", msgbox::Ok, old);
+  }
+  void expectNew(const QString& first, const QString& second) {
+    t.dialogs->expect("ENTER NEW PASSKEY", msgbox::Ok)
+        .expect("ENTER PASSKEY", msgbox::Ok, first)
+        .expect("FOR VERIFICATION.", msgbox::Ok)
+        .expect("ENTER PASSKEY", msgbox::Ok, second);
+  }
+  QString vro2Field38() {
+    const auto text = readTextFile(t.path("vro2.ini"));
+    return text ? EXTRACT(text->section("\r\n", 0, 0), 38, ",") : QString();
+  }
+};
+
+TEST_F(PasskeyScreen, EitherPasskeyProvesAndTheNewOneIsStoredAndOpensLocks) {
+  for (const QString old : {"1200", "517"}) {
+    SCOPED_TRACE(old.toStdString());
+    const QString next = old == "1200" ? "4321" : "1200";
+    if (!screen) {
+      Open_Passkey_Screen(*t, &setupMenu);
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* s = qobject_cast<frmPASSKEY*>(w); s && s->isVisible()) screen = s;
+    }
+    ASSERT_TRUE(screen);
+    expectOld(old);
+    expectNew(next, next);
+    t.dialogs->expect("PRESS ACCEPT TO CHANGE!", msgbox::Ok);
+    screen->SSCommand1->click();
+    // The boxes never show a passkey.
+    EXPECT_EQ(screen->txtPKEY6->echoMode(), QLineEdit::Password);
+    t.dialogs->expect("PASSKEY HAS BEEN CHANGED", msgbox::Ok);
+    screen->SSCommand2->click();
+    EXPECT_EQ(t->shell.params.USER_PASSKEY, next.toInt());
+    EXPECT_EQ(vro2Field38(), next);
+    EXPECT_TRUE(Passkey_Proven(*t, next));
+    EXPECT_TRUE(Passkey_Proven(*t, "517"));
+    EXPECT_FALSE(Passkey_Proven(*t, old == "1200" ? "1200" : "4321"));
+    EXPECT_TRUE(setupMenu.isEnabled());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(screen);
+  }
+}
+
+TEST_F(PasskeyScreen, WrongOldPasskeyAndMismatchedEntriesChangeNothing) {
+  // A wrong old passkey: the change stops, the screen stays.
+  expectOld("999");
+  t.dialogs->expect("INVALID PASSKEY", msgbox::Ok);
+  screen->SSCommand1->click();
+  // Two different new entries: the change starts again from the old passkey.
+  expectOld("517");
+  expectNew("11", "12");
+  t.dialogs->expect("PASSKEYS DO NOT MATCH", msgbox::Ok);
+  expectOld("999");
+  t.dialogs->expect("INVALID PASSKEY", msgbox::Ok);
+  screen->SSCommand1->click();
+  // ACCEPT after the wrong old passkey, with a new one entered before: not changed.
+  t.dialogs->expect("PASSKEY HAS NOT BEEN CHANGED", msgbox::Ok);
+  screen->SSCommand2->click();
+  EXPECT_EQ(t->shell.params.USER_PASSKEY, 1200);
+  EXPECT_FALSE(QFile::exists(t.path("vro2.ini")));
+  EXPECT_TRUE(setupMenu.isEnabled());
+}
+
+TEST_F(PasskeyScreen, AcceptWithoutANewPasskeyOrOneTooLarge) {
+  // Too large for an operator passkey: reported, nothing changes, the screen stays open.
+  expectOld("1200");
+  expectNew("40000", "40000");
+  t.dialogs->expect("PRESS ACCEPT TO CHANGE!", msgbox::Ok);
+  screen->SSCommand1->click();
+  t.dialogs->expect("FROM -32768 TO 32767", msgbox::Ok);
+  screen->SSCommand2->click();
+  EXPECT_EQ(t->shell.params.USER_PASSKEY, 1200);
+  EXPECT_TRUE(screen->isVisible());
+  EXPECT_FALSE(setupMenu.isEnabled());
+
+  // Nothing entered: ACCEPT only closes.
+  screen->txtPKEY6->clear();
+  screen->SSCommand2->click();
+  EXPECT_EQ(t->shell.params.USER_PASSKEY, 1200);
+  EXPECT_TRUE(setupMenu.isEnabled());
+}
+
+}  // namespace
