@@ -6,6 +6,7 @@
 #include "cutlists/frm_filelist.h"
 #include "cutlists/frm_merge_format.h"
 #include "optimizer/frm_dropbins.h"
+#include "optimizer/frm_load_cutlist.h"
 #include "optimizer/frm_material.h"
 #include "optimizer/list_select.h"
 #include "platform/dxf/dxf_view.h"
@@ -61,6 +62,8 @@ void Register_Screens(Station& st) {
               [](Station& s, QWidget* opener) { Open_Passkey_Screen(s, opener); });
   screens.add(screen::kImport, [](Station& s, QWidget*) { MergeCutlist_Click(s); });
   screens.add(screen::kDropBins, [](Station& s, QWidget*) { Open_DropBins(s); });
+  screens.add(screen::kListManager,
+              [](Station& s, QWidget* opener) { Open_List_Manager(s, opener); });
   screens.add(screen::kPartSelection, [](Station& s, QWidget*) { Show_Part_Selection(s); });
   screens.add(screen::kMergeFormat,
               [](Station& s, QWidget* opener) { Open_Merge_Format(s, opener); });

@@ -206,6 +206,14 @@ QString frmCUTLIST::caption() const {
   return gridCaption_->text();
 }
 
+void frmCUTLIST::setGridVisible(bool visible) {
+  grid_->setVisible(visible);
+}
+
+void frmCUTLIST::startGoTimer() {
+  tmrCUSTOMWINDOWS_->start();
+}
+
 void frmCUTLIST::setPanelCaption(const QString& text) {
   panelCaption_->setText(text);
 }

@@ -58,6 +58,10 @@ class frmCUTLIST : public QWidget {
   void zeroCutColumn();
   CutlistModel* model() const { return model_.get(); }
   QTableView* grid() const { return grid_; }
+  // Shows or hides the rows (an operator below level 5 of build 25 does not see them).
+  void setGridVisible(bool visible);
+  // Presses GO one second from now (the list manager on build 10).
+  void startGoTimer();
   // The merge's note on the panel ("MERGING DATA").
   void setPanelCaption(const QString& text);
 

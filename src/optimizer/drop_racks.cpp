@@ -222,6 +222,20 @@ QString Create_DROPBIN(Station& st, QString& name) {
   });
 }
 
+QString Copy_DROPBIN(Station& st, QString& name, const QString& source) {
+  return createAsking(st, name, [&source](Database& db, const QString& made) {
+    if (made.toUpper() == QLatin1String("STOCK") && !addStockSlots(db, made)) return false;
+    if (!rackExists(db, source)) return false;
+    const QString columns =
+        QStringLiteral("BIN_NUMBER, FINISH, LENGTH, Acceptable_Products, QTY, SLOT, NAME");
+    return db.exec(
+        QStringLiteral("INSERT INTO %1 (%2, Preference) SELECT %2, Preference + 1 "
+                       "FROM %3 ORDER BY %4")
+            .arg(quoteIdentifier(made), columns, quoteIdentifier(source),
+                 db.hasColumn(source, kRowKeyColumn) ? kRowKeyColumn : QStringLiteral("rowid")));
+  });
+}
+
 QString Create_Bin_Table(Station& st, const QString& name) {
   Database db;
   if (!openDropBinsDatabase(st, db) || !db.createTable(name, DROPBIN_RECORD(st))) return {};

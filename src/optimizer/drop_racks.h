@@ -67,6 +67,10 @@ bool isSafeRackName(const QString& name);
 // and Cancel or an empty answer ends it. A rack named STOCK gets its 40 stock slots. Returns
 // the name the rack was made under (also written to `name`), empty when none was made.
 QString Create_DROPBIN(Station& st, QString& name);
+// Creates a rack as Create_DROPBIN does and fills it with a copy of every slot of rack
+// `source` (bin, slot, part, finish, length, quantity and accepted products; the preference
+// one higher), the table and its rows in one step. Returns the name made, empty when none.
+QString Copy_DROPBIN(Station& st, QString& name, const QString& source);
 // Creates a table of the rack layout without asking and without rows (the reports' BIN_SUM);
 // empty when it could not be made.
 QString Create_Bin_Table(Station& st, const QString& name);

@@ -20,6 +20,8 @@
 
 #include "cutlists/frm_cutlist.h"
 #include "optimizer/drop_racks.h"
+#include "optimizer/frm_load_cutlist.h"
+#include "optimizer/rack_chooser.h"
 #include "optimizer/rack_edits.h"
 #include "optimizer/stock_upload.h"
 #include "platform/db/database.h"
@@ -62,51 +64,22 @@ class PartDropDown : public QStyledItemDelegate {
   QStringList parts_;
 };
 
-// The rack list: the racks of dropbins.mdb, one chosen with SELECT (or a double-click).
-// Through the dialog seam as kind "Load_Cutlist"; the reply's text is the rack.
+// The list manager over the racks: one chosen with SELECT (or a double-click); its COPY and
+// DELETE work on the racks meanwhile. Through the dialog seam as kind "Load_Cutlist"; the
+// reply's text is the rack.
 std::optional<QString> chooseRack(Station& st, QWidget* parent) {
-  Database db;
-  QStringList racks;
-  if (openDropBinsDatabase(st, db)) racks = List_Racks(db);
-  db.close();
+  const QStringList racks = Offered_Racks(st);
   DialogRequest request{QStringLiteral("Load_Cutlist"), QStringLiteral("SELECT DROP BIN"),
                         QStringLiteral("SELECT LIST"), msgbox::OkCancel, racks.join('\n')};
   const DialogReply reply = st.dialogs().ask(request, [&] {
-    QDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("Load_Cutlist"));
-    dialog.setWindowTitle(QStringLiteral("SELECT LIST"));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* caption = new QLabel(QStringLiteral("SELECT DROP BIN"), &dialog);
-    caption->setAlignment(Qt::AlignCenter);
-    layout->addWidget(caption);
-    auto* list = new QListWidget(&dialog);
-    list->addItems(racks);
-    if (!racks.isEmpty()) list->setCurrentRow(0);
-    layout->addWidget(list);
-    auto* row = new QHBoxLayout;
-    auto* up = Touch_Button(&dialog, QStringLiteral("cmdUp"), QStringLiteral("▲"));
-    auto* down = Touch_Button(&dialog, QStringLiteral("cmdDown"), QStringLiteral("▼"));
-    auto* select = Touch_Button(&dialog, QStringLiteral("cmdSelect"), QStringLiteral("SELECT"));
-    auto* cancel = Touch_Button(&dialog, QStringLiteral("cmdCancel"), QStringLiteral("CANCEL"));
-    for (auto* b : {up, down, select, cancel}) row->addWidget(b);
-    layout->addLayout(row);
-    QObject::connect(up, &QPushButton::clicked, list, [list] {
-      if (list->currentRow() > 0) list->setCurrentRow(list->currentRow() - 1);
-    });
-    QObject::connect(down, &QPushButton::clicked, list, [list] {
-      if (list->currentRow() + 1 < list->count()) list->setCurrentRow(list->currentRow() + 1);
-    });
-    auto accept = [&] {
-      if (list->currentItem()) dialog.accept();
-    };
-    QObject::connect(select, &QPushButton::clicked, &dialog, accept);
-    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, accept);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted) return DialogReply{msgbox::Cancel, {}};
-    return DialogReply{msgbox::Ok, list->currentItem()->text()};
+    Load_Cutlist chooser(st, parent);
+    chooser.Form_Load();
+    if (chooser.exec() != QDialog::Accepted) return DialogReply{msgbox::Cancel, {}};
+    return DialogReply{msgbox::Ok, chooser.chosenRack()};
   });
-  if (reply.code != msgbox::Ok || !racks.contains(reply.text, Qt::CaseInsensitive))
-    return std::nullopt;
+  if (reply.code != msgbox::Ok || reply.text.isEmpty()) return std::nullopt;
+  Database db;
+  if (!openDropBinsDatabase(st, db) || !rackExists(db, reply.text)) return std::nullopt;
   return reply.text;
 }
 
@@ -354,6 +327,12 @@ void frmDROP::refresh(int keepRow) {
   model_->select();
   if (model_->rowCount() > 0) grid_->selectRow(qBound(0, keepRow, model_->rowCount() - 1));
   showCurrentRow();
+}
+
+void frmDROP::releaseRack() {
+  rack_.clear();
+  gridCaption_->clear();
+  model_->clear();
 }
 
 void frmDROP::ChangeRack_Click() {

@@ -48,6 +48,8 @@ class frmDROP : public QWidget {
   QString rack() const { return rack_; }
   // Shows a rack (what choosing it in the rack list does).
   void bindRack(const QString& rack);
+  // Shows no rack, so that the rack can be dropped.
+  void releaseRack();
 
   void ChangeRack_Click();
   void CreateRack_Click();

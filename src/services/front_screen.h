@@ -22,6 +22,8 @@ class FrontScreen {
   // Progress of long work (1 to 99), and its end (the progress window closes).
   virtual void showProgress(int /*percent*/) {}
   virtual void endProgress() {}
+  // The text that names the step of long work under way (the list manager's panel).
+  virtual void showPanelText(const QString& /*text*/) {}
   // The calibration screen: a timed jog's warning for its message box (shown only while
   // its message flag is on), and each turn of an input wait while its eyes are blocked.
   virtual void calibrationMessage(const QString& /*text*/) {}

@@ -29,7 +29,13 @@ inline const QString kImport = QStringLiteral("IMPORT");
 // Opened by the cut lists, the optimizer and the machine.
 inline const QString kPartSelection = QStringLiteral("SELECT PART");  // LIST_SELECT
 inline const QString kListManager = QStringLiteral("SELECT LIST");    // Load_Cutlist
-inline const QString kDropBins = QStringLiteral("DROP BINS");         // frmDROP
+// The list report of the list in SELECTED_LIST (rptCutlist), from the list manager's PRINT.
+inline const QString kCutListReport = QStringLiteral("Cut List Report");
+// The stock pull report of the list in SELECTED_LIST, from the list manager's PRINT STOCK.
+inline const QString kStockPullReport = QStringLiteral("Stock Pull Report");
+// The re-cut screen (frmRECUT), for the order in DIALOG_RESULT.
+inline const QString kRecuts = QStringLiteral("RECUTS");
+inline const QString kDropBins = QStringLiteral("DROP BINS");  // frmDROP
 // The material screen, for the axis in MATERIAL_AXIS (the machine-setup menu, the part
 // selection and the single-position and pattern screens).
 inline const QString kMaterial = QStringLiteral("MATERIAL SELECTION");  // frmMATERIAL

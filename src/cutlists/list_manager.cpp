@@ -1,0 +1,194 @@
+#include "cutlists/list_manager.h"
+
+#include <QMap>
+
+#include "cutlists/cutlist_store.h"
+#include "cutlists/frm_cutlist.h"
+#include "platform/db/database.h"
+#include "platform/db/station_db.h"
+#include "services/basic.h"
+#include "services/clock.h"
+#include "services/dialogs.h"
+#include "services/logs.h"
+#include "services/screen_names.h"
+#include "services/station.h"
+#include "services/vromsg.h"
+#include "shell/builds.h"
+
+namespace {
+
+// The names the chooser's reload leaves out: the fixed ones and the engine's own.
+bool reloadSkips(const QString& name) {
+  static const QStringList fixed{QStringLiteral("DEFAULT"),     QStringLiteral("Sortlist"),
+                                 QStringLiteral("CUTLIST"),     QStringLiteral("FINAL_LIST"),
+                                 QStringLiteral("Final_List0"), QStringLiteral("Final_List1"),
+                                 QStringLiteral("RECUTS")};
+  return fixed.contains(name) || name.toUpper().contains(QStringLiteral("MSYS"));
+}
+
+bool hasOpenRow(Database& db, const QString& list) {
+  const QString t = quoteIdentifier(list);
+  return !db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE QTY <> QTY_CUT LIMIT 1").arg(t))
+              .isNull();
+}
+
+// A list named by the operator's choice exists in the list database: the one test before
+// its name goes into SQL text (always through quoteIdentifier).
+bool listExists(Database& db, const QString& list) {
+  return !list.isEmpty() && db.tables().contains(list, Qt::CaseInsensitive);
+}
+
+// The columns of `from` that `to` has too, quoted, so that a list of another layout (with or
+// without Sort_Order or LoadDate) copies what both hold.
+QString sharedColumns(Database& db, const QString& from, const QString& to) {
+  QMap<QString, bool> target;
+  for (const ColumnDef& c : db.columns(to)) target.insert(c.name.toUpper(), true);
+  QStringList shared;
+  for (const ColumnDef& c : db.columns(from))
+    if (!c.rowKey && target.contains(c.name.toUpper())) shared << quoteIdentifier(c.name);
+  return shared.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+int Operator_Level(Station& st) {
+  return int(Val(st.shell.OPERATOR_LEVEL));
+}
+
+bool Schedule_Station(Station& st) {
+  if (st.shell.machineRecord.Mfg_Number != Build::Site25) return false;
+  const QString path = st.shell.params.NETWORK_PATH.toUpper();
+  return !path.startsWith(QStringLiteral("A:")) && !path.startsWith(QStringLiteral("D:"));
+}
+
+QStringList Offered_Lists(Station& st) {
+  Database db;
+  if (!openCutlistDatabase(st, db)) return {};
+  const bool openOnly =
+      st.shell.machineRecord.Mfg_Number == Build::Site25 && Operator_Level(st) != 5;
+  QStringList out;
+  for (const QString& name : db.tables()) {
+    if (isReservedListName(name)) continue;
+    if (openOnly && !hasOpenRow(db, name)) continue;
+    out << name;
+  }
+  return out;
+}
+
+QStringList Reloaded_Lists(Station& st) {
+  Database db;
+  if (!openCutlistDatabase(st, db)) return {};
+  QStringList out;
+  for (const QString& name : db.tables())
+    if (!reloadSkips(name)) out << name;
+  return out;
+}
+
+QString Copy_List(Station& st, const QString& selected, const QString& newName) {
+  QString name = newName;
+  if (cleanListName(name).compare(selected, Qt::CaseInsensitive) == 0) {
+    // Making the copy would first replace the list it copies.
+    MsgBox(st.dialogs(),
+           QStringLiteral("Cannot copy ") + selected + QStringLiteral(" onto itself."));
+    return {};
+  }
+  std::optional<CutlistPlan> plan;
+  if (st.shell.machineRecord.Mfg_Number == Build::Site25) {
+    // Made as CREATE_DB_CUTLIST_TABLE makes a list: an existing one is replaced unasked.
+    name = cleanListName(name);
+    Database db;
+    if (name.isEmpty() || !openCutlistDatabase(st, db)) return {};
+    if (db.tableExists(name) && name == QStringLiteral("CUTLIST"))
+      name = QStringLiteral("CUTLIST1");
+    plan = CutlistPlan{name, db.tableExists(name)};
+  } else {
+    plan = planCutlistTable(st, name);
+  }
+  if (!plan) return {};
+  if (plan->name.compare(selected, Qt::CaseInsensitive) == 0) {
+    MsgBox(st.dialogs(),
+           QStringLiteral("Cannot copy ") + selected + QStringLiteral(" onto itself."));
+    return {};
+  }
+
+  Database db;
+  if (!openCutlistDatabase(st, db)) return {};
+  auto fail = [&] {
+    const DbError e = db.lastError();
+    db.rollback();
+    Write_Error_Log(st,
+                    QStringLiteral("COPY ") + selected + QStringLiteral(" -- ") + e.description);
+    MsgBox(st.dialogs(), e.description);
+    return QString();
+  };
+  if (!listExists(db, selected)) return {};
+  if (!db.transaction() || !makeCutlistTable(st, db, *plan)) return fail();
+  const QString columns = sharedColumns(db, selected, plan->name);
+  if (!db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 ORDER BY rowid")
+                   .arg(quoteIdentifier(plan->name), columns, quoteIdentifier(selected))) ||
+      !db.commit())
+    return fail();
+  return plan->name;
+}
+
+bool Delete_List(Station& st, const QString& list) {
+  Database db;
+  if (!openCutlistDatabase(st, db) || !listExists(db, list)) return false;
+  if (!db.dropTable(list)) return false;
+  if (db.tableExists(kListDatesTable))
+    db.exec(QStringLiteral("DELETE FROM %1 WHERE NAME = ?").arg(quoteIdentifier(kListDatesTable)),
+            {list});
+  return true;
+}
+
+bool Complete_List(Station& st, const QString& list) {
+  {
+    Database db;
+    if (!openCutlistDatabase(st, db) || !listExists(db, list)) return false;
+    if (!db.exec(QStringLiteral("UPDATE %1 SET QTY_CUT = QTY").arg(quoteIdentifier(list))))
+      return false;
+  }
+  Delay(st.clock(), 0.05);
+  QString msg = QStringLiteral("SCHEDULE MARKED AS FINISHED");
+  VROMSG(st, msg, 0xFF0000);
+  return true;
+}
+
+void Delete_All_Lists(Station& st, const QStringList& lists) {
+  for (const QString& list : lists) Delete_List(st, list);
+}
+
+bool PRINT_CUT_LIST_REPORT(Station& st, const QString& list) {
+  bool rows = false;
+  {
+    Database db;
+    if (openCutlistDatabase(st, db) && listExists(db, list))
+      rows = !db.scalar(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(quoteIdentifier(list)))
+                  .isNull();
+  }
+  if (!rows) {
+    MsgBox(st.dialogs(), QStringLiteral("No Cut List Data Found!"));
+    return false;
+  }
+  // The report reads the list named here, ordered by NAME and FINISH.
+  st.cutlists.SELECTED_LIST = list;
+  return Open_Screen(st, screen::kCutListReport);
+}
+
+void Open_Selected_List(Station& st, const QString& list, bool printStock) {
+  frmCUTLIST& screen = cutlistScreen(st);
+  st.cutlists.SELECTED_LIST = list;
+  screen.bindList(list);
+  if (printStock) Open_Screen(st, screen::kStockPullReport);
+  const auto& m = st.shell.machineRecord;
+  const bool hiddenRows = m.Mfg_Number == Build::Site25 && Operator_Level(st) < 5;
+  screen.setGridVisible(!hiddenRows);
+  screen.setEnabled(true);
+  screen.show();
+  screen.raise();
+  const bool fromSetup = st.shell.CURRENT_SCREEN == 6;
+  if (st.shell.DEMO == 99 || (hiddenRows && !fromSetup))
+    screen.NGO_Click();
+  else if (m.Mfg_Number == Build::Site10 && st.shell.DEMO == 0 && !fromSetup)
+    screen.startGoTimer();
+}

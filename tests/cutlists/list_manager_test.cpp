@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "common/test_station.h"
+#include "cutlists/cutlist_store.h"
+#include "cutlists/list_manager.h"
+#include "platform/db/database.h"
+#include "services/screen_names.h"
+
+namespace {
+
+CUTLIST_RECORD row(const QString& name, int qty, int cut, const QString& batch = "0") {
+  CUTLIST_RECORD r;
+  r.NAME = name;
+  r.QTY = qint16(qty);
+  r.QTY_CUT = qint16(cut);
+  r.LENGTH = 40;
+  r.BATCH = batch;
+  return r;
+}
+
+// A list database with lists still to cut, a finished one, and tables of fixed purpose.
+struct ListManager : ::testing::Test {
+  TestStation t;
+  Station& st = *t;
+
+  void SetUp() override {
+    makeList("ORDER1", {row("P1", 5, 0), row("P2", 2, 1)});
+    makeList("DONE", {row("P1", 3, 3)});
+    makeList("MERGE", {row("P3", 1, 0)});
+    makeList("MYCUTLIST", {row("P3", 1, 0)});
+    for (const char* fixed : {"RECUTS", "CutlistLINK", "Final_List0", "DEFAULT"})
+      makeList(fixed, {row("P9", 1, 0)});
+  }
+
+  void makeList(const QString& name, const std::vector<CUTLIST_RECORD>& rows) {
+    Database db;
+    ASSERT_TRUE(openCutlistDatabase(st, db));
+    ASSERT_TRUE(makeCutlistTable(st, db, {name, false}));
+    ASSERT_TRUE(appendCutlistRows(db, name, rows));
+  }
+
+  QStringList names(const QString& list) {
+    QStringList out;
+    for (const CUTLIST_RECORD& r : readCutlistRows(st, list))
+      out << QString("%1:%2/%3").arg(r.NAME).arg(r.QTY_CUT).arg(r.QTY);
+    return out;
+  }
+};
+
+TEST_F(ListManager, OffersListsByBuildAndOperatorLevel) {
+  struct Case {
+    const char* what;
+    qint16 build;
+    const char* level;
+    QStringList offered;
+  } cases[] = {
+      {"every list, finished ones too", Build::Site0, "", {"DONE", "MERGE", "MYCUTLIST", "ORDER1"}},
+      {"build 25: only lists with a row to cut",
+       Build::Site25,
+       "",
+       {"MERGE", "MYCUTLIST", "ORDER1"}},
+      {"build 25 at level 4", Build::Site25, "4", {"MERGE", "MYCUTLIST", "ORDER1"}},
+      {"build 25 at level 5: all", Build::Site25, "5", {"DONE", "MERGE", "MYCUTLIST", "ORDER1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    st.shell.machineRecord.Mfg_Number = c.build;
+    st.shell.OPERATOR_LEVEL = c.level;
+    EXPECT_EQ(Offered_Lists(st), c.offered);
+  }
+  // After COPY or DELETE the linked table stays in the list; the fixed names do not.
+  EXPECT_EQ(Reloaded_Lists(st),
+            (QStringList{"CutlistLINK", "DONE", "MERGE", "MYCUTLIST", "ORDER1"}));
+}
+
+TEST_F(ListManager, CopyMakesAFilledListUnderTheCleanedName) {
+  EXPECT_EQ(Copy_List(st, "ORDER1", "B.1"), "B_1");
+  EXPECT_EQ(names("B_1"), names("ORDER1"));
+  EXPECT_EQ(names("ORDER1"), (QStringList{"P1:0/5", "P2:1/2"}));
+
+  // A taken name asks; No replaces that list with the copy.
+  t.dialogs->expect("The name already exists", msgbox::No);
+  EXPECT_EQ(Copy_List(st, "MERGE", "B_1"), "B_1");
+  EXPECT_EQ(names("B_1"), (QStringList{"P3:0/1"}));
+
+  // Build 25 replaces without asking.
+  st.shell.machineRecord.Mfg_Number = Build::Site25;
+  EXPECT_EQ(Copy_List(st, "DONE", "B_1"), "B_1");
+  EXPECT_EQ(names("B_1"), (QStringList{"P1:3/3"}));
+  EXPECT_TRUE(t.dialogs->allAnswered());
+}
+
+TEST_F(ListManager, CopyOntoTheListItselfIsRefusedAndLosesNothing) {
+  for (qint16 build : {Build::Site0, Build::Site25}) {
+    st.shell.machineRecord.Mfg_Number = build;
+    for (const char* name : {"ORDER1", "order1"}) {
+      t.dialogs->expect("Cannot copy ORDER1 onto itself.", msgbox::Ok);
+      EXPECT_EQ(Copy_List(st, "ORDER1", name), "");
+      EXPECT_EQ(names("ORDER1"), (QStringList{"P1:0/5", "P2:1/2"}));
+    }
+  }
+  // Answering the clash question with the list's own name is refused too.
+  st.shell.machineRecord.Mfg_Number = Build::Site0;
+  t.dialogs->expect("The name already exists", msgbox::Yes)
+      .expect("Enter the list name", msgbox::Ok, "ORDER1")
+      .expect("The name already exists", msgbox::No)
+      .expect("Cannot copy ORDER1 onto itself.", msgbox::Ok);
+  EXPECT_EQ(Copy_List(st, "ORDER1", "MERGE"), "");
+  EXPECT_EQ(names("ORDER1"), (QStringList{"P1:0/5", "P2:1/2"}));
+}
+
+TEST_F(ListManager, DeleteDropsAListButBuild25OnlyMarksItFinished) {
+  EXPECT_TRUE(Delete_List(st, "DONE"));
+  EXPECT_FALSE(Reloaded_Lists(st).contains("DONE"));
+  EXPECT_FALSE(Delete_List(st, "NO SUCH LIST"));
+
+  st.shell.machineRecord.Mfg_Number = Build::Site25;
+  t.dialogs->expect("SCHEDULE MARKED AS FINISHED", msgbox::Ok);
+  EXPECT_TRUE(Complete_List(st, "ORDER1"));
+  EXPECT_EQ(names("ORDER1"), (QStringList{"P1:5/5", "P2:2/2"}));
+  EXPECT_FALSE(Offered_Lists(st).contains("ORDER1")) << "a finished list leaves the chooser";
+
+  Delete_All_Lists(st, {"MERGE", "NO SUCH LIST", "MYCUTLIST"});
+  EXPECT_EQ(Reloaded_Lists(st), (QStringList{"CutlistLINK", "ORDER1"}));
+}
+
+TEST_F(ListManager, PrintOpensTheReportOnlyForAListWithRows) {
+  QString reported;
+  st.screens.add(screen::kCutListReport,
+                 [&](Station& s, QWidget*) { reported = s.cutlists.SELECTED_LIST; });
+  makeList("EMPTY", {});
+  t.dialogs->expect("No Cut List Data Found!", msgbox::Ok);
+  EXPECT_FALSE(PRINT_CUT_LIST_REPORT(st, "EMPTY"));
+  EXPECT_EQ(reported, "");
+  EXPECT_TRUE(PRINT_CUT_LIST_REPORT(st, "ORDER1"));
+  EXPECT_EQ(reported, "ORDER1");
+}
+
+}  // namespace

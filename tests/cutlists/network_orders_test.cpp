@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "common/test_station.h"
+#include "cutlists/cutlist_store.h"
+#include "cutlists/network_orders.h"
+#include "platform/db/database.h"
+
+namespace {
+
+CUTLIST_RECORD row(const QString& name, const QString& batch, int qty, int cut) {
+  CUTLIST_RECORD r;
+  r.NAME = name;
+  r.BATCH = batch;
+  r.QTY = qint16(qty);
+  r.QTY_CUT = qint16(cut);
+  r.LENGTH = 30;
+  return r;
+}
+
+// Rows as "name batch cut/qty" texts, in stored order.
+QStringList rowsOf(Database& db, const QString& list) {
+  QStringList out;
+  for (const CUTLIST_RECORD& r : readCutlistRows(db, list, "rowid"))
+    out << QString("%1 %2 %3/%4").arg(r.NAME, r.BATCH).arg(r.QTY_CUT).arg(r.QTY);
+  return out;
+}
+
+// This station's lists, and another station's cut lists reached as drive M:.
+struct BatchTransfer : ::testing::Test {
+  TestStation t;
+  Station& st = *t;
+  QTemporaryDir other;
+
+  void SetUp() override {
+    makeList(st, "ALPHA", {row("A1", "7", 4, 1)});
+    makeList(st, "JOB",
+             {row("J1", "5", 4, 4), row("J2", "50", 2, 0), row("J3", "5A", 3, 3),
+              row("J4", "6", 2, 0), row("J5", "x5", 2, 0)});
+    makeList(st, "LATER", {row("L1", "5", 2, 0)});
+    st.settings.setDriveFolder('M', other.path());
+    Database remote;
+    ASSERT_TRUE(remote.create(other.filePath("cutlist.MDB")));
+    ASSERT_TRUE(makeCutlistTable(st, remote, {"JOB", false}));
+    ASSERT_TRUE(appendCutlistRows(remote, "JOB", {row("R1", "5", 9, 9), row("R2", "7", 1, 0)}));
+  }
+
+  void makeList(Station& s, const QString& name, const std::vector<CUTLIST_RECORD>& rows) {
+    Database db;
+    ASSERT_TRUE(openCutlistDatabase(s, db));
+    ASSERT_TRUE(makeCutlistTable(s, db, {name, false}));
+    ASSERT_TRUE(appendCutlistRows(db, name, rows));
+  }
+  QStringList local(const QString& list) {
+    Database db;
+    openCutlistDatabase(st, db);
+    return rowsOf(db, list);
+  }
+  QStringList remote(const QString& list) {
+    Database db;
+    db.open(other.filePath("cutlist.MDB"));
+    return rowsOf(db, list);
+  }
+  void answer(const QString& batch, const QString& station = {}) {
+    t.dialogs->expect("ENTER THE BATCH NUMBER", msgbox::Ok, batch);
+    if (!station.isEmpty())
+      t.dialogs->expect("Enter the Station To Transfer Batches to.", msgbox::Ok, station);
+  }
+};
+
+TEST_F(BatchTransfer, MovesTheBatchOfTheFirstListHoldingItAndMarksItCutHere) {
+  answer("5", "LINE2");
+  t.dialogs->expect("Batch Transferred.", msgbox::Ok);
+  QUENTHOLME_TRANSFER_BATCH(st, 0);
+  EXPECT_EQ(local("JOB"),
+            (QStringList{"J1 5 4/4", "J2 50 2/2", "J3 5A 3/3", "J4 6 0/2", "J5 x5 0/2"}));
+  EXPECT_EQ(local("LATER"), (QStringList{"L1 5 0/2"})) << "only the first list is handled";
+  // The other station's rows of the batch are replaced; its other batches stay. A row of the
+  // batch was not started here (J2), so the copies keep their counts.
+  EXPECT_EQ(remote("JOB"), (QStringList{"R2 7 0/1", "J1 5 4/4", "J2 50 0/2", "J3 5A 3/3"}));
+}
+
+TEST_F(BatchTransfer, ABatchAllStartedHereArrivesWithNothingCut) {
+  makeList(st, "AAA", {row("S1", "9", 3, 3), row("S2", "9", 2, 1)});
+  answer("9", "LINE2");
+  t.dialogs->expect("Batch Transferred.", msgbox::Ok);
+  QUENTHOLME_TRANSFER_BATCH(st, 0);
+  EXPECT_EQ(remote("AAA"), (QStringList{"S1 9 0/3", "S2 9 0/2"})) << "made there when missing";
+  EXPECT_EQ(local("AAA"), (QStringList{"S1 9 3/3", "S2 9 2/2"}));
+  EXPECT_EQ(st.cutlists.CURRENT_LIST, "AAA");
+}
+
+TEST_F(BatchTransfer, CompletingMarksTheBatchCutWithoutAStation) {
+  answer("5");
+  QUENTHOLME_TRANSFER_BATCH(st, -1);
+  EXPECT_EQ(local("JOB"),
+            (QStringList{"J1 5 4/4", "J2 50 2/2", "J3 5A 3/3", "J4 6 0/2", "J5 x5 0/2"}));
+  EXPECT_EQ(remote("JOB"), (QStringList{"R1 5 9/9", "R2 7 0/1"}));
+}
+
+TEST_F(BatchTransfer, FailuresChangeNothing) {
+  const QStringList before = local("JOB");
+  struct Case {
+    const char* what;
+    QString batch, station;
+    bool unsetDrive;
+    QString message;
+  } cases[] = {
+      {"no list holds the batch", "8", "LINE2", false, "BATCH NOT FOUND"},
+      {"no share for the station", "5", "LINE2", true, "Network Connection Failed."},
+      {"a station name that is a path", "5", "..\\..\\etc", true, "Network Connection Failed."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    st.settings.setDriveFolder('M', c.unsetDrive ? QString() : other.path());
+    answer(c.batch, c.station);
+    t.dialogs->expect(c.message, msgbox::Ok);
+    QUENTHOLME_TRANSFER_BATCH(st, 0);
+    EXPECT_EQ(local("JOB"), before);
+    EXPECT_TRUE(t.dialogs->allAnswered());
+  }
+  // A damaged database on M: is not written to.
+  st.settings.setDriveFolder('M', other.path());
+  QFile damaged(other.filePath("cutlist.MDB"));
+  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  damaged.write("not a database");
+  damaged.close();
+  answer("5", "LINE2");
+  t.dialogs->expect("Network Cutlist Must Be Repaired.", msgbox::Ok);
+  QUENTHOLME_TRANSFER_BATCH(st, 0);
+  EXPECT_EQ(local("JOB"), before);
+  // An empty answer ends at once.
+  t.dialogs->expect("ENTER THE BATCH NUMBER", msgbox::Cancel);
+  QUENTHOLME_TRANSFER_BATCH(st, 0);
+}
+
+struct Archive : ::testing::Test {
+  TestStation t;
+  Station& st = *t;
+
+  void SetUp() override {
+    Database db;
+    ASSERT_TRUE(openCutlistDatabase(st, db));
+    ASSERT_TRUE(makeCutlistTable(st, db, {"MERGE", false}));
+    CUTLIST_RECORD r = row("M1", "0", 3, 2);
+    r.BIN_INFO = "  B7 ";
+    ASSERT_TRUE(appendCutlistRows(db, "MERGE", {r}));
+  }
+  void at(int year, int month, int day) {
+    t.clock->setNow(QDateTime(QDate(year, month, day), QTime(10, 0)));
+  }
+  QStringList table(const QString& name) {
+    Database db;
+    openCutlistDatabase(st, db);
+    QStringList out;
+    auto q = db.select("SELECT NAME, BIN_INFO, QTY_CUT, BATCH FROM " + quoteIdentifier(name));
+    while (q && q->next())
+      out << QString("%1 [%2] %3 %4")
+                 .arg(q->value(0).toString(), q->value(1).toString(), q->value(2).toString(),
+                      q->value(3).toString());
+    return out;
+  }
+};
+
+TEST_F(Archive, ADayAddsToItsWeekdayTableUntilTheNextWeek) {
+  at(2026, 12, 14);  // a Monday: weekday 2
+  ARCHIVE_CUTLIST(st, "MERGE");
+  ARCHIVE_CUTLIST(st, "MERGE");
+  EXPECT_EQ(table("xARCHIVE2"), (QStringList{"M1 [B7] 0 0", "M1 [B7] 0 0"}));
+  at(2026, 12, 20);  // Sunday: weekday 1
+  ARCHIVE_CUTLIST(st, "MERGE");
+  EXPECT_EQ(table("xARCHIVE1"), (QStringList{"M1 [B7] 0 0"}));
+  at(2026, 12, 21);  // the next Monday empties the Monday table first
+  ARCHIVE_CUTLIST(st, "MERGE");
+  EXPECT_EQ(table("xARCHIVE2"), (QStringList{"M1 [B7] 0 0"}));
+}
+
+TEST_F(Archive, TheCumulativeArchiveNumbersEachCopy) {
+  at(2026, 12, 14);
+  t.write("ini/ARCHIVE_ALL.ini", "3\r\n41\r\n");
+  ARCHIVE_CUTLIST(st, "MERGE");
+  ARCHIVE_CUTLIST(st, "MERGE");
+  EXPECT_EQ(t.read("ini/ARCHIVE_ALL.ini").trimmed(), "43");
+  EXPECT_EQ(table("xARCHIVE_ALL"), (QStringList{"M1 [  B7 ] 2 42", "M1 [  B7 ] 2 43"}));
+  EXPECT_EQ(table("MERGE"), (QStringList{"M1 [  B7 ] 2 43"}));
+}
+
+}  // namespace

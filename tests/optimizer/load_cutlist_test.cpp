@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+
+#include "cutlists/cutlist_store.h"
+#include "cutlists/frm_cutlist.h"
+#include "optimizer/frm_dropbins.h"
+#include "optimizer/frm_load_cutlist.h"
+#include "optimizer/rack_chooser.h"
+#include "rack_fixture.h"
+#include "services/dialogs.h"
+
+namespace {
+
+QStringList entries(const Load_Cutlist& w) {
+  QStringList out;
+  for (int i = 0; i < w.list()->count(); ++i) out << w.list()->item(i)->text();
+  return out;
+}
+
+QPushButton* button(QWidget& w, const char* name) {
+  return w.findChild<QPushButton*>(name);
+}
+
+// The chooser over the cut lists: two lists to cut and a finished one.
+struct ListChooser : RackFixture {
+  ListChooser() {
+    makeList("JOB1", 2, 0);
+    makeList("JOB2", 1, 0);
+    makeList("DONE", 1, 1);
+  }
+  ~ListChooser() override { delete st.cutlists.cutlistScreen.data(); }
+
+  void makeList(const QString& name, int qty, int cut) {
+    Database db;
+    ASSERT_TRUE(openCutlistDatabase(st, db));
+    ASSERT_TRUE(makeCutlistTable(st, db, {name, false}));
+    CUTLIST_RECORD r;
+    r.NAME = "P1";
+    r.QTY = qint16(qty);
+    r.QTY_CUT = qint16(cut);
+    r.LENGTH = 50;
+    ASSERT_TRUE(appendCutlistRows(db, name, {r}));
+  }
+  Load_Cutlist* open() {
+    auto* w = new Load_Cutlist(st);
+    w->Form_Load();
+    return w;
+  }
+};
+
+TEST_F(ListChooser, SelectShowsTheListOnTheCutlistScreen) {
+  std::unique_ptr<Load_Cutlist> w(open());
+  EXPECT_FALSE(w->rackMode());
+  EXPECT_EQ(w->findChild<QLabel*>("SSPanel1")->text(), "SELECT CUTLIST");
+  EXPECT_EQ(entries(*w), (QStringList{"DONE", "JOB1", "JOB2"}));
+  EXPECT_EQ(button(*w, "sscmdMoveBatch")->text(), "PRINT");
+  EXPECT_FALSE(button(*w, "sscmdMoveBatch")->isHidden());
+  w->Down_Click();
+  w->Select_Click();
+  frmCUTLIST& screen = cutlistScreen(st);
+  EXPECT_EQ(screen.caption(), "JOB1");
+  EXPECT_EQ(st.cutlists.SELECTED_LIST, "JOB1");
+  EXPECT_TRUE(screen.isVisible());
+  EXPECT_FALSE(screen.grid()->isHidden());
+  EXPECT_EQ(screen.model()->rowCount(), 1);
+  EXPECT_TRUE(st.cutlists.CURRENT_LIST.isEmpty()) << "GO is the operator's";
+}
+
+TEST_F(ListChooser, Build25BelowLevel5OffersOpenListsAndStartsGoUnseen) {
+  st.shell.machineRecord.Mfg_Number = Build::Site25;
+  st.shell.params.NETWORK_PATH = "A:\\";
+  t.dialogs->always("", msgbox::Ok);  // the part selection's windows
+  std::unique_ptr<Load_Cutlist> w(open());
+  EXPECT_EQ(w->findChild<QLabel*>("SSPanel1")->text(), "SELECT SCHEDULE");
+  EXPECT_EQ(entries(*w), (QStringList{"JOB1", "JOB2"}));
+  EXPECT_TRUE(w->findChild<QFrame*>("pnlLeft")->isHidden());
+  for (const char* hidden : {"cmdCopy", "cmdDelete", "cmdDeleteAll", "sscmdMoveBatch"})
+    EXPECT_TRUE(button(*w, hidden)->isHidden()) << hidden;
+  w->Select_Click();
+  frmCUTLIST& screen = cutlistScreen(st);
+  EXPECT_TRUE(screen.grid()->isHidden());
+  EXPECT_EQ(st.cutlists.CURRENT_LIST, "JOB1") << "GO ran";
+  EXPECT_EQ(st.cutlists.partSelection.lstRUN_NAME, (QStringList{"P1"}));
+}
+
+TEST_F(ListChooser, DeleteAllAsksFirst) {
+  std::unique_ptr<Load_Cutlist> w(open());
+  t.dialogs->expect("ARE YOU SURE YOU WANT TO DELETE ALL LISTS?", msgbox::No);
+  w->DeleteAll_Click();
+  EXPECT_EQ(entries(*w).size(), 3);
+  t.dialogs->expect("ARE YOU SURE YOU WANT TO DELETE ALL LISTS?", msgbox::Yes);
+  w->DeleteAll_Click();
+  EXPECT_TRUE(entries(*w).isEmpty());
+  std::unique_ptr<Load_Cutlist> again(open());
+  EXPECT_TRUE(entries(*again).isEmpty());
+}
+
+// The chooser over the racks, from the drop-bin screen.
+struct RackChooser : RackFixture {
+  RackChooser() {
+    makeRack("R1", {{1, 1, "P1", "WHITE", 2, 60}, {1, 2, "P1", "WHITE", 1, 36.5}}, {"P1,", 2});
+    makeRack("STOCK", {{1, 1, "P1", "WHITE", 30, 144}}, {"STOCK,"});
+    makeRack("MILL", {{1, 1, "P1", "WHITE", 5, 144}}, {"STOCK,"});
+    st.shell.CURRENT_SCREEN = 6;
+  }
+  QStringList preferences(const QString& rack) {
+    Database db;
+    openDropBinsDatabase(st, db);
+    QStringList out;
+    auto q = db.select("SELECT Preference FROM " + quoteIdentifier(rack) + " ORDER BY rowid");
+    while (q && q->next()) out << q->value(0).toString();
+    return out;
+  }
+};
+
+TEST_F(RackChooser, CopiesAndDeletesRacksButNeverStock) {
+  Load_Cutlist w(st);
+  w.Form_Load();
+  EXPECT_TRUE(w.rackMode());
+  EXPECT_EQ(w.findChild<QLabel*>("SSPanel1")->text(), "SELECT DROP BIN");
+  EXPECT_TRUE(button(w, "cmdCancel")->isHidden());
+  EXPECT_EQ(entries(w), (QStringList{"MILL", "R1", "STOCK"}));
+
+  w.list()->setCurrentRow(1);
+  t.dialogs->expect("Enter the new list name", msgbox::Ok, "r1")
+      .expect("Cannot copy R1 onto itself.", msgbox::Ok);
+  w.Copy_Click();
+  w.list()->setCurrentRow(1);  // the reload selects the first rack
+  t.dialogs->expect("Enter the new list name", msgbox::Ok, "r2");
+  w.Copy_Click();
+  EXPECT_EQ(entries(w), (QStringList{"MILL", "R1", "R2", "STOCK"}));
+  EXPECT_EQ(contents("R2"), contents("R1"));
+  EXPECT_EQ(preferences("R2"), (QStringList{"3", "3"}));
+
+  for (const char* stock : {"STOCK", "MILL"}) {
+    w.list()->setCurrentRow(int(entries(w).indexOf(stock)));
+    t.dialogs->expect("Cannot Delete Stock Drop Bin.", msgbox::Ok);
+    w.Delete_Click();
+  }
+  w.list()->setCurrentRow(1);
+  w.Delete_Click();
+  EXPECT_EQ(entries(w), (QStringList{"MILL", "R2", "STOCK"}));
+  EXPECT_TRUE(t.dialogs->allAnswered());
+}
+
+TEST_F(RackChooser, Build25HidesTheStockRackAndItsEditsBelowLevel5) {
+  st.shell.machineRecord.Mfg_Number = Build::Site25;
+  EXPECT_EQ(Offered_Racks(st), (QStringList{"MILL", "R1"}));
+  EXPECT_FALSE(Rack_Binds(st, "STOCK"));
+  Load_Cutlist w(st);
+  w.Form_Load();
+  for (const char* hidden : {"cmdCopy", "cmdDelete", "cmdDeleteAll"})
+    EXPECT_TRUE(button(w, hidden)->isHidden()) << hidden;
+  st.shell.OPERATOR_LEVEL = "5";
+  EXPECT_EQ(Offered_Racks(st), (QStringList{"MILL", "R1", "STOCK"}));
+  EXPECT_TRUE(Rack_Binds(st, "STOCK"));
+}
+
+}  // namespace
