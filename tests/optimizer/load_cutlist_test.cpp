@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 
 #include "cutlists/cutlist_store.h"
 #include "cutlists/frm_cutlist.h"
@@ -85,6 +88,33 @@ TEST_F(ListChooser, Build25BelowLevel5OffersOpenListsAndStartsGoUnseen) {
   EXPECT_TRUE(screen.grid()->isHidden());
   EXPECT_EQ(st.cutlists.CURRENT_LIST, "JOB1") << "GO ran";
   EXPECT_EQ(st.cutlists.partSelection.lstRUN_NAME, (QStringList{"P1"}));
+}
+
+TEST_F(ListChooser, AScheduleStationMergesTheServerOrdersAsItOpens) {
+  QTemporaryDir server;
+  st.shell.machineRecord.Mfg_Number = Build::Site25;
+  st.shell.OPERATOR_LEVEL = "5";
+  st.shell.STATION_NAME = "LINE1";
+  st.settings.setDriveFolder('G', server.path());
+  ASSERT_TRUE(QDir(server.path()).mkpath("LINE1"));
+  QFile order(server.filePath("LINE1/NEW-1.dat"));
+  ASSERT_TRUE(order.open(QIODevice::WriteOnly));
+  order.write("P7,white,30,2,ORD7,1,B7,r,9\r\n");
+  order.close();
+  auto& p = st.shell.params;
+  p.NETWORK_PATH = "G:\\ORDERS";
+  p.MERGE_FIELD = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  p.MERGE_DELIMITER = ",";
+  p.MERGE_MACHINE_NO = "0";
+
+  std::unique_ptr<Load_Cutlist> w(open());
+  EXPECT_EQ(entries(*w), (QStringList{"DONE", "JOB1", "JOB2", "NEW_1"}));
+  EXPECT_FALSE(QFile::exists(server.filePath("LINE1/NEW-1.dat")));
+  EXPECT_EQ(button(*w, "cmdDelete")->text(), "COMPLETE");
+  EXPECT_EQ(button(*w, "cmdDeleteAll")->text(), "Complete Batch");
+  for (const char* shown : {"sscmdMoveBatch", "cmdCopy", "cmdDeleteAll", "cmdSelect"})
+    EXPECT_FALSE(button(*w, shown)->isHidden()) << shown;
+  EXPECT_TRUE(w->findChild<QLabel*>("lblPanel")->text().isEmpty());
 }
 
 TEST_F(ListChooser, DeleteAllAsksFirst) {
