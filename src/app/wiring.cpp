@@ -5,6 +5,7 @@
 #include "app/main_menu.h"
 #include "cutlists/frm_filelist.h"
 #include "cutlists/frm_merge_format.h"
+#include "cutlists/frm_recut.h"
 #include "optimizer/frm_dropbins.h"
 #include "optimizer/frm_load_cutlist.h"
 #include "optimizer/frm_material.h"
@@ -62,6 +63,7 @@ void Register_Screens(Station& st) {
               [](Station& s, QWidget* opener) { Open_Passkey_Screen(s, opener); });
   screens.add(screen::kImport, [](Station& s, QWidget*) { MergeCutlist_Click(s); });
   screens.add(screen::kDropBins, [](Station& s, QWidget*) { Open_DropBins(s); });
+  screens.add(screen::kRecuts, [](Station& s, QWidget*) { Open_Recuts(s); });
   screens.add(screen::kListManager,
               [](Station& s, QWidget* opener) { Open_List_Manager(s, opener); });
   screens.add(screen::kPartSelection, [](Station& s, QWidget*) { Show_Part_Selection(s); });
