@@ -1,0 +1,416 @@
+#include "platform/report/report.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlRecord>
+#include <stdexcept>
+
+#include "platform/db/database.h"
+#include "services/basic.h"
+
+namespace report {
+
+namespace {
+
+bool Is_Date_Format(const QString& format) {
+  static const QRegularExpression datePattern(QStringLiteral("^[mMdDyY/\\-. ]+$"));
+  return !format.isEmpty() && datePattern.match(format).hasMatch();
+}
+
+// "mm/dd/yy", "M/d/YY" in the form Qt's date formatting reads.
+QString Qt_Date_Format(const QString& format) {
+  QString out;
+  for (QChar c : format) {
+    const QChar lower = c.toLower();
+    if (lower == 'm')
+      out += 'M';
+    else if (lower == 'd' || lower == 'y')
+      out += lower;
+    else
+      out += c;
+  }
+  return out;
+}
+
+QDateTime Date_Of(const QVariant& value) {
+  if (value.typeId() == QMetaType::QDate) return QDateTime(value.toDate(), QTime(0, 0));
+  if (value.typeId() == QMetaType::QDateTime) return value.toDateTime();
+  const QString text = value.toString().trimmed();
+  if (QDateTime dt = fromDbDateTime(text); dt.isValid()) return dt;
+  for (const char* pattern : {"M/d/yyyy", "M/d/yy", "yyyy-MM-dd"}) {
+    QDate d = QDate::fromString(text, QString::fromLatin1(pattern));
+    if (d.isValid()) {
+      if (d.year() < 1930) d = d.addYears(100);
+      return QDateTime(d, QTime(0, 0));
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+QString Format_Value(const QVariant& value, const QString& outputFormat) {
+  if (value.isNull() || !value.isValid()) return {};
+  if (outputFormat.isEmpty()) {
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+      return PlainForm(value.toDouble());
+    return value.toString();
+  }
+  if (Is_Date_Format(outputFormat)) {
+    const QDateTime dt = Date_Of(value);
+    return dt.isValid() ? dt.toString(Qt_Date_Format(outputFormat)) : value.toString();
+  }
+  if (IsNumberVariant(value)) return Format(value.toDouble(), outputFormat);
+  if (const auto number = StrictDouble(value.toString().trimmed())) {
+    return Format(*number, outputFormat);
+  }
+  return value.toString();
+}
+
+QString Control::text() const {
+  switch (kind) {
+    case Kind::Label:
+      return caption;
+    case Kind::Field:
+      return Format_Value(value, outputFormat);
+    default:
+      return {};
+  }
+}
+
+Control& Section::addLabel(const QString& name, const QString& caption, const QRectF& rect) {
+  Control& c = controls.emplace_back();
+  c.kind = Control::Kind::Label;
+  c.name = name;
+  c.caption = caption;
+  c.rect = rect;
+  return c;
+}
+
+Control& Section::addField(const QString& name, const QString& dataField, const QRectF& rect,
+                           const QString& outputFormat) {
+  Control& c = controls.emplace_back();
+  c.kind = Control::Kind::Field;
+  c.name = name;
+  c.dataField = dataField;
+  c.rect = rect;
+  c.outputFormat = outputFormat;
+  return c;
+}
+
+Control& Section::addLine(const QString& name, const QRectF& rect) {
+  Control& c = controls.emplace_back();
+  c.kind = Control::Kind::Line;
+  c.name = name;
+  c.rect = rect;
+  return c;
+}
+
+Control& Section::addPicture(const QString& name, const QRectF& rect) {
+  Control& c = controls.emplace_back();
+  c.kind = Control::Kind::Picture;
+  c.name = name;
+  c.rect = rect;
+  return c;
+}
+
+Control* Section::find(const QString& name) {
+  for (Control& c : controls)
+    if (c.name.compare(name, Qt::CaseInsensitive) == 0) return &c;
+  return nullptr;
+}
+
+QStringList Page::texts() const {
+  QStringList out;
+  for (const PageItem& item : items)
+    if (item.kind == PageItem::Kind::Text) out << item.text;
+  return out;
+}
+
+Report::Report(QString caption_) : caption(std::move(caption_)) {
+  const SectionKind kinds[] = {SectionKind::ReportHeader, SectionKind::PageHeader,
+                               SectionKind::Detail, SectionKind::PageFooter,
+                               SectionKind::ReportFooter};
+  const char* names[] = {"ReportHeader", "PageHeader", "Detail", "PageFooter", "ReportFooter"};
+  for (int i = 0; i < 5; ++i) {
+    Section& s = sections_.emplace_back();
+    s.kind = kinds[i];
+    s.name = QString::fromLatin1(names[i]);
+  }
+}
+
+Section& Report::addGroup(const QString& name, const QString& groupBy) {
+  const int level = groupCount();
+  Section& footer = groupFooters_.emplace_back();
+  footer.kind = SectionKind::GroupFooter;
+  footer.name = name + QStringLiteral("Footer");
+  footer.level = level;
+  Section& header = groupHeaders_.emplace_back();
+  header.kind = SectionKind::GroupHeader;
+  header.name = name;
+  header.groupBy = groupBy;
+  header.level = level;
+  return header;
+}
+
+Control* Report::control(const QString& name) {
+  for (auto* list : {&sections_, &groupHeaders_, &groupFooters_}) {
+    for (Section& s : *list)
+      if (Control* c = s.find(name)) return c;
+  }
+  return nullptr;
+}
+
+Control& Report::at(const QString& name) {
+  if (Control* c = control(name)) return *c;
+  throw std::logic_error("report layout has no control " + name.toStdString());
+}
+
+void Report::setRecordSet(const QStringList& columns, const QList<QVariantList>& rows) {
+  columns_ = columns;
+  rows_ = rows;
+  loaded_ = true;
+  handedOver_ = true;
+  error_.clear();
+  row_ = 0;
+}
+
+bool Report::refresh() {
+  if (handedOver_) {
+    row_ = 0;
+    return true;
+  }
+  columns_.clear();
+  rows_.clear();
+  row_ = 0;
+  loaded_ = true;
+  error_.clear();
+  Database db;
+  if (!db.open(databasePath)) {
+    error_ = db.lastError().description;
+    return false;
+  }
+  static const QRegularExpression plainName(QStringLiteral("^\\s*\\[?([^\\s\\[\\]]+)\\]?\\s*$"));
+  QString sql = recordSource;
+  if (const auto m = plainName.match(recordSource); m.hasMatch())
+    sql = QStringLiteral("SELECT * FROM ") + quoteIdentifier(m.captured(1));
+  {
+    auto q = db.select(sql, values);
+    if (!q) {
+      error_ = db.lastError().description;
+      return false;
+    }
+    const QSqlRecord record = q->record();
+    for (int i = 0; i < record.count(); ++i) columns_ << record.fieldName(i);
+    while (q->next()) {
+      QVariantList row;
+      row.reserve(record.count());
+      for (int i = 0; i < record.count(); ++i) row << q->value(i);
+      rows_ << row;
+    }
+  }
+  return true;
+}
+
+int Report::columnIndex(const QString& column) const {
+  for (int i = 0; i < columns_.size(); ++i)
+    if (columns_[i].compare(column, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+QVariant Report::value(const QString& column) const {
+  if (eof()) return {};
+  const int i = columnIndex(column);
+  return i < 0 ? QVariant() : rows_[row_][i];
+}
+
+QStringList Report::texts() const {
+  QStringList out;
+  for (const Page& p : pages_) out << p.texts();
+  return out;
+}
+
+QSizeF Report::pagePoints() const {
+  const QSizeF size = pageSize.size(QPageSize::Point);
+  return orientation == QPageLayout::Landscape ? size.transposed() : size;
+}
+
+double Report::sumOver(const QString& column, int first, int last) const {
+  const int i = columnIndex(column);
+  if (i < 0) return 0;
+  double sum = 0;
+  for (int r = first; r <= last && r < rows_.size(); ++r) {
+    const QVariant& v = rows_[r][i];
+    sum += IsNumberVariant(v) ? v.toDouble() : Val(v.toString());
+  }
+  return sum;
+}
+
+// The fields of a section take the current row's values and their totals: a group total
+// over rows first..last, a grand total over every row.
+void Report::bindFields(Section& section, int first, int last) {
+  for (Control& c : section.controls) {
+    if (c.kind != Control::Kind::Field || c.dataField.isEmpty()) continue;
+    switch (c.summary) {
+      case Summary::None:
+        c.value = value(c.dataField);
+        break;
+      case Summary::Group:
+        c.value = sumOver(c.dataField, first, last);
+        break;
+      case Summary::All:
+        c.value = sumOver(c.dataField, 0, int(rows_.size()) - 1);
+        break;
+    }
+  }
+}
+
+double Report::footerHeight() {
+  return pageFooter().visible ? pageFooter().height : 0;
+}
+
+void Report::place(Section& section) {
+  if (!section.visible) return;
+  Page& page = pages_.back();
+  for (const Control& c : section.controls) {
+    if (!c.visible) continue;
+    PageItem item;
+    item.rect = c.rect.translated(margin, y_);
+    item.alignment = c.alignment;
+    item.fontSize = c.fontSize;
+    item.bold = c.bold;
+    switch (c.kind) {
+      case Control::Kind::Label:
+      case Control::Kind::Field:
+        item.kind = PageItem::Kind::Text;
+        item.text = c.text();
+        break;
+      case Control::Kind::Line:
+        item.kind = PageItem::Kind::Line;
+        break;
+      case Control::Kind::Picture:
+        if (c.picture.isNull()) continue;
+        item.kind = PageItem::Kind::Picture;
+        item.picture = c.picture;
+        break;
+    }
+    page.items << item;
+  }
+  y_ += section.height;
+}
+
+void Report::startPage() {
+  pages_ << Page{};
+  pageOpen_ = true;
+  y_ = margin;
+  Section& header = pageHeader();
+  bindFields(header, row_, row_);
+  if (onFormat) onFormat(*this, header);
+  place(header);
+}
+
+void Report::endPage() {
+  if (!pageOpen_) return;
+  Section& footer = pageFooter();
+  y_ = pagePoints().height() - margin - footerHeight();
+  bindFields(footer, row_, row_);
+  if (onFormat) onFormat(*this, footer);
+  place(footer);
+  pageOpen_ = false;
+}
+
+// Lays one section out with rows first..last as its group, on a new page when it does not
+// fit on this one.
+void Report::emitSection(Section& section, int first, int last) {
+  bindFields(section, first, last);
+  if (onFormat) onFormat(*this, section);
+  if (!section.visible) return;
+  const double bottom = pagePoints().height() - margin - footerHeight();
+  if (!pageOpen_) startPage();
+  if (y_ + section.height > bottom && y_ > margin + pageHeader().height) {
+    endPage();
+    startPage();
+  }
+  place(section);
+}
+
+bool Report::run() {
+  pages_.clear();
+  pageOpen_ = false;
+  const bool ok = loaded_ ? error_.isEmpty() : refresh();
+  row_ = 0;
+  // The sections' visibility is the layout's design; format code may switch it per row.
+  std::vector<bool> designVisible;
+  std::vector<Section*> all;
+  for (auto* list : {&sections_, &groupHeaders_, &groupFooters_})
+    for (Section& s : *list) {
+      all.push_back(&s);
+      designVisible.push_back(s.visible);
+    }
+  const auto restore = [&] {
+    for (size_t i = 0; i < all.size(); ++i) all[i]->visible = designVisible[i];
+  };
+
+  if (onReportStart) onReportStart(*this);
+  const int n = int(rows_.size());
+  const int levels = groupCount();
+  std::vector<int> groupStart(size_t(levels), 0);
+  // The last row of the group at `level` that row r belongs to.
+  const auto groupEnd = [&](int level, int r) {
+    int end = r;
+    while (end + 1 < n) {
+      bool same = true;
+      for (int l = 0; l <= level && same; ++l) {
+        const int i = columnIndex(groupHeaders_[size_t(l)].groupBy);
+        if (i >= 0 && rows_[end + 1][i] != rows_[r][i]) same = false;
+      }
+      if (!same) break;
+      ++end;
+    }
+    return end;
+  };
+
+  startPage();
+  emitSection(reportHeader(), 0, n - 1);
+  restore();
+  for (int r = 0; r < n; ++r) {
+    row_ = r;
+    // Headers of every group that starts at this row.
+    int firstChanged = levels;
+    if (r == 0) {
+      firstChanged = 0;
+    } else {
+      for (int l = 0; l < levels; ++l) {
+        const int i = columnIndex(groupHeaders_[size_t(l)].groupBy);
+        if (i >= 0 && rows_[r][i] != rows_[r - 1][i]) {
+          firstChanged = l;
+          break;
+        }
+      }
+    }
+    for (int l = firstChanged; l < levels; ++l) {
+      groupStart[size_t(l)] = r;
+      emitSection(groupHeaders_[size_t(l)], r, groupEnd(l, r));
+      restore();
+    }
+    emitSection(detail(), r, r);
+    restore();
+    // Footers of every group that ends at this row, innermost first.
+    for (int l = levels - 1; l >= 0; --l) {
+      if (groupEnd(l, r) != r) break;
+      emitSection(groupFooters_[size_t(l)], groupStart[size_t(l)], r);
+      restore();
+    }
+  }
+  row_ = n > 0 ? n - 1 : 0;
+  emitSection(reportFooter(), 0, n - 1);
+  restore();
+  endPage();
+  restore();
+  row_ = 0;
+  // A report whose data cannot be read shows nothing rather than empty pages.
+  if (!ok) pages_.clear();
+  return ok;
+}
+
+}  // namespace report

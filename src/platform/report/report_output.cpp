@@ -1,0 +1,81 @@
+#include "platform/report/report_output.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPicture>
+#include <QSaveFile>
+
+#include "platform/report/report.h"
+
+namespace report {
+
+void Paint_Page(QPainter& painter, const Report& report, const Page& page) {
+  for (const PageItem& item : page.items) {
+    switch (item.kind) {
+      case PageItem::Kind::Text: {
+        QFont font(report.fontFamily);
+        font.setPointSizeF(item.fontSize);
+        font.setBold(item.bold);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(item.rect, int(item.alignment) | Qt::TextSingleLine, item.text);
+        break;
+      }
+      case PageItem::Kind::Line:
+        painter.setPen(QPen(Qt::black, 0.75));
+        painter.drawLine(item.rect.topLeft(), item.rect.bottomRight());
+        break;
+      case PageItem::Kind::Picture:
+        painter.drawImage(item.rect, item.picture);
+        break;
+    }
+  }
+}
+
+bool Paint_Pages(const Report& report, QPagedPaintDevice& device) {
+  device.setPageLayout(QPageLayout(report.pageSize, report.orientation, QMarginsF(0, 0, 0, 0)));
+  QPainter painter;
+  if (!painter.begin(&device)) return false;
+  // Points to device pixels, over the whole page (the layout has no margins of its own).
+  const QRect full = device.pageLayout().fullRectPixels(device.logicalDpiX());
+  const QSizeF points = report.pagePoints();
+  painter.scale(full.width() / points.width(), full.height() / points.height());
+  const QList<Page>& pages = report.pages();
+  for (int i = 0; i < pages.size(); ++i) {
+    if (i > 0 && !device.newPage()) return false;
+    Paint_Page(painter, report, pages[i]);
+  }
+  return painter.end();
+}
+
+QPicture Page_Picture(const Report& report, int page) {
+  QPicture picture;
+  if (page < 0 || page >= report.pages().size()) return picture;
+  QPainter painter(&picture);
+  Paint_Page(painter, report, report.pages()[page]);
+  painter.end();
+  return picture;
+}
+
+bool Export_Pdf(Report& report, const QString& path) {
+  if (report.pages().isEmpty() && !report.run()) return false;
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  // Written beside the target and put in its place only when complete.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  {
+    QPdfWriter pdf(&file);
+    pdf.setTitle(report.caption);
+    pdf.setResolution(300);
+    if (!Paint_Pages(report, pdf)) {
+      file.cancelWriting();
+      return false;
+    }
+  }
+  return file.commit();
+}
+
+}  // namespace report

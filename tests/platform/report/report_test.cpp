@@ -1,0 +1,227 @@
+#include "platform/report/report.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
+#include <QPicture>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "platform/db/database.h"
+#include "platform/report/report_output.h"
+#include "platform/report/report_preview.h"
+
+using report::Control;
+using report::Report;
+using report::Section;
+using report::Summary;
+
+namespace {
+
+void PrintTo(const QStringList& l, std::ostream* os) {
+  *os << '{' << l.join(" | ").toStdString() << '}';
+}
+
+// A report database with a few production rows: two machines, two parts on the first.
+class ReportRuntime : public ::testing::Test {
+ protected:
+  ReportRuntime() {
+    path = dir.filePath("rows.mdb");
+    Database db;
+    EXPECT_TRUE(db.create(path));
+    EXPECT_TRUE(db.createTable("OPT", {{"Machine_No"},
+                                       {"NAME"},
+                                       {"LENGTH", ColumnType::Single},
+                                       {"QTY", ColumnType::Integer},
+                                       {"xDATE", ColumnType::DateTime}}));
+    const QList<QVariantList> rows{{"1", "SASH", 240.0, 2, "2026-12-14 08:00:00"},
+                                   {"1", "SASH", 120.5, 1, "2026-12-14 09:00:00"},
+                                   {"1", "FRAME", 1000.0, 3, "2026-01-05 10:00:00"},
+                                   {"2", "SASH", 60.0, 1, "2026-12-15 11:00:00"}};
+    for (const QVariantList& row : rows)
+      EXPECT_TRUE(db.exec("INSERT INTO OPT VALUES (?,?,?,?,?)", row));
+  }
+
+  // Machine and part groups, the rows, totals per part, per machine and over all rows.
+  std::unique_ptr<Report> Layout() {
+    auto r = std::make_unique<Report>("ROWS");
+    r->databasePath = path;
+    r->recordSource = "SELECT * FROM OPT WHERE QTY > ? ORDER BY Machine_No, NAME DESC, xDATE";
+    r->values = {0};
+    r->pageHeader().height = 20;
+    r->pageHeader().addLabel("lblTitle", "TITLE", {0, 0, 300, 20});
+    Section& machine = r->addGroup("ghMachine", "Machine_No");
+    machine.height = 16;
+    machine.addField("txtMachine", "Machine_No", {0, 0, 200, 16});
+    Section& part = r->addGroup("ghPart", "NAME");
+    part.height = 16;
+    part.addField("txtPart", "NAME", {0, 0, 200, 16});
+    Section& d = r->detail();
+    d.height = 14;
+    d.addField("txtDate", "xDATE", {0, 0, 80, 14}, "mm/dd/yy");
+    d.addField("txtLength", "LENGTH", {80, 0, 80, 14}, "#,##0.00;(#,##0.00)");
+    Control& partSum = r->groupFooter(1).addField("sumPart", "LENGTH", {80, 0, 80, 14}, "0.00");
+    partSum.summary = Summary::Group;
+    r->groupFooter(1).height = 14;
+    Control& machineSum = r->groupFooter(0).addField("sumMachine", "QTY", {80, 0, 80, 14}, "0");
+    machineSum.summary = Summary::Group;
+    r->groupFooter(0).height = 14;
+    r->reportFooter().height = 14;
+    r->reportFooter().addField("sumAll", "LENGTH", {80, 0, 80, 14}, "#,##0.00").summary =
+        Summary::All;
+    r->onFormat = [](Report& rep, Section& s) {
+      if (s.name == "ghMachine")
+        rep.at("txtMachine").value = "Line Number - " + rep.value("Machine_No").toString();
+    };
+    return r;
+  }
+
+  QTemporaryDir dir;
+  QString path;
+};
+
+TEST_F(ReportRuntime, GroupsBreakOnTheirColumnsAndTotalTheirOwnRows) {
+  auto r = Layout();
+  ASSERT_TRUE(r->run());
+  EXPECT_EQ(r->texts(),
+            QStringList({"TITLE",  "Line Number - 1", "SASH",  "12/14/26", "240.00",   "12/14/26",
+                         "120.50", "360.50",          "FRAME", "01/05/26", "1,000.00", "1000.00",
+                         "6",      "Line Number - 2", "SASH",  "12/15/26", "60.00",    "60.00",
+                         "1",      "1,420.50"}));
+}
+
+TEST_F(ReportRuntime, LongReportsBreakIntoPagesEachWithItsPageHeader) {
+  {
+    Database db;
+    ASSERT_TRUE(db.open(path));
+    ASSERT_TRUE(db.transaction());
+    for (int i = 0; i < 150; ++i)
+      ASSERT_TRUE(db.exec("INSERT INTO OPT VALUES ('3','MULL',?,1,'2026-12-16 07:00:00')", {i}));
+    ASSERT_TRUE(db.commit());
+  }
+  auto r = Layout();
+  r->pageFooter().height = 20;
+  r->pageFooter().addLabel("lblFoot", "FOOT", {0, 0, 100, 20});
+  ASSERT_TRUE(r->run());
+  ASSERT_GT(r->pages().size(), 1);
+  const double bottom = r->pagePoints().height() - r->margin;
+  int details = 0;
+  for (const report::Page& page : r->pages()) {
+    const QStringList texts = page.texts();
+    EXPECT_EQ(texts.first(), "TITLE");
+    EXPECT_EQ(texts.last(), "FOOT");
+    details += int(texts.filter(QRegularExpression("^\\d\\d/\\d\\d/\\d\\d$")).size());
+    for (const report::PageItem& item : page.items) EXPECT_LE(item.rect.bottom(), bottom + 0.01);
+  }
+  EXPECT_EQ(details, 154);
+}
+
+TEST_F(ReportRuntime, SectionsHiddenByFormatCodeComeBackForTheNextRow) {
+  auto r = std::make_unique<Report>("X");
+  r->setRecordSet({"NAME", "QTY"}, {{"A", 1}, {"B", 0}, {"C", 2}});
+  r->detail().height = 10;
+  r->detail().addField("txtName", "NAME", {0, 0, 50, 10});
+  r->onFormat = [](Report& rep, Section& s) {
+    if (s.kind == report::SectionKind::Detail) s.visible = rep.value("QTY").toInt() != 0;
+  };
+  ASSERT_TRUE(r->run());
+  EXPECT_EQ(r->texts(), QStringList({"A", "C"}));
+}
+
+TEST_F(ReportRuntime, UnreadableSourceFailsAndExportsNothing) {
+  for (const auto& [database, source] :
+       std::vector<std::pair<QString, QString>>{{dir.filePath("none.mdb"), "OPT"},
+                                                {path, "MISSING_TABLE"},
+                                                {path, "SELECT NOPE FROM OPT"}}) {
+    auto r = Layout();
+    r->databasePath = database;
+    r->recordSource = source;
+    r->values.clear();
+    EXPECT_FALSE(r->run()) << source.toStdString();
+    EXPECT_FALSE(r->lastError().isEmpty());
+    const QString pdf = dir.filePath("out.pdf");
+    EXPECT_FALSE(report::Export_Pdf(*r, pdf));
+    EXPECT_FALSE(QFile::exists(pdf));
+  }
+}
+
+TEST_F(ReportRuntime, PdfExportWritesOnePdfPagePerReportPageAndReplacesTheOldFile) {
+  const QString pdf = dir.filePath("Export/rows.pdf");
+  QDir().mkpath(dir.filePath("Export"));
+  {
+    QFile old(pdf);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+  }
+  auto r = Layout();
+  r->orientation = QPageLayout::Landscape;
+  ASSERT_TRUE(report::Export_Pdf(*r, pdf));
+  QFile file(pdf);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  EXPECT_TRUE(bytes.startsWith("%PDF"));
+  EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") +
+                bytes.count("/Type /Page/") + bytes.count("/Type /Page "),
+            r->pages().size());
+  // The same page painted as a picture, as the preview shows it, is not blank.
+  QImage image(r->pagePoints().toSize(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.drawPicture(0, 0, report::Page_Picture(*r, 0));
+  painter.end();
+  int dark = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 128;
+  EXPECT_GT(dark, 50);
+}
+
+TEST(ReportFormat, ValuesTakeTheLayoutFormats) {
+  const struct {
+    QVariant value;
+    const char* format;
+    const char* shown;
+  } cases[] = {
+      {"2026-12-14 09:30:00", "mm/dd/yy", "12/14/26"},
+      {QDate(2026, 1, 5), "M/d/YY", "1/5/26"},
+      {QDate(2026, 1, 5), "MM/d/YY", "01/5/26"},
+      {-1234.5, "#,##0.00;(#,##0.00)", "(1,234.50)"},
+      {-7.0, "$#,##0.00;($#,##0.00)", "($7.00)"},
+      {"12.5", "$#,##0.00;($#,##0.00)", "$12.50"},
+      {0.875, "0.00%", "87.50%"},
+      {"95.50%", "0.00%", "95.50%"},  // text that is no number stays as it is
+      {QVariant(), "0.00", ""},
+      {"SASH", "", "SASH"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(report::Format_Value(c.value, c.format), QString::fromLatin1(c.shown))
+        << c.value.toString().toStdString() << " " << c.format;
+  }
+}
+
+TEST_F(ReportRuntime, PreviewToolbarRaisesTheEventAndTheLayoutMayCloseIt) {
+  auto r = Layout();
+  QStringList seen;
+  bool terminated = false;
+  r->onToolbarClick = [&](Report& rep, const QString& tool) {
+    seen << tool;
+    if (tool == "Zoom Out") rep.requestClose();
+  };
+  r->onTerminate = [&](Report&) { terminated = true; };
+  QPointer<report::ReportPreview> preview = report::Show_Preview(std::move(r), false);
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->windowTitle(), "ROWS");
+  EXPECT_FALSE(preview->report().pages().isEmpty());
+  preview->pressTool("Next Page");
+  EXPECT_FALSE(terminated);
+  preview->pressTool("Zoom Out");
+  EXPECT_EQ(seen, QStringList({"Next Page", "Zoom Out"}));
+  EXPECT_TRUE(terminated);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(preview);
+}
+
+}  // namespace
