@@ -49,6 +49,10 @@ struct CutlistsState {
 
   // The part selection asks its stock-length questions again after every GO.
   bool DUAL_LIMITS_ASKED = false;
+  // The stock-length study's range (inches) and whether it leaves out the pairs.
+  float DUAL_MIN_LENGTH = 0;
+  float DUAL_MAX_LENGTH = 0;
+  bool SKIP_DUAL_EXTRUSIONS = false;
   // The last GO's entries for the part selection, which GO then opens.
   PartSelectionFill partSelection;
 

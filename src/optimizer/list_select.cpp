@@ -211,16 +211,19 @@ void LIST_SELECT::select(int index) {
 
 void LIST_SELECT::SELECT_PART_Click() {
   Station& st = st_;
-  if (!SELECT_PART(st, choices())) return;
-  // The production screen comes to the front with the rail's part.
-  ClearFormOnTopHWND(st, this);
-  hide();
-  if (st.cutlists.cutlistScreen) st.cutlists.cutlistScreen->hide();
-  // Opened from here, the production screen leaves its list menu as the list menu's Cancel
-  // does (on build 100 that goes on to the main menu).
-  Open_Screen(st, screen::kProduction, this);
-  Optimize_Selected_Part(st);
-  showEntries();
+  bool again = true;
+  while (again) {
+    if (!SELECT_PART(st, choices())) return;
+    // The production screen comes to the front with the rail's part.
+    ClearFormOnTopHWND(st, this);
+    hide();
+    if (st.cutlists.cutlistScreen) st.cutlists.cutlistScreen->hide();
+    // Opened from here, the production screen leaves its list menu as the list menu's
+    // Cancel does (on build 100 that goes on to the main menu).
+    Open_Screen(st, screen::kProduction, this);
+    again = Optimize_Selected_Part(st);
+    showEntries();
+  }
 }
 
 void LIST_SELECT::CANCEL_Click() {

@@ -13,6 +13,7 @@
 #include "optimizer/list_patterns.h"
 #include "optimizer/optimize_run.h"
 #include "optimizer/plan_tables.h"
+#include "optimizer/stock_study.h"
 #include "platform/db/database.h"
 #include "services/basic.h"
 #include "services/clock.h"
@@ -273,6 +274,11 @@ void SSCommand5_Click(Station& st, int rail) {
   rail = railOf(rail);
   const ExchangeFilesGuard guard(st);
   if (!guard) return;
+  // A study station studies stock lengths instead of planning.
+  if (st.shell.CONTROLLER_TYPE == 1000) {
+    STOCK_LENGTH_OPTIMIZE(st, st.cutlists.DUAL_MIN_LENGTH, st.cutlists.DUAL_MAX_LENGTH);
+    return;
+  }
   Parameters& p = st.shell.params;
   OptimizerState& o = st.optimizer;
   const auto& m = st.shell.machineRecord;

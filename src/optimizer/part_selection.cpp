@@ -1,5 +1,6 @@
 #include "optimizer/part_selection.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include "cutlists/cutlist_store.h"
@@ -8,6 +9,7 @@
 #include "optimizer/material.h"
 #include "optimizer/optimize_command.h"
 #include "optimizer/plan_tables.h"
+#include "optimizer/stock_study.h"
 #include "platform/db/database.h"
 #include "platform/db/record_set.h"
 #include "platform/db/station_db.h"
@@ -361,7 +363,7 @@ bool SELECT_PART(Station& st, const SelectPartChoices& choices) {
   return true;
 }
 
-void Optimize_Selected_Part(Station& st) {
+bool Optimize_Selected_Part(Station& st) {
   const int rail = qBound(0, int(st.optimizer.MATERIAL_AXIS), 1);
   Parameters& p = st.shell.params;
   OptimizerState& o = st.optimizer;
@@ -371,13 +373,31 @@ void Optimize_Selected_Part(Station& st) {
   if (st.shell.machineRecord.Mfg_Number == Build::Site16)
     if (const auto length = listPatternLength(st)) p.MAT_STOCK_SIZE[0] = *length;
 
+  const bool study = st.shell.CONTROLLER_TYPE == 1000;
+  CutlistsState& c = st.cutlists;
+  if (study && (!c.DUAL_LIMITS_ASKED || c.DUAL_MIN_LENGTH == 0)) Ask_Study_Limits(st);
+
   if (st.run.rail[rail].lst_NAME.isEmpty())
     MsgBox(st.dialogs(), "NOTHING TO OPTIMIZE");
   else if (o.OPTIMIZE_AFTER_SELECT == 0)
     SSCommand5_Click(st, rail);
 
+  // A study station studies every entry of the selection in turn.
+  if (study) {
+    if (const auto entry = selectedEntry(st)) {
+      st.run.sspnlCAPTION = entry->part;
+      p.CUR_PART_NAME[rail] = entry->part;
+      Move_Selection(st, 1);
+      return true;
+    }
+    QCoreApplication::processEvents();
+    MsgBox(st.dialogs(), "RUN COMPLETE");
+    QCoreApplication::processEvents();
+  }
+
   if (st.files.exists("manual_run.txt") && o.OPTIMIZE_AFTER_SELECT == 0)
     MsgBox(st.dialogs(), STOCK_USAGE_SUMMARY(st), msgbox::OkOnly, "STOCK LENGTH USAGE");
+  return false;
 }
 
 MaterialChoice LOAD_OPT_FIELDS(Station& st, const QString& finish) {

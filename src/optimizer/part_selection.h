@@ -28,8 +28,10 @@ bool SELECT_PART(Station& st, const SelectPartChoices& choices);
 
 // SELECT PART after the production screen came to the front: the caption, and OPTIMIZE
 // of the rail unless the material screen waits for the operator ("NOTHING TO OPTIMIZE"
-// for a rail without pieces); the usage summary where manual_run.txt asks for it.
-void Optimize_Selected_Part(Station& st);
+// for a rail without pieces); the usage summary where manual_run.txt asks for it. A study
+// station asks its study's questions first and studies the part instead; true when the
+// study goes on with the next entry of the selection (selected now: SELECT PART again).
+bool Optimize_Selected_Part(Station& st);
 
 // The pull report's twin of SELECT_PART: the selected part and batch in `finish` into
 // the rail's piece lists and its material into the rail, with no screen switch and no

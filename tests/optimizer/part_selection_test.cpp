@@ -13,6 +13,7 @@
 #include "optimizer/list_select.h"
 #include "optimizer/part_selection.h"
 #include "optimizer/plan_fixture.h"
+#include "records/records_fixture.h"
 
 namespace {
 
@@ -347,6 +348,39 @@ TEST(SelectionCoverage, APlanCoversTheSelectedRowsExactly) {
     EXPECT_EQ(w.lstStartSize.count(), int(patterns.size()));
     EXPECT_TRUE(f.t.dialogs->allAnswered());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A study station studies every entry in turn, the second remaining one next (A, C, B),
+// asks its questions once and ends with "RUN COMPLETE".
+TEST_F(Selection, AStudyStationStudiesEveryEntryAndAsksItsQuestionsOnce) {
+  Make_Record_Databases(t);
+  st.shell.CONTROLLER_TYPE = 1000;
+  addPart(t, "P2", kP1);
+  standardList();  // P2/1, P1/1, P1/2
+  t.dialogs
+      ->expect("MINIMUM Length", msgbox::Ok, "90")  // raised to 100
+      .expect("MAXIMUM Length", msgbox::Ok, "100")
+      .expect("DUAL Extrusions", msgbox::No)
+      .expect("RESET DATABASE", msgbox::Yes)
+      .expect("RUN COMPLETE", msgbox::Ok);
+  QStringList order;
+  bool again = true;
+  while (again) {
+    ASSERT_TRUE(SELECT_PART(st, {false, false}));
+    order << st.shell.params.CUR_PART_NAME[0] + "/" + st.cutlists.CUR_BATCH;
+    again = Optimize_Selected_Part(st);
+  }
+  EXPECT_EQ(order, QStringList({"P2/1", "P1/2", "P1/1"}));
+  EXPECT_FLOAT_EQ(st.cutlists.DUAL_MIN_LENGTH, 100);
+  EXPECT_TRUE(st.cutlists.SKIP_DUAL_EXTRUSIONS);
+  // One study each.
+  EXPECT_EQ(QString::fromLatin1(t.read("YIELD_REPORT_SUM.DAT")).count("SINGLE "), 3);
+  EXPECT_TRUE(entries().isEmpty());
+  EXPECT_TRUE(t.dialogs->allAnswered());
 }
 
 }  // namespace
