@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "manual/pattern_fixture.h"
+#include "manual/pattern_run.h"
+#include "records/counters.h"
+
+namespace {
+
+// The run's machine actions as text ("MOVE.scr 0 at 40.000"), each with the repeat field
+// and the status line as they stood; `during` runs inside an action (a button pressed).
+struct RecordingMachine : PatternMachine {
+  RecordingMachine(Station& st, PatternPanel& panel) : PatternMachine(st), panel(panel) {}
+  PatternPanel& panel;
+  QStringList actions, repeats, statuses;
+  std::function<void(const QString&)> during;
+  qint32 count = 0;
+  bool fault = false;
+
+  void note(const QString& action) {
+    actions << action;
+    repeats << panel.repeat();
+    statuses << panel.status;
+    if (during) during(action);
+  }
+  void script(const QString& name, qint16 rail) override {
+    const int axis = name == "MOVE.scr" ? st_.machine.CURRENT_AXIS : rail;
+    note(QString("%1 %2 at %3").arg(name).arg(rail).arg(st_.machine.AXIS_TARGET[axis], 0, 'f', 3));
+  }
+  void home(qint16 axis) override { note(QString("home %1").arg(axis)); }
+  void axisOff() override {}
+  qint32 encoder(qint16) override { return count; }
+  void readInputs() override {}
+  bool emergencyStop() override { return fault; }
+  void resetOverCurrent(qint16 axis) override { note(QString("reset %1").arg(axis)); }
+};
+
+class PatternRunTest : public PatternFixture {
+ protected:
+  PatternRunTest() {
+    st.shell.DEMO = -1;  // the live display stops at once; the scripts are the recorder's
+    st.machine.AXIS_HALT = {1, 1, 1, 1};
+    st.shell.params.MAT_OFFSET[0] = 0.5f;
+  }
+  void load(const QStringList& lines, int repeat = 1) {
+    panel.lines = lines;
+    panel.selected = lines.isEmpty() ? -1 : 0;
+    panel.setRepeat(QString::number(repeat));
+  }
+  QVariantMap counters() { return Rows("VRORPT.MDB", "CURRENT").value(0); }
+  QStringList moves() { return machine.actions.filter("MOVE.scr"); }
+
+  PatternPanel panel;
+  RecordingMachine machine{st, panel};
+};
+
+TEST_F(PatternRunTest, StopListRunsEveryRepetitionCountingDownAndRestoresTheRepeat) {
+  load({"40", "20.5"}, 3);
+  Pattern_Start(st, panel, machine);
+
+  // Each length plus the material offset, the operator's cut after each move.
+  EXPECT_EQ(machine.actions.mid(0, 4),
+            QStringList({"MOVE.scr 0 at 40.500", "Continue.scr 0 at 40.500", "MOVE.scr 0 at 21.000",
+                         "Continue.scr 0 at 21.000"}));
+  EXPECT_EQ(moves().size(), 6);
+  EXPECT_EQ(machine.statuses[0], "Moving to Position -- 40.5");
+  EXPECT_EQ(machine.statuses[1], "Cut Part -- Press CONTINUE Button!");
+  // The repeat field counts down and never shows 0; the finish gives back the 3.
+  EXPECT_EQ(machine.repeats.filter("").join(","), "3,3,3,3,2,2,2,2,1,1,1,1");
+  EXPECT_EQ(panel.repeat(), "3");
+  EXPECT_EQ(panel.status, "PATTERN COMPLETE");
+  EXPECT_FALSE(panel.running);
+  EXPECT_TRUE(panel.statusTimer);
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+  EXPECT_EQ(counters()["CUTS"].toInt(), 6);
+  EXPECT_EQ(counters()["PIECES"].toInt(), 3);
+}
+
+TEST_F(PatternRunTest, NoticeCodesShowTheirNoticeAndTakeTheNextLineAsItStands) {
+  load({"40", "999", "60"}, 1);
+  QStringList notices;
+  machine.during = [&](const QString&) { notices << panel.notice; };
+  Pattern_Start(st, panel, machine);
+  EXPECT_EQ(moves(), QStringList({"MOVE.scr 0 at 40.500", "MOVE.scr 0 at 60.000"}))
+      << "no material offset after a code";
+  EXPECT_EQ(counters()["FLIPS"].toInt(), 1);
+  EXPECT_EQ(counters()["CUTS"].toInt(), 2);
+  EXPECT_EQ(counters()["PIECES"].toInt(), 1);
+  EXPECT_TRUE(t.dialogs->seen().empty()) << "the flip notice does not wait for the operator";
+
+  const struct {
+    const char* line;
+    qint16 build;
+    const char* text;
+    bool modal;
+  } cases[] = {
+      {"999", 0, "FLIP BOARD!", false},
+      {"999", 10, "FLIP BOARD!\nVOLTEAR TABLA!", false},
+      {"888", 0, "VERTICAL DADO!", false},
+      {"912.5", 0, "STOP DADO -- 12.5", true},
+      {"912.3", 0, "STOP DADO -- 12.3", true},
+      {"912.5", 10, "STOP DADO -- 12.5\"\n\"DADO\" PARTIAL -- 12.5\"", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const PatternNotice n = Pattern_Notice(c.line, c.build);
+    EXPECT_EQ(n.text, c.text);
+    EXPECT_EQ(n.modal, c.modal);
+  }
+}
+
+TEST_F(PatternRunTest, ADadoNoticeWaitsForTheOperator) {
+  load({"912.5", "30"});
+  t.dialogs->expect("STOP DADO -- 12.5", msgbox::Ok);
+  Pattern_Start(st, panel, machine);
+  EXPECT_EQ(moves(), QStringList({"MOVE.scr 0 at 30.000"}));
+}
+
+TEST_F(PatternRunTest, MetricLengthsAreNeverNoticeCodes) {
+  st.shell.params.UNIT_FACTOR = 25.4f;
+  st.shell.params.MAT_OFFSET[0] = 0;
+  load({"999"});
+  Pattern_Start(st, panel, machine);
+  EXPECT_EQ(moves(), QStringList({"MOVE.scr 0 at 39.331"}));
+  EXPECT_EQ(counters()["FLIPS"].toInt(), 0);
+}
+
+TEST_F(PatternRunTest, AnEmptyPatternMovesNothingAndLeavesStartReady) {
+  load({});
+  Pattern_Start(st, panel, machine);
+  EXPECT_EQ(panel.status, "Pattern has no Lengths..");
+  EXPECT_TRUE(machine.actions.isEmpty());
+  EXPECT_FALSE(panel.running);
+  // The next START (after another pattern was chosen) runs.
+  load({"10"});
+  Pattern_Start(st, panel, machine);
+  EXPECT_EQ(moves().size(), 1);
+}
+
+TEST_F(PatternRunTest, StartDuringARunAndStopDuringTheCutWait) {
+  load({"10", "20"}, 5);
+  machine.during = [&](const QString& action) {
+    if (action.startsWith("MOVE.scr 0 at 10.500")) Pattern_Start(st, panel, machine);  // ignored
+    if (action.startsWith("Continue.scr")) Pattern_Stop(st, panel, machine);
+  };
+  Pattern_Start(st, panel, machine);
+  EXPECT_EQ(moves(), QStringList({"MOVE.scr 0 at 10.500"}));
+  EXPECT_EQ(panel.status, "PATTERN STOPPED");
+  EXPECT_FALSE(panel.running);
+  EXPECT_EQ(counters()["CUTS"].toInt(), 0) << "a cut wait ended by STOP counts no cut";
+  EXPECT_EQ(panel.repeat(), "5");
+}
+
+TEST_F(PatternRunTest, BackupDistanceBacksUpFromTheEncoderPosition) {
+  Parameters& p = st.shell.params;
+  p.STEPINCH[0] = 100;
+  p.MINDIM[0] = 2;
+  p.MAXDIM[0] = 45;
+  p.BACKUP_DISTANCE[0] = 5;
+  machine.count = 3850;  // 38.5 + 2 = 40.5 in.
+  load({"40"});
+  Pattern_Start(st, panel, machine);
+  EXPECT_EQ(machine.actions, QStringList({"MOVE.scr 0 at 40.500", "Continue.scr 0 at 40.500",
+                                          "backup.scr 0 at 45.000", "Continue.scr 0 at 45.000"}))
+      << "held at MAXDIM";
+  EXPECT_EQ(machine.statuses[2], "Backing Up -- Press Continue Button");
+}
+
+TEST_F(PatternRunTest, TheProcessLayoutRunsOncePerStart) {
+  t.write(kProcessLayoutMarker, "");
+  load({"10"}, 4);
+  Pattern_Start(st, panel, machine);
+  EXPECT_EQ(moves().size(), 1);
+}
+
+// The notcher: each repetition notches at the spacings added up from the eye-to-notch
+// distance and cuts the piece length beyond the eye-to-saw-2 distance plus the kerf.
+TEST_F(PatternRunTest, GridModeNotchesAtTheAddedSpacingsAndCutsOnSawTwo) {
+  st.shell.machineRecord.Fabricate = 1;
+  Parameters& p = st.shell.params;
+  p.EYE_TO_NOTCH[0] = 5;
+  p.EYE_TO_SAW[0] = 2;
+  p.MAT_SAW_KERF[0] = 0.125f;
+  load({"48", "10", "12"}, 2);
+  Pattern_Start(st, panel, machine);
+  const QStringList once{"home 0", "notch.scr 0 at 15.000", "notch.scr 0 at 27.000",
+                         "cut2.scr 0 at 50.125"};
+  EXPECT_EQ(machine.actions, QStringList({"home 0", "cut2.scr 0 at 2.250"}) + once + once);
+  EXPECT_EQ(machine.statuses[4], "NOTCH AT 22.0 in.");
+  EXPECT_EQ(counters()["FLIPS"].toInt(), 4);
+  EXPECT_EQ(counters()["CUTS"].toInt(), 2);
+  EXPECT_EQ(counters()["PIECES"].toInt(), 2);
+  EXPECT_EQ(panel.status, "PATTERN COMPLETE");
+  EXPECT_EQ(panel.repeat(), "2");
+
+  machine.actions.clear();
+  load({"30"});
+  Pattern_Start(st, panel, machine);
+  EXPECT_EQ(machine.actions.filter("notch").size(), 0) << "one line: cut without notches";
+}
+
+TEST_F(PatternRunTest, LiveDisplayShowsTheLengthAgainstThePositionBox) {
+  st.shell.DEMO = 0;
+  Parameters& p = st.shell.params;
+  p.STEPINCH[0] = 100;
+  p.MINDIM[0] = 2;
+  p.MAT_OFFSET[0] = 0;
+  p.MAT_TOLERANCE[0] = 0.05f;
+  p.AXIS_DIRECTION[0] = 1;
+  panel.setPos("40");
+  machine.count = 3800;  // 38 + 2 = 40 in.
+  screen_UPDATE2(st, panel, machine);
+  EXPECT_EQ(panel.lengthText, "Length= 40.000 in.");
+  EXPECT_EQ(panel.lengthColour, wincolor::Green);
+
+  machine.count = 3900;
+  screen_UPDATE2(st, panel, machine);
+  EXPECT_EQ(panel.lengthText, "Length= 41.000 in.");
+  EXPECT_EQ(panel.lengthColour, wincolor::Red);
+
+  p.METRIC = 1;
+  p.UNIT_FACTOR = 25.4f;
+  machine.count = 3800;
+  machine.fault = true;
+  screen_UPDATE2(st, panel, machine);
+  EXPECT_EQ(panel.lengthText, "Length=1016.0mm.");
+  EXPECT_EQ(panel.status, "EMERGENCY STOP PRESSED");
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+}
+
+TEST(PatternFields, RepeatAndPositionRules) {
+  const struct {
+    const char* typed;
+    const char* repeat;
+    const char* position;
+  } cases[] = {{"", "1", ".00"},           {"0", "1", ".00"},
+               {"1000", "999", "1000.00"}, {"12", "12", "12.00"},
+               {"-3", "1", ".00"},         {"12.6", "12.6", "12.60"},
+               {"abc", "1", ".00"},        {"10.1234", "10.1234", "10.123"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(Repeat_Field_Text(c.typed), c.repeat);
+    EXPECT_EQ(Position_Box_Text(c.typed), c.position);
+  }
+}
+
+}  // namespace
