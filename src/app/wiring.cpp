@@ -6,6 +6,7 @@
 #include "cutlists/frm_filelist.h"
 #include "cutlists/frm_merge_format.h"
 #include "cutlists/frm_recut.h"
+#include "manual/frm_pattern.h"
 #include "optimizer/frm_dropbins.h"
 #include "optimizer/frm_load_cutlist.h"
 #include "optimizer/frm_material.h"
@@ -91,6 +92,7 @@ void Register_Screens(Station& st) {
   screens.add(screen::kProduction, [](Station& s, QWidget* opener) { Open_Production(s, opener); });
   screens.add(screen::kFabrication,
               [](Station& s, QWidget* opener) { Open_Fabrication(s, opener); });
+  screens.add(screen::kPattern, [](Station& s, QWidget*) { Open_Pattern_Screen(s); });
 }
 
 void Wire_Station(Station& st) {

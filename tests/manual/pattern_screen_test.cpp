@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+#include "manual/frm_add_pattern.h"
+#include "manual/frm_pattern.h"
+#include "manual/pattern_fixture.h"
+
+namespace {
+
+// Three patterns: "10" (10, an empty slot, 20; no description; repeat 3), "12" (40, "HEAD",
+// repeat 2) and "13" (7.5).
+class PatternScreenTest : public PatternFixture {
+ protected:
+  PatternScreenTest() {
+    st.shell.DEMO = -1;  // the scripts do nothing; the run books its counters
+    st.shell.machineRecord.MyKey = "517";
+    Add_Pattern_Row(t, "10", {10, 0, 20}, {{"PATTERN_NO", 1}, {"Repeat", 3}});
+    Add_Pattern_Row(t, "12", {40}, {{"PATTERN_NO", 2}, {"Repeat", 2}, {"Part_Desc", "HEAD"}});
+    Add_Pattern_Row(t, "13", {7.5}, {{"PATTERN_NO", 3}, {"Repeat", 1}, {"Part_Desc", "SILL"}});
+  }
+  ~PatternScreenTest() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "PATTERN" || w->objectName() == "frmADD_PATTERN") delete w;
+  }
+
+  template <class T>
+  T* find(QWidget* screen, const char* name) {
+    T* w = screen->findChild<T*>(name);
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  QStringList lengths(PATTERN& s) {
+    QStringList out;
+    auto* list = find<QListWidget>(&s, "LST_PATTERN");
+    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    return out;
+  }
+  QString text(PATTERN& s, const char* name) { return find<QLineEdit>(&s, name)->text(); }
+  void click(QWidget* s, const char* name) { find<QPushButton>(s, name)->click(); }
+};
+
+TEST_F(PatternScreenTest, OpensOnTheFirstPatternAndStepsWithinTheTable) {
+  PATTERN& s = Open_Pattern_Screen(st);
+  EXPECT_EQ(s.windowTitle(), "PATTERN MODE");
+  EXPECT_EQ(st.shell.CURRENT_SCREEN, 2);
+  EXPECT_EQ(lengths(s), QStringList({"10", "20"}));
+  EXPECT_EQ(text(s, "Text4"), " ") << "no description shows a blank";
+  EXPECT_EQ(text(s, "Text7"), "3");
+  EXPECT_EQ(find<QListWidget>(&s, "TDBList1")->count(), 3);
+
+  click(&s, "SSCommand9");  // PREVIOUS on the first pattern stays on it
+  EXPECT_EQ(text(s, "Text9"), "10");
+  EXPECT_EQ(text(s, "pos"), "10.00");
+  click(&s, "SSCommand10");
+  click(&s, "SSCommand10");
+  click(&s, "SSCommand10");  // NEXT on the last pattern stays on it
+  EXPECT_EQ(text(s, "Text9"), "13");
+  EXPECT_EQ(text(s, "Text4"), "SILL");
+  EXPECT_EQ(lengths(s), QStringList({"7.5"}));
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+
+  // The name list chooses the clicked pattern.
+  auto* names = find<QListWidget>(&s, "TDBList1");
+  emit names->itemClicked(names->item(1));
+  EXPECT_EQ(text(s, "Text9"), "12");
+  EXPECT_EQ(text(s, "Text7"), "2");
+}
+
+TEST_F(PatternScreenTest, ChangePatternFindsTheRoundedNumberOrSaysItDoesNotExist) {
+  PATTERN& s = Open_Pattern_Screen(st);
+  t.dialogs->expect("ENTER PATTERN NUMBER", msgbox::Ok, "12.6");
+  click(&s, "cmdCHANGE");
+  EXPECT_EQ(text(s, "Text9"), "13");
+  EXPECT_EQ(lengths(s), QStringList({"7.5"}));
+
+  t.dialogs->expect("ENTER PATTERN NUMBER", msgbox::Ok, "99")
+      .expect("PATTERN NUMBER DOES NOT EXIST.", msgbox::Ok);
+  click(&s, "cmdCHANGE");
+  EXPECT_TRUE(lengths(s).isEmpty());
+  EXPECT_EQ(t.dialogs->seen().back().title, "NO PATTERN!");
+}
+
+TEST_F(PatternScreenTest, TheRepeatFieldKeepsItsRangeAndStartRunsTheList) {
+  PATTERN& s = Open_Pattern_Screen(st);
+  auto* repeat = find<QLineEdit>(&s, "Text7");
+  repeat->setText("0");
+  EXPECT_EQ(repeat->text(), "1");
+  repeat->setText("1000");
+  EXPECT_EQ(repeat->text(), "999");
+  t.dialogs->expect("ENTER REPEAT COUNT", msgbox::Ok, "2");
+  click(&s, "cmdREPEAT");
+  EXPECT_EQ(repeat->text(), "2");
+
+  click(&s, "UGO");
+  EXPECT_EQ(find<QLabel>(&s, "StatusBar1")->text(), "PATTERN COMPLETE");
+  EXPECT_EQ(repeat->text(), "2");
+  EXPECT_EQ(Rows("VRORPT.MDB", "CURRENT").value(0)["CUTS"].toInt(), 4);
+  EXPECT_TRUE(s.findChild<QTimer*>("UStatus")->isActive()) << "the status timer runs again";
+}
+
+TEST_F(PatternScreenTest, EditPatternsAsksForThePasskey) {
+  PATTERN& s = Open_Pattern_Screen(st);
+  t.dialogs->expect("PLEASE ENTER PASSKEY", msgbox::Ok).expect("ENTER PASSKEY", msgbox::Ok, "0");
+  click(&s, "cmdEDIT");
+  EXPECT_FALSE(PATTERN_Editor_Open(st)) << "passkey 0 does nothing";
+
+  t.dialogs->expect("PLEASE ENTER PASSKEY", msgbox::Ok)
+      .expect("ENTER PASSKEY", msgbox::Ok, "123")
+      .expect("PATTERN MENU IS LOCKED!", msgbox::Ok);
+  click(&s, "cmdEDIT");
+  EXPECT_FALSE(PATTERN_Editor_Open(st));
+
+  t.dialogs->expect("PLEASE ENTER PASSKEY", msgbox::Ok).expect("ENTER PASSKEY", msgbox::Ok, "517");
+  click(&s, "cmdEDIT");
+  EXPECT_TRUE(PATTERN_Editor_Open(st));
+}
+
+// The editor: ADD, a typed cell, DELETE and DONE, which hands its row back to the screen.
+TEST_F(PatternScreenTest, TheEditorsRowsGoBackToThePatternScreen) {
+  PATTERN& s = Open_Pattern_Screen(st);
+  frmADD_PATTERN& e = Open_Pattern_Editor(st);
+  EXPECT_EQ(e.model()->rowCount(), 3);
+  click(&e, "cmdADD");
+  ASSERT_EQ(e.model()->rowCount(), 4);
+  EXPECT_EQ(e.currentRow(), 3);
+  EXPECT_EQ(e.model()->name(3), "4");
+  ASSERT_TRUE(e.model()->setData(e.model()->index(3, 3), "3/4"));  // L1
+  ASSERT_TRUE(e.model()->setData(e.model()->index(3, 1), ""));     // description
+  EXPECT_EQ(e.model()->data(e.model()->index(3, 3)).toString(), "0.75");
+  EXPECT_EQ(Pattern_Table(t).last()["Part_Desc"], "None");
+
+  // DELETE on the last row leaves the new last row current.
+  t.dialogs->expect("DO YOU WANT TO DELETE 4 ?", msgbox::Yes);
+  click(&e, "cmdDELETE");
+  EXPECT_EQ(e.model()->rowCount(), 3);
+  EXPECT_EQ(e.currentRow(), 2);
+
+  t.dialogs->expect("ENTER PATTERN NAME", msgbox::Ok, "12");
+  click(&e, "cmdJUMP");
+  EXPECT_EQ(e.currentRow(), 1);
+  click(&e, "cmdDONE");
+  EXPECT_FALSE(PATTERN_Editor_Open(st));
+  EXPECT_EQ(text(s, "Text9"), "12");
+  EXPECT_EQ(lengths(s), QStringList({"40"}));
+}
+
+TEST_F(PatternScreenTest, AMissingStoreIsNamedPlainly) {
+  QFile::remove(t.path(kPatternDatabase));
+  t.dialogs->expect("pattern.mdb IS NOT IN THE PROGRAM FOLDER", msgbox::Ok);
+  PATTERN& s = Open_Pattern_Screen(st);
+  EXPECT_TRUE(find<QLabel>(&s, "StatusBar1")->text().contains("pattern.mdb"));
+  EXPECT_EQ(find<QListWidget>(&s, "TDBList1")->count(), 0);
+
+  Database db;
+  ASSERT_TRUE(db.create(t.path(kPatternDatabase)));
+  db.close();
+  t.dialogs->expect("HAS NO TABLE PATTERN_LIST", msgbox::Ok);
+  click(&s, "SSCommand9");
+}
+
+// A station with the process layout: the import hands the screen a process file, which
+// replaces the table; the screen shows the import's fields.
+TEST_F(PatternScreenTest, TheProcessLayoutTakesInTheImportedFile) {
+  t.write(kProcessLayoutMarker, "");
+  t.write("orders/proc.csv",
+          "P7,PROFILE,FRAME,A100-2,4,12,192,30,40\r\nP8,PROFILE,SASH,A100-3,1,9,144,50\r\n");
+  st.cutlists.PATTERN_FILE = t.path("orders/proc.csv");
+  PATTERN& s = Open_Pattern_Screen(st);
+  EXPECT_TRUE(st.cutlists.PATTERN_FILE.isEmpty());
+  EXPECT_EQ(Pattern_Names(t), QStringList({"A100-2", "A100-3"}));
+  EXPECT_EQ(text(s, "Text9"), "A100") << "the name box shows the order";
+  EXPECT_EQ(text(s, "Text1"), "2");
+  EXPECT_EQ(text(s, "Text3"), "PROFILE");
+  EXPECT_EQ(text(s, "Text5"), "12");
+  EXPECT_EQ(text(s, "txtRemarks"), "192");
+  EXPECT_EQ(lengths(s), QStringList({"30", "40"}));
+  EXPECT_EQ(find<QPushButton>(&s, "cmdREPEAT")->text(), "QTY");
+  EXPECT_TRUE(find<QPushButton>(&s, "cmdCHANGE")->isHidden());
+  EXPECT_FALSE(find<QPushButton>(&s, "sscmdBACKUP")->isHidden());
+  EXPECT_FALSE(find<QPushButton>(&s, "cmdLOAD")->isHidden());
+
+  // A second import while the screen is open shows the new table's first pattern.
+  t.write("orders/next.csv", "P9,PROFILE,JAMB,B5-1,1,1,100,25\r\n");
+  st.cutlists.PATTERN_FILE = t.path("orders/next.csv");
+  Open_Pattern_Screen(st);
+  EXPECT_EQ(text(s, "Text9"), "B5");
+  EXPECT_EQ(lengths(s), QStringList({"25"}));
+
+  click(&s, "cmdEDIT");  // no passkey in the process layout
+  EXPECT_TRUE(PATTERN_Editor_Open(st));
+}
+
+}  // namespace
