@@ -225,9 +225,11 @@ void frmADD_PATTERN::Next_Click() {
 }
 
 void frmADD_PATTERN::DONE_Click() {
-  // A cell still being typed is stored before the row is handed back.
-  tdbgPATTERN_->setCurrentIndex(tdbgPATTERN_->currentIndex());
+  // A cell still being typed is stored before the row is handed back: leaving the row
+  // for the first and the last one ends its edit.
   const int row = currentRow();
+  setCurrentRow(0);
+  setCurrentRow(model_->rowCount() - 1);
   const QString name = row >= 0 ? model_->name(row) : QString();
   if (PATTERN* screen = Pattern_Screen(st_)) screen->Editor_Done(name);
   setProperty("closed", true);

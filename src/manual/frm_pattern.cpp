@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -233,6 +234,17 @@ PATTERN::PATTERN(Station& st, QWidget* parent)
     logic_.UStatus_Timer();
     sync();
   });
+
+  // The setup screens' keys: each screen is shown over this one.
+  const struct {
+    Qt::Key key;
+    const QString& screen;
+  } keys[] = {{Qt::Key_S, screen::kSystemSettings}};
+  for (const auto& k : keys) {
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | k.key), this);
+    const QString name = k.screen;
+    connect(shortcut, &QShortcut::activated, this, [this, name] { Open_Screen(st_, name, this); });
+  }
 
   connect(&logic_.panel, &PatternPanel::changed, this, &PATTERN::sync);
   for (auto* box : {Text3_, Text4_, Text5_, txtRemarks_}) box->setCursor(Qt::PointingHandCursor);
