@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include "common/kill_child.h"
 #include "common/test_station.h"
 #include "cutlists/cutlist_store.h"
 #include "cutlists/network_orders.h"
@@ -134,6 +136,44 @@ TEST_F(BatchTransfer, FailuresChangeNothing) {
   // An empty answer ends at once.
   t.dialogs->expect("ENTER THE BATCH NUMBER", msgbox::Cancel);
   QUENTHOLME_TRANSFER_BATCH(st, 0);
+}
+
+// A child moving batch 5 to the other station round after round is killed at random: the rows
+// leave here and arrive there together, never one without the other.
+TEST(BatchTransferCrash, TheBatchLeavesAndArrivesTogether) {
+  TestStation t;
+  QTemporaryDir other;
+  t->settings.setDriveFolder('M', other.path());
+  std::vector<CUTLIST_RECORD> rows;
+  for (int i = 0; i < 300; ++i) rows.push_back(row(QString("P%1").arg(i), "5", 2, 0));
+  {
+    Database db;
+    ASSERT_TRUE(openCutlistDatabase(*t, db));
+    ASSERT_TRUE(makeCutlistTable(*t, db, {"JOB", false}));
+    ASSERT_TRUE(appendCutlistRows(db, "JOB", rows));
+    Database remote;
+    ASSERT_TRUE(remote.create(other.filePath("cutlist.MDB")));
+    ASSERT_TRUE(makeCutlistTable(*t, remote, {"JOB", false}));
+  }
+  QRandomGenerator random(20261216);
+  for (int kill = 0; kill < 15; ++kill) {
+    SCOPED_TRACE(kill);
+    ASSERT_NO_FATAL_FAILURE(
+        Kill_Child_Mid_Write(CUTLISTS_TRANSFER_WRITER, {t.dir.path()}, random, 200000));
+    Database here, there;
+    ASSERT_TRUE(openCutlistDatabase(*t, here));
+    ASSERT_TRUE(there.open(other.filePath("cutlist.MDB")));
+    ASSERT_TRUE(here.quickCheck());
+    ASSERT_TRUE(there.quickCheck());
+    EXPECT_EQ(here.scalar("SELECT count(*) FROM JOB").toInt(), 300);
+    EXPECT_EQ(there.scalar("SELECT count(*) FROM JOB").toInt(), 300);
+    ASSERT_EQ(here.scalar("SELECT count(DISTINCT QTY_CUT || '/' || REMARKS) FROM JOB").toInt(), 1);
+    ASSERT_EQ(there.scalar("SELECT count(DISTINCT REMARKS) FROM JOB").toInt(), 1);
+    const int round = here.scalar("SELECT REMARKS FROM JOB").toInt();
+    const bool moved = here.scalar("SELECT QTY_CUT FROM JOB").toInt() == 2;
+    // Marked for a round and not moved yet: the other station holds the round before.
+    EXPECT_EQ(there.scalar("SELECT REMARKS FROM JOB").toInt(), moved ? round : round - 1);
+  }
 }
 
 struct Archive : ::testing::Test {
