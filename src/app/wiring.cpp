@@ -24,6 +24,7 @@
 #include "shell/backup_actions.h"
 #include "shell/frm_options.h"
 #include "shell/frm_passkey.h"
+#include "shell/frm_settings.h"
 
 namespace {
 
@@ -62,6 +63,8 @@ void Register_Screens(Station& st) {
   screens.add(screen::kOptions, [](Station& s, QWidget* opener) { Open_Options(s, opener); });
   screens.add(screen::kPasskey,
               [](Station& s, QWidget* opener) { Open_Passkey_Screen(s, opener); });
+  screens.add(screen::kSystemSettings,
+              [](Station& s, QWidget* opener) { Open_System_Settings(s, opener); });
   screens.add(screen::kImport, [](Station& s, QWidget*) { MergeCutlist_Click(s); });
   screens.add(screen::kDropBins, [](Station& s, QWidget*) { Open_DropBins(s); });
   screens.add(screen::kRecuts, [](Station& s, QWidget*) { Open_Recuts(s); });

@@ -101,7 +101,8 @@ TEST_F(Wired, NoSeamIsLeftEmpty) {
        {screen::kImport, screen::kDropBins, screen::kMergeFormat, screen::kSerialParameters,
         screen::kMaterial, screen::kMachineSetup, screen::kProduction, screen::kBackupParameters,
         screen::kRestoreParameters, screen::kBackupDatabase, screen::kRestoreDatabase,
-        screen::kEmergencyDisk, screen::kOptions, screen::kPasskey, screen::kPattern})
+        screen::kEmergencyDisk, screen::kOptions, screen::kPasskey, screen::kPattern,
+        screen::kSystemSettings})
     EXPECT_TRUE(t->screens.find(name)) << name.toStdString();
 }
 

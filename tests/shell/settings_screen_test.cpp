@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include "services/codepage.h"
+#include "services/text.h"
+#include "shell/frm_settings.h"
+#include "shell/options_row.h"
+#include "shell_test_support.h"
+
+namespace {
+
+TEST(SystemSettings, CalibrationTakenAtOnceWithinItsLimits) {
+  const struct {
+    const char* text;
+    qint16 build;
+    float stepinch;
+  } cases[] = {
+      {"50", 0, 100}, {"9000", 0, 7000}, {"576.5", 0, 576.5f},
+      {"0", 0, 800},  {"", 0, 800},      {"50", 90, 800},  // build 90 takes nothing before UPDATE
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TestStation t;
+    t->shell.params.STEPINCH[1] = 800;
+    t->shell.machineRecord.Mfg_Number = c.build;
+    Settings_Take_Stepinch(*t, 1, c.text);
+    EXPECT_FLOAT_EQ(t->shell.params.STEPINCH[1], c.stepinch);
+  }
+}
+
+// A station with one axis of a saw machine, on the system settings screen.
+struct SettingsScreen : ::testing::Test {
+  TestStation t;
+  QWidget setupMenu;
+  QPointer<settings> screen;
+  void SetUp() override {
+    Parameters& p = t->shell.params;
+    t->shell.machineRecord.Max_Axis = 1;
+    t->shell.machineRecord.MyKey = "517";
+    t->shell.NOTCHER_BUILD = -1;
+    t->machine.AXIS_NAME = {"RAIL1", "RAIL2", "RAIL3", ""};
+    for (int a = 0; a < 4; ++a) {
+      p.STEPINCH[a] = 800.12312f;
+      p.MINDIM[a] = 10 + a;
+      p.MAXDIM[a] = 100 + a;
+      p.SAW_TO_SAW[a] = 4 + a;
+    }
+    Check_Options_DB(*t);
+  }
+  void open() {
+    screen = new settings(*t, &setupMenu);
+    screen->show();
+  }
+  void TearDown() override { delete screen.data(); }
+};
+
+TEST_F(SettingsScreen, OpeningShowsTheAxisAndTakesItsCalibrationRounded) {
+  t->shell.params.STEPINCH[0] = 50;
+  open();
+  EXPECT_EQ(screen->SSPanel1Caption->text(), "Controller Axis RAIL1");
+  EXPECT_FALSE(screen->SSCommand6->isEnabled());
+  EXPECT_FALSE(screen->units1->isVisible());
+  EXPECT_EQ(screen->Text2->text(), "10.0");
+  EXPECT_EQ(screen->Text3->text(), "100.");
+  EXPECT_EQ(screen->Label3->text(), "4.0");           // the saw distance of the axis
+  EXPECT_FLOAT_EQ(t->shell.params.STEPINCH[0], 100);  // in memory, before any UPDATE
+  delete screen.data();
+  t->shell.params.STEPINCH[0] = 800.12312f;
+  open();
+  EXPECT_EQ(screen->Text1->text(), "800.123");
+  EXPECT_FLOAT_EQ(t->shell.params.STEPINCH[0], 800.123f);
+}
+
+TEST_F(SettingsScreen, MetricUpdateStoresInchesAndWritesTheFiles) {
+  Parameters& p = t->shell.params;
+  p.METRIC = 1;
+  p.UNIT_FACTOR = 25.4f;
+  open();
+  EXPECT_EQ(screen->Text2->text(), "254.0");
+  EXPECT_EQ(screen->lblunits[0]->text(), "mm");
+  screen->Text2->setText("508");
+  screen->Text3->setText("2540");
+  screen->Label3->setText("127");
+  screen->Text4->setText("580.5");
+  screen->SSCommand1->click();
+  EXPECT_FLOAT_EQ(p.MINDIM[0], 20);
+  EXPECT_FLOAT_EQ(p.MAXDIM[0], 100);
+  EXPECT_FLOAT_EQ(p.SAW_TO_SAW[0], 5);
+  EXPECT_FLOAT_EQ(p.MIN_CUT_LENGTH[0], 5);
+  EXPECT_FLOAT_EQ(p.SAW1_TO_SAW2, 5);
+  EXPECT_FLOAT_EQ(p.CALIBRATION_20_40, 580.5f);
+  const auto vro2 = readTextFile(t.path("vro2.ini"));
+  ASSERT_TRUE(vro2);
+  EXPECT_EQ(EXTRACT(vro2->section("\r\n", 0, 0), 6, ","), "20");
+  EXPECT_FALSE(screen->isVisible());
+}
+
+// A calibration of 0 would put every position of the axis at infinity: UPDATE keeps the
+// calibration the axis has.
+TEST_F(SettingsScreen, UpdateNeverStoresACalibrationOfNothing) {
+  open();
+  screen->Text1->setText("0");
+  screen->SSCommand1->click();
+  EXPECT_FLOAT_EQ(t->shell.params.STEPINCH[0], 800.123f);
+}
+
+TEST_F(SettingsScreen, CalibrationLocksFollowThePasskeys) {
+  Parameters& p = t->shell.params;
+  // No operator passkey: CALIBRATION 0-20 does nothing at all.
+  p.USER_PASSKEY = 0;
+  open();
+  screen->SSCommand5->click();
+  EXPECT_TRUE(t.dialogs->seen().empty());
+
+  // An operator passkey other than the master's: 0-20 opens, the upper two stay locked.
+  p.USER_PASSKEY = 1200;
+  t.dialogs->expect("ENTER NEW CALIBRATION VALUE.", msgbox::Ok)
+      .expect("", msgbox::Ok, "812.5");  // the keypad, pre-filled with the box
+  screen->SSCommand5->click();
+  EXPECT_EQ(screen->Text1->text(), "812.5");
+  EXPECT_FLOAT_EQ(p.STEPINCH[0], 812.5f);
+  EXPECT_EQ(screen->txtPKEY7->text(), "0");
+  t.dialogs->expect("Calibration is Locked!", msgbox::Ok)
+      .expect("Calibration is Locked!", msgbox::Ok);
+  screen->SSCommand7->click();
+  screen->SSCommand11->click();
+
+  // The two passkeys the same: 40-72 opens too.
+  p.USER_PASSKEY = 517;
+  t.dialogs->expect("ENTER NEW CALIBRATION VALUE.", msgbox::Cancel).expect("", msgbox::Ok, "590");
+  screen->SSCommand11->click();
+  EXPECT_EQ(screen->Text5->text(), "590.");
+}
+
+TEST_F(SettingsScreen, ChangeAxisCyclesTheAxesOfADualMachine) {
+  t->shell.machineRecord.DUAL = 1;
+  t->shell.machineRecord.Max_Axis = 3;
+  open();
+  ASSERT_TRUE(screen->SSCommand6->isEnabled());
+  screen->Text2->setText("9.5");
+  std::vector<int> seen;
+  QStringList sawToSaw;
+  for (int i = 0; i < 3; ++i) {
+    screen->SSCommand6->click();
+    seen.push_back(t->machine.CURRENT_AXIS);
+    sawToSaw << screen->Label3->text();
+  }
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 0}));
+  EXPECT_EQ(sawToSaw.mid(0, 2), QStringList({"5", "6"}));
+  EXPECT_FLOAT_EQ(t->shell.params.MINDIM[0], 9.5f);
+  EXPECT_EQ(screen->SSPanel1Caption->text(), "Controller Axis RAIL1");
+  EXPECT_EQ(screen->Text2->text(), "9.500");
+}
+
+TEST_F(SettingsScreen, MaximumKeyTakesOnlyANumber) {
+  open();
+  for (const QString answer : {"", "ABC"}) {
+    t.dialogs->expect("Enter the new MAXIMUM Position.", msgbox::Ok, answer);
+    screen->Set_Maximum_Key();
+    EXPECT_FLOAT_EQ(t->shell.params.MAXDIM[0], 100);
+    EXPECT_EQ(screen->Text3->text(), "100");
+  }
+  t.dialogs->expect("Enter the new MAXIMUM Position.", msgbox::Ok, "120.5");
+  screen->Set_Maximum_Key();
+  EXPECT_FLOAT_EQ(t->shell.params.MAXDIM[0], 120.5f);
+  EXPECT_EQ(screen->Text3->text(), "120.5");
+}
+
+// On a saw machine the dimensions shown are the axis' own, so an UPDATE without entries
+// keeps them; a notcher shows its photo-eye distances.
+TEST_F(SettingsScreen, UpdateWithoutEntriesKeepsEveryDimension) {
+  Parameters& p = t->shell.params;
+  p.JIG_TOOL_BY_AXIS[0] = 1.5f;
+  p.BACKUP_BY_AXIS[0] = 0.25f;
+  p.BACKUP_DISTANCE[0] = 0.25f;
+  open();
+  screen->SSCommand1->click();
+  EXPECT_FLOAT_EQ(p.BACKUP_DISTANCE[0], 0.25f);
+  EXPECT_FLOAT_EQ(p.JIG_TOOL_LENGTH, 1.5f);
+  EXPECT_FLOAT_EQ(p.SAW_TO_SAW[0], 4);
+  EXPECT_FLOAT_EQ(p.MINDIM[0], 10);
+  EXPECT_FLOAT_EQ(p.MAXDIM[0], 100);
+
+  t->shell.machineRecord.Fabricate = 1;
+  p.EYE_TO_NOTCH_1 = 2.5f;
+  open();
+  EXPECT_EQ(screen->Label1->text(), "2.5");
+  screen->Label1->setText("3");
+  screen->SSCommand1->click();
+  EXPECT_FLOAT_EQ(p.EYE_TO_NOTCH[0], 3);
+  EXPECT_FLOAT_EQ(p.EYE_TO_NOTCH_1, 3);
+  EXPECT_FLOAT_EQ(p.BACKUP_DISTANCE[0], 0.25f);
+}
+
+TEST_F(SettingsScreen, CancelStoresNothingAndEnablesTheOpener) {
+  setupMenu.setEnabled(false);
+  open();
+  screen->Text2->setText("1");
+  screen->SSCommand2->click();
+  EXPECT_FLOAT_EQ(t->shell.params.MINDIM[0], 10);
+  EXPECT_TRUE(setupMenu.isEnabled());
+  EXPECT_FALSE(QFile::exists(t.path("vro2.ini")));
+}
+
+}  // namespace
