@@ -17,6 +17,7 @@
 #include "scripts/error_picture.h"
 #include "scripts/home_machine.h"
 #include "scripts/serial_settings.h"
+#include "scripts/workbench_screens.h"
 #include "services/label_helpers.h"
 #include "services/screen_names.h"
 #include "services/screens.h"
@@ -96,6 +97,7 @@ void Register_Screens(Station& st) {
   screens.add(screen::kFabrication,
               [](Station& s, QWidget* opener) { Open_Fabrication(s, opener); });
   screens.add(screen::kPattern, [](Station& s, QWidget*) { Open_Pattern_Screen(s); });
+  screens.add(screen::kWorkbench, [](Station& s, QWidget* opener) { Open_Workbench(s, opener); });
 }
 
 void Wire_Station(Station& st) {

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "scripts/workbench_state.h"
+
 class Station;
 
 // The state that this subsystem owns for the whole run; a part of the Station.
@@ -15,4 +17,6 @@ struct ScriptsState {
   QString SCRIPT_STATUS;
   // The load prompt was acknowledged (1); kept for the screens, nothing reads it here.
   qint16 LOAD_ACK = 0;
+  // The script workbench.
+  WorkbenchState workbench;
 };

@@ -46,6 +46,8 @@ inline const QString kPasskey = QStringLiteral("SECURITY");                // fr
 // The drill-table screen, from the machine-setup menu's FABRICATION button.
 inline const QString kFabrication = QStringLiteral("Fabrication");               // frmFabrication
 inline const QString kMotionDiagnostics = QStringLiteral("MOTION DIAGNOSTICS");  // frmMOTION_DIAGS
+inline const QString kWorkbench = QStringLiteral("CuePlan - Main Menu");     // form_CP_STARTUP
+inline const QString kTimers = QStringLiteral("TIMER MENU");                 // frmTIMERS
 // The pattern screen; on a station with BELTROVA.TXT it opens after the import has
 // handed it a pattern file (CutlistsState::PATTERN_FILE).
 inline const QString kPattern = QStringLiteral("PATTERN");
