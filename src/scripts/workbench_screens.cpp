@@ -175,16 +175,20 @@ void form_CP_STARTUP::cmd_TIMERS_Click() {
   Open_Screen(st_, screen::kTimers, this);
 }
 
-void form_CP_STARTUP::cmd_EXIT_Click() {
-  if (exiting_) return;
+void form_CP_STARTUP::End_Workbench() {
   exiting_ = true;
   st_.machine.motion.CUEPLAN_MODE = 0;
   WorkbenchState& wb = st_.scripts.workbench;
   // The other screens must not bring this one back as they close.
-  wb.startScreen = nullptr;
+  if (wb.startScreen == this) wb.startScreen = nullptr;
   for (QWidget* w : {wb.ioSetup.data(), wb.editor.data(), wb.axisSetup.data()})
     if (w) w->close();
-  QWidget* opener = wb.opener;
+}
+
+void form_CP_STARTUP::cmd_EXIT_Click() {
+  if (exiting_) return;
+  End_Workbench();
+  QWidget* opener = st_.scripts.workbench.opener;
   close();
   if (opener) {
     opener->setEnabled(true);
@@ -196,11 +200,11 @@ void form_CP_STARTUP::cmd_EXIT_Click() {
 }
 
 void form_CP_STARTUP::closeEvent(QCloseEvent* event) {
-  // Closed any other way, the workbench ends as EXIT ends it.
+  // Closed any other way (the program's end closes every screen), the workbench ends
+  // without opening anything.
   if (!exiting_) {
-    event->ignore();
-    cmd_EXIT_Click();
-    return;
+    End_Workbench();
+    if (QWidget* opener = st_.scripts.workbench.opener) opener->setEnabled(true);
   }
   QWidget::closeEvent(event);
 }

@@ -41,6 +41,8 @@ class form_CP_STARTUP : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Leaves the workbench: CUEPLAN_MODE off, its other screens closed.
+  void End_Workbench();
   Station& st_;
   bool exiting_ = false;
 };

@@ -20,6 +20,7 @@
 #include "scripts/script_rig.h"
 #include "scripts/workbench.h"
 #include "scripts/workbench_screens.h"
+#include "services/screen_names.h"
 #include "shell/parameter_files.h"
 
 namespace {
@@ -393,4 +394,27 @@ TEST_F(Workbench, FileChoosersBrowseAndTheSaveChooserKeepsItsChoice) {
   form_CP_LOAD load(st);
   EXPECT_EQ(load.label_PATH->text(), QDir::cleanPath(t.dir.path()));
   EXPECT_EQ(load.list_DRIVE->currentText(), QDir::rootPath());
+}
+
+TEST_F(Workbench, ExitReturnsToTheSetupMenuAndTheProgramsEndOpensNothing) {
+  int setupOpened = 0;
+  st.screens.add(screen::kMachineSetup, [&](Station&, QWidget*) { ++setupOpened; });
+  for (const bool exit : {true, false}) {
+    SCOPED_TRACE(exit);
+    form_CP_STARTUP* s = start();
+    s->cmd_CUEPLAN->click();
+    ASSERT_TRUE(editor());
+    editor()->cmd_MAIN_MENU->click();
+    s->cmd_TIMERS->click();  // nothing registered: its placeholder
+    EXPECT_EQ(st.machine.motion.CUEPLAN_MODE, 1);
+    s->cmd_AXIS_SETUP->click();
+    if (exit)
+      s->cmd_EXIT->click();
+    else
+      s->close();
+    EXPECT_EQ(st.machine.motion.CUEPLAN_MODE, 0);
+    EXPECT_FALSE(st.scripts.workbench.axisSetup);
+    EXPECT_FALSE(st.scripts.workbench.startScreen);
+    EXPECT_EQ(setupOpened, 1);
+  }
 }
