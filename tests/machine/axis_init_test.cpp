@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+
+#include "machine/axis_init.h"
+#include "machine/isa_board.h"
+#include "machine/motion_fixture.h"
+#include "services/dialogs.h"
+#include "shell/parameter_files.h"
+
+namespace {
+
+// One ISA axis of 1000 counts an inch from MINDIM 10; the far stop 100,550 counts from
+// home measures 10 + 100.5 - 0.5 = 110 inches.
+struct AxisInit : ::testing::Test, MotionRig {
+  void SetUp() override {
+    isa(2);
+    makeImages();
+    st.machine.AXIS_NAME = {"STOP", "PUSHER", "", ""};
+    isaSim().setRail(0, 100550, true, 30000);
+  }
+};
+
+}  // namespace
+
+TEST(AxisInitMeasure, MeasuredTravelToOneDecimal) {
+  EXPECT_FLOAT_EQ(*Measured_Maximum(6, 384.5f, 38450), 105.4f);
+  EXPECT_FLOAT_EQ(*Measured_Maximum(10, 1000, 100550), 110);
+  EXPECT_FLOAT_EQ(*Measured_Maximum(10, 1000, -100550), 110.1f);
+  EXPECT_FALSE(Measured_Maximum(10, 0, 5000)) << "no counts per inch: nothing measured";
+}
+
+TEST_F(AxisInit, ConfirmedDirectionAndTravelBecomeTheNewMaximum) {
+  t.dialogs->expect("DID AXIS HOME TO CORRECT END?", msgbox::Yes)
+      .expect("MEASURING RAIL DISTANCE ON STOP", msgbox::Ok)
+      .expect("NEW MAXIMUM DISTANCE= 110", msgbox::Ok);
+  Initialize_Axis(st, 0);
+  EXPECT_FLOAT_EQ(st.shell.params.MAXDIM[0], 110);
+  EXPECT_EQ(st.shell.params.AXIS_DIRECTION[0], 1);
+  EXPECT_EQ(isaSim().distanceFromHome(0), 0) << "homed again";
+}
+
+TEST_F(AxisInit, NoReversesTheDirectionAndSavesItBeforeTheEndMove) {
+  st.shell.params.METRIC = 1;
+  st.shell.params.UNIT_FACTOR = 25.4f;
+  // Homed at the wrong end: the rail's home stop is at the high end for this direction.
+  t.dialogs->expect("DID AXIS HOME TO CORRECT END?", msgbox::No)
+      .expect("Will Move To END POSITION.", msgbox::Ok)
+      .expect("NEW MAXIMUM DISTANCE= 2796.54", msgbox::Cancel);
+  isaSim().setRail(0, 100550, false, 30000);
+  Initialize_Axis(st, 0);
+  EXPECT_EQ(st.shell.params.AXIS_DIRECTION[0], 0);
+  EXPECT_FLOAT_EQ(st.shell.params.MAXDIM[0], 150) << "Cancel keeps the old maximum";
+  EXPECT_EQ(isaSim().distanceFromHome(0), 100550) << "Cancel does not home again";
+  // The reversed direction was saved with the parameter files.
+  st.shell.params.AXIS_DIRECTION[0] = 1;
+  Load_Defaults(st);
+  EXPECT_EQ(st.shell.params.AXIS_DIRECTION[0], 0);
+}
+
+TEST_F(AxisInit, ShortTravelIsRefusedAndTheScreenCyclesItsAxes) {
+  isaSim().setRail(0, 12000, true, 3000);
+  st.shell.params.MINDIM[0] = 0;
+  t.dialogs->expect("DID AXIS HOME TO CORRECT END?", msgbox::Yes)
+      .expect("MEASURING RAIL DISTANCE", msgbox::Ok)
+      .expect("INITIALIZATION FAILED.", msgbox::Ok);
+  st.machine.CURRENT_AXIS = 1;
+  QWidget menu;
+  menu.setEnabled(false);
+  Open_Axis_Init(st, &menu);
+  frmINIT* init = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* f = qobject_cast<frmINIT*>(w)) init = f;
+  ASSERT_NE(init, nullptr);
+  EXPECT_EQ(st.machine.CURRENT_AXIS, 0) << "the screen starts on axis 0";
+  EXPECT_EQ(init->windowTitle(), "INITIALIZE STOP");
+  EXPECT_TRUE(init->SSCommand6->isEnabled());
+  init->SSCommand6->click();
+  EXPECT_EQ(init->windowTitle(), "INITIALIZE PUSHER");
+  init->SSCommand6->click();
+  EXPECT_EQ(init->windowTitle(), "INITIALIZE STOP");
+
+  init->SSCommand1->click();
+  EXPECT_FLOAT_EQ(st.shell.params.MAXDIM[0], 150);
+  EXPECT_EQ(isaSim().distanceFromHome(0), 0) << "homed again after the refusal";
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(menu.isEnabled());
+
+  st.shell.machineRecord.Max_Axis = 1;
+  frmINIT one(st);
+  EXPECT_FALSE(one.SSCommand6->isEnabled());
+}
