@@ -6,6 +6,9 @@
 #include "cutlists/frm_filelist.h"
 #include "cutlists/frm_merge_format.h"
 #include "cutlists/frm_recut.h"
+#include "machine/axis_init.h"
+#include "machine/io_diagnostics.h"
+#include "machine/motion_diagnostics.h"
 #include "manual/frm_pattern.h"
 #include "optimizer/frm_dropbins.h"
 #include "optimizer/frm_load_cutlist.h"
@@ -14,6 +17,7 @@
 #include "platform/dxf/dxf_view.h"
 #include "run/frm_fabrication.h"
 #include "run/frm_optimize.h"
+#include "scripts/axis_diagnostics.h"
 #include "scripts/error_picture.h"
 #include "scripts/home_machine.h"
 #include "scripts/serial_settings.h"
@@ -98,6 +102,13 @@ void Register_Screens(Station& st) {
               [](Station& s, QWidget* opener) { Open_Fabrication(s, opener); });
   screens.add(screen::kPattern, [](Station& s, QWidget*) { Open_Pattern_Screen(s); });
   screens.add(screen::kWorkbench, [](Station& s, QWidget* opener) { Open_Workbench(s, opener); });
+  screens.add(screen::kAxisDiagnostics,
+              [](Station& s, QWidget* opener) { Open_Axis_Diagnostics(s, opener); });
+  screens.add(screen::kAxisInit, [](Station& s, QWidget* opener) { Open_Axis_Init(s, opener); });
+  screens.add(screen::kIoDiagnostics,
+              [](Station& s, QWidget* opener) { Open_Io_Diagnostics(s, opener); });
+  screens.add(screen::kMotionDiagnostics,
+              [](Station& s, QWidget* opener) { Show_Motion_Diagnostics(s, opener); });
 }
 
 void Wire_Station(Station& st) {

@@ -46,8 +46,13 @@ inline const QString kPasskey = QStringLiteral("SECURITY");                // fr
 // The drill-table screen, from the machine-setup menu's FABRICATION button.
 inline const QString kFabrication = QStringLiteral("Fabrication");               // frmFabrication
 inline const QString kMotionDiagnostics = QStringLiteral("MOTION DIAGNOSTICS");  // frmMOTION_DIAGS
-inline const QString kWorkbench = QStringLiteral("CuePlan - Main Menu");     // form_CP_STARTUP
-inline const QString kTimers = QStringLiteral("TIMER MENU");                 // frmTIMERS
+inline const QString kWorkbench = QStringLiteral("CuePlan - Main Menu");         // form_CP_STARTUP
+inline const QString kTimers = QStringLiteral("TIMER MENU");                     // frmTIMERS
+// The machine-setup menu's diagnostic screens (the I/O diagnostics also from the single-
+// position and pattern screens' keys).
+inline const QString kAxisDiagnostics = QStringLiteral("AXIS DIAGNOSTICS");  // frmAXISDIAG
+inline const QString kAxisInit = QStringLiteral("INITIALIZE AXIS");          // frmINIT
+inline const QString kIoDiagnostics = QStringLiteral("DIAGNOSTICS");         // DIAGS
 // The pattern screen; on a station with BELTROVA.TXT it opens after the import has
 // handed it a pattern file (CutlistsState::PATTERN_FILE).
 inline const QString kPattern = QStringLiteral("PATTERN");

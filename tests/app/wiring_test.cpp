@@ -98,11 +98,13 @@ TEST_F(Wired, NoSeamIsLeftEmpty) {
   };
   for (const auto& seam : seams) EXPECT_TRUE(seam.filled) << seam.seam;
   for (const QString& name :
-       {screen::kImport, screen::kDropBins, screen::kMergeFormat, screen::kSerialParameters,
-        screen::kMaterial, screen::kMachineSetup, screen::kProduction, screen::kBackupParameters,
-        screen::kRestoreParameters, screen::kBackupDatabase, screen::kRestoreDatabase,
-        screen::kEmergencyDisk, screen::kOptions, screen::kPasskey, screen::kPattern,
-        screen::kSystemSettings})
+       {screen::kImport,           screen::kDropBins,         screen::kMergeFormat,
+        screen::kSerialParameters, screen::kMaterial,         screen::kMachineSetup,
+        screen::kProduction,       screen::kBackupParameters, screen::kRestoreParameters,
+        screen::kBackupDatabase,   screen::kRestoreDatabase,  screen::kEmergencyDisk,
+        screen::kOptions,          screen::kPasskey,          screen::kPattern,
+        screen::kSystemSettings,   screen::kWorkbench,        screen::kAxisDiagnostics,
+        screen::kAxisInit,         screen::kIoDiagnostics,    screen::kMotionDiagnostics})
     EXPECT_TRUE(t->screens.find(name)) << name.toStdString();
 }
 
