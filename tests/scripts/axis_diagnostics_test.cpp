@@ -189,3 +189,29 @@ TEST_F(AxisDiag, ScreenChangesAxisAndKeepsTheMotorOffAfterExit) {
     EXPECT_TRUE(screen.sscmdChangeAxis->isHidden()) << axes << " axes, build " << build;
   }
 }
+
+TEST_F(AxisDiag, EncoderTestHomesMovesRunsToTheEndAndBackAndKeepsTheDirection) {
+  AxisDiagnostics d(st);
+  st.shell.params.MAXDIM[0] = 60;
+  st.machine.MACHINE_HOMED = 0;
+  script("home.scr", {"HOME STOP"});
+  // The random targets reach up to MINDIM - 2 beyond MAXDIM: those go on the extension jig.
+  t.dialogs->always("INSERT EXTENSION JIG", msgbox::Ok);
+  t.dialogs->expect("Please clear the ENTIRE positioner path", msgbox::Ok)
+      .expect("MEASURING RAIL DISTANCE ON STOP", msgbox::Ok)
+      .expect("STOP Will Move To END POSITION.", msgbox::Ok)
+      .expect("ENCODER IS FUNCTIONING PROPERLY!", msgbox::Ok);
+  QStringList lines;
+  d.Encoder_Test([&](const QString& line, const QString&) {
+    if (!line.isEmpty()) lines << line;
+  });
+  EXPECT_EQ(lines.size(), 6);
+  for (const QString& line : lines) {
+    ASSERT_TRUE(line.startsWith("Moving to ")) << line.toStdString();
+    const double target = line.mid(10).toDouble();
+    EXPECT_GE(target, 18) << "MINDIM + 8";
+    EXPECT_LE(target, 68);
+  }
+  EXPECT_EQ(st.shell.params.AXIS_DIRECTION[0], 1) << "reversed for the run home only";
+  EXPECT_EQ(st.machine.ENCODER_TEST_RUNNING, 0);
+}
