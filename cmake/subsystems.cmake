@@ -18,6 +18,12 @@ function(cutline_library folder deps)
   endforeach()
   if(sources)
     add_library(${target} STATIC ${sources} ${headers})
+    # Automoc reruns only when a file it scanned before changes: a list of the folder's
+    # files, rewritten when a file is added or removed, makes a new screen's header moc'd
+    # in an existing build folder too.
+    set(file_list ${CMAKE_BINARY_DIR}/autogen_inputs/${target}.txt)
+    file(CONFIGURE OUTPUT ${file_list} CONTENT "${sources};${headers}")
+    set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file_list})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${dep_targets} ${ARGN})
     target_compile_options(${target} PRIVATE -Wall -Wextra)
