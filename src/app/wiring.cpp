@@ -7,8 +7,10 @@
 #include "cutlists/frm_merge_format.h"
 #include "cutlists/frm_recut.h"
 #include "machine/axis_init.h"
+#include "machine/frm_timers.h"
 #include "machine/io_diagnostics.h"
 #include "machine/motion_diagnostics.h"
+#include "machine/pidset.h"
 #include "manual/frm_pattern.h"
 #include "optimizer/frm_dropbins.h"
 #include "optimizer/frm_load_cutlist.h"
@@ -18,6 +20,7 @@
 #include "run/frm_fabrication.h"
 #include "run/frm_optimize.h"
 #include "scripts/axis_diagnostics.h"
+#include "scripts/calibrate_form.h"
 #include "scripts/error_picture.h"
 #include "scripts/home_machine.h"
 #include "scripts/serial_settings.h"
@@ -97,6 +100,11 @@ void Register_Screens(Station& st) {
           }},
          {QStringLiteral("FABRICATION"), [&s] { Open_Screen(s, screen::kFabrication); }}});
   });
+  screens.add(screen::kServoSettings,
+              [](Station& s, QWidget* opener) { Show_Servo_Settings(s, opener); });
+  screens.add(screen::kTimers, [](Station& s, QWidget* opener) { Show_Timers(s, opener); });
+  screens.add(screen::kCalibration,
+              [](Station& s, QWidget* opener) { Show_Calibration(s, opener); });
   screens.add(screen::kProduction, [](Station& s, QWidget* opener) { Open_Production(s, opener); });
   screens.add(screen::kFabrication,
               [](Station& s, QWidget* opener) { Open_Fabrication(s, opener); });

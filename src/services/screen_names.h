@@ -53,6 +53,8 @@ inline const QString kTimers = QStringLiteral("TIMER MENU");                    
 inline const QString kAxisDiagnostics = QStringLiteral("AXIS DIAGNOSTICS");  // frmAXISDIAG
 inline const QString kAxisInit = QStringLiteral("INITIALIZE AXIS");          // frmINIT
 inline const QString kIoDiagnostics = QStringLiteral("DIAGNOSTICS");         // DIAGS
+inline const QString kServoSettings = QStringLiteral("MOVE PARAMETERS");     // Pidset
+inline const QString kCalibration = QStringLiteral("NOTCHER CALIBRATION");   // Calibrate_Form
 // The pattern screen; on a station with BELTROVA.TXT it opens after the import has
 // handed it a pattern file (CutlistsState::PATTERN_FILE).
 inline const QString kPattern = QStringLiteral("PATTERN");
