@@ -17,6 +17,7 @@
 #include "optimizer/frm_material.h"
 #include "optimizer/list_select.h"
 #include "platform/dxf/dxf_view.h"
+#include "records/machine_setup.h"
 #include "run/frm_fabrication.h"
 #include "run/frm_optimize.h"
 #include "scripts/axis_diagnostics.h"
@@ -88,18 +89,7 @@ void Register_Screens(Station& st) {
     dialog->show();
   });
   screens.add(screen::kMaterial, [](Station& s, QWidget*) { Show_Material_Screen(s); });
-  // Until the machine-setup menu is built, its placeholder offers its material and
-  // fabrication buttons.
-  screens.add(screen::kMachineSetup, [](Station& s, QWidget* opener) {
-    Show_Placeholder(
-        s, opener, screen::kMachineSetup,
-        {{QStringLiteral("MATERIAL PARAMETERS"),
-          [&s] {
-            s.optimizer.MATERIAL_AXIS = s.machine.CURRENT_AXIS;
-            Open_Screen(s, screen::kMaterial);
-          }},
-         {QStringLiteral("FABRICATION"), [&s] { Open_Screen(s, screen::kFabrication); }}});
-  });
+  screens.add(screen::kMachineSetup, [](Station& s, QWidget*) { Show_Machine_Setup(s); });
   screens.add(screen::kServoSettings,
               [](Station& s, QWidget* opener) { Show_Servo_Settings(s, opener); });
   screens.add(screen::kTimers, [](Station& s, QWidget* opener) { Show_Timers(s, opener); });

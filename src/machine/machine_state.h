@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <QtGlobal>
 #include <array>
 #include <functional>
@@ -49,4 +51,8 @@ struct MachineState {
   // homing.
   IoMap IO_MAP;
   MotionState motion;
+
+  // The machine-setup menu while it is loaded (it stays loaded while the screens it opens
+  // are in front; opening it again brings it back).
+  QPointer<QWidget> SETUP_MENU;
 };

@@ -75,9 +75,10 @@ TEST_F(Wired, MaterialScreenOpensFromTheMachineSetupMenuForTheCurrentAxis) {
   t->machine.CURRENT_AXIS = 1;
   t->machine.AXIS_NAME[1] = "RAIL2";
   Open_Screen(*t, screen::kMachineSetup, menu.get());
-  QWidget* setup = OpenWindow("placeholder");
+  QWidget* setup = OpenWindow("Machine_setup");
   ASSERT_TRUE(setup);
-  setup->findChild<QPushButton*>("MATERIAL PARAMETERS")->click();
+  EXPECT_TRUE(setup->isEnabled());
+  setup->findChild<QPushButton*>("SSCommand1")->click();  // MATERIAL PARAMETERS
   QWidget* material = OpenWindow("frmMATERIAL");
   ASSERT_TRUE(material);
   EXPECT_EQ(t->optimizer.MATERIAL_AXIS, 1);
@@ -104,7 +105,8 @@ TEST_F(Wired, NoSeamIsLeftEmpty) {
         screen::kBackupDatabase,   screen::kRestoreDatabase,  screen::kEmergencyDisk,
         screen::kOptions,          screen::kPasskey,          screen::kPattern,
         screen::kSystemSettings,   screen::kWorkbench,        screen::kAxisDiagnostics,
-        screen::kAxisInit,         screen::kIoDiagnostics,    screen::kMotionDiagnostics})
+        screen::kAxisInit,         screen::kIoDiagnostics,    screen::kMotionDiagnostics,
+        screen::kServoSettings,    screen::kTimers,           screen::kCalibration})
     EXPECT_TRUE(t->screens.find(name)) << name.toStdString();
 }
 
