@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "manual/manual_actions.h"
+#include "manual/manual_cycles.h"
+#include "manual/manual_rig.h"
+#include "platform/db/database.h"
+#include "records/records_fixture.h"
+#include "services/dialogs.h"
+#include "shell/log_tables.h"
+
+namespace {
+
+struct ActionRig : ManualRig {
+  void stopPosition() {
+    machine(1, 0, 0);
+    Make_Record_Databases(t);
+    st.shell.params.MAT_TOLERANCE[0] = 0.02f;
+  }
+};
+
+struct ManualActions : ::testing::Test, ActionRig {};
+
+TEST_F(ManualActions, TheStopPositionCycleMovesOnlyWhenTheHeadIsNotAtTheSize) {
+  struct Case {
+    QString shownPosition;
+    QStringList scripts;
+  } cases[] = {{"40.01", {"Continue.scr"}}, {"12.000", {"move0.scr", "Continue.scr"}}};
+  for (const Case& c : cases) {
+    ActionRig f;
+    f.stopPosition();
+    f.st.manual.head[0].Pos = "40";
+    f.st.manual.head[0].Text7 = "1";
+    f.st.manual.head[0].Text8 = c.shownPosition;
+    Manual_Position_Head(f.st);
+    EXPECT_EQ(f.scripts(), c.scripts) << c.shownPosition.toStdString();
+    EXPECT_EQ(f.st.manual.StatusBar1, "CYCLE COMPLETE");
+    EXPECT_EQ(f.st.manual.head[0].Text7, "1");
+    EXPECT_EQ(f.st.machine.AXIS_HALT[0], 1);
+    EXPECT_EQ(Query_Texts(f.t.path("VRORPT.MDB"), "SELECT CUTS FROM CURRENT"), QStringList{"1"});
+  }
+}
+
+TEST_F(ManualActions, OnBuild25EveryStopPositionCutIsLoggedWithItsTime) {
+  stopPosition();
+  st.shell.machineRecord.Mfg_Number = Build::Site25;
+  t.write("DEBUG.txt", "");
+  st.manual.Last_Cut_Time = st.clock().now().time();  // the screen opened
+  st.manual.head[0].Pos = "40";
+  st.manual.head[0].Text7 = "2";
+  {
+    Database db;
+    ASSERT_TRUE(db.create(t.path("OPTIONS.MDB")));
+  }
+  const auto minutes = [&] {
+    return Query_Texts(t.path("OPTIONS.MDB"), "SELECT xTIME FROM MAN_LOG").value(0).toDouble();
+  };
+  const auto cuts = [&] {
+    return Query_Texts(t.path("OPTIONS.MDB"), "SELECT COUNT(*) FROM FULL_MAN_LOG").value(0);
+  };
+  t.clock->advance(90'000);
+  Manual_Position_Head(st);
+  EXPECT_EQ(cuts(), "2");
+  // The first cut counts from the screen's opening (90 s, and the move to the size).
+  const double first = minutes();
+  EXPECT_GE(first, 1.5);
+  EXPECT_LT(first, 1.6);
+
+  // A cut more than 1500 s after the last is still logged, and noted in the error log.
+  st.manual.head[0].Text7 = "1";
+  t.clock->advance(1600'000);
+  Manual_Position_Head(st);
+  EXPECT_EQ(cuts(), "3");
+  EXPECT_NEAR(minutes(), first + 1600 / 60.0, 0.02);
+  EXPECT_TRUE(QString::fromLatin1(t.read("error.log")).contains("MAN TIME ERROR - 1600-Start "));
+}
+
+TEST_F(ManualActions, ManualCutSawsOnlyAfterContinueWithoutAStop) {
+  stopPosition();
+  st.manual.head[0].Pos = "8";
+  t.dialogs->expect("Length too small.", msgbox::Ok);
+  sscmdMANUAL_CUT_Click(st);
+  EXPECT_FLOAT_EQ(target(), 12) << "the target is left at the minimum cut";
+  EXPECT_TRUE(scripts().isEmpty());
+
+  st.manual.head[0].Pos = "40";
+  st.manual.head[0].Text7 = "3";
+  sscmdMANUAL_CUT_Click(st);
+  EXPECT_EQ(scripts(), (QStringList{"move0.scr", "Continue.scr", "saw.scr"}));
+  EXPECT_EQ(st.manual.head[0].Text7, "2");
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 0) << "the halt flag stays clear";
+
+  // START right after it begins no notch cycle.
+  st.shell.NOTCHER_BUILD = -1;
+  sscmdManualStart_Click(st);
+  EXPECT_TRUE(scripts().isEmpty());
+  EXPECT_EQ(st.manual.sscmdManualStart, "Press to Start");
+}
+
+TEST_F(ManualActions, ManualTestMovesToTheTypedPositionOrRunsTheSaw) {
+  struct Case {
+    QString answer;
+    int sawAnswer;  // 0: not asked
+    QStringList scripts;
+    float target;
+  } cases[] = {
+      {"saw", msgbox::Ok, {"saw.scr"}, 0},
+      {"Saw", msgbox::Cancel, {}, 0},
+      {"42.5", 0, {"move1.scr"}, 42.5f},
+      {"", 0, {"move1.scr"}, 0},
+  };
+  for (const Case& c : cases) {
+    ManualRig f;
+    f.machine(2, 1, 0);
+    f.st.machine.AXIS_TARGET[1] = 7;
+    f.t.dialogs->expect("Enter the position", msgbox::Ok, c.answer);
+    if (c.sawAnswer != 0) f.t.dialogs->expect("Ready for Saw.", c.sawAnswer);
+    // The move itself refuses a target below the axis's minimum.
+    if (c.answer.isEmpty()) f.t.dialogs->expect("Length is too small!", msgbox::Ok);
+    sscmdManTEST_Click(f.st, 1);
+    EXPECT_EQ(f.scripts(), c.scripts) << c.answer.toStdString();
+    if (c.sawAnswer == 0) EXPECT_FLOAT_EQ(f.target(1), c.target) << c.answer.toStdString();
+    EXPECT_TRUE(f.t.dialogs->allAnswered());
+  }
+}
+
+TEST_F(ManualActions, EjectAndThePivotSwitch) {
+  machine(1, 0, 0);
+  st.manual.New_Stick = false;
+  EJECT_Click(st, 0);
+  EXPECT_EQ(scripts(), QStringList{"eject.scr"});
+  EXPECT_TRUE(st.manual.New_Stick) << "the next grid piece starts with a new bar";
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+
+  struct Case {
+    QString part;
+    qint16 dual;
+    QStringList scripts;
+  } cases[] = {{"FR-6X", 0, {"PIVOT_ON.scr"}}, {"6", 0, {"PIVOT_off.scr"}}, {"FR-6X", 1, {}}};
+  for (const Case& c : cases) {
+    st.shell.machineRecord.DUAL = c.dual;
+    st.shell.params.CUR_PART_NAME[0] = c.part;
+    txtPartName_Change(st, 0);
+    EXPECT_EQ(scripts(), c.scripts) << c.part.toStdString() << c.dual;
+  }
+}
+
+}  // namespace

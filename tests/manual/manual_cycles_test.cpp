@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "common/recording_front_screen.h"
+#include "manual/manual_cycles.h"
+#include "manual/manual_rig.h"
+#include "platform/db/database.h"
+#include "records/records_fixture.h"
+#include "services/clock.h"
+#include "services/dialogs.h"
+
+namespace {
+
+struct CycleRig : ManualRig {
+  // The counters PIECES, CUTS and FLIPS of the CURRENT row.
+  QString counters() {
+    const QStringList rows =
+        Query_Texts(t.path("VRORPT.MDB"), "SELECT PIECES, CUTS, FLIPS FROM CURRENT");
+    return rows.value(0);
+  }
+  void drillTable() {
+    Database db;
+    ASSERT_TRUE(db.create(t.path("Fabrication.mdb")));
+    ASSERT_TRUE(
+        db.exec("CREATE TABLE DRILL (FabNumber TEXT, holepercent TEXT, holeoffset0 TEXT, "
+                "holeoffset1 TEXT)"));
+    ASSERT_TRUE(
+        db.exec("INSERT INTO DRILL VALUES ('7', '25,75', '1.5,-2', '3,4'), "
+                "('8', '10,20,30,', '1', ''), ('9', '50', NULL, NULL)"));
+  }
+};
+
+struct ManualCycles : ::testing::Test, CycleRig {};
+
+TEST_F(ManualCycles, TheDrillPatternOfAFabricationNumber) {
+  machine(2, 1, 0);
+  drillTable();
+  struct Case {
+    qint16 fabricate, number, head;
+    QString pattern;
+  } cases[] = {
+      {0, 7, 0, ""},  // only a Fabricate 5 machine drills
+      {5, 0, 0, "0,0,0,"},
+      {5, 42, 0, "0,0,0,"},  // no row
+      {5, 7, 0, "2,0.25,1.5,0.75,-2,"},
+      {5, 7, 1, "2,0.25,3,0.75,4,"},
+      {5, 8, 0, "3,0.1,1,0.2,1,0.3,1,"},  // one offset serves every hole
+      {5, 8, 1, "3,0.1,0,0.2,0,0.3,0,"},
+      {5, 9, 0, "1,0.5,0,"},
+  };
+  for (const Case& c : cases) {
+    st.shell.machineRecord.Fabricate = c.fabricate;
+    EXPECT_EQ(manpos::Get_DRILL_Info(st, c.number, c.head), c.pattern)
+        << c.fabricate << " " << c.number << " head " << c.head;
+  }
+}
+
+TEST_F(ManualCycles, OnLineSwitchesTheHeadByMachineKind) {
+  struct Case {
+    int heads;
+    qint16 dual, pusher, fabricate;
+    bool engine;   // the engine's timer is on afterwards
+    bool toggles;  // the press puts the head on line
+  } cases[] = {
+      {1, 0, 1, 0, true, true},    // one-head pusher: ON LINE runs the engine
+      {2, 1, 0, 0, false, true},   // two heads: the head alone
+      {1, 0, 1, 1, false, false},  // a notcher pusher: nothing
+      {1, 0, 0, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    ManualRig f;
+    f.machine(c.heads, c.dual, c.pusher);
+    f.st.shell.machineRecord.Fabricate = c.fabricate;
+    f.st.manual.tmrProcessEngine = false;
+    f.st.machine.AXIS_HALT[0] = 1;
+    manpos::sscmdDriveReady_Click(f.st, 0);
+    EXPECT_EQ(f.st.manual.tmrProcessEngine, c.engine) << c.heads << c.pusher << c.fabricate;
+    EXPECT_EQ(f.st.run.RAIL_ONLINE[0], c.toggles ? -1 : 0) << c.heads << c.pusher << c.fabricate;
+    if (!c.toggles) continue;
+    EXPECT_EQ(f.st.machine.AXIS_HALT[0], 0);
+    EXPECT_EQ(f.st.manual.head[0].sscmdDriveReady, "ON LINE");
+    manpos::sscmdDriveReady_Click(f.st, 0);
+    EXPECT_EQ(f.st.run.RAIL_ONLINE[0], 0) << "a second press takes it off line";
+    EXPECT_EQ(f.st.manual.head[0].sscmdDriveReady, "START");
+  }
+}
+
+TEST_F(ManualCycles, OnLineWithoutALengthOrQuantityAsksForItAndStillBuildsTheDrillPattern) {
+  machine(1, 0, 1);
+  drillTable();
+  st.shell.machineRecord.Fabricate = 5;
+  st.shell.machineRecord.DUAL = 1;
+  st.manual.head[0].txtFabNo = "7";
+  st.shell.params.CUR_PART_NAME[0] = "FRAME";
+  struct Case {
+    QString pos, count, message;
+  } cases[] = {{"0", "3", "Please Enter a Length to cut for FRAME"},
+               {"12", "0", "Please Enter a Quantity to cut."},
+               {"", "", "Please Enter a Quantity to cut."}};
+  for (const Case& c : cases) {
+    st.manual.head[0].Pos = c.pos;
+    st.manual.head[0].Text7 = c.count;
+    st.manual.Drill_String[0].clear();
+    t.dialogs->expect(c.message, msgbox::Ok);
+    manpos::sscmdDriveReady_Click(st, 0);
+    EXPECT_EQ(st.run.RAIL_ONLINE[0], 0);
+    EXPECT_EQ(st.manual.Drill_String[0], "2,0.25,1.5,0.75,-2,");
+  }
+  EXPECT_TRUE(t.dialogs->allAnswered());
+}
+
+TEST_F(ManualCycles, ALockedOutPartParksHeadOne) {
+  struct Case {
+    QString part0, part1;
+    int pressed;
+    bool parked;
+    qint16 online0;  // head 0 after the press
+  } cases[] = {
+      {"FRAME", "SASH", 0, true, -1},  // head 0's part locks head 1 out; head 0 goes on line
+      {"SASH", "FRAME", 1, true, 0},   // head 1's press only parks it
+      {"", "SASH", 1, true, 0},        // an empty name matches any list
+      {"RAIL", "SASH", 0, false, -1}, {"FRAM", "SASH", 0, false, -1},  // whole names only
+  };
+  for (const Case& c : cases) {
+    ManualRig f;
+    f.machine(2, 1, 0);
+    f.t.write("LOCKOUT.txt", "MULLION,FRAME\r\nSASH\r\n");
+    f.st.shell.params.CUR_PART_NAME[0] = c.part0;
+    f.st.shell.params.CUR_PART_NAME[1] = c.part1;
+    f.st.run.RAIL_ONLINE[1] = -1;
+    manpos::sscmdDriveReady_Click(f.st, c.pressed);
+    const QString what = c.part0 + "/" + c.part1;
+    EXPECT_EQ(f.st.manual.head[1].sscmdDriveReady == "LOCKOUT", c.parked) << what.toStdString();
+    EXPECT_EQ(f.st.run.RAIL_ONLINE[0], c.online0) << what.toStdString();
+    if (c.parked) {
+      EXPECT_EQ(f.st.run.RAIL_ONLINE[1], 0);
+      Delay(f.st.clock(), 10);  // the parking move is not waited for
+      EXPECT_NEAR(f.position(1), 145, 0.01) << "head 1 parks 5 in. before its far end";
+    }
+  }
+}
+
+TEST_F(ManualCycles, StopTakesEveryHeadOffLineAndEndsTheEngine) {
+  machine(2, 1, 0);
+  online(0, STEP_CUT);
+  online(1, STEP_CUT);
+  st.manual.Engine_Trace = true;
+  st.manual.MStatus = true;
+  SSCommand7_Click(st);
+  for (int h : {0, 1}) {
+    EXPECT_EQ(st.run.RAIL_ONLINE[size_t(h)], 0);
+    EXPECT_EQ(st.machine.AXIS_HALT[size_t(h)], 1);
+    EXPECT_EQ(st.manual.head[size_t(h)].sscmdDriveReady, "START");
+  }
+  EXPECT_FALSE(st.manual.tmrProcessEngine);
+  EXPECT_EQ(st.manual.RESTART_RUN, -1);
+  EXPECT_EQ(st.manual.head[0].txtSTATUS, "Engine Off");
+  EXPECT_EQ(st.manual.head[1].txtSTATUS, "PATTERN STOPPED");
+  EXPECT_TRUE(st.manual.MStatus) << "the engine was running: the status timer is left alone";
+  EXPECT_EQ(scripts().count("saw_OFF.scr"), 2);
+
+  SSCommand7_Click(st);
+  EXPECT_FALSE(st.manual.MStatus) << "without the engine STOP ends the status timer";
+}
+
+TEST_F(ManualCycles, StartOnATwoHeadMachineSwitchesTheEngine) {
+  machine(2, 1, 0);
+  st.manual.tmrProcessEngine = false;
+  online(0, STEP_CUT);
+  st.machine.AXIS_HALT = {1, 1, 0, 0};
+  sscmdManualStart_Click(st);
+  EXPECT_TRUE(st.manual.tmrProcessEngine);
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 0) << "the on-line head runs";
+  EXPECT_EQ(st.machine.AXIS_HALT[1], 1);
+  sscmdManualStart_Click(st);
+  EXPECT_FALSE(st.manual.tmrProcessEngine);
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+}
+
+TEST_F(ManualCycles, ABarCodeInTheBufferIsAllAButtonPressDoesOnBuild25) {
+  machine(1, 0, 1);
+  st.shell.machineRecord.Mfg_Number = Build::Site25;
+  st.shell.BARCODE_BUFFER = "12345";
+  st.manual.tmrProcessEngine = false;
+  manpos::sscmdDriveReady_Click(st, 0);
+  EXPECT_FALSE(st.manual.tmrProcessEngine);
+  EXPECT_EQ(st.run.RAIL_ONLINE[0], 0);
+  EXPECT_EQ(st.shell.BARCODE_BUFFER, "") << "the bar-code box took the code";
+  manpos::sscmdDriveReady_Click(st, 0);
+  EXPECT_TRUE(st.manual.tmrProcessEngine) << "the next press acts";
+}
+
+struct NotchRig : CycleRig {
+  void notcher(qint16 fabricate) {
+    machine(1, 0, 0);
+    st.shell.NOTCHER_BUILD = -1;
+    st.shell.CURRENT_SCREEN = 1;
+    st.shell.machineRecord.Fabricate = fabricate;
+    Make_Record_Databases(t);
+    st.machine.AXIS_HALT[0] = 1;  // the screen is idle
+  }
+};
+
+struct NotchCycle : ::testing::Test, NotchRig {};
+
+TEST_F(NotchCycle, DoesNotBeginWhileACycleRunsOrInDemonstrationMode) {
+  struct Case {
+    qint16 demo, halt;
+  } cases[] = {{0, 0}, {-1, 1}};
+  for (const Case& c : cases) {
+    NotchRig f;
+    f.notcher(0);
+    f.st.shell.DEMO = c.demo;
+    f.st.machine.AXIS_HALT[0] = c.halt;
+    f.st.manual.head[0].Text7 = "3";
+    sscmdManualStart_Click(f.st);
+    EXPECT_EQ(f.st.manual.sscmdManualStart, "Press to Start");
+    EXPECT_TRUE(f.st.manual.MStatus);
+    EXPECT_EQ(f.st.manual.head[0].Text7, "3");
+    EXPECT_TRUE(f.scripts().isEmpty());
+    EXPECT_TRUE(f.t.dialogs->seen().empty());
+  }
+}
+
+TEST_F(NotchCycle, MissingEntriesBeginNoCycle) {
+  struct Case {
+    qint16 fabricate;
+    QString message;
+  } cases[] = {{0, "Please Enter a Length to Cut."}, {5, "Please Enter a Grid to Cut."}};
+  for (const Case& c : cases) {
+    NotchRig f;
+    f.notcher(c.fabricate);
+    f.st.manual.head[0].Pos = "";
+    f.st.manual.head[0].txtSTATUS = "";
+    f.t.dialogs->expect(c.message, msgbox::Ok);
+    GO_MANUAL_NOTCH(f.st);
+    EXPECT_EQ(f.st.machine.AXIS_HALT[0], 1) << "still idle";
+    EXPECT_TRUE(f.scripts().isEmpty());
+  }
+}
+
+TEST_F(NotchCycle, LengthModeCutsTheRepeatCountWithBackUps) {
+  notcher(0);
+  script("backup.scr", {"MOVE ABSOLUTE STOP TO VARIABLE: move_var1"});
+  st.shell.params.BACKUP_DISTANCE[0] = 3;
+  st.manual.head[0].Pos = "148";
+  st.manual.head[0].Text7 = "3";
+  GO_MANUAL_NOTCH(st);
+  const QStringList piece{"move.scr", "Continue.scr", "backup.scr", "Continue.scr"};
+  EXPECT_EQ(scripts(), piece + piece + piece);
+  EXPECT_NEAR(position(), 150, 0.01) << "148 + 3 is held at MAXDIM";
+  EXPECT_FLOAT_EQ(target(), 148) << "after the back-up the target is the piece again";
+  EXPECT_EQ(st.manual.head[0].txtSTATUS, "CYCLE COMPLETE");
+  EXPECT_EQ(st.manual.head[0].Text7, "3") << "the repeat count is shown again";
+  EXPECT_EQ(st.manual.sscmdManualStart, "Press to Start");
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 1) << "idle again";
+  EXPECT_EQ(counters(), "0 3 0");
+}
+
+TEST_F(NotchCycle, AStopDuringAPieceEndsTheLengthCycleUncounted) {
+  notcher(0);
+  script("move.scr", {"MOVE ABSOLUTE STOP TO VARIABLE: move_var1"});
+  st.manual.head[0].Pos = "40";
+  st.manual.head[0].Text7 = "3";
+  RecordingFrontScreen front(st);
+  bool stopped = false;
+  front.onRefresh = [&] {
+    if (!stopped) SSCommand7_Click(st);
+    stopped = true;
+  };
+  GO_MANUAL_NOTCH(st);
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(scripts().filter("move.scr").size(), 1) << "no further piece";
+  EXPECT_EQ(counters(), "0 0 0");
+  EXPECT_EQ(st.manual.head[0].Text7, "3");
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 1) << "the screen is idle: the next START begins a cycle";
+}
+
+TEST_F(NotchCycle, GridModeNotchesEverySpacingAndCutsWithSawTwo) {
+  notcher(5);
+  st.shell.params.EYE_TO_NOTCH_1 = 20;
+  st.shell.params.EYE_TO_SAW_2 = 4;
+  for (const char* name : {"notch.scr", "cut2.scr"})
+    script(name, {"MOVE ABSOLUTE STOP TO VARIABLE: move_var1"});
+  st.manual.New_Stick = false;
+  st.manual.head[0].txtSTATUS = "30 / 10/10/";
+  st.manual.head[0].Text7 = "1";
+  RecordingFrontScreen front(st);
+  std::vector<float> moves;
+  QStringList shown;
+  front.onRefresh = [&] {
+    if (moves.empty() || moves.back() != target()) {
+      moves.push_back(target());
+      shown << st.manual.head[0].Pos;
+    }
+  };
+  GO_MANUAL_NOTCH(st);
+  EXPECT_EQ(scripts(), (QStringList{"notch.scr", "notch.scr", "cut2.scr"}));
+  // The notches lie one spacing after another beyond the start 20 - 4; the piece box shows
+  // each notch's distance from there; saw 2 cuts at the overall length plus the kerf.
+  EXPECT_EQ(moves, (std::vector<float>{26, 36, 30.125f}));
+  EXPECT_EQ(shown, (QStringList{"10.0 in", "20.0 in", "30.0 in"}));
+  EXPECT_EQ(counters(), "1 1 2");
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+}
+
+TEST_F(NotchCycle, GridTextsWithoutSpacingsNotchNothing) {
+  struct Case {
+    QString grid;
+    int notches;
+  } cases[] = {{"30 / ", 0}, {"30 / 10/5", 1}, {"30", 0}};
+  for (const Case& c : cases) {
+    NotchRig f;
+    f.notcher(5);
+    f.st.manual.New_Stick = false;
+    f.st.manual.head[0].txtSTATUS = c.grid;
+    f.st.manual.head[0].Text7 = "1";
+    GO_MANUAL_NOTCH(f.st);
+    EXPECT_EQ(f.scripts().count("notch.scr"), c.notches) << c.grid.toStdString();
+  }
+}
+
+}  // namespace
