@@ -12,6 +12,7 @@
 #include "machine/motion_diagnostics.h"
 #include "machine/pidset.h"
 #include "manual/frm_pattern.h"
+#include "manual/manual_position.h"
 #include "optimizer/frm_dropbins.h"
 #include "optimizer/frm_load_cutlist.h"
 #include "optimizer/frm_material.h"
@@ -96,6 +97,8 @@ void Register_Screens(Station& st) {
   screens.add(screen::kCalibration,
               [](Station& s, QWidget* opener) { Show_Calibration(s, opener); });
   screens.add(screen::kProduction, [](Station& s, QWidget* opener) { Open_Production(s, opener); });
+  screens.add(screen::kManualPosition,
+              [](Station& s, QWidget* opener) { Open_Manual_Position(s, opener); });
   screens.add(screen::kFabrication,
               [](Station& s, QWidget* opener) { Open_Fabrication(s, opener); });
   screens.add(screen::kPattern, [](Station& s, QWidget*) { Open_Pattern_Screen(s); });

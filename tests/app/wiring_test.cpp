@@ -106,7 +106,8 @@ TEST_F(Wired, NoSeamIsLeftEmpty) {
         screen::kOptions,          screen::kPasskey,          screen::kPattern,
         screen::kSystemSettings,   screen::kWorkbench,        screen::kAxisDiagnostics,
         screen::kAxisInit,         screen::kIoDiagnostics,    screen::kMotionDiagnostics,
-        screen::kServoSettings,    screen::kTimers,           screen::kCalibration})
+        screen::kServoSettings,    screen::kTimers,           screen::kCalibration,
+        screen::kManualPosition})
     EXPECT_TRUE(t->screens.find(name)) << name.toStdString();
 }
 

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include "manual/manual_engine.h"
+#include "manual/manual_position.h"
+#include "manual/manual_rig.h"
+#include "services/dialogs.h"
+
+namespace {
+
+// The single-position screen opened from a main menu on the simulated machine.
+struct ScreenRig : ManualRig {
+  QWidget menu;
+  QPointer<Manual_Position> screen;
+
+  void open(int heads, qint16 dual, qint16 pusher, qint16 currentScreen = 1) {
+    machine(heads, dual, pusher);
+    st.manual.tmrProcessEngine = false;
+    menu.setObjectName("Main_menu");
+    st.shell.CURRENT_SCREEN = currentScreen;
+    Open_Manual_Position(st, &menu);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* s = qobject_cast<Manual_Position*>(w)) screen = s;
+    ASSERT_TRUE(screen);
+  }
+  ~ScreenRig() { delete screen.data(); }
+
+  bool shown(QWidget* w) { return w->isVisibleTo(screen); }
+  void key(QEvent::Type type, int key, const QString& text = {}) {
+    QKeyEvent event(type, key, Qt::NoModifier, text);
+    QApplication::sendEvent(screen, &event);
+  }
+  QPushButton* button(const QString& name) { return screen->findChild<QPushButton*>(name); }
+};
+
+struct ManualScreen : ::testing::Test, ScreenRig {};
+
+TEST_F(ManualScreen, TheLayoutFollowsTheMachineKind) {
+  struct Case {
+    int heads;
+    qint16 dual, pusher, currentScreen;
+    bool start, onLine, secondHead, autoBox;
+  } cases[] = {
+      {1, 0, 1, 1, false, true, false, true},  // one-head pusher: ON LINE runs it, no START
+      {2, 1, 0, 1, true, true, true, true},
+      {1, 0, 0, 1, true, false, false, false},  // no AUTO box, and AUTOMATIC is 0
+      {1, 0, 1, 0, true, false, true, true},    // loaded for its procedures: nothing laid out
+  };
+  for (const Case& c : cases) {
+    ScreenRig f;
+    f.open(c.heads, c.dual, c.pusher, c.currentScreen);
+    const std::string what =
+        std::to_string(c.heads) + std::to_string(c.pusher) + std::to_string(c.currentScreen);
+    EXPECT_EQ(f.shown(f.button("sscmdManualStart")), c.start) << what;
+    EXPECT_EQ(f.shown(f.screen->head(0).sscmdDriveReady), c.onLine) << what;
+    EXPECT_EQ(f.shown(f.screen->head(1).SSPanel1), c.secondHead) << what;
+    EXPECT_EQ(f.shown(f.screen->findChild<QLineEdit*>("txtAUTO")), c.autoBox) << what;
+    if (!c.autoBox) EXPECT_EQ(f.st.shell.machineRecord.AUTOMATIC, 0);
+  }
+}
+
+TEST_F(ManualScreen, AOneHeadPusherCutsTheEnteredSizeByOnLineAndTheEngine) {
+  open(1, 0, 1);
+  ManualHeadPanel& h = screen->head(0);
+  t.dialogs->expect("ENTER CUT SIZE", msgbox::Ok, "40");
+  h.cmd1->click();
+  EXPECT_EQ(h.Pos->text(), "40.00");
+  t.dialogs->expect("ENTER NUMBER OF PIECES", msgbox::Ok, "2");
+  h.SSCommand5->click();
+  EXPECT_EQ(h.Text7->text(), "2");
+  EXPECT_EQ(h.Text2->text(), "144");
+
+  h.sscmdDriveReady->click();
+  EXPECT_EQ(h.sscmdDriveReady->text(), "ON LINE");
+  EXPECT_TRUE(st.manual.tmrProcessEngine);
+  for (int n = 0; n < 20 && st.run.RAIL_ONLINE[0] == -1; ++n) {
+    screen->engine().tmrProcessEngine_Timer();
+    screen->refresh();
+  }
+  EXPECT_EQ(h.txtSTATUS->text(), "RUN Complete");
+  EXPECT_EQ(h.sscmdDriveReady->text(), "START");
+  EXPECT_EQ(h.Text7->text(), "1");
+  EXPECT_EQ(h.Text2->text(), "63.00") << "144 trimmed to 143.25, two pieces of 40 with kerf";
+  EXPECT_TRUE(t.dialogs->allAnswered());
+}
+
+TEST_F(ManualScreen, KeysGoToTheBarCodeBufferAndTheMKeyTogglesAutoOncePerHalfSecond) {
+  open(1, 0, 1);
+  key(QEvent::KeyPress, Qt::Key_1, "1");
+  key(QEvent::KeyPress, Qt::Key_2, "2");
+  EXPECT_EQ(st.shell.BARCODE_BUFFER, "12");
+  EXPECT_EQ(screen->head(0).Pos->text(), "40") << "no box takes the keys";
+  key(QEvent::KeyPress, Qt::Key_Return, "\r");
+  EXPECT_EQ(st.shell.BARCODE_BUFFER, "");
+
+  auto* autoBox = screen->findChild<QLineEdit*>("txtAUTO");
+  EXPECT_EQ(autoBox->text(), "AUTO");
+  t.clock->advance(1000);
+  key(QEvent::KeyRelease, Qt::Key_M, "m");
+  key(QEvent::KeyRelease, Qt::Key_M, "m");
+  EXPECT_EQ(autoBox->text(), "SEMI") << "the second M came within half a second";
+  EXPECT_EQ(st.shell.machineRecord.AUTOMATIC, 0);
+}
+
+TEST_F(ManualScreen, MainMenuStopsEverythingAndShowsTheMenuAgain) {
+  open(1, 0, 1);
+  screen->head(0).Pos->setText("40");
+  st.manual.head[0].Pos = "40";
+  st.manual.head[0].Text7 = "2";
+  screen->head(0).sscmdDriveReady->click();
+  ASSERT_TRUE(st.manual.tmrProcessEngine);
+  button("Return_to_main")->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(screen) << "the screen is gone";
+  EXPECT_FALSE(st.manual.tmrProcessEngine);
+  EXPECT_EQ(st.shell.CURRENT_SCREEN, 0);
+  EXPECT_EQ(st.machine.AXIS_HALT, (std::array<qint16, 4>{1, 1, 1, 1}));
+  EXPECT_EQ(st.run.RAIL_ONLINE[0], 0);
+}
+
+}  // namespace
