@@ -383,8 +383,9 @@ void Main_menu::MANUAL_POSITION_Click() {
   haltAll();
   Timer1->stop();
   Timer2->stop();
-  Open_Screen(st_, screen::kManualPosition, this);
+  // The screen lays itself out only when it loads as the screen in front.
   st_.shell.CURRENT_SCREEN = 1;
+  Open_Screen(st_, screen::kManualPosition, this);
 }
 
 void Main_menu::OPTIMIZER_Click() {

@@ -16,6 +16,7 @@
 #include "platform/desktop/kiosk.h"
 #include "platform/ports/sim_machine.h"
 #include "platform/servonet/simulated_network.h"
+#include "services/screen_names.h"
 #include "services/screens.h"
 #include "services/vromsg.h"
 #include "shell/parameter_files.h"
@@ -120,6 +121,15 @@ TEST_F(MainMenu, DemoStartReachesAReadyMainMenu) {
   EXPECT_EQ(placeholders(), QStringList{Placeholder_Caption("MANUAL POSITION")});
   EXPECT_EQ(st.shell.CURRENT_SCREEN, 1);
   EXPECT_EQ(st.machine.AXIS_HALT, (std::array<qint16, 4>{1, 1, 1, 1}));
+}
+
+TEST_F(MainMenu, TheSinglePositionScreenLoadsAsTheScreenInFront) {
+  Station& st = *t;
+  qint16 screenAtOpening = -1;
+  st.screens.add(screen::kManualPosition,
+                 [&](Station& s, QWidget*) { screenAtOpening = s.shell.CURRENT_SCREEN; });
+  menu->MANUAL->click();
+  EXPECT_EQ(screenAtOpening, 1);
 }
 
 TEST_F(MainMenu, LoadCaptionsAndHighSecurity) {
