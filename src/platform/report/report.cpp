@@ -279,6 +279,7 @@ void Report::place(Section& section) {
     item.alignment = c.alignment;
     item.fontSize = c.fontSize;
     item.bold = c.bold;
+    item.wordWrap = c.wordWrap;
     switch (c.kind) {
       case Control::Kind::Label:
       case Control::Kind::Field:
@@ -299,10 +300,17 @@ void Report::place(Section& section) {
   y_ += section.height;
 }
 
-void Report::startPage() {
+void Report::startPage(bool first) {
   pages_ << Page{};
   pageOpen_ = true;
   y_ = margin;
+  // The report header opens the first page, above its page header.
+  if (first) {
+    Section& top = reportHeader();
+    bindFields(top, 0, rowCount() - 1);
+    if (onFormat) onFormat(*this, top);
+    place(top);
+  }
   Section& header = pageHeader();
   bindFields(header, row_, row_);
   if (onFormat) onFormat(*this, header);
@@ -370,8 +378,7 @@ bool Report::run() {
     return end;
   };
 
-  startPage();
-  emitSection(reportHeader(), 0, n - 1);
+  startPage(true);
   restore();
   for (int r = 0; r < n; ++r) {
     row_ = r;

@@ -45,6 +45,7 @@ struct Control {
   Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
   double fontSize = 9;
   bool bold = false;
+  bool wordWrap = false;  // a text too wide for its box goes on over more lines
 
   // What the control prints: a label's caption, a field's value in its output format.
   QString text() const;
@@ -86,6 +87,7 @@ struct PageItem {
   Qt::Alignment alignment;
   double fontSize = 9;
   bool bold = false;
+  bool wordWrap = false;
   QImage picture;
 };
 
@@ -176,7 +178,7 @@ class Report {
   void bindFields(Section& section, int first, int last);
   double sumOver(const QString& column, int first, int last) const;
   void emitSection(Section& section, int first, int last);
-  void startPage();
+  void startPage(bool first = false);
   void endPage();
   double footerHeight();
   void place(Section& section);

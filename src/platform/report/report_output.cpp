@@ -21,7 +21,10 @@ void Paint_Page(QPainter& painter, const Report& report, const Page& page) {
         font.setBold(item.bold);
         painter.setFont(font);
         painter.setPen(Qt::black);
-        painter.drawText(item.rect, int(item.alignment) | Qt::TextSingleLine, item.text);
+        painter.drawText(
+            item.rect,
+            int(item.alignment) | (item.wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine),
+            item.text);
         break;
       }
       case PageItem::Kind::Line:

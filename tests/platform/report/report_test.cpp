@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QPointer>
 #include <QPicture>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -52,6 +52,8 @@ class ReportRuntime : public ::testing::Test {
     r->databasePath = path;
     r->recordSource = "SELECT * FROM OPT WHERE QTY > ? ORDER BY Machine_No, NAME DESC, xDATE";
     r->values = {0};
+    r->reportHeader().height = 30;
+    r->reportHeader().addLabel("lblBanner", "BANNER", {0, 0, 300, 30});
     r->pageHeader().height = 20;
     r->pageHeader().addLabel("lblTitle", "TITLE", {0, 0, 300, 20});
     Section& machine = r->addGroup("ghMachine", "Machine_No");
@@ -88,10 +90,10 @@ TEST_F(ReportRuntime, GroupsBreakOnTheirColumnsAndTotalTheirOwnRows) {
   auto r = Layout();
   ASSERT_TRUE(r->run());
   EXPECT_EQ(r->texts(),
-            QStringList({"TITLE",  "Line Number - 1", "SASH",  "12/14/26", "240.00",   "12/14/26",
-                         "120.50", "360.50",          "FRAME", "01/05/26", "1,000.00", "1000.00",
-                         "6",      "Line Number - 2", "SASH",  "12/15/26", "60.00",    "60.00",
-                         "1",      "1,420.50"}));
+            QStringList({"BANNER",   "TITLE",  "Line Number - 1", "SASH",  "12/14/26", "240.00",
+                         "12/14/26", "120.50", "360.50",          "FRAME", "01/05/26", "1,000.00",
+                         "1000.00",  "6",      "Line Number - 2", "SASH",  "12/15/26", "60.00",
+                         "60.00",    "1",      "1,420.50"}));
 }
 
 TEST_F(ReportRuntime, LongReportsBreakIntoPagesEachWithItsPageHeader) {
@@ -112,7 +114,8 @@ TEST_F(ReportRuntime, LongReportsBreakIntoPagesEachWithItsPageHeader) {
   int details = 0;
   for (const report::Page& page : r->pages()) {
     const QStringList texts = page.texts();
-    EXPECT_EQ(texts.first(), "TITLE");
+    EXPECT_EQ(texts.first(), &page == &r->pages().first() ? "BANNER" : "TITLE");
+    EXPECT_TRUE(texts.contains("TITLE"));
     EXPECT_EQ(texts.last(), "FOOT");
     details += int(texts.filter(QRegularExpression("^\\d\\d/\\d\\d/\\d\\d$")).size());
     for (const report::PageItem& item : page.items) EXPECT_LE(item.rect.bottom(), bottom + 0.01);
