@@ -1,0 +1,207 @@
+#include "records/summary_tables.h"
+
+#include <QSqlRecord>
+
+#include "platform/db/station_db.h"
+#include "services/basic.h"
+#include "services/codepage.h"
+#include "services/logs.h"
+#include "services/station.h"
+#include "services/text.h"
+#include "shell/database_tables.h"
+
+namespace {
+
+const QString kReportDatabase = QStringLiteral("VRO_REPORT.MDB");
+
+ColumnDef Text(const char* name, int size) {
+  return {QString::fromLatin1(name), ColumnType::Text, size, {}};
+}
+ColumnDef Col(const char* name, ColumnType type) {
+  return {QString::fromLatin1(name), type, 0, {}};
+}
+
+// The tables of the report database whose name holds OPTIMIZATION, in list order.
+QStringList Record_Tables(Station& st) {
+  QStringList out;
+  for (const QString& name : Database_Table_List(st, kReportDatabase))
+    if (name.toUpper().contains(QStringLiteral("OPTIMIZATION"))) out << name;
+  return out;
+}
+
+// One part and finish of a summary, as its rows add up.
+struct Group {
+  QString name, finish, machine, userId, userName;
+  double weighted = 0, total = 0, dropLength = 0, stockLength = 0;
+  qint64 loads = 0, drops = 0;
+};
+
+// A stock-length row is a drop load when its ORDER names a rack: not "STOCK ..." and not the
+// single blank of a stock length taken without one.
+bool Is_Drop_Load(const QString& order) {
+  return !order.contains(QStringLiteral("STOCK")) && order != QStringLiteral(" ");
+}
+
+QString Yield_Text(const Group& g) {
+  if (g.total == 0) return {};
+  return Format(g.weighted / g.total * 100.0, QStringLiteral("##.00")) + '%';
+}
+
+bool Build_Summary(Station& st, const SummaryFilter& f, bool individual, bool fresh) {
+  const QString caller =
+      individual ? QStringLiteral("Individual_SUMMARY_REPORT") : QStringLiteral("SUMMARY_REPORT");
+  const QStringList tables = Record_Tables(st);
+  Database db;
+  if (!openStationDatabase(db, st, kReportDatabase)) {
+    Write_Error_Log(st, caller + " - " + db.lastError().description);
+    return false;
+  }
+  const auto failed = [&](const QString& step) {
+    Write_Error_Log(st, caller + " - " + step + " - " + db.lastError().description);
+    db.rollback();
+    return false;
+  };
+  if (!db.transaction()) return failed(QStringLiteral("begin"));
+  if (fresh && db.tableExists(kSummaryTable) && !db.dropTable(kSummaryTable))
+    return failed(QStringLiteral("drop SUMMARY"));
+  if (!db.tableExists(kSummaryTable) && !db.createTable(kSummaryTable, SummaryColumns()))
+    return failed(QStringLiteral("create SUMMARY"));
+
+  const QDateTime now = st.clock().now();
+  QString sqlFilter = QStringLiteral(
+                          " WHERE JOB_NAME LIKE ? ESCAPE '\\' AND %1 LIKE ? ESCAPE '\\' AND FINISH "
+                          "LIKE ? ESCAPE '\\'"
+                          " AND xDATE BETWEEN ? AND ?")
+                          .arg(kNameMatch);
+  QVariantList values{Like_Pattern(f.job), Name_Pattern(f.name), Like_Pattern(f.finish),
+                      toDbDateTime(QDateTime(f.start, QTime(0, 0))),
+                      toDbDateTime(QDateTime(f.end, QTime(23, 59, 59)))};
+  if (individual) {
+    sqlFilter +=
+        QStringLiteral(" AND USER_NAME LIKE ? ESCAPE '\\' AND Machine_No LIKE ? ESCAPE '\\'");
+    values << Like_Pattern(f.user) << Like_Pattern(f.machine);
+  }
+  for (const QString& table : tables) {
+    QList<Group> groups;
+    {
+      auto q = db.select(QStringLiteral("SELECT * FROM ") + quoteIdentifier(table) + sqlFilter +
+                             QStringLiteral(" ORDER BY NAME ASC, FINISH ASC"),
+                         values);
+      if (!q) {
+        // A record table of another layout adds nothing; the others still count.
+        Write_Error_Log(st, caller + " - " + table + " - " + db.lastError().description);
+        continue;
+      }
+      while (q->next()) {
+        const QSqlRecord r = q->record();
+        const QString name = NULL_CHECK(r.value("NAME"));
+        const QString finish = NULL_CHECK(r.value("FINISH"));
+        if (groups.isEmpty() || groups.last().name != name || groups.last().finish != finish) {
+          Group g;
+          g.name = name;
+          g.finish = finish;
+          g.machine = NULL_CHECK(r.value("Machine_No"));
+          g.userId = NULL_CHECK(r.value("USER_ID"));
+          g.userName = NULL_CHECK(r.value("USER_NAME"));
+          groups << g;
+        }
+        Group& g = groups.last();
+        const double qty = individual ? r.value("QTY").toDouble() : 1.0;
+        const double length = r.value("LENGTH").toDouble();
+        const double yield = Val(Remove_BYTE(NULL_CHECK(r.value("Yield")), "%")) / 100.0;
+        g.weighted += qty * yield * length;
+        g.total += qty * length;
+        g.loads += qint64(qty);
+        if (Is_Drop_Load(NULL_CHECK(r.value("ORDER")))) {
+          g.drops += qint64(qty);
+          g.dropLength += qty * length;
+        } else {
+          g.stockLength += qty * length;
+        }
+      }
+    }
+    for (const Group& g : groups) {
+      const QVariant yield = g.total == 0 ? QVariant() : QVariant(Yield_Text(g));
+      const bool ok = db.exec(
+          QStringLiteral("INSERT INTO SUMMARY (NAME, FINISH, Yield, LOADS, DROPS, STICKS, "
+                         "TOTAL_LENGTH_USED, TOTAL_DROP_USED, TOTAL_STOCK_USED, xDATE, xTIME, "
+                         "stDATE, USER_ID, USER_NAME, Machine_No) "
+                         "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+          {g.name, g.finish, yield, QString::number(g.loads), QString::number(g.drops),
+           QString::number(g.loads - g.drops), individual ? g.total : double(float(g.total)),
+           double(float(g.dropLength)), double(float(g.stockLength)), toDbDateTime(now),
+           now.time().toString(QStringLiteral("h:mm:ss AP")),
+           toDbDateTime(QDateTime(f.start, QTime(0, 0))), individual ? g.userId : QVariant(),
+           individual ? g.userName : QVariant(), individual ? st.shell.STATION_NAME : g.machine});
+      if (!ok) return failed(QStringLiteral("add ") + g.name);
+    }
+  }
+  if (!db.commit()) return failed(QStringLiteral("commit"));
+  return true;
+}
+
+}  // namespace
+
+QList<ColumnDef> SummaryColumns() {
+  return {Text("NAME", 50),
+          Text("FINISH", 25),
+          Text("LOADS", 250),
+          Text("Yield", 10),
+          Text("DROPS", 10),
+          Text("STICKS", 250),
+          Col("TOTAL_LENGTH_USED", ColumnType::Single),
+          Col("TOTAL_DROP_USED", ColumnType::Single),
+          Col("TOTAL_STOCK_USED", ColumnType::Single),
+          Col("xDATE", ColumnType::DateTime),
+          Text("xTIME", 12),
+          Col("stDATE", ColumnType::DateTime),
+          Text("USER_ID", 25),
+          Text("USER_NAME", 50),
+          Text("Machine_No", 25),
+          Text("strTEMP", 50)};
+}
+
+QString CREATE_SUMMARY_TABLE(Station& st, const QString& New_Name) {
+  Database db;
+  if (!openStationDatabase(db, st, kReportDatabase)) return {};
+  if (db.tableExists(New_Name) || db.createTable(New_Name, SummaryColumns())) return New_Name;
+  Write_Error_Log(st, "CREATE_SUMMARY_TABLE - " + New_Name + " - " + db.lastError().description);
+  return {};
+}
+
+QStringList Database_Table_List(Station& st, const QString& database) {
+  const QString mark(cp1252Char(250));
+  QStringList fields = GET_ADO_DATABASE_TABLES(st, database).split(mark);
+  if (fields.isEmpty()) return {};
+  const int count = fields.takeFirst().toInt();
+  QStringList out;
+  for (int i = 0; i < count && i < fields.size(); ++i) out << fields[i].trimmed();
+  return out;
+}
+
+QString Name_Pattern(const QString& part) {
+  return Like_Pattern(QString(part).remove(' ').replace('-', '_'));
+}
+
+QString Like_Pattern(const QString& pattern) {
+  QString out;
+  for (QChar c : pattern) {
+    if (c == '*')
+      out += '%';
+    else if (c == '?')
+      out += '_';
+    else if (c == '%' || c == '_' || c == '\\')
+      out += QStringLiteral("\\") + c;
+    else
+      out += c;
+  }
+  return out;
+}
+
+bool SUMMARY_REPORT(Station& st, const SummaryFilter& filter) {
+  return Build_Summary(st, filter, false, true);
+}
+
+bool Individual_SUMMARY_REPORT(Station& st, const SummaryFilter& filter, bool fresh) {
+  return Build_Summary(st, filter, true, fresh);
+}

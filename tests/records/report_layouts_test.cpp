@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include "common/scripted_dialogs.h"
+#include "platform/report/report_preview.h"
+#include "records/adv_reports.h"
+#include "records/report_fixture.h"
+#include "records/report_layouts.h"
+#include "shell/builds.h"
+
+namespace {
+
+void PrintTo(const QStringList& l, std::ostream* os) {
+  *os << '{' << l.join(" | ").toStdString() << '}';
+}
+
+SummaryFilter Period(QDate start, QDate end) {
+  SummaryFilter f;
+  f.start = start;
+  f.end = end;
+  return f;
+}
+
+const QDate kDay(2026, 12, 14);
+
+using SummaryTables = ReportFixture;
+
+TEST_F(SummaryTables, OneRowPerPartAndFinishWithLoadsDropsAndTheLengthWeightedYield) {
+  Add({.length = 240});
+  Add({.length = 240});
+  Add({.length = 120, .order = "SHORTS", .yield = "60.00%"});
+  Add({.name = "B", .length = 100});
+  Add({.name = "B", .length = 100, .when = "2026-12-13 23:59:59"});  // before the period
+  ASSERT_TRUE(SUMMARY_REPORT(st, Period(kDay, kDay)));
+  EXPECT_EQ(Summary(),
+            QStringList({"A WHITE 3 1 2 600 120 480 84.00%", "B WHITE 1 0 1 100 0 100 90.00%"}));
+
+  // Each row counts QTY loads; the operator's group and this station are stamped.
+  SummaryFilter f = Period(kDay, kDay);
+  f.name = "A";
+  f.user = "USER";
+  f.machine = "LINE1";
+  Database db;
+  ASSERT_TRUE(db.open(t.path("VRO_REPORT.MDB")));
+  ASSERT_TRUE(db.exec("UPDATE OPTIMIZATION SET QTY = 2"));
+  ASSERT_TRUE(Individual_SUMMARY_REPORT(st, f, true));
+  EXPECT_EQ(Summary(), QStringList({"A WHITE 6 2 4 1200 240 960 84.00%"}));
+  EXPECT_EQ(Query_Texts(t.path("VRO_REPORT.MDB"), "SELECT USER_NAME, Machine_No FROM SUMMARY"),
+            QStringList({"USER LINE9"}));
+  // Without fresh the next call adds its rows.
+  f.name = "B";
+  ASSERT_TRUE(Individual_SUMMARY_REPORT(st, f, false));
+  EXPECT_EQ(Summary().size(), 2);
+}
+
+TEST_F(SummaryTables, ThePeriodRunsFromTheFirstDaysStartToTheLastDaysEnd) {
+  const struct {
+    const char* when;
+    bool in;
+  } cases[] = {{"2026-12-09 23:59:59", false},
+               {"2026-12-10 00:00:00", true},
+               {"2026-12-14 23:59:59", true},
+               {"2026-12-15 00:00:00", false}};
+  for (const auto& c : cases) Add({.name = c.when, .when = c.when});
+  ASSERT_TRUE(SUMMARY_REPORT(st, Period(QDate(2026, 12, 10), kDay)));
+  QStringList in;
+  for (const auto& c : cases)
+    if (c.in) in << QString(c.when) + " WHITE 1 0 1 240 0 240 90.00%";
+  EXPECT_EQ(Summary(), in);
+
+  // No row in the period: SUMMARY is there and empty.
+  ASSERT_TRUE(SUMMARY_REPORT(st, Period(QDate(2025, 1, 1), QDate(2025, 1, 2))));
+  EXPECT_TRUE(Summary().isEmpty());
+}
+
+TEST_F(SummaryTables, FiltersAreValuesNotSqlAndAPartTableFindsItsRecords) {
+  Add({.name = "SASH-FRAME 2"});
+  Add({.name = "SASHXFRAME2"});  // "_" of the table name is no wildcard
+  Add({.name = "C", .user = "O'BRIEN"});
+  SummaryFilter f = Period(kDay, kDay);
+  f.name = Product_Part(Part_Report_Table_Name("SASH-FRAME 2", "WHITE"));
+  ASSERT_TRUE(Individual_SUMMARY_REPORT(st, f, true));
+  EXPECT_EQ(Summary(), QStringList({"SASH-FRAME 2 WHITE 1 0 1 240 0 240 90.00%"}));
+
+  f.name = "*";
+  f.user = "O'BRIEN";
+  ASSERT_TRUE(Individual_SUMMARY_REPORT(st, f, true));
+  EXPECT_EQ(Summary(), QStringList({"C WHITE 1 0 1 240 0 240 90.00%"}));
+  f.user = "x' OR '1'='1";
+  ASSERT_TRUE(Individual_SUMMARY_REPORT(st, f, true));
+  EXPECT_TRUE(Summary().isEmpty());
+}
+
+TEST(CostSavings, SavingOfARow) {
+  EXPECT_NEAR(Cost_Savings(95.5, 92, 1200, 1, 2), 7.00, 1e-9);
+  EXPECT_NEAR(Cost_Savings(90, 92, 1200, 1, 2), -4.00, 1e-9);
+  EXPECT_DOUBLE_EQ(Yield_Percent("95.50%"), 95.5);
+  EXPECT_DOUBLE_EQ(Yield_Percent(""), 0);
+}
+
+class ReportLayouts : public ReportFixture {
+ protected:
+  // A SUMMARY row as the builders write it.
+  void AddSummary(const QString& name, const QString& finish, const QString& yield, double total,
+                  const QString& user, const QString& machine = "LINE1", double drops = 0) {
+    ASSERT_FALSE(CREATE_SUMMARY_TABLE(st, "SUMMARY").isEmpty());
+    Database db;
+    ASSERT_TRUE(db.open(t.path("VRO_REPORT.MDB")));
+    ASSERT_TRUE(db.exec(
+        "INSERT INTO SUMMARY (NAME, FINISH, LOADS, Yield, DROPS, STICKS, TOTAL_LENGTH_USED, "
+        "TOTAL_DROP_USED, TOTAL_STOCK_USED, xDATE, stDATE, USER_NAME, Machine_No) "
+        "VALUES (?,?,'5',?,'1','4',?,?,?,'2026-12-14 09:00:00','2026-12-01 00:00:00',?,?)",
+        {name, finish, yield, total, drops, total - drops, user, machine}));
+  }
+  QString Texts(report::Report& r) {
+    EXPECT_TRUE(r.run()) << r.lastError().toStdString();
+    return r.texts().join('|');
+  }
+};
+
+TEST_F(ReportLayouts, CostSavingsTotalPerEmployeeAndOverAll) {
+  AddSummary("P1", "WHITE", "97.00%", 1200, "ANN");
+  AddSummary("P2", "WHITE", "97.00%", 1200, "BOB");
+  AddSummary("P3", "WHITE", "90.00%", 1200, "BOB");
+  ReportPtr r = rptCOSTSAVINGS(st);
+  ASSERT_TRUE(r);
+  const QString texts = Texts(*r);
+  EXPECT_EQ(r->orientation, QPageLayout::Landscape);
+  EXPECT_TRUE(texts.contains(QRegularExpression(R"(ANN - Summary\|[^$]*\|\$10\.00\|)")))
+      << texts.toStdString();
+  EXPECT_TRUE(texts.contains(QRegularExpression(R"(BOB - Summary\|[^$]*\|\$6\.00\|)")))
+      << texts.toStdString();
+  EXPECT_TRUE(texts.contains(QRegularExpression(R"(GRAND TOTAL\|[^$]*\|\$16\.00)")))
+      << texts.toStdString();
+  EXPECT_TRUE(texts.contains("($4.00)"));   // below the historical yield
+  EXPECT_TRUE(texts.contains("|100.00|"));  // 1200 inches shown in feet
+  // The defaults of this layout went into COST for every part met.
+  EXPECT_EQ(Query_Texts(
+                t.path("VRO_REPORT.MDB"),
+                "SELECT NAME, COST_PER_FT, HISTORICAL_YIELD, COST_PER_LB FROM COST ORDER BY NAME"),
+            QStringList({"P1 1 92.00% 2", "P2 1 92.00% 2", "P3 1 92.00% 2"}));
+}
+
+TEST_F(ReportLayouts, ASecondFinishOfAPartGetsNoCostRowAndIsLeftOut) {
+  AddSummary("P1", "WHITE", "95.50%", 1200, "ANN");
+  AddSummary("P1", "TAN", "95.50%", 1200, "ANN");
+  ReportPtr r = rptCOSTSAVINGS2(st);
+  ASSERT_TRUE(r);
+  const QString texts = Texts(*r);
+  EXPECT_EQ(Query_Texts(t.path("VRO_REPORT.MDB"), "SELECT NAME, FINISH, COST_PER_LB FROM COST"),
+            QStringList({"P1 WHITE 3"}));
+  EXPECT_TRUE(texts.contains("|WHITE|"));
+  EXPECT_FALSE(texts.contains("|TAN|"));
+  // (95.5 - 92) x 100 ft x 1 lb/ft x $3/lb / 100
+  EXPECT_TRUE(texts.contains(QRegularExpression(R"(LINE1 - Summary\|[^$]*\|\$10\.50)")))
+      << texts.toStdString();
+}
+
+TEST_F(ReportLayouts, CostSavingsWithoutItsTablesShowsNothing) {
+  ReportPtr r = rptCOSTSAVINGS(st);  // no SUMMARY yet
+  EXPECT_FALSE(r);
+  EXPECT_TRUE(shown->shown.empty());
+}
+
+TEST_F(ReportLayouts, BatchSummaryRecaptionsAndOffersToCloseOnAnyToolbarButton) {
+  AddSummary("P1", "WHITE", "95.50%", 1200, "ANN", "LINE1", 99999);
+  const struct {
+    bool byEmployee;
+    qint16 build;
+    bool asks;
+  } cases[] = {
+      {false, Build::Site0, true}, {false, Build::Site100, false}, {true, Build::Site0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.byEmployee * 1000 + c.build);
+    st.shell.machineRecord.Mfg_Number = c.build;
+    ReportPtr r = c.byEmployee ? rptSUMMARY2(st) : rptSUMMARY(st);
+    EXPECT_EQ(r->at("lblDROPS").caption, "BATCH");
+    EXPECT_EQ(r->at("lblSTICKS").caption, "STOCK SIZE");
+    EXPECT_EQ(r->at("lblTitle").caption,
+              c.byEmployee ? "VRO - SUMMARY REPORT  BY EMPLOYEE" : "BATCH SUMMARY REPORT");
+    if (c.asks) t.dialogs->expect("ARE YOU FINISHED WITH THIS REPORT", msgbox::No);
+    report::ReportPreview preview(std::move(r));
+    preview.pressTool("Next Page");
+    EXPECT_EQ(preview.report().closeRequested(), c.byEmployee);
+    if (c.asks) {
+      t.dialogs->expect("ARE YOU FINISHED WITH THIS REPORT", msgbox::Yes);
+      preview.pressTool("Zoom In");
+      EXPECT_TRUE(preview.report().closeRequested());
+    }
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    const QString texts = preview.report().texts().join('|');
+    EXPECT_EQ(texts.contains("LINE NO. - LINE1"), !c.byEmployee && c.build != Build::Site100);
+  }
+}
+
+TEST_F(ReportLayouts, StockUsageTakesTheFiltersAsValuesAndTheWholeLastDay) {
+  Add({.when = "2026-12-14 23:30:00"});
+  Add({.name = "B", .when = "2026-12-14 08:00:00", .user = "ANN"});
+  Add({.name = "B", .when = "2026-12-15 00:00:01"});
+  Add({.name = "B", .machine = "LINE2"});
+  ReportFilter f;
+  f.start = f.end = kDay;
+  f.machine = "LINE1";
+  ReportPtr r = Stock_Usage_Report(st, f);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(Texts(*r).count("Product Code - "), 2);
+  EXPECT_TRUE(r->texts().contains("Line Number - LINE1"));
+  f.employee = "ANN";
+  f.part = "B";
+  r = Stock_Usage_Report(st, f);
+  Texts(*r);
+  EXPECT_EQ(r->rowCount(), 1);
+  f.employee = "' OR 1=1 --";
+  r = Stock_Usage_Report(st, f);
+  Texts(*r);
+  EXPECT_EQ(r->rowCount(), 0);
+}
+
+TEST_F(ReportLayouts, OnBuild25StockUsageGathersEveryRecordTable) {
+  st.shell.machineRecord.Mfg_Number = Build::Site25;
+  Add({.name = "A"});
+  Add({.name = "B"}, "OPTIMIZATION_LINE2");
+  ReportFilter f;
+  f.start = f.end = kDay;
+  for (int pass = 0; pass < 2; ++pass) {  // SUM_OPT is emptied before it is filled
+    ReportPtr r = Stock_Usage_Report(st, f);
+    ASSERT_TRUE(r);
+    Texts(*r);
+    EXPECT_EQ(r->rowCount(), 2);
+  }
+}
+
+TEST_F(ReportLayouts, CuttingListShowsOneProductThroughTheEndOfTheLastDay) {
+  const QString table = Part_Report_Table_Name("A", "WHITE");
+  Add({.when = "2026-12-14 15:00:00"}, table);
+  Add({.when = "2026-12-15 08:00:00"}, table);
+  Add({.name = "B"});
+  ReportPtr r = Cutting_List_Report(st, table, kDay, kDay);
+  ASSERT_TRUE(r);
+  Texts(*r);
+  EXPECT_EQ(r->rowCount(), 1);
+  EXPECT_FALSE(Cutting_List_Report(st, "", kDay, kDay));
+  // Exported while the screen is hidden: the old file is replaced.
+  t.write("Export/Cutting Sequence.pdf", "old");
+  ASSERT_TRUE(Export_Report(st, *r, "Export/Cutting Sequence.pdf"));
+  EXPECT_TRUE(t.read("Export/Cutting Sequence.pdf").startsWith("%PDF"));
+}
+
+TEST_F(ReportLayouts, DeletingAProductRemovesItsTableAndOnlyItsRecords) {
+  const QString table = Part_Report_Table_Name("SASH-FRAME 2", "BRONZE TONE");
+  Add({.name = "SASH-FRAME 2", .finish = "BRONZE TONE"}, table);
+  Add({.name = "SASH-FRAME 2", .finish = "BRONZE TONE"});
+  Add({.name = "SASH-FRAME 2", .finish = "WHITE"});
+  Add({.name = "B", .finish = "BRONZE TONE"});
+  ASSERT_TRUE(Delete_Product(st, table));
+  Database db;
+  ASSERT_TRUE(db.open(t.path("VRO_REPORT.MDB")));
+  EXPECT_FALSE(db.tableExists(table));
+  EXPECT_EQ(Query_Texts(t.path("VRO_REPORT.MDB"), "SELECT NAME, FINISH FROM OPTIMIZATION"),
+            QStringList({"SASH-FRAME 2 WHITE", "B BRONZE TONE"}));
+  EXPECT_FALSE(Delete_Product(st, ""));
+}
+
+TEST_F(ReportLayouts, ListsHoldEveryProductAndEachMachineAndEmployeeOnce) {
+  Add({.user = "ANN", .machine = "LINE1"}, Part_Report_Table_Name("A", "WHITE"));
+  Add({.user = "ANN", .machine = "LINE1"});
+  Add({.user = "BOB", .machine = "LINE2"}, "OPTIMIZATION_OLD");
+  Add({.user = "ANN", .machine = "LINE2"}, "OPTIMIZATION_OLD");
+  Database db;
+  ASSERT_TRUE(db.open(t.path("VRO_REPORT.MDB")));
+  ASSERT_TRUE(db.exec("UPDATE OPTIMIZATION SET USER_NAME = NULL"));
+  ASSERT_TRUE(db.createTable("SUM_OPT", {{"NAME"}}));
+  ReportLists lists = GET_REPORT_TABLES(st);
+  EXPECT_TRUE(lists.databaseFound);
+  EXPECT_EQ(lists.products, QStringList({"A~WHITE"}));
+  lists.employees.sort();
+  lists.machines.sort();
+  EXPECT_EQ(lists.employees, QStringList({"ANN", "BOB"}));
+  EXPECT_EQ(lists.machines, QStringList({"LINE1", "LINE2"}));
+  EXPECT_EQ(GET_REPORT_START_DATE(st, "A~WHITE"), kDay);
+  EXPECT_EQ(GET_REPORT_START_DATE(st, "A-WHITE"), std::nullopt);
+}
+
+TEST_F(ReportLayouts, DateRangeModes) {
+  t.clock->setNow(QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
+  const struct {
+    DateRange mode;
+    QString first;
+    QDate start, end;
+  } cases[] = {
+      {DateRange::Monthly, "", QDate(2026, 12, 1), QDate(2026, 12, 1)},
+      {DateRange::Weekly, "", QDate(2026, 11, 24), QDate(2026, 12, 1)},
+      {DateRange::Range, "", QDate(2026, 12, 1), QDate(2020, 1, 1)},  // end kept
+      {DateRange::Range, "A~WHITE", kDay, QDate(2026, 12, 1)},
+  };
+  Add({}, "A~WHITE");
+  for (const auto& c : cases) {
+    QDate start(2020, 1, 1), end(2020, 1, 1);
+    Apply_Date_Range(st, c.mode, c.first, start, end);
+    EXPECT_EQ(start, c.start) << int(c.mode);
+    EXPECT_EQ(end, c.end) << int(c.mode);
+  }
+}
+
+TEST_F(ReportLayouts, StockUsage2OnBuild100ShowsPatternsBinsAndOrders) {
+  st.shell.machineRecord.Mfg_Number = Build::Site100;
+  ReportPtr r = rptStock_Usage2(st);
+  r->setRecordSet({"PATTERN", "NAME", "FINISH", "LENGTH", "QTY", "BIN_INFO", "ORDER"},
+                  {{3, "A", "WHITE", 240.0, 1.0, "R1", "PO-7"}});
+  const QString texts = Texts(*r);
+  EXPECT_TRUE(texts.contains("Pattern - 3")) << texts.toStdString();
+  EXPECT_TRUE(texts.contains("|BIN|") && texts.contains("|ORDER|"));
+  EXPECT_TRUE(texts.contains("|R1|PO-7|"));
+}
+
+}  // namespace
