@@ -13,11 +13,13 @@
 #include "machine/pidset.h"
 #include "manual/frm_pattern.h"
 #include "manual/manual_position.h"
+#include "optimizer/frm_adv_report.h"
 #include "optimizer/frm_dropbins.h"
 #include "optimizer/frm_load_cutlist.h"
 #include "optimizer/frm_material.h"
 #include "optimizer/list_select.h"
 #include "platform/dxf/dxf_view.h"
+#include "records/frm_vrorpt.h"
 #include "records/machine_setup.h"
 #include "run/frm_fabrication.h"
 #include "run/frm_optimize.h"
@@ -110,6 +112,8 @@ void Register_Screens(Station& st) {
               [](Station& s, QWidget* opener) { Open_Io_Diagnostics(s, opener); });
   screens.add(screen::kMotionDiagnostics,
               [](Station& s, QWidget* opener) { Show_Motion_Diagnostics(s, opener); });
+  screens.add(screen::kReports, [](Station& s, QWidget*) { Open_Production_Report(s); });
+  screens.add(screen::kAdvancedReports, [](Station& s, QWidget*) { Open_Advanced_Reports(s); });
 }
 
 void Wire_Station(Station& st) {

@@ -58,5 +58,7 @@ inline const QString kCalibration = QStringLiteral("NOTCHER CALIBRATION");   // 
 // The pattern screen; on a station with BELTROVA.TXT it opens after the import has
 // handed it a pattern file (CutlistsState::PATTERN_FILE).
 inline const QString kPattern = QStringLiteral("PATTERN");
+// The advanced reports (frmAdvReport), from the production report screen.
+inline const QString kAdvancedReports = QStringLiteral("ADVANCED REPORTS");
 
 }  // namespace screen
