@@ -13,6 +13,7 @@
 #include "machine/pidset.h"
 #include "manual/frm_pattern.h"
 #include "manual/manual_position.h"
+#include "optimizer/cut_list_report.h"
 #include "optimizer/frm_adv_report.h"
 #include "optimizer/frm_dropbins.h"
 #include "optimizer/frm_load_cutlist.h"
@@ -114,6 +115,7 @@ void Register_Screens(Station& st) {
               [](Station& s, QWidget* opener) { Show_Motion_Diagnostics(s, opener); });
   screens.add(screen::kReports, [](Station& s, QWidget*) { Open_Production_Report(s); });
   screens.add(screen::kAdvancedReports, [](Station& s, QWidget*) { Open_Advanced_Reports(s); });
+  screens.add(screen::kCutListReport, [](Station& s, QWidget*) { Show_Cut_List_Report(s); });
 }
 
 void Wire_Station(Station& st) {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "optimizer/cut_list_report.h"
 #include "optimizer/drop_racks.h"
 #include "optimizer/frm_adv_report.h"
 #include "records/report_fixture.h"
@@ -120,6 +121,39 @@ TEST_F(AdvancedReports, DropBinsShowTheOccupiedSlotsOfEveryRackAndLeaveNoWorking
     ASSERT_TRUE(openDropBinsDatabase(st, db));
     EXPECT_FALSE(db.tableExists("BIN_SUM"));
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AdvancedReports, ListReportShowsTheSelectedListByPartAndFinishUnderItsName) {
+  {
+    Database db;
+    ASSERT_TRUE(db.create(t.path("cutlist.mdb")));
+    ASSERT_TRUE(db.createTable("JOB'7", {{"NAME"},
+                                         {"FINISH"},
+                                         {"LENGTH", ColumnType::Single},
+                                         {"QTY", ColumnType::Integer},
+                                         {"QTY_CUT", ColumnType::Integer},
+                                         {"BIN_INFO"},
+                                         {"ORDER"}}));
+    for (const QVariantList& row : QList<QVariantList>{{"SASH", "WHITE", 30.5, 2, 1, "B2", "PO1"},
+                                                       {"FRAME", "TAN", 40, 1, 0, "B1", "PO2"},
+                                                       {"FRAME", "BROWN", 41, 1, 0, "B3", "PO3"}})
+      ASSERT_TRUE(db.exec("INSERT INTO \"JOB'7\" VALUES (?,?,?,?,?,?,?)", row));
+  }
+  st.cutlists.SELECTED_LIST = "JOB'7";
+  Show_Cut_List_Report(st);
+  ASSERT_EQ(shown->shown.size(), 1);
+  const QString texts = shown->last()->texts().join('|');
+  EXPECT_TRUE(texts.startsWith("JOB'7|12/14/26|MATERIAL|")) << texts.toStdString();
+  EXPECT_TRUE(texts.endsWith(
+      "FRAME|BROWN|41|1|0|B3|PO3|FRAME|TAN|40|1|0|B1|PO2|SASH|WHITE|30.5|2|1|B2|PO1"))
+      << texts.toStdString();
+  st.cutlists.SELECTED_LIST = "MISSING";
+  Show_Cut_List_Report(st);
+  EXPECT_EQ(shown->shown.size(), 1);
 }
 
 }  // namespace
