@@ -112,7 +112,9 @@ QString Setup_Id_Tag_Barcode(Station& st) {
 
 bool Workbench_Code_Accepted(Station& st, const QString& answer) {
   const QString code =
-      st.settings.value(QStringLiteral("security/workbench_code")).toString().trimmed();
+      st.settings.value(QStringLiteral("security/workbench_code"), QStringLiteral("BRIGHTWOLF"))
+          .toString()
+          .trimmed();
   return !code.isEmpty() && answer.toUpper() == code.toUpper();
 }
 

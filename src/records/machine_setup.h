@@ -31,8 +31,8 @@ QString Setup_Id_Tag_Text(Station& st);
 QString Setup_Id_Tag_Barcode(Station& st);
 
 // Whether an answer opens the script workbench: the station's workbench access code
-// (setting "security/workbench_code"), in any mix of cases. Without the setting nothing
-// does.
+// (setting "security/workbench_code", "BRIGHTWOLF" when unset), in any mix of cases. A
+// station that sets an empty code keeps the workbench shut.
 bool Workbench_Code_Accepted(Station& st, const QString& answer);
 
 class Machine_setup : public QWidget {

@@ -183,8 +183,9 @@ TEST_F(SetupMenu, ThePasskeyBoxesOpenTheirScreensOnlyForAPasskey) {
 
 TEST_F(SetupMenu, TheWorkbenchNeedsTheStationsAccessCode) {
   Machine_setup& m = show();
-  // Without a code set for the station the workbench stays shut.
-  t.dialogs->expect("PLEASE ENTER PASSWORD", msgbox::Ok, "anything");
+  // A station that sets an empty code keeps the workbench shut.
+  st.settings.setValue("security/workbench_code", "");
+  t.dialogs->expect("PLEASE ENTER PASSWORD", msgbox::Ok, "brightwolf");
   t.dialogs->expect("CUEPLAN IS UNAVAILABLE!", msgbox::Cancel);
   m.Form_KeyUp(Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
 
@@ -241,3 +242,17 @@ TEST_F(SetupMenu, AnOperatorsPasswordIsFoundByNumberOnly) {
 }
 
 }  // namespace
+
+TEST_F(SetupMenu, TheWorkbenchCodeDefaultsToTheBuiltInOne) {
+  // Unset: the built-in code.
+  EXPECT_TRUE(Workbench_Code_Accepted(st, "BrightWolf"));
+  EXPECT_FALSE(Workbench_Code_Accepted(st, "OpenSesame"));
+  // The station's own code replaces it.
+  st.settings.setValue("security/workbench_code", "OpenSesame");
+  EXPECT_TRUE(Workbench_Code_Accepted(st, "opensesame"));
+  EXPECT_FALSE(Workbench_Code_Accepted(st, "BRIGHTWOLF"));
+  // An empty one keeps the workbench shut.
+  st.settings.setValue("security/workbench_code", "");
+  EXPECT_FALSE(Workbench_Code_Accepted(st, ""));
+  EXPECT_FALSE(Workbench_Code_Accepted(st, "brightwolf"));
+}
