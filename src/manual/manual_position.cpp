@@ -480,7 +480,19 @@ void Manual_Position::keyPressEvent(QKeyEvent* event) {
   const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
   const bool ctrlAlt = mods == (Qt::ControlModifier | Qt::AltModifier);
   if (ctrlAlt && event->key() == Qt::Key_T) {
-    if (st_.manual.tmrProcessEngine) act([this] { sscmdManualStart_Click(st_); });
+    // START while the engine runs; otherwise the jog and move settings.
+    if (st_.manual.tmrProcessEngine)
+      act([this] { sscmdManualStart_Click(st_); });
+    else
+      Open_Screen(st_, screen::kServoSettings, this);
+    return;
+  }
+  if (ctrlAlt && event->key() == Qt::Key_I) {
+    Open_Screen(st_, screen::kIoDiagnostics, this);
+    return;
+  }
+  if (ctrlAlt && event->key() == Qt::Key_S) {
+    Open_Screen(st_, screen::kSystemSettings, this);
     return;
   }
   if (event->key() == Qt::Key_F8) {

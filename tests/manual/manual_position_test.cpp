@@ -10,6 +10,8 @@
 #include "manual/manual_position.h"
 #include "manual/manual_rig.h"
 #include "services/dialogs.h"
+#include "services/screen_names.h"
+#include "services/screens.h"
 
 namespace {
 
@@ -124,3 +126,19 @@ TEST_F(ManualScreen, MainMenuStopsEverythingAndShowsTheMenuAgain) {
 }
 
 }  // namespace
+
+// The hot keys open the move settings (the engine stopped), the I/O diagnostics and the
+// system settings.
+TEST_F(ManualScreen, HotKeysOpenTheSetupScreens) {
+  open(1, 0, 1);
+  QStringList opened;
+  for (const QString& name :
+       {screen::kServoSettings, screen::kIoDiagnostics, screen::kSystemSettings})
+    st.screens.add(name, [&opened, name](Station&, QWidget*) { opened << name; });
+  for (const int key : {Qt::Key_T, Qt::Key_I, Qt::Key_S}) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::ControlModifier | Qt::AltModifier);
+    QApplication::sendEvent(screen, &event);
+  }
+  EXPECT_EQ(opened,
+            QStringList({screen::kServoSettings, screen::kIoDiagnostics, screen::kSystemSettings}));
+}
