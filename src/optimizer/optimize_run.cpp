@@ -25,6 +25,10 @@ constexpr const char* kExternalProgram = "lenfit16.exe";
 
 }  // namespace
 
+bool External_Optimizer_Present(Station& st) {
+  return QFileInfo(st.files.path(kExternalProgram)).isFile();
+}
+
 qint16 Optimization_Failure(Station& st, const QString& text) {
   Close_Optimizer_Progress(st);
   MsgBox(st.dialogs(), text, msgbox::OkOnly | msgbox::Critical, "Optimization Failure");
@@ -87,7 +91,7 @@ qint16 OPTIMIZE_RUN(Station& st, float minDropLength, int mode) {
 
   QProcess external;
   const QString program = st.files.path(kExternalProgram);
-  const bool useExternal = QFileInfo(program).isFile();
+  const bool useExternal = External_Optimizer_Present(st);
   if (useExternal) {
     // Started directly with no arguments in the program folder, never through a shell.
     external.setWorkingDirectory(st.files.root());

@@ -29,6 +29,10 @@ class ExchangeFilesGuard {
   bool held_ = false;
 };
 
+// True when the program folder holds the external optimizer program, which then runs in
+// place of the optimizer library.
+bool External_Optimizer_Present(Station& st);
+
 // The progress window of an optimization: the message window with its caption and its
 // bar at 1, in front of the other screens.
 void Show_Optimizer_Progress(Station& st, const QString& caption);
