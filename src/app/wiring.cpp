@@ -19,6 +19,7 @@
 #include "optimizer/frm_load_cutlist.h"
 #include "optimizer/frm_material.h"
 #include "optimizer/list_select.h"
+#include "optimizer/pull_report.h"
 #include "platform/dxf/dxf_view.h"
 #include "records/frm_vrorpt.h"
 #include "records/machine_setup.h"
@@ -116,6 +117,8 @@ void Register_Screens(Station& st) {
   screens.add(screen::kReports, [](Station& s, QWidget*) { Open_Production_Report(s); });
   screens.add(screen::kAdvancedReports, [](Station& s, QWidget*) { Open_Advanced_Reports(s); });
   screens.add(screen::kCutListReport, [](Station& s, QWidget*) { Show_Cut_List_Report(s); });
+  screens.add(screen::kStockPullReport,
+              [](Station& s, QWidget*) { PRINT_PULL_REPORT2(s, s.cutlists.SELECTED_LIST); });
 }
 
 void Wire_Station(Station& st) {

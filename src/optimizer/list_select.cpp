@@ -15,6 +15,7 @@
 
 #include "cutlists/frm_cutlist.h"
 #include "optimizer/plan_tables.h"
+#include "optimizer/pull_report.h"
 #include "optimizer/selection_commands.h"
 #include "services/keypad.h"
 #include "services/screen_names.h"
@@ -253,8 +254,14 @@ void LIST_SELECT::SELECT_ORDER_Click() {
 }
 
 void LIST_SELECT::PRINT_TAGS_Click() {
-  // Where the button stands for the stock pull report, which is not printed, it does nothing.
-  PRINT_TAGS(st_);
+  if (!Tags_Button_Prints_Pull_Report(st_)) {
+    PRINT_TAGS(st_);
+    return;
+  }
+  // The pull sheet of the list in work, then back to the production screen.
+  PRINT_PULL_REPORT(st_, st_.cutlists.CURRENT_LIST);
+  if (st_.cutlists.cutlistScreen) st_.cutlists.cutlistScreen->close();
+  CANCEL_Click();
 }
 
 void LIST_SELECT::UPDATE_DXF1() {

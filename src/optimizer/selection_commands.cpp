@@ -179,7 +179,7 @@ bool Tags_Button_Prints_Pull_Report(Station& st) {
 }
 
 void PRINT_TAGS(Station& st) {
-  if (Tags_Button_Prints_Pull_Report(st)) return;  // the pull report is not printed here
+  if (Tags_Button_Prints_Pull_Report(st)) return;  // those builds print the pull report
   const PartSelectionFill& s = st.cutlists.partSelection;
   const QString part = s.lstRUN_NAME.value(s.index);
   if (MsgBox(st.dialogs(),
