@@ -21,6 +21,7 @@
 #include "optimizer/list_select.h"
 #include "optimizer/pull_report.h"
 #include "platform/dxf/dxf_view.h"
+#include "records/frm_label_design.h"
 #include "records/frm_vrorpt.h"
 #include "records/machine_setup.h"
 #include "run/frm_fabrication.h"
@@ -115,6 +116,7 @@ void Register_Screens(Station& st) {
   screens.add(screen::kMotionDiagnostics,
               [](Station& s, QWidget* opener) { Show_Motion_Diagnostics(s, opener); });
   screens.add(screen::kReports, [](Station& s, QWidget*) { Open_Production_Report(s); });
+  screens.add(screen::kLabelSetup, [](Station& s, QWidget*) { Open_Label_Design(s); });
   screens.add(screen::kAdvancedReports, [](Station& s, QWidget*) { Open_Advanced_Reports(s); });
   screens.add(screen::kCutListReport, [](Station& s, QWidget*) { Show_Cut_List_Report(s); });
   screens.add(screen::kStockPullReport,

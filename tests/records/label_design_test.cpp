@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include "records/frm_label_design_data.h"
+#include "records/label_design_rig.h"
+#include "records/label_designed.h"
+
+namespace {
+
+const QString S = kLabelFieldSeparator;
+
+TEST(LabelDesignCells, RangesAndLetters) {
+  const LabelPageLimits page{800, 400};
+  const auto T = LabelGridKind::Text;
+  const auto B = LabelGridKind::Barcode;
+  const struct {
+    LabelGridKind kind;
+    int column;
+    QString typed, kept;
+    bool message;
+  } cases[] = {
+      // Starts are held to the page; an in-range value stays exactly as typed.
+      {T, 0, "900", "800", false},
+      {T, 0, "-5", "0", false},
+      {T, 0, "0250", "0250", false},
+      {T, 1, "401", "400", false},
+      {B, 1, "x", "x", false},  // no number reads as 0, which is in range
+      {T, 2, "4", "3", false},
+      {B, 2, "-1", "0", false},
+      {T, 3, "7", "5", false},
+      {B, 3, "99", "99", false},  // the bar-code selection has no rule
+      {T, 4, "7", "6", false},
+      {T, 4, "8", "8", false},
+      {T, 4, "12", "8", false},
+      {T, 4, "0", "1", false},
+      {B, 4, "11", "10", false},
+      {T, 5, "9", "8", false},
+      {B, 5, "1", "2", false},
+      {B, 5, "31", "30", false},
+      {B, 6, "5", "10", false},
+      {B, 6, "900", "500", false},
+      {T, 6, "r", "R", false},
+      {T, 6, "n", "N", false},
+      {T, 6, "x", "N", true},
+      {T, 6, "", "N", true},
+      {B, 7, "", "", false},
+      {B, 7, "b", "B", false},
+      {B, 7, "n", "N", false},
+      {B, 7, "x", "B", true},
+      {T, 7, "any text", "any text", false},  // DATA
+      {B, 8, "-5", "-5", false},              // DATA
+  };
+  for (const auto& c : cases) {
+    const LabelCellCheck check = Check_Label_Cell(c.kind, c.column, c.typed, page);
+    const std::string what = QString("%1 column %2 '%3'")
+                                 .arg(c.kind == T ? "TEXT" : "BARCODE")
+                                 .arg(c.column)
+                                 .arg(c.typed)
+                                 .toStdString();
+    EXPECT_EQ(check.value, c.kept) << what;
+    EXPECT_EQ(!check.message.isEmpty(), c.message) << what;
+  }
+  EXPECT_EQ(Check_Label_Cell(T, 6, "x", page).message,
+            "Use 'N' for a NORMAL IMAGE and \nuse 'R' for REVERSE IMAGE!");
+  EXPECT_EQ(Check_Label_Cell(B, 7, "x", page).message,
+            "Use 'N' for NO READABLE CODE and \nuse 'B' for READABLE CODE!");
+  // Without page settings only the lower limit holds the starts.
+  EXPECT_EQ(Check_Label_Cell(T, 0, "5000", {}).value, "5000");
+  EXPECT_EQ(Check_Label_Cell(T, 1, "-3", {}).value, "0");
+}
+
+TEST(LabelDesignTables, NamesAndNewLabel) {
+  LabelDesignRig rig;
+  EXPECT_EQ(Label_Names(*rig), QStringList());
+  rig.label("FRAME");
+  rig.label("SASH");
+  rig.exec("INSERT INTO label_names (Name) VALUES ('FRAME')");
+  rig.exec("INSERT INTO label_names (Name) VALUES (NULL)");
+  EXPECT_EQ(Label_Names(*rig), QStringList({"FRAME", "SASH"}));
+
+  QString error;
+  ASSERT_TRUE(Add_New_Label(*rig, "N1", error));
+  EXPECT_EQ(rig.rows("SELECT Name FROM label_names WHERE Name = 'N1'"), QStringList{"N1"});
+  EXPECT_EQ(rig.rows("SELECT Name, formwidth, formlength, SPEED, density, Direction "
+                     "FROM labelparams WHERE Name = 'N1'"),
+            QStringList{"N1|400|400|2|7|T"});
+
+  // The name and its page settings go together or not at all.
+  rig.exec(
+      "CREATE TRIGGER refuse BEFORE INSERT ON labelparams WHEN NEW.Name = 'N2' "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  EXPECT_FALSE(Add_New_Label(*rig, "N2", error));
+  EXPECT_TRUE(error.contains("refused"));
+  EXPECT_TRUE(rig.rows("SELECT Name FROM label_names WHERE Name = 'N2'").isEmpty());
+
+  // Without the tables there is nothing to list.
+  rig.exec("DROP TABLE label_names");
+  EXPECT_FALSE(Label_Names(*rig));
+}
+
+TEST(LabelDesignTables, RowsOfOneLabelAreEditedAndSavedWhole) {
+  LabelDesignRig rig;
+  rig.label("FRAME");
+  rig.label("SASH");
+  rig.row("FRAME", "TEXT", {"25", "10"}, "X");
+  rig.row("SASH", "TEXT", {"1", "1"}, "OTHER");
+  rig.row("FRAME", "BARCODE", {"300"}, "BC");
+  rig.row("FRAME", "TEXT", {"25", "60"}, "Y");
+
+  LabelRowsSource text(LabelGridKind::Text);
+  ASSERT_TRUE(text.bind(rig.path("OPTIONS.MDB"), "FRAME"));
+  ASSERT_EQ(text.count(), 2);
+  EXPECT_EQ(text.value(0, text.columnOf("DATA")), "X");
+  EXPECT_EQ(text.value(1, text.columnOf("Vertical")), "60");
+
+  // An edit and an added row are written together, in their place in the order.
+  text.setValue(0, text.columnOf("DATA"), "X2");
+  const int added = text.addRow();
+  for (const auto& [heading, value] :
+       {std::pair{"Horizontal", "30"}, {"DATA", "Z"}, {"TYPE", "TEXT"}, {"NAME", "FRAME"}})
+    text.setValue(added, text.columnOf(heading), value);
+  EXPECT_TRUE(text.hasPending());
+  ASSERT_TRUE(text.save());
+  EXPECT_FALSE(text.hasPending());
+  const QString frameTexts =
+      "SELECT p1, Data FROM Eltron2642_DATA WHERE name = 'FRAME' AND TYPE = 'TEXT' ORDER BY rowid";
+  EXPECT_EQ(rig.rows(frameTexts), QStringList({"25|X2", "25|Y", "30|Z"}));
+
+  // A refused write writes nothing of the edits and keeps them pending.
+  rig.exec(
+      "CREATE TRIGGER refuse BEFORE INSERT ON Eltron2642_DATA WHEN NEW.Data = 'BOOM' "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  text.setValue(1, text.columnOf("DATA"), "Y2");
+  text.setValue(text.addRow(), text.columnOf("DATA"), "BOOM");
+  EXPECT_FALSE(text.save());
+  EXPECT_TRUE(text.lastError().contains("refused"));
+  EXPECT_TRUE(text.isPending(1));
+  EXPECT_EQ(rig.rows(frameTexts), QStringList({"25|X2", "25|Y", "30|Z"}));
+  ASSERT_TRUE(text.deleteRow(3));  // the added row, never stored
+  ASSERT_TRUE(text.save());
+  EXPECT_EQ(rig.rows(frameTexts), QStringList({"25|X2", "25|Y2", "30|Z"}));
+
+  // An emptied cell has no value; a delete goes at once.
+  text.setValue(2, text.columnOf("Horizontal"), "");
+  ASSERT_TRUE(text.save());
+  ASSERT_TRUE(text.deleteRow(0));
+  EXPECT_EQ(rig.rows(frameTexts), QStringList({"25|Y2", "~|Z"}));
+  EXPECT_EQ(rig.rows("SELECT Data FROM Eltron2642_DATA WHERE name = 'SASH'"), QStringList{"OTHER"});
+
+  // Page settings added in their grid, which shows no name, belong to the bound label.
+  LabelRowsSource params(LabelGridKind::Params);
+  ASSERT_TRUE(params.bind(rig.path("OPTIONS.MDB"), "SASH"));
+  ASSERT_EQ(params.count(), 1);
+  EXPECT_EQ(Label_Page_Limits(params, 0).formWidth, 800);
+  EXPECT_EQ(Label_Page_Limits(params, 0).formLength, 400);
+  EXPECT_FALSE(Label_Page_Limits(params, 1).formWidth);
+  params.setValue(params.addRow(), params.columnOf("FormWidth"), "600");
+  ASSERT_TRUE(params.save());
+  EXPECT_EQ(rig.rows("SELECT Name, formwidth FROM labelparams WHERE Name = 'SASH' ORDER BY rowid"),
+            QStringList({"SASH|800", "SASH|600"}));
+}
+
+TEST(LabelDesignTestPrint, MarksFieldsWithoutADefault) {
+  EXPECT_EQ(Test_Print_List({QVariant(), "D", ""}, "TEXT", 1), "TEXT1" + S + S + "TEXT3" + S);
+  EXPECT_EQ(Test_Print_List({}, "TEXT", 1), "");
+
+  LabelDesignRig rig;
+  // A name with a quote in it stays a name in the stored selections.
+  for (const QString name : {"FRAME", "O'NEIL"}) {
+    rig.label(name);
+    rig.row(name, "TEXT", {"25", "10", "0", "3", "1", "1", "N"}, QVariant());
+    rig.row(name, "BARCODE", {"300", "10", "0", "1", "2", "4", "50", "B"}, QVariant());
+    rig.row(name, "TEXT", {"25", "50", "0", "3", "1", "1", "N"}, "DEFAULT");
+    rig.row(name, "BARCODE", {"300", "90", "0", "1", "2", "4", "50", "N"}, "");
+    rig.row(name, "TEXT", {"25", "90", "0", "3", "1", "1", "N"}, "");
+  }
+  Test_Print_Label(*rig, "O'NEIL");
+  ASSERT_EQ(rig.count(), 1);
+  EXPECT_EQ(rig.title(0), "TEST_LABEL9:05:00 AM");
+  EXPECT_EQ(rig.text(0),
+            Job({"", "N", "Q400,12+0", "q800", "S2", "D7", "ZT", "A25,10,0,3,1,1,N,\"TEXT1\"",
+                 "A25,50,0,3,1,1,N,\"DEFAULT\"", "A25,90,0,3,1,1,N,\"TEXT3\"",
+                 "B300,10,0,1,2,4,50,B,\"BARCODE0\"", "B300,90,0,1,2,4,50,N,\"BARCODE1\"", "P1"}));
+
+  // The selections stay stored and are made anew for the next label printed.
+  rig.exec("DELETE FROM Eltron2642_DATA WHERE name = 'FRAME' AND p2 = '90'");
+  Test_Print_Label(*rig, "FRAME");
+  ASSERT_EQ(rig.count(), 2);
+  EXPECT_EQ(JobLines(rig.text(1)).mid(7),
+            QStringList({"A25,10,0,3,1,1,N,\"TEXT1\"", "A25,50,0,3,1,1,N,\"DEFAULT\"",
+                         "B300,10,0,1,2,4,50,B,\"BARCODE0\"", "P1"}));
+  EXPECT_EQ(rig.rows("SELECT count(*) FROM qryFilter"), QStringList{"1"});
+  EXPECT_EQ(rig.rows("SELECT count(*) FROM qryFilter2"), QStringList{"2"});
+
+  // Nothing named, nothing printed.
+  Test_Print_Label(*rig, "");
+  EXPECT_EQ(rig.count(), 2);
+}
+
+}  // namespace
