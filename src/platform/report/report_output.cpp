@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPicture>
@@ -16,8 +17,11 @@ void Paint_Page(QPainter& painter, const Report& report, const Page& page) {
   for (const PageItem& item : page.items) {
     switch (item.kind) {
       case PageItem::Kind::Text: {
+        // The painter's unit is one point on every device: a printer or PDF of any
+        // resolution takes the font in that unit, not in its own points again.
         QFont font(report.fontFamily);
-        font.setPointSizeF(item.fontSize);
+        const int dpi = painter.device() ? painter.device()->logicalDpiY() : 72;
+        font.setPointSizeF(item.fontSize * 72.0 / (dpi > 0 ? dpi : 72));
         font.setBold(item.bold);
         painter.setFont(font);
         painter.setPen(Qt::black);

@@ -182,6 +182,37 @@ TEST_F(ReportRuntime, PdfExportWritesOnePdfPagePerReportPageAndReplacesTheOldFil
   EXPECT_GT(dark, 50);
 }
 
+// A printer or PDF page is painted in points scaled to the device's resolution, as
+// Paint_Pages does: a text keeps its size in points at any resolution.
+TEST(ReportPaint, TextKeepsItsPointSizeOnDevicesOfAnyResolution) {
+  Report r("SIZE");
+  r.reportHeader().height = 40;
+  r.reportHeader().addLabel("lblBig", "HHHH", {0, 0, 200, 40}).fontSize = 20;
+  r.setRecordSet({"A"}, {});
+  ASSERT_TRUE(r.run());
+  for (const int dpi : {72, 300, 1200}) {
+    SCOPED_TRACE(dpi);
+    const double scale = dpi / 72.0;
+    QImage image(QSize(300, 120) * scale, QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(dpi / 0.0254));
+    image.setDotsPerMeterY(qRound(dpi / 0.0254));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    painter.translate(-r.margin, -r.margin);
+    report::Paint_Page(painter, r, r.pages()[0]);
+    painter.end();
+    int top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qGray(image.pixel(x, y)) < 128) top = qMin(top, y), bottom = qMax(bottom, y);
+    // A capital of 20 points stands some 14 points high.
+    const double points = (bottom - top + 1) / scale;
+    EXPECT_GT(points, 10);
+    EXPECT_LT(points, 20);
+  }
+}
+
 TEST(ReportFormat, ValuesTakeTheLayoutFormats) {
   const struct {
     QVariant value;
