@@ -89,9 +89,10 @@ QList<PullSummaryRow> pullGroup(Station& st, const PullGroup& g, bool withDrops)
   loadGroupMaterial(st, g);
   st.cutlists.CUR_FINISH = g.finish;
 
-  // The group's distinct lengths are what the optimizer cuts and what its result names.
-  const std::vector<UniqueRecord> uniques = WRITE_PIECE_TABLE(st, g.pieces);
+  // Rail 0's piece lists are done with; the work table and the distinct lengths are then
+  // the group's, which the optimizer cuts and its plan names.
   Determine_Uniques(st, 0);
+  const std::vector<UniqueRecord> uniques = WRITE_PIECE_TABLE(st, g.pieces);
   o.UNIQUE_LENGTH.assign(1, 0);
   o.UNIQUE_QTY.assign(1, 0);
   o.TOTAL_PIECES = 0;

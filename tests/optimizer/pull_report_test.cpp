@@ -142,8 +142,11 @@ TEST_F(PullReport, EveryGroupIsOptimizedOnItsOwnMillStockAndThePlanIsTheLastGrou
 
   // The plan left behind is the last group's: P1's pieces of 50 and 40 in.
   std::map<double, int> pieces;
-  for (const CUTLIST_RECORD& r : plan(0))
-    if (r.BIN_INFO != "DROP") pieces[r.LENGTH] += r.QTY;
+  for (const CUTLIST_RECORD& r : plan(0)) {
+    if (r.BIN_INFO == "DROP") continue;
+    pieces[r.LENGTH] += r.QTY;
+    EXPECT_EQ(r.NAME, "P1");
+  }
   EXPECT_EQ(pieces, (std::map<double, int>{{40, 2}, {50, 4}}));
   // The last group's stock file: P1's mill stick.
   EXPECT_TRUE(t.read("lenfit.stk").startsWith("1\\ 1 \\144.\\ 9999 \\"))
