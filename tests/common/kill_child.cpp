@@ -2,17 +2,64 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
+#include <cstdio>
 
-void Kill_Child_Mid_Write(const QString& program, const QStringList& args, QRandomGenerator& random,
-                          int maxMicroseconds) {
-  QProcess child;
+#include "common/scripted_dialogs.h"
+#include "services/clock.h"
+#include "services/station.h"
+
+namespace {
+
+// Reads the child's output until its line "ready"; false when it ends or stays silent first.
+// A test binary prints its own header lines before that.
+bool waitForReady(QProcess& child) {
+  const QDeadlineTimer deadline(30000);
+  for (;;) {
+    while (child.canReadLine())
+      if (child.readLine().trimmed() == "ready") return true;
+    if (deadline.hasExpired() || !child.waitForReadyRead(int(deadline.remainingTime())))
+      return false;
+  }
+}
+
+void killStarted(QProcess& child, const QString& program, const QStringList& args,
+                 QRandomGenerator& random, int maxMicroseconds) {
   child.start(program, args);
   ASSERT_TRUE(child.waitForStarted()) << program.toStdString();
-  ASSERT_TRUE(child.waitForReadyRead(30000)) << child.readAllStandardError().toStdString();
+  ASSERT_TRUE(waitForReady(child)) << child.readAllStandardError().toStdString();
   QThread::usleep(random.bounded(maxMicroseconds));
   child.kill();
   ASSERT_TRUE(child.waitForFinished(20000));
   ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardError().toStdString();
+}
+
+}  // namespace
+
+void Kill_Child_Mid_Write(const QString& program, const QStringList& args, QRandomGenerator& random,
+                          int maxMicroseconds) {
+  QProcess child;
+  killStarted(child, program, args, random, maxMicroseconds);
+}
+
+void Kill_Child_Mid_Write(const Test_Child& test, QRandomGenerator& random, int maxMicroseconds) {
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(test.variable, test.folder);
+  child.setProcessEnvironment(env);
+  killStarted(child, QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=") + test.test}, random, maxMicroseconds);
+}
+
+std::unique_ptr<Station> Test_Child_Station(const char* variable) {
+  const QString folder = QString::fromLocal8Bit(qgetenv(variable));
+  if (folder.isEmpty()) return nullptr;
+  auto st = std::make_unique<Station>(folder, std::make_unique<ManualClock>(),
+                                      std::make_unique<ScriptedDialogs>());
+  std::puts("ready");
+  std::fflush(stdout);
+  return st;
 }

@@ -1,10 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QThread>
-#include <random>
-
+#include "common/kill_child.h"
 #include "manual/pattern_edit.h"
 #include "manual/pattern_files.h"
 #include "manual/pattern_fixture.h"
@@ -150,22 +146,21 @@ TEST(PatternFileLines, ProcessNamesSplitIntoOrderAndItem) {
 }
 
 const char* kFolderVariable = "CUTLINE_PATTERN_IMPORTER";
-constexpr int kOldPatterns = 20, kNewPatterns = 20000;
+// Small enough that the child imports several times within the longest wait before the
+// kill, so kills fall in the writing too, not only in the reading of the file.
+constexpr int kOldPatterns = 20, kNewPatterns = 2000;
 
 // The child's side of the test below: imports a large process file into the store of the
 // folder it is given and is killed while it does. Only runs as that child.
 TEST(PatternImporter, ImportsUntilKilled) {
-  const QString folder = QString::fromLocal8Bit(qgetenv(kFolderVariable));
-  if (folder.isEmpty()) GTEST_SKIP() << "runs only as the child of PatternCrash";
-  Station st(folder, std::make_unique<ManualClock>(), std::make_unique<ScriptedDialogs>());
-  std::fputs("writing\n", stdout);
-  std::fflush(stdout);
-  for (;;) MERGE_PATTERN_FILE(st, folder + "/process.txt");
+  const auto st = Test_Child_Station(kFolderVariable);
+  if (!st) GTEST_SKIP() << "runs only as the child of PatternCrash";
+  for (;;) MERGE_PATTERN_FILE(*st, st->files.root() + "/process.txt");
 }
 
 // An import killed at any moment leaves the whole old store or the whole new one.
 TEST(PatternCrash, AKilledImportLeavesTheStoreWholeOrUnchanged) {
-  std::mt19937 random(11);
+  QRandomGenerator random(11);
   QByteArray file;
   for (int i = 1; i <= kNewPatterns; ++i)
     file += "P" + QByteArray::number(i) + ",PART,DESC,NEW" + QByteArray::number(i) +
@@ -177,26 +172,10 @@ TEST(PatternCrash, AKilledImportLeavesTheStoreWholeOrUnchanged) {
     for (int i = 1; i <= kOldPatterns; ++i) Add_Pattern_Row(t, QString("OLD%1").arg(i), {10});
     t.write("process.txt", file);
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kFolderVariable, t.dir.path());
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=PatternImporter.ImportsUntilKilled"});
-    ASSERT_TRUE(child.waitForStarted(10000));
-    while (!child.canReadLine() && child.state() == QProcess::Running) child.waitForReadyRead(100);
-    QThread::msleep(std::uniform_int_distribution<int>(0, 400)(random));
-    child.kill();
-    child.waitForFinished(10000);
+    ASSERT_NO_FATAL_FAILURE(Kill_Child_Mid_Write(
+        {"PatternImporter.ImportsUntilKilled", kFolderVariable, t.dir.path()}, random, 400000));
 
-    Database db;
-    ASSERT_TRUE(db.open(t.path(kPatternDatabase)));
-    const int total = db.scalar("SELECT COUNT(*) FROM PATTERN_LIST").toInt();
-    const int old =
-        db.scalar("SELECT COUNT(*) FROM PATTERN_LIST WHERE pattern_name LIKE 'OLD%'").toInt();
-    EXPECT_TRUE((total == kOldPatterns && old == kOldPatterns) ||
-                (total == kNewPatterns && old == 0))
-        << total << " patterns, " << old << " old";
+    Expect_Old_Or_New_Patterns(t, kOldPatterns, kNewPatterns);
   }
 }
 

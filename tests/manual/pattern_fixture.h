@@ -74,3 +74,15 @@ class PatternFixture : public RecordsFixture {
  protected:
   PatternFixture() { Make_Pattern_Db(t); }
 };
+
+// After a write cut off at any moment: the store holds the `oldCount` old patterns (named
+// OLD...) untouched or the `newCount` new ones alone, nothing in between.
+inline void Expect_Old_Or_New_Patterns(TestStation& t, int oldCount, int newCount) {
+  Database db;
+  ASSERT_TRUE(db.open(t.path(kPatternDatabase)));
+  const int total = db.scalar("SELECT COUNT(*) FROM PATTERN_LIST").toInt();
+  const int old =
+      db.scalar("SELECT COUNT(*) FROM PATTERN_LIST WHERE pattern_name LIKE 'OLD%'").toInt();
+  EXPECT_TRUE((total == oldCount && old == oldCount) || (total == newCount && old == 0))
+      << total << " patterns, " << old << " old";
+}
