@@ -141,7 +141,10 @@ LabelGridView* Captioned_Grid(QWidget* parent, const QString& name, const QStrin
   grid->setObjectName(name);
   grid->setGeometry(0, 20, where.width(), where.height() - 20);
   grid->setItemDelegate(new TextCellDelegate(grid));
+  // Ten columns and more in the design width: the cells in a smaller type than the screen's.
+  grid->setFont(QFont(QStringLiteral("Arial"), 10, QFont::Bold));
   grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  grid->verticalHeader()->setDefaultSectionSize(22);
   return grid;
 }
 
@@ -156,7 +159,7 @@ void Navigator(QWidget* parent, const QString& name, const QRect& where, LabelGr
   layout->setSpacing(0);
   const auto arrow = [&](const char* caption, std::function<int(int, int)> target) {
     auto* b = new QPushButton(QString::fromUtf8(caption), bar);
-    b->setFixedWidth(where.height());
+    b->setFixedWidth(where.height() * 3 / 4);
     b->setFocusPolicy(Qt::NoFocus);
     QObject::connect(b, &QPushButton::clicked, bar, [grid, target] {
       const int rows = grid->model()->rowCount();
@@ -171,6 +174,7 @@ void Navigator(QWidget* parent, const QString& name, const QRect& where, LabelGr
   layout->addWidget(arrow("◀", [](int row, int) { return row - 1; }));
   auto* caption = new QLabel(name, bar);
   caption->setAlignment(Qt::AlignCenter);
+  caption->setFont(QFont(QStringLiteral("Arial"), 9, QFont::Bold));
   layout->addWidget(caption, 1);
   layout->addWidget(arrow("▶", [](int row, int) { return row + 1; }));
   layout->addWidget(arrow("▶|", [](int, int rows) { return rows - 1; }));
@@ -215,6 +219,8 @@ frmLABEL_DESIGN::frmLABEL_DESIGN(Station& st, QWidget* parent) : QWidget(parent)
   for (LabelGridKind kind : {LabelGridKind::Params, LabelGridKind::Text, LabelGridKind::Barcode}) {
     LabelGridView* view = grid(kind);
     view->setModel(model(kind));
+    connect(model(kind), &QAbstractItemModel::modelReset, view,
+            [view] { view->resizeColumnsToContents(); });
     view->cellLeft = [this, kind](const QModelIndex& previous, const QModelIndex& current) {
       Cell_Left(kind, previous, current);
     };

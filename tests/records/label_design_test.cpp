@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QRandomGenerator>
+
+#include "common/kill_child.h"
+
 #include "records/frm_label_design_data.h"
 #include "records/label_design_rig.h"
 #include "records/label_designed.h"
@@ -194,6 +199,30 @@ TEST(LabelDesignTestPrint, MarksFieldsWithoutADefault) {
   // Nothing named, nothing printed.
   Test_Print_Label(*rig, "");
   EXPECT_EQ(rig.count(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A label is added whole: killed at any point, the writer leaves every name with its page
+// settings and its five rows, or leaves no trace of it.
+TEST(LabelDesignTables, AKilledWriterLeavesWholeLabels) {
+  LabelDesignRig rig;
+  QRandomGenerator random(20261216);
+  int interrupted = 0;
+  for (int kill = 0; kill < 25; ++kill) {
+    SCOPED_TRACE(kill);
+    ASSERT_NO_FATAL_FAILURE(
+        Kill_Child_Mid_Write(LABEL_DESIGN_WRITER, {rig.dir.path()}, random, 20000));
+    if (!QDir(rig.dir.path()).entryList({"*-journal", "*-wal"}).isEmpty()) ++interrupted;
+    EXPECT_EQ(rig.rows("PRAGMA integrity_check"), QStringList{"ok"});
+    EXPECT_EQ(rig.rows("SELECT Name FROM label_names ORDER BY Name"),
+              rig.rows("SELECT Name FROM labelparams ORDER BY Name"));
+    EXPECT_TRUE(
+        rig.rows("SELECT name FROM Eltron2642_DATA GROUP BY name HAVING count(*) <> 5").isEmpty());
+  }
+  EXPECT_GT(interrupted, 0);
 }
 
 }  // namespace
