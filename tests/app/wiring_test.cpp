@@ -51,6 +51,14 @@ struct Wired : ::testing::Test {
 }  // namespace
 
 TEST_F(Wired, BuiltScreensOpenFromTheirEntries) {
+  // The label designer's entry (hidden on the menu) opens the designer, modeless; without
+  // OPTIONS.MDB it says so and shows no label.
+  t.dialogs->expect("The label names cannot be read", msgbox::Ok);
+  menu->mnuLabelSetup->trigger();
+  QWidget* designer = OpenWindow("frmLABEL_DESIGN");
+  ASSERT_TRUE(designer);
+  EXPECT_FALSE(designer->isModal());
+
   // The serial settings entry (hidden and disabled on the menu) opens its screen.
   menu->mnuSerial->setEnabled(true);
   menu->mnuSerial->trigger();
@@ -107,7 +115,7 @@ TEST_F(Wired, NoSeamIsLeftEmpty) {
         screen::kSystemSettings,   screen::kWorkbench,        screen::kAxisDiagnostics,
         screen::kAxisInit,         screen::kIoDiagnostics,    screen::kMotionDiagnostics,
         screen::kServoSettings,    screen::kTimers,           screen::kCalibration,
-        screen::kManualPosition})
+        screen::kManualPosition,   screen::kLabelSetup})
     EXPECT_TRUE(t->screens.find(name)) << name.toStdString();
 }
 
