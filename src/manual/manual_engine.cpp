@@ -1,7 +1,6 @@
 #include "manual/manual_engine.h"
 
 #include <QFile>
-#include <QTimer>
 #include <cmath>
 
 #include "machine/moves.h"
@@ -46,28 +45,19 @@ QString moveScript(int h) {
 
 }  // namespace
 
-ManualEngine::ManualEngine(Station& st) : st_(st) {}
+ManualEngine::ManualEngine(Station& st)
+    : st_(st),
+      timer_(
+          50, [this] { return st_.manual.tmrProcessEngine; }, [this] { tick(); }) {}
 
 ManualEngine::~ManualEngine() = default;
 
 void ManualEngine::startTimer() {
-  if (!timer_) {
-    timer_ = std::make_unique<QTimer>();
-    timer_->setInterval(50);
-    QObject::connect(timer_.get(), &QTimer::timeout, [this] { tmrProcessEngine_Timer(); });
-  }
-  timer_->start();
+  timer_.start();
 }
 
 void ManualEngine::tmrProcessEngine_Timer() {
-  if (!st_.manual.tmrProcessEngine) return;
-  if (ticking_) {
-    ++skipped_;
-    return;
-  }
-  ticking_ = true;
-  tick();
-  ticking_ = false;
+  timer_.fire();
 }
 
 void ManualEngine::tick() {

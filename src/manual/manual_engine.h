@@ -4,7 +4,8 @@
 #include <array>
 #include <memory>
 
-class QTimer;
+#include "services/guarded_timer.h"
+
 class Station;
 
 // The manual run engine of the single-position screen: it cuts one repeated piece length
@@ -30,8 +31,8 @@ class ManualEngine {
   // Starts the real 50 ms timer; the screen does, tests step the engine themselves.
   void startTimer();
 
-  bool ticking() const { return ticking_; }
-  int skippedTicks() const { return skipped_; }
+  bool ticking() const { return timer_.ticking(); }
+  int skippedTicks() const { return timer_.skipped(); }
 
   // Passes over the heads one tick may make while a drill pattern is worked through.
   static constexpr int kMaxPasses = 100;
@@ -46,7 +47,5 @@ class ManualEngine {
   void countPiece(int h);
 
   Station& st_;
-  bool ticking_ = false;
-  int skipped_ = 0;
-  std::unique_ptr<QTimer> timer_;
+  GuardedTimer timer_;
 };

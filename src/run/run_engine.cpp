@@ -1,6 +1,5 @@
 #include "run/run_engine.h"
 
-#include <QTimer>
 #include <cmath>
 
 #include "machine/isa_board.h"
@@ -61,28 +60,19 @@ float Rail_Position(Station& st, int rail) {
   return float(p.MINDIM[rail] + (stepinch != 0 ? std::abs(counts / stepinch) : 0));
 }
 
-RunEngine::RunEngine(Station& st) : st_(st) {}
+RunEngine::RunEngine(Station& st)
+    : st_(st),
+      timer_(
+          200, [this] { return st_.run.tmrProcessEngineOPT; }, [this] { tick(); }) {}
 
 RunEngine::~RunEngine() = default;
 
 void RunEngine::startTimer() {
-  if (!timer_) {
-    timer_ = std::make_unique<QTimer>();
-    timer_->setInterval(200);
-    QObject::connect(timer_.get(), &QTimer::timeout, [this] { tmrProcessEngineOPT_Timer(); });
-  }
-  timer_->start();
+  timer_.start();
 }
 
 void RunEngine::tmrProcessEngineOPT_Timer() {
-  if (!st_.run.tmrProcessEngineOPT) return;
-  if (ticking_) {
-    ++skipped_;
-    return;
-  }
-  ticking_ = true;
-  tick();
-  ticking_ = false;
+  timer_.fire();
 }
 
 void RunEngine::tick() {

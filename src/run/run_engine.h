@@ -4,7 +4,8 @@
 #include <QtGlobal>
 #include <memory>
 
-class QTimer;
+#include "services/guarded_timer.h"
+
 class RunTick;
 class Station;
 
@@ -35,9 +36,9 @@ class RunEngine {
   // does, tests step the engine themselves.
   void startTimer();
 
-  bool ticking() const { return ticking_; }
+  bool ticking() const { return timer_.ticking(); }
   // Timer events skipped because a tick was running.
-  int skippedTicks() const { return skipped_; }
+  int skippedTicks() const { return timer_.skipped(); }
 
   // How many passes over the rails one tick may make while drilling sequences go on; beyond
   // it the run is stopped and the operator told.
@@ -49,9 +50,7 @@ class RunEngine {
   bool repeatPass(const RunTick& tick) const;
 
   Station& st_;
-  bool ticking_ = false;
-  int skipped_ = 0;
-  std::unique_ptr<QTimer> timer_;
+  GuardedTimer timer_;
 };
 
 // The rail's position in inches: MINDIM + |encoder counts / STEPINCH|.
