@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QPushButton>
 
 #include "cutlists/cutlist_go.h"
@@ -174,6 +175,20 @@ TEST_F(PullReport, AGroupTheOptimizerCannotCutGivesARowOfNoYieldAndTheReportGoes
   ASSERT_EQ(rows.size(), 2) << rows.join("\n").toStdString();
   EXPECT_TRUE(rows[0].startsWith("P2 WHITE||.0%|")) << rows[0].toStdString();
   EXPECT_TRUE(rows[1].startsWith("P1 WHITE|1|")) << rows[1].toStdString();
+}
+
+TEST_F(PullReport, YieldsThatStayAtZeroGiveARowOfNoYieldAndTheReportGoesOn) {
+  // An optimizer program whose result has a pattern but whose yields are 0 or missing.
+  t.write("lenfit16.exe",
+          "#!/bin/sh\nif [ -f once ]; then : > lenfit.yld; else printf '0\\r\\n' > lenfit.yld; "
+          "touch once; fi\nprintf '1\\r\\n2\\\\144\\\\1\\\\\\r\\nEND OF "
+          "RUN\\\\\\r\\n' > lenfit.cut\n");
+  QFile::setPermissions(t.path("lenfit16.exe"),
+                        QFile::permissions(t.path("lenfit16.exe")) | QFileDevice::ExeOwner);
+  makeList("JOB", {row("P2", "WHITE", 2, 50), row("P1", "WHITE", 2, 50)});
+  PRINT_PULL_REPORT2(st, "JOB");
+  EXPECT_EQ(summary(), QStringList({"P2 WHITE|1|.0%|STOCK ONLY|192|.0%|99999",
+                                    "P1 WHITE|1|.0%|STOCK ONLY|144|.0%|99999"}));
 }
 
 TEST_F(PullReport, AListWithNothingLeftToCutGivesAnEmptySummary) {
