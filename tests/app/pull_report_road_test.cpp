@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+
+#include "app/startup.h"
+#include "app/wiring.h"
+#include "common/test_station.h"
+#include "cutlists/merge_files.h"
+#include "platform/db/station_db.h"
+#include "records/report_viewer.h"
+#include "services/screen_names.h"
+#include "services/screens.h"
+
+namespace {
+
+// The demo station's first order imported into a list, and the list manager's PRINT STOCK
+// pressed on it through the program's own wiring: the stock to pull for every part of the
+// list is in the batch summary the operator is shown.
+TEST(PullReportRoad, PrintStockOnTheDemoStationShowsTheStockToPullForEveryPart) {
+  TestStation t;
+  const QDir demo(QDir(fixturePath("")).filePath("../../demo"));
+  QDirIterator files(demo.path(), QDir::Files, QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    QFile in(files.next());
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    t.write(demo.relativeFilePath(in.fileName()), in.readAll());
+  }
+  SingleInstance instance(t.dir.path());
+  ASSERT_EQ(Startup_Load(*t, instance, {}), StartupEnd::Continue);
+  Wire_Station(*t);
+  Station& st = *t;
+  auto viewer = std::make_unique<CapturingReportViewer>();
+  CapturingReportViewer* shown = viewer.get();
+  st.records.reportViewer = std::move(viewer);
+  const MergeOutcome merged =
+      MERGE_FILES(st, {t.path("orders"), {"ORDER1001.csv"}, {0}, std::nullopt});
+  ASSERT_FALSE(merged.listName.isEmpty());
+
+  ASSERT_TRUE(Open_Screen(st, screen::kListManager));
+  QWidget* manager = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "Load_Cutlist" && w->isVisible()) manager = w;
+  ASSERT_TRUE(manager);
+  auto* lists = manager->findChild<QListWidget*>("List1");
+  const auto found = lists->findItems(merged.listName, Qt::MatchExactly);
+  ASSERT_EQ(found.size(), 1);
+  lists->setCurrentItem(found[0]);
+  manager->findChild<QPushButton*>("cmdPrintStock")->click();
+
+  ASSERT_EQ(shown->shown.size(), 1u);
+  const QStringList texts = shown->shown[0].report->texts();
+  EXPECT_TRUE(texts.contains("BATCH SUMMARY REPORT"));
+  Database db;
+  ASSERT_TRUE(openStationDatabase(db, st, "VRO_REPORT.MDB"));
+  const int groups =
+      db.scalar("SELECT COUNT(*) FROM (SELECT DISTINCT NAME, FINISH FROM SUMMARY)").toInt();
+  EXPECT_GT(groups, 0);
+  EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM SUMMARY WHERE Yield = '.0%' OR LOADS IS NULL").toInt(),
+            0);
+  EXPECT_TRUE(t.dialogs->allAnswered()) << t.dialogs->seenTexts().join("\n").toStdString();
+
+  QList<QPointer<QWidget>> windows;
+  for (QWidget* w : QApplication::topLevelWidgets()) windows << w;
+  for (const QPointer<QWidget>& w : windows)
+    if (w && !w->parentWidget()) delete w.data();
+}
+
+}  // namespace
