@@ -234,6 +234,33 @@ bool removeTaken(Station& st, const QString& path) {
   return false;
 }
 
+// What the merge and the update of the order files start from alike: the parts matched
+// elsewhere, the order folder and the import format with the station's machine number.
+struct OrderFiles {
+  QString matchParts;
+  QString folder;
+  OrderFormat format;
+};
+
+// Nothing when the order folder is not there.
+std::optional<OrderFiles> orderFiles(Station& st) {
+  OrderFiles o;
+  o.matchParts = GET_Match_Parts(st);
+  o.folder = Order_Folder(st);
+  if (o.folder.isEmpty()) return std::nullopt;
+  o.format = importFormat(st, st.shell.params);
+  o.format.machineNo = st.shell.params.MERGE_MACHINE_NO;  // as set: an empty one is no number
+  return o;
+}
+
+// The next file of the mask waiting in the order folder, written to the merge log after
+// `what`; empty when none waits.
+QString nextOrderFile(Station& st, const OrderFiles& o, const QString& mask, const QString& what) {
+  const QString file = firstFile(o.folder, mask);
+  if (!file.isEmpty()) logFile(st, what, file);
+  return file;
+}
+
 }  // namespace
 
 QString Order_Folder(Station& st) {
@@ -256,15 +283,13 @@ QString Order_File_List_Name(const QString& fileName) {
 
 void MERGE_ORDER_FILES(Station& st) {
   QDir(st.files.root()).mkpath(QStringLiteral("MergeBak"));
-  const QString matchParts = GET_Match_Parts(st);
-  const QString folder = Order_Folder(st);
-  if (folder.isEmpty()) return;
-  OrderFormat f = importFormat(st, st.shell.params);
-  f.machineNo = st.shell.params.MERGE_MACHINE_NO;  // as set: an empty one is no number
+  const auto orders = orderFiles(st);
+  if (!orders) return;
+  const OrderFormat& f = orders->format;
   for (;;) {
-    const QString file = firstFile(folder, QStringLiteral("*.dat"));
+    const QString file =
+        nextOrderFile(st, *orders, QStringLiteral("*.dat"), QStringLiteral("MERGING "));
     if (file.isEmpty()) return;
-    logFile(st, QStringLiteral("MERGING "), file);
     st.front().showPanelText(QStringLiteral("Copying Merge"));
     Delay(st.clock(), 0.1);
     if (!backUp(file)) return;
@@ -273,7 +298,7 @@ void MERGE_ORDER_FILES(Station& st) {
 
     const auto lines = fileLines(file);
     if (!lines) return;
-    NetworkLines reader(st, f, matchParts, true);
+    NetworkLines reader(st, f, orders->matchParts, true);
     std::vector<NetLine> kept;
     MergeFault fault;
     std::vector<CUTLIST_RECORD> rows;
@@ -328,15 +353,13 @@ void MERGE_ORDER_FILES(Station& st) {
 
 void UPDATE_ORDER_FILES(Station& st) {
   if (localPath(st.shell.params.NETWORK_PATH)) return;
-  const QString matchParts = GET_Match_Parts(st);
-  const QString folder = Order_Folder(st);
-  if (folder.isEmpty()) return;
-  OrderFormat f = importFormat(st, st.shell.params);
-  f.machineNo = st.shell.params.MERGE_MACHINE_NO;  // as set: an empty one is no number
+  const auto orders = orderFiles(st);
+  if (!orders) return;
+  const OrderFormat& f = orders->format;
   for (;;) {
-    const QString file = firstFile(folder, QStringLiteral("*.upd"));
+    const QString file =
+        nextOrderFile(st, *orders, QStringLiteral("*.upd"), QStringLiteral("UPDATING "));
     if (file.isEmpty()) return;
-    logFile(st, QStringLiteral("UPDATING "), file);
     if (!backUp(file)) return;
     const auto lines = fileLines(file);
     if (!lines) return;
@@ -349,7 +372,7 @@ void UPDATE_ORDER_FILES(Station& st) {
           st, {3078, QStringLiteral("The table '") + list + QStringLiteral("' does not exist.")});
       return;
     }
-    NetworkLines reader(st, f, matchParts, false);
+    NetworkLines reader(st, f, orders->matchParts, false);
     std::vector<NetLine> kept;
     MergeFault fault;
     QString bin = QStringLiteral("0");
