@@ -211,8 +211,10 @@ frmLABEL_DESIGN::frmLABEL_DESIGN(Station& st, QWidget* parent) : QWidget(parent)
                                  QStringLiteral("LABEL DETAILS"), Twips(1080, 2160, 9255, 1335));
   tdbgridTEXT = Captioned_Grid(this, QStringLiteral("tdbgridTEXT"), QStringLiteral("TEXT "),
                                Twips(360, 3480, 10695, 2655));
+  // The BARCODE grid ends where the record navigators begin (8400): drawn to its full 2535
+  // it ran under them, and they hid its horizontal scroll bar and its bottom row.
   tdbgridBARCODE = Captioned_Grid(this, QStringLiteral("tdbgridBARCODE"),
-                                  QStringLiteral("BARCODES"), Twips(360, 6120, 10695, 2535));
+                                  QStringLiteral("BARCODES"), Twips(360, 6120, 10695, 8400 - 6120));
   paramsModel_ = new LabelGridModel(params_, this);
   textModel_ = new LabelGridModel(text_, this);
   barcodeModel_ = new LabelGridModel(barcode_, this);

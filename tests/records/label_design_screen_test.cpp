@@ -134,4 +134,20 @@ TEST(LabelDesignScreen, CellsAreCheckedAndRowsWrittenWhenLeft) {
   EXPECT_TRUE(rig.dialogs->allAnswered());
 }
 
+// Each grid with its caption stays clear of the record navigators along the bottom: none of
+// them covers a grid's rows or scroll bar.
+TEST(LabelDesignScreen, TheGridsStayClearOfTheRecordNavigators) {
+  LabelDesignRig rig;
+  DesignerScreen d(*rig);
+  for (const char* gridName : {"tdbgridPARAMS", "tdbgridTEXT", "tdbgridBARCODE"}) {
+    QWidget* frame = d.grid(gridName)->parentWidget();
+    const QRect gridArea(frame->mapTo(&d.screen, QPoint(0, 0)), frame->size());
+    for (const char* bar : {"datBARCODE", "datTEXT", "datPARAMS"}) {
+      QWidget* navigator = d.screen.findChild<QWidget*>(bar);
+      ASSERT_TRUE(navigator) << bar;
+      EXPECT_FALSE(gridArea.intersects(navigator->geometry())) << gridName << " under " << bar;
+    }
+  }
+}
+
 }  // namespace
