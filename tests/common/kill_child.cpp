@@ -49,6 +49,7 @@ void Kill_Child_Mid_Write(const Test_Child& test, QRandomGenerator& random, int 
   QProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(test.variable, test.folder);
+  for (const auto& [name, value] : test.more) env.insert(name, value);
   child.setProcessEnvironment(env);
   killStarted(child, QCoreApplication::applicationFilePath(),
               {QStringLiteral("--gtest_filter=") + test.test}, random, maxMicroseconds);

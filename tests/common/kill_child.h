@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class Station;
 
@@ -15,11 +17,13 @@ void Kill_Child_Mid_Write(const QString& program, const QStringList& args, QRand
                           int maxMicroseconds);
 
 // A child that is this test binary itself: it runs only the test `test` (a gtest filter),
-// with the environment variable `variable` set to the station folder `folder`.
+// with the environment variable `variable` set to the station folder `folder`, and any
+// `more` variables set as given.
 struct Test_Child {
   const char* test;
   const char* variable;
   QString folder;
+  std::vector<std::pair<const char*, QString>> more = {};
 };
 void Kill_Child_Mid_Write(const Test_Child& child, QRandomGenerator& random, int maxMicroseconds);
 
