@@ -8,6 +8,7 @@
 #include "common/test_station.h"
 #include "machine/pidset.h"
 #include "machine/servo_settings.h"
+#include "saved_parameters.h"
 #include "shell/kelvane.h"
 #include "shell/parameter_files.h"
 
@@ -119,14 +120,7 @@ struct PidsetScreen : ::testing::Test {
     screen = Show_Servo_Settings(st);
     return *screen;
   }
-  // The values the next start reads from the parameter files.
-  Parameters saved() {
-    restart(t);
-    t.dialogs->always("", msgbox::Ok);
-    Load_Kelvane(*t);
-    Load_Defaults(*t);
-    return (*t).shell.params;
-  }
+  Parameters saved() { return Saved_Parameters(t); }
 };
 
 TEST_F(PidsetScreen, UpdateStoresTheKeypadEntriesAndSavesThem) {

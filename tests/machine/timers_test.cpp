@@ -10,6 +10,7 @@
 #include "common/test_station.h"
 #include "machine/frm_timers.h"
 #include "machine/machine_timers.h"
+#include "saved_parameters.h"
 #include "services/keypad_codes.h"
 #include "shell/kelvane.h"
 #include "shell/parameter_files.h"
@@ -64,13 +65,7 @@ struct TimersScreen : ::testing::Test {
     screen = Show_Timers(st);
     return *screen;
   }
-  Parameters saved() {
-    restart(t);
-    t.dialogs->always("", msgbox::Ok);
-    Load_Kelvane(*t);
-    Load_Defaults(*t);
-    return (*t).shell.params;
-  }
+  Parameters saved() { return Saved_Parameters(t); }
 };
 
 // Opened from the machine-setup menu, its passkey request still pending: loaded values are
