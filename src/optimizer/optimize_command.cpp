@@ -14,6 +14,7 @@
 #include "optimizer/optimize_run.h"
 #include "optimizer/plan_tables.h"
 #include "optimizer/stock_study.h"
+#include "optimizer/store_optimization.h"
 #include "platform/db/database.h"
 #include "services/basic.h"
 #include "services/clock.h"
@@ -321,6 +322,13 @@ void SSCommand5_Click(Station& st, int rail) {
     if (!optimized) {
       MsgBox(st.dialogs(), "Optimization Failed, Please Verify Data and retry.");
       Close_Optimizer_Progress(st);
+      return;
+    }
+    if (o.STORE_OPT_MODE) {
+      // Recorded, not loaded: the rail keeps no plan of it.
+      Store_Optimization(st);
+      Close_Optimizer_Progress(st);
+      Delay(st.clock(), 0.05);
       return;
     }
     READ_OPTIMIZED_FILE(st, rail, false);

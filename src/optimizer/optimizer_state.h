@@ -46,6 +46,11 @@ struct OptimizerState {
   // The part selection's "Use Drops": the rail is optimized on the racks' contents.
   bool USE_DROPS = false;
 
+  // The optimization-record mode: OPTIMIZE records its result in OPTLIST.mdb instead of
+  // loading it into the rail, and the plan reader prints a line per pattern. Nothing in the
+  // program turns it on.
+  bool STORE_OPT_MODE = false;
+
   // The distinct piece lengths of the rail last optimized (display units) and their
   // quantities, indexed from 1 (element 0 unused): piece entry i of lenfit.stk.
   std::vector<float> UNIQUE_LENGTH{0};

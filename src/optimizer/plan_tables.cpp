@@ -9,6 +9,7 @@
 #include "optimizer/exchange_files.h"
 #include "optimizer/optimize_command.h"
 #include "optimizer/optimize_run.h"
+#include "optimizer/store_optimization.h"
 #include "platform/db/database.h"
 #include "services/basic.h"
 #include "services/clock.h"
@@ -72,7 +73,9 @@ QString finishOrder(Station& st, QString order, const QString& remarks) {
 }
 
 // One pull item per pattern line (or per pattern an expanded line becomes).
-void addPullItems(Station& st, int rail, const CutPattern& line, float offset) {
+// In the optimization-record mode each item also gives a line to print.
+void addPullItems(Station& st, int rail, const CutPattern& line, float offset,
+                  QStringList* printed) {
   const Parameters& p = st.shell.params;
   const auto& m = st.shell.machineRecord;
   RailWork& w = st.run.rail[rail];
@@ -111,6 +114,9 @@ void addPullItems(Station& st, int rail, const CutPattern& line, float offset) {
     w.lstStartLocation.add(location);
     w.lst_BinName.add(location == QLatin1String("STOCK") ? QStringLiteral("PULL FROM")
                                                          : st.optimizer.drops.rail[rail].DataDrop);
+    if (printed)
+      *printed << Optimization_Print_Line(w.lst_BinName.items.last(), w.lstStartSize.items.last(),
+                                          line.line(), location);
   }
 }
 
@@ -370,11 +376,13 @@ void READ_OPTIMIZED_FILE(Station& st, int rail, bool noSort) {
   const float offset = Plan_Position_Offset(st, rail);
   int expansion = 0;
   bool repeats = false;
+  QStringList printed;
   for (const CutPattern& line : file->patterns) {
-    addPullItems(st, rail, line, offset);
+    addPullItems(st, rail, line, offset, o.STORE_OPT_MODE ? &printed : nullptr);
     if (expands(st, rail, line.repeat)) expansion += line.repeat - 1;
     repeats = repeats || line.repeat > 1;
   }
+  if (!printed.isEmpty()) Print_Optimization_Lines(st, printed);
   qint16 total = qint16(w.PATTERN_COUNT + expansion);
   if (w.PATTERN_COUNT == 1) run.BOTH_RAILS = 0;
 
