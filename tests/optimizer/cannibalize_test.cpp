@@ -215,4 +215,27 @@ TEST(GreedyCannibalize, RunsTheExternalOptimizerOnWhatTheDropsLeave) {
   }
 }
 
+// "Cannibalize" with the external program: the drop stick and the program's pattern make
+// one plan that cuts every piece once.
+TEST(GreedyCannibalize, TheOptimizeCommandPlansBoth) {
+  PlanStation f;
+  Station& st = f.st;
+  st.shell.params.CANNIBALIZE = -1;
+  st.shell.params.MAX_DROP_LENGTH = 100;
+  st.shell.params.MIN_YIELD = 0.9f;
+  st.optimizer.USE_DROPS = true;
+  f.makeRack("DROPS", {{1, 1, "P1", "WHITE", 1, 60.5}, {1, 2, "P1", "WHITE", 1, 48}});
+  f.makeRack("STOCK", {{1, 1, "P1", "WHITE", 30, 144}}, {"STOCK", 1, 12, 288});
+  f.railPieces(0, {{40, 1, "B1"}, {30, 2, "B2"}, {15, 1, "B3"}});
+  // 30 and 15 go on the 48 in. drop; the program is given 40 and 30 (and the used-up 15).
+  installProgram(f.t, "1\\r\\n1\\\\144\\\\1\\\\2\\\\3\\\\\\r\\nEND OF RUN\\\\\\r\\n", "0.5\\r\\n");
+  SSCommand5_Click(st, 0);
+  EXPECT_TRUE(f.t.dialogs->allAnswered());
+  EXPECT_EQ(f.pull(), QStringList({"48 BIN 1 --  Slot 2 DROPS", "144 BIN 1 --  Slot 1 STOCK"}));
+  const std::map<std::pair<double, QString>, int> want{
+      {{40, "B1"}, 1}, {{30, "B2"}, 2}, {{15, "B3"}, 1}};
+  EXPECT_EQ(f.planPieces(), want);
+  EXPECT_TRUE(f.t.read("CanRPT.txt").contains("1\\48\\2\\3\\---"));
+}
+
 }  // namespace
