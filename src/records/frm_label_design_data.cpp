@@ -176,44 +176,29 @@ bool LabelRowsSource::save() {
   error_.clear();
   if (!hasPending()) return true;
   Database db;
-  const auto failed = [&] {
+  if (!db.open(path_)) {
     error_ = db.lastError().description;
-    db.rollback();
     return false;
-  };
-  if (!db.open(path_) || !db.transaction()) return failed();
-  QList<qint64> added;
+  }
+  QStringList names;
+  for (const LabelGridColumn& c : columns()) names << c.column;
+  QList<RowWrite> writes;
   for (const Row& row : rows_) {
     if (!row.pending) continue;
-    QStringList names;
-    QVariantList values = row.values;
-    for (const LabelGridColumn& c : columns()) names << quoteIdentifier(c.column);
-    if (row.rowid) {
-      QStringList sets;
-      for (const QString& n : names) sets << n + " = ?";
-      values << *row.rowid;
-      if (!db.exec("UPDATE " + table() + " SET " + sets.join(',') + " WHERE rowid = ?", values))
-        return failed();
-      continue;
-    }
+    RowWrite write{row.rowid, names, row.values};
     // The page-settings grid shows no name: a row added there belongs to the bound label.
-    if (kind_ == LabelGridKind::Params) {
-      names << QStringLiteral("Name");
-      values << name_;
+    if (!row.rowid && kind_ == LabelGridKind::Params) {
+      write.columns << QStringLiteral("Name");
+      write.values << name_;
     }
-    QStringList marks;
-    for (int i = 0; i < names.size(); ++i) marks << QStringLiteral("?");
-    if (!db.exec("INSERT INTO " + table() + " (" + names.join(',') + ") VALUES (" +
-                     marks.join(',') + ")",
-                 values))
-      return failed();
-    added << db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+    writes.append(write);
   }
-  if (!db.commit()) return failed();
+  const auto added = Write_Rows(db, table(), writes, false, error_);
+  if (!added) return false;
   int next = 0;
   for (Row& row : rows_) {
     if (!row.pending) continue;
-    if (!row.rowid) row.rowid = added[next++];
+    if (!row.rowid) row.rowid = (*added)[next++];
     row.pending = false;
   }
   return true;

@@ -97,45 +97,20 @@ bool OptimizationBrowser::deleteCurrent() {
 bool OptimizationBrowser::update() {
   error_.clear();
   Database db;
-  const auto failed = [&] {
+  if (!db.open(path_)) {
     error_ = db.lastError().description;
-    db.rollback();
     return false;
-  };
-  if (!db.open(path_) || !db.transaction()) return failed();
-  QList<qint64> added;
-  for (const Row& row : rows_) {
-    if (!row.changed) continue;
-    if (row.rowid) {
-      QStringList sets;
-      for (const QString& c : kColumns) sets << quoteIdentifier(c) + " = ?";
-      QVariantList values = row.values;
-      values << *row.rowid;
-      if (!db.exec("UPDATE OPTIMIZATION SET " + sets.join(',') + " WHERE rowid = ?", values))
-        return failed();
-    } else {
-      // Columns left empty take the table's defaults.
-      QStringList columns, marks;
-      QVariantList values;
-      for (int i = 0; i < kColumns.size(); ++i) {
-        if (row.values[i].isNull()) continue;
-        columns << quoteIdentifier(kColumns[i]);
-        marks << QStringLiteral("?");
-        values << row.values[i];
-      }
-      const QString sql = columns.isEmpty()
-                              ? QStringLiteral("INSERT INTO OPTIMIZATION DEFAULT VALUES")
-                              : "INSERT INTO OPTIMIZATION (" + columns.join(',') + ") VALUES (" +
-                                    marks.join(',') + ")";
-      if (!db.exec(sql, values)) return failed();
-      added << db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
-    }
   }
-  if (!db.commit()) return failed();
+  QList<RowWrite> writes;
+  for (const Row& row : rows_)
+    if (row.changed) writes.append({row.rowid, kColumns, row.values});
+  // Columns left empty in an added record take the table's defaults.
+  const auto added = Write_Rows(db, QStringLiteral("OPTIMIZATION"), writes, true, error_);
+  if (!added) return false;
   int next = 0;
   for (Row& row : rows_) {
     if (!row.changed) continue;
-    if (!row.rowid) row.rowid = added[next++];
+    if (!row.rowid) row.rowid = (*added)[next++];
     row.changed = false;
   }
   return true;

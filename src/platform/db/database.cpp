@@ -753,3 +753,43 @@ bool Database::rollback() {
   if (!connection().rollback()) return failSql(connection().lastError());
   return true;
 }
+
+std::optional<QList<qint64>> Write_Rows(Database& db, const QString& table,
+                                        const QList<RowWrite>& rows, bool nullsToDefaults,
+                                        QString& error) {
+  const auto failed = [&]() -> std::optional<QList<qint64>> {
+    error = db.lastError().description;
+    db.rollback();
+    return std::nullopt;
+  };
+  if (!db.transaction()) return failed();
+  const QString quotedTable = quoteIdentifier(table);
+  QList<qint64> added;
+  for (const RowWrite& row : rows) {
+    QStringList names;
+    QVariantList values;
+    for (qsizetype i = 0; i < row.columns.size(); ++i) {
+      if (!row.rowid && nullsToDefaults && row.values.value(i).isNull()) continue;
+      names << quoteIdentifier(row.columns[i]);
+      values << row.values.value(i);
+    }
+    if (row.rowid) {
+      QStringList sets;
+      for (const QString& n : names) sets << n + " = ?";
+      values << *row.rowid;
+      if (sets.isEmpty()) continue;
+      if (!db.exec("UPDATE " + quotedTable + " SET " + sets.join(',') + " WHERE rowid = ?", values))
+        return failed();
+      continue;
+    }
+    QStringList marks;
+    for (qsizetype i = 0; i < names.size(); ++i) marks << QStringLiteral("?");
+    const QString sql = names.isEmpty() ? "INSERT INTO " + quotedTable + " DEFAULT VALUES"
+                                        : "INSERT INTO " + quotedTable + " (" + names.join(',') +
+                                              ") VALUES (" + marks.join(',') + ")";
+    if (!db.exec(sql, values)) return failed();
+    added << db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+  }
+  if (!db.commit()) return failed();
+  return added;
+}

@@ -179,6 +179,19 @@ class Database {
   int attachCounter_ = 0;
 };
 
+// One row of an edited table to write: updated in place where it has a rowid, else added.
+struct RowWrite {
+  std::optional<qint64> rowid;
+  QStringList columns;  // column names, quoted here
+  QVariantList values;  // one per column
+};
+// Writes the rows in one transaction on an open database: all of them or none. The rowids
+// of the added rows, in order; none, rolled back, with `error` set when a write fails.
+// `nullsToDefaults`: an added row leaves its null columns to the table's defaults.
+std::optional<QList<qint64>> Write_Rows(Database& db, const QString& table,
+                                        const QList<RowWrite>& rows, bool nullsToDefaults,
+                                        QString& error);
+
 // Compacts a database into a temporary file that replaces the original only when the
 // compaction worked. A database that another connection or process holds open is left
 // untouched (3356).

@@ -131,6 +131,33 @@ TEST_F(DbFixture, AlterColumnKeepsValuesAndAddColumnRefusesDuplicates) {
   EXPECT_EQ(db.scalar("SELECT group_concat(NAME) FROM ORDER1").toString(), "frame,sash");
 }
 
+TEST_F(DbFixture, EditedRowsAreWrittenWholeOrNotAtAll) {
+  makeOrders("t.mdb", {{"frame", 3}});
+  Database db;
+  ASSERT_TRUE(db.open(file("t.mdb")));
+  const QStringList cols{"NAME", "QTY"};
+  QString error;
+  // An edit, an added row with its quantity left to the default, and one written in full.
+  const auto added = Write_Rows(db, "ORDER1",
+                                {{1, cols, {"FRAME", 5}},
+                                 {std::nullopt, cols, {"sash", QVariant()}},
+                                 {std::nullopt, cols, {"mull", QVariant()}}},
+                                true, error);
+  ASSERT_TRUE(added) << error.toStdString();
+  EXPECT_EQ(*added, (QList<qint64>{2, 3}));
+  EXPECT_EQ(db.scalar("SELECT group_concat(NAME || ':' || QTY) FROM ORDER1").toString(),
+            "FRAME:5,sash:0,mull:0");
+  // Written as given, a null stays null.
+  ASSERT_TRUE(Write_Rows(db, "ORDER1", {{std::nullopt, cols, {"jamb", QVariant()}}}, false, error));
+  EXPECT_TRUE(db.scalar("SELECT QTY FROM ORDER1 WHERE NAME = 'jamb'").isNull());
+
+  // A row that cannot be written takes the others of its batch with it.
+  EXPECT_FALSE(Write_Rows(
+      db, "ORDER1", {{1, cols, {"CHANGED", 9}}, {std::nullopt, {"NOSUCH"}, {1}}}, true, error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(db.scalar("SELECT NAME FROM ORDER1 WHERE rowid = 1").toString(), "FRAME");
+}
+
 TEST_F(DbFixture, LinkedTablesReadAndWriteTheOtherFileAndSurviveReopening) {
   makeOrders("server.mdb", {{"FRAME", 2}});
   makeOrders("other.mdb", {{"JAMB", 7}});
