@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
-#include <QDirIterator>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -50,15 +48,7 @@ QWidget* OpenWindow(const QString& objectName) {
 struct DemoRoad : ::testing::Test {
   TestStation t;
 
-  void SetUp() override {
-    const QDir demo(QDir(fixturePath("")).filePath("../../demo"));
-    QDirIterator files(demo.path(), QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-      QFile in(files.next());
-      ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-      t.write(demo.relativeFilePath(in.fileName()), in.readAll());
-    }
-  }
+  void SetUp() override { t.copyDemo(); }
   void TearDown() override {
     QList<QPointer<QWidget>> windows;
     for (QWidget* w : QApplication::topLevelWidgets()) windows << w;

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QDirIterator>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -23,13 +21,7 @@ namespace {
 // list is in the batch summary the operator is shown.
 TEST(PullReportRoad, PrintStockOnTheDemoStationShowsTheStockToPullForEveryPart) {
   TestStation t;
-  const QDir demo(QDir(fixturePath("")).filePath("../../demo"));
-  QDirIterator files(demo.path(), QDir::Files, QDirIterator::Subdirectories);
-  while (files.hasNext()) {
-    QFile in(files.next());
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-    t.write(demo.relativeFilePath(in.fileName()), in.readAll());
-  }
+  t.copyDemo();
   SingleInstance instance(t.dir.path());
   ASSERT_EQ(Startup_Load(*t, instance, {}), StartupEnd::Continue);
   Wire_Station(*t);

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -25,6 +26,16 @@ void TestStation::write(const QString& relative, const QByteArray& bytes) const 
   QFile f(file);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << file.toStdString();
   f.write(bytes);
+}
+
+void TestStation::copyDemo() const {
+  const QDir demo(QDir(fixturePath("")).filePath("../../demo"));
+  QDirIterator files(demo.path(), QDir::Files, QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    QFile in(files.next());
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << in.fileName().toStdString();
+    write(demo.relativeFilePath(in.fileName()), in.readAll());
+  }
 }
 
 QByteArray TestStation::read(const QString& relative) const {

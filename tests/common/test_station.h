@@ -26,6 +26,8 @@ struct TestStation {
   // Writes a file under the program folder (folders made as needed).
   void write(const QString& relative, const QByteArray& bytes) const;
   QByteArray read(const QString& relative) const;
+  // Fills the program folder with a copy of the demo station folder.
+  void copyDemo() const;
 };
 
 // Starts the station anew on the same program folder, as the next program start would.
