@@ -1,6 +1,8 @@
 #include "records/summary_tables.h"
 
 #include <QSqlRecord>
+#include <optional>
+#include <vector>
 
 #include "platform/db/station_db.h"
 #include "services/basic.h"
@@ -204,4 +206,54 @@ bool SUMMARY_REPORT(Station& st, const SummaryFilter& filter) {
 
 bool Individual_SUMMARY_REPORT(Station& st, const SummaryFilter& filter, bool fresh) {
   return Build_Summary(st, filter, true, fresh);
+}
+
+bool YIELD_REPORT_AVERAGE(Station& st) {
+  const QString caller = QStringLiteral("YIELD_REPORT_AVERAGE - ");
+  constexpr int kSizes = 501;  // sizes from the smallest up to 500 above it
+  Database db;
+  if (!openStationDatabase(db, st, QStringLiteral("OPTIONS.MDB"))) {
+    Write_Error_Log(st, caller + db.lastError().description);
+    return false;
+  }
+  auto q = db.select(QStringLiteral("SELECT SIZE, YIELD, loads FROM YIELD_REPORT ORDER BY SIZE"));
+  if (!q) {
+    Write_Error_Log(st, caller + db.lastError().description);
+    return false;
+  }
+  std::vector<double> yieldSum(kSizes, 0);
+  std::vector<qint64> loads(kSizes, 0);
+  std::optional<qint64> base;
+  qint64 last = 0;
+  while (q->next()) {
+    const qint64 size = qRound64(q->value(0).toDouble());
+    if (!base) base = size;
+    const qint64 k = size - *base;
+    if (k >= kSizes) {
+      Write_Error_Log(st, caller + "size " + QString::number(size) + " is more than " +
+                              QString::number(kSizes - 1) + " above the smallest");
+      return false;
+    }
+    const qint64 n = q->value(2).toLongLong();
+    yieldSum[size_t(k)] += Val(q->value(1).toString().remove('%')) / 100.0 * double(n);
+    loads[size_t(k)] += n;
+    last = k;
+  }
+  if (!base) {
+    Write_Error_Log(st, caller + "YIELD_REPORT has no rows");
+    return false;
+  }
+  QByteArray text;
+  for (qint64 k = 0; k <= last; ++k) {
+    const size_t i = size_t(k);
+    const double mean = loads[i] != 0 ? yieldSum[i] / double(loads[i]) : 0.0;
+    text += (QString::number(*base + k) + ',' + PlainForm(float(mean)) + ',' +
+             QString::number(loads[i]) + "\r\n")
+                .toLatin1();
+  }
+  if (!writeFileAtomic(st.files.path(QStringLiteral("YIELD_REPORT_AVG.DAT")), text)) {
+    Write_Error_Log(st, caller + "YIELD_REPORT_AVG.DAT could not be written");
+    return false;
+  }
+  return true;
 }

@@ -58,3 +58,11 @@ bool SUMMARY_REPORT(Station& st, const SummaryFilter& filter);
 // group's operator and this station's name. With `fresh` the table is emptied first,
 // otherwise the rows are added to it.
 bool Individual_SUMMARY_REPORT(Station& st, const SummaryFilter& filter, bool fresh);
+
+// The yield by stock size of OPTIONS.MDB's YIELD_REPORT (SIZE in whole inches, YIELD as
+// "85.5%", loads), written afresh to YIELD_REPORT_AVG.DAT: one line "size,mean
+// yield,loads" for every whole size from the smallest to the largest, the mean weighted by
+// the loads (0 for a size without loads). Nothing in the program fills that table or calls
+// this. False, logged and the file left as it was, when the table cannot be read, is empty,
+// or spans more than 500 sizes.
+bool YIELD_REPORT_AVERAGE(Station& st);
