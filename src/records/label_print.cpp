@@ -11,17 +11,21 @@
 bool WriteToPrntr(Station& st, const QString& PrntStr, const QString& JobName,
                   const QString& PrinterPort) {
   const RawPrintJob job{labelQueue(st, PrinterPort), JobName, toCp1252(PrntStr)};
+  const QString refused = SendRawLabelJob(st, job);
+  if (refused.isEmpty()) return true;
+  Write_Error_Log(st, "WriteToPrntr: " + job.queue + " " + JobName + ": " + refused);
+  MsgBox(st.dialogs(), "Cannot open printer " + job.queue);
+  return false;
+}
+
+QString SendRawLabelJob(Station& st, const RawPrintJob& job) {
   std::unique_ptr<RawPrintSink> fromSettings;
   RawPrintSink* sink = st.records.labelSink.get();
   if (!sink) {
     fromSettings = stationPrintSink(st);
     sink = fromSettings.get();
   }
-  const QString refused = sink->send(job);
-  if (refused.isEmpty()) return true;
-  Write_Error_Log(st, "WriteToPrntr: " + job.queue + " " + JobName + ": " + refused);
-  MsgBox(st.dialogs(), "Cannot open printer " + job.queue);
-  return false;
+  return sink->send(job);
 }
 
 bool LabelsOn(Station& st) {

@@ -3,6 +3,7 @@
 #include <QString>
 
 class Station;
+struct RawPrintJob;
 
 // Sends one EPL2 text unchanged as one raw print job named `JobName`. The port word
 // "LPT1" (exactly) selects the first label printer's queue, every other word the second
@@ -11,6 +12,10 @@ class Station;
 // gets a line, and the result is false; true once the spooler has the job.
 bool WriteToPrntr(Station& st, const QString& PrntStr, const QString& JobName,
                   const QString& PrinterPort);
+
+// Hands one ready job to the station's label output (the test sink when one is set, else
+// the sink of the station's printer settings); empty when taken, else why it was not.
+QString SendRawLabelJob(Station& st, const RawPrintJob& job);
 
 // Labels are on while PRINT_LABELS is non-zero (-1 from the options row, 1 from the
 // options screen).
