@@ -2,13 +2,14 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QFrame>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSqlError>
@@ -83,8 +84,10 @@ frmCUTLIST::frmCUTLIST(Station& st, QWidget* parent) : QWidget(parent), st_(st) 
   grid_->horizontalHeader()->setStretchLastSection(true);
   layout->addWidget(grid_, 1);
 
-  ssfrmINPUT_ = new QFrame(this);
+  // The in-screen prompt floats over the grid (RBInputBox places it).
+  ssfrmINPUT_ = new QGroupBox(this);
   ssfrmINPUT_->setObjectName(QStringLiteral("ssfrmINPUT"));
+  ssfrmINPUT_->setAutoFillBackground(true);
   auto* inputRow = new QHBoxLayout(ssfrmINPUT_);
   txtINPUT_ = new QLineEdit(ssfrmINPUT_);
   txtINPUT_->setObjectName(QStringLiteral("txtINPUT"));
@@ -93,13 +96,12 @@ frmCUTLIST::frmCUTLIST(Station& st, QWidget* parent) : QWidget(parent), st_(st) 
   auto* cancel = Touch_Button(ssfrmINPUT_, QStringLiteral("sscmdCANCEL"), QStringLiteral("CANCEL"));
   inputRow->addWidget(ok);
   inputRow->addWidget(cancel);
-  connect(ok, &QPushButton::clicked, ssfrmINPUT_, &QFrame::hide);
+  connect(ok, &QPushButton::clicked, ssfrmINPUT_, &QWidget::hide);
   connect(cancel, &QPushButton::clicked, this, [this] {
     txtINPUT_->clear();
     ssfrmINPUT_->hide();
   });
   ssfrmINPUT_->hide();
-  layout->addWidget(ssfrmINPUT_);
 
   auto* buttons = new QHBoxLayout;
   layout->addLayout(buttons);
@@ -303,10 +305,35 @@ void frmCUTLIST::copyLastRow() {
   if (list.isEmpty() || model_->rowCount() == 0) return;
   model_->submitAll();
   if (!copyLastCutlistRow(st_, list)) return;
+  showLastRow();
+}
+
+void frmCUTLIST::showLastRow() {
   model_->select();
   while (model_->canFetchMore()) model_->fetchMore();
   const int c = model_->modelColumn(0);
   grid_->setCurrentIndex(model_->index(model_->rowCount() - 1, qMax(c, 0)));
+}
+
+QString frmCUTLIST::RBInputBox(const QString& prompt) {
+  const QRect panel = grid_->geometry();
+  ssfrmINPUT_->setTitle(prompt);
+  const QSize size = ssfrmINPUT_->sizeHint().expandedTo(QSize(panel.width() / 2, 0));
+  ssfrmINPUT_->resize(size);
+  ssfrmINPUT_->move(panel.center() - QPoint(size.width() / 2, size.height() / 2));
+  ssfrmINPUT_->raise();
+  ssfrmINPUT_->show();
+  txtINPUT_->setFocus();
+
+  QPointer<frmCUTLIST> self(this);
+  while (self && !ssfrmINPUT_->isHidden() && isVisible()) st_.clock().idle(50);
+  if (!self) return {};
+  if (!ssfrmINPUT_->isHidden()) {
+    // The screen went away with the prompt open: taken as CANCEL.
+    txtINPUT_->clear();
+    ssfrmINPUT_->hide();
+  }
+  return txtINPUT_->text();
 }
 
 void frmCUTLIST::moveDown() {

@@ -12,7 +12,7 @@ class QLabel;
 class QTableView;
 class QPushButton;
 class QCheckBox;
-class QFrame;
+class QGroupBox;
 class QLineEdit;
 class QTimer;
 
@@ -54,6 +54,12 @@ class frmCUTLIST : public QWidget {
   void NewList_Click();
   void SET_GRID_WIDTHS();
   void copyLastRow();
+  // Reads the list again and goes to its last row.
+  void showLastRow();
+  // The in-screen prompt: the frame over the middle of the grid, captioned with the
+  // prompt, waits (window events running) until OK or CANCEL hides it and gives the typed
+  // text; empty after CANCEL, or when the screen is closed while it waits.
+  QString RBInputBox(const QString& prompt);
   void resetCut();
   void zeroCutColumn();
   CutlistModel* model() const { return model_.get(); }
@@ -82,7 +88,7 @@ class frmCUTLIST : public QWidget {
   QLabel* panelCaption_ = nullptr;
   QTableView* grid_ = nullptr;
   QCheckBox* check1_ = nullptr;
-  QFrame* ssfrmINPUT_ = nullptr;
+  QGroupBox* ssfrmINPUT_ = nullptr;
   QLineEdit* txtINPUT_ = nullptr;
   QTimer* tmrCUSTOMWINDOWS_ = nullptr;
   QString CUTLIST_KEY_BUFFER;
