@@ -129,16 +129,7 @@ bool loadRows(Station& st, int rail, const Entry& e, bool openOnly) {
     if (q->value("NAME").toString() != e.part || q->value("FINISH").toString() != e.finish ||
         (!anyBatch && batch != e.batch))
       continue;
-    w.lst_NAME.add(q->value("NAME").toString());
-    w.lst_FINISH.add(q->value("FINISH").toString());
-    w.LST_OPT.add(SingleText(q->value("LENGTH").toFloat()));
-    // What is left to cut; a row cut as often as wanted, or more, has nothing left.
-    w.lst_Qty.add(QString::number(qMax(0, q->value("QTY").toInt() - q->value("QTY_CUT").toInt())));
-    w.lst_Tag_ID.add(q->value("BIN_INFO").toString());
-    w.lst_ORDER.add(q->value("ORDER").toString());
-    w.lst_Machine.add(q->value("MACHINE").toString());
-    w.lst_REMARKS.add(q->value("REMARKS").toString());
-    w.lstPATTERN.add(q->value("PATTERN").toString());
+    Add_List_Row(w, *q);
   }
   return true;
 }
@@ -338,6 +329,18 @@ int selectionRail(Station& st) {
 }
 
 }  // namespace
+
+void Add_List_Row(RailWork& w, const QSqlQuery& q) {
+  w.lst_NAME.add(q.value("NAME").toString());
+  w.lst_FINISH.add(q.value("FINISH").toString());
+  w.LST_OPT.add(SingleText(q.value("LENGTH").toFloat()));
+  w.lst_Qty.add(QString::number(qMax(0, q.value("QTY").toInt() - q.value("QTY_CUT").toInt())));
+  w.lst_Tag_ID.add(q.value("BIN_INFO").toString());
+  w.lst_ORDER.add(q.value("ORDER").toString());
+  w.lst_Machine.add(q.value("MACHINE").toString());
+  w.lst_REMARKS.add(q.value("REMARKS").toString());
+  w.lstPATTERN.add(q.value("PATTERN").toString());
+}
 
 bool SELECT_PART(Station& st, const SelectPartChoices& choices) {
   const int rail = selectionRail(st);

@@ -4,13 +4,20 @@
 
 #include "optimizer/optimizer_state.h"
 
+class QSqlQuery;
 class Station;
+struct RailWork;
 
 // The part selection: the hand-off of one part, finish and batch of the cut list in work
 // (an entry of the selection that GO filled, CutlistsState::partSelection) to a rail of
 // the production screen, and on to the rail's OPTIMIZE command. It lives beside the
 // optimizer because it loads the material master and starts the optimization, both of
 // which sit above the cut lists.
+
+// The current row of a cut-list query into the rail's piece lists, with what is left to cut
+// (nothing for a row cut as often as wanted, or more: an over-cut row must not send its
+// surplus back to the saw).
+void Add_List_Row(RailWork& w, const QSqlQuery& q);
 
 // The part selection's own choices.
 struct SelectPartChoices {

@@ -4,6 +4,7 @@
 
 #include "cutlists/cutlist_store.h"
 #include "optimizer/optimize_command.h"
+#include "optimizer/part_selection.h"
 #include "platform/db/database.h"
 #include "records/label_batch.h"
 #include "run/run_controls.h"
@@ -54,20 +55,7 @@ bool fillRailFromList(Station& st, int rail, const QString& part, const QString&
     Write_Error_Log(st, caller + QStringLiteral(": ") + db.lastError().description);
     return false;
   }
-  while (q->next()) {
-    w.lst_NAME.add(q->value(QStringLiteral("NAME")).toString());
-    w.lst_FINISH.add(q->value(QStringLiteral("FINISH")).toString());
-    w.LST_OPT.add(SingleText(q->value(QStringLiteral("LENGTH")).toFloat()));
-    // What is left to cut: a row cut as often as wanted, or more, has nothing left (an
-    // over-cut row must not send its surplus back to the saw).
-    w.lst_Qty.add(QString::number(qMax(
-        0, q->value(QStringLiteral("QTY")).toInt() - q->value(QStringLiteral("QTY_CUT")).toInt())));
-    w.lst_Tag_ID.add(q->value(QStringLiteral("BIN_INFO")).toString());
-    w.lst_ORDER.add(q->value(QStringLiteral("ORDER")).toString());
-    w.lst_Machine.add(q->value(QStringLiteral("MACHINE")).toString());
-    w.lst_REMARKS.add(q->value(QStringLiteral("REMARKS")).toString());
-    w.lstPATTERN.add(q->value(QStringLiteral("PATTERN")).toString());
-  }
+  while (q->next()) Add_List_Row(w, *q);
   return true;
 }
 
