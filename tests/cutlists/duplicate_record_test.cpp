@@ -7,6 +7,7 @@
 #include "cutlists/cutlist_store.h"
 #include "cutlists/duplicate_record.h"
 #include "cutlists/frm_cutlist.h"
+#include "cutlists/order_rows.h"
 
 namespace {
 
@@ -14,19 +15,6 @@ using Fields = std::array<qint16, 9>;
 // NAME, FINISH, LENGTH, QTY, ORDER, MACHINE, BIN, REMARKS, BATCH
 const Fields kStandard{2, 3, 4, 5, 1, 0, 0, 6, 0};
 const Fields kEvery{2, 3, 4, 5, 6, 7, 8, 9, 0};
-
-CUTLIST_RECORD row(QString finish, float length, qint16 qty, QString order, qint16 machine,
-                   QString bin, QString remarks) {
-  CUTLIST_RECORD r;
-  r.FINISH = finish;
-  r.LENGTH = length;
-  r.QTY = qty;
-  r.ORDER = order;
-  r.MACHINE = machine;
-  r.BIN_INFO = bin;
-  r.REMARKS = remarks;
-  return r;
-}
 
 }  // namespace
 
@@ -40,13 +28,14 @@ TEST(DuplicateRecord, FillsTheRowFromTheMergeFields) {
   const Case cases[] = {
       // Fields left at 0 take their stand-ins; the part name keeps the table default.
       {"ORD-7,FRAME,white, 36 1/2 ,3,note", ",", kStandard,
-       row("WHITE", 36.5f, 3, "ORD-7", 0, " ", "note")},
+       row("PART", "WHITE", 3, 36.5f, " ", "ORD-7", 0, "note")},
       {"X;SASH;tan;12.34567;2;O1;4;  BIN 3  ;rem", ";", kEvery,
-       row("TAN", 12.346f, 2, "O1", 4, "BIN 3", "rem")},
+       row("PART", "TAN", 2, 12.346f, "BIN 3", "O1", 4, "rem")},
       {"ORD,SASH,red,20,2,rem", ",", Fields{2, 0, 4, 5, 0, 0, 0, 0, 0},
-       row("NONE", 20.0f, 2, " ", 0, " ", " ")},
+       row("PART", "NONE", 2, 20.0f, " ", " ", 0, " ")},
       // A quantity that is no number counts as 0, as its value is read.
-      {"ORD,SASH,red,20,many,rem", ",", kStandard, row("RED", 20.0f, 0, "ORD", 0, " ", "rem")},
+      {"ORD,SASH,red,20,many,rem", ",", kStandard,
+       row("PART", "RED", 0, 20.0f, " ", "ORD", 0, "rem")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -75,7 +64,7 @@ TEST(DuplicateRecord, StoresTheRowAndLogsOnBuild25) {
   ASSERT_TRUE(Duplicate_Record(*t, "ORDERS", "A2,SASH,tan,20,1,second", ","));
   const auto rows = readCutlistRows(*t, "ORDERS");
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[1], row("TAN", 20.0f, 1, "A2", 0, " ", "second"));
+  EXPECT_EQ(rows[1], row("PART", "TAN", 1, 20.0f, " ", "A2", 0, "second"));
   EXPECT_EQ(rows[1].QTY_CUT, 0);
   EXPECT_EQ(t.read("MERGE.log"),
             "Duplicate Record  -- 12/14/2026  9:00:00 AM\n"
