@@ -66,12 +66,16 @@ void Show_Optimizer_Progress(Station& st, const QString& caption) {
   w.show();
 }
 
+void Set_Optimizer_Progress(Station& st, int value) {
+  st.optimizer.OPT_PROGRESS = value;
+  if (OPTMSG_Loaded(st)) OPTMSG(st).ProgressBar->setValue(value);
+  st.front().showProgress(value);
+}
+
 void Advance_Optimizer_Progress(Station& st, int step) {
-  int& v = st.optimizer.OPT_PROGRESS;
-  v = v >= 99 ? 1 : v + step;
-  if (v > 99) v = 1;
-  if (OPTMSG_Loaded(st)) OPTMSG(st).ProgressBar->setValue(v);
-  st.front().showProgress(v);
+  const int v = st.optimizer.OPT_PROGRESS;
+  const int next = v >= 99 ? 1 : v + step;
+  Set_Optimizer_Progress(st, next > 99 ? 1 : next);
 }
 
 void Close_Optimizer_Progress(Station& st) {

@@ -36,6 +36,8 @@ bool External_Optimizer_Present(Station& st);
 // The progress window of an optimization: the message window with its caption and its
 // bar at 1, in front of the other screens.
 void Show_Optimizer_Progress(Station& st, const QString& caption);
+// Sets its bar (and the front screen's) to `value`.
+void Set_Optimizer_Progress(Station& st, int value);
 // Moves its bar on by `step`; from 99, and past 99, it starts again at 1.
 void Advance_Optimizer_Progress(Station& st, int step);
 // Closes it when it is open.

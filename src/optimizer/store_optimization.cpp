@@ -1,6 +1,5 @@
 #include "optimizer/store_optimization.h"
 
-#include <QProgressBar>
 #include <algorithm>
 
 #include "optimizer/exchange_files.h"
@@ -12,18 +11,11 @@
 #include "services/clock.h"
 #include "services/logs.h"
 #include "services/station.h"
-#include "services/vromsg.h"
 
 namespace {
 
 const QString kOptList = QStringLiteral("OPTLIST.mdb");
 const QString kSize = QStringLiteral("###.00#");
-
-void setBar(Station& st, int value) {
-  st.optimizer.OPT_PROGRESS = value;
-  if (OPTMSG_Loaded(st)) OPTMSG(st).ProgressBar->setValue(value);
-  st.front().showProgress(value);
-}
 
 QString text(const QString& s) {
   return s.isNull() ? QStringLiteral("") : s;
@@ -57,7 +49,7 @@ void Store_Optimization(Station& st) {
   }
   const int count = Exchange_Count(cut->first(), cut->size() - 1);
   st.run.rail[0].PATTERN_COUNT = qint16(count);
-  setBar(st, 0);
+  Set_Optimizer_Progress(st, 0);
 
   // Texts, never nulls: an empty finish must find its summary row again.
   const QString part = text(st.shell.params.CUR_PART_NAME[0]);
@@ -116,7 +108,7 @@ void Store_Optimization(Station& st) {
           return fail(st, "STOCK_REPORT: " + db.lastError().description);
       }
       bar = std::min(100.0, bar + 100.0 / count);
-      setBar(st, int(bar));
+      Set_Optimizer_Progress(st, int(bar));
     }
     return true;
   };
