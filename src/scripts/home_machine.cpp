@@ -29,8 +29,8 @@ void Home_Machine(Station& st) {
   Read_Inputs(st);
   st.machine.CURRENT_AXIS = 0;
   HomingNotice(st, QStringLiteral("HOMING MACHINE"));
-  READ_HOME(st, 0);
-  st.machine.MACHINE_HOMED = -1;
+  // A homing script stopped or cancelled before its end leaves the machine unhomed.
+  st.machine.MACHINE_HOMED = READ_HOME(st, 0) ? -1 : 0;
   // The homing script serves notcher builds; the others home their axes, as the button
   // says (a build whose encoder gives 700 counts an inch or fewer has no home switch).
   const qint16 fab = sh.machineRecord.Fabricate;

@@ -147,10 +147,10 @@ void LoadMaterialPrompt(Station& st, qint16 axis) {
 
 }  // namespace
 
-void READ_HOME(Station& st, qint16 axis) {
-  if (st.shell.MENU_BUSY != 0 || st.shell.DEMO != 0) return;
-  if (st.shell.machineRecord.Fabricate != 1) return;
-  if (axis < 0 || axis > 3) return;
+bool READ_HOME(Station& st, qint16 axis) {
+  if (st.shell.MENU_BUSY != 0 || st.shell.DEMO != 0) return true;
+  if (st.shell.machineRecord.Fabricate != 1) return true;
+  if (axis < 0 || axis > 3) return true;
   MachineState& m = st.machine;
   m.motion.HOMING_FLAG = -1;
   m.AXIS_HALT[size_t(axis)] = 0;
@@ -159,15 +159,23 @@ void READ_HOME(Station& st, qint16 axis) {
   const auto path = Find_Script(st, name);
   if (!path) {
     MsgBox(st.dialogs(), kNoScript, msgbox::OkOnly, QStringLiteral("READ_HOME"));
-    return;
+    return true;
   }
   const auto lines = LoadScript(st, name, *path, axis, QStringLiteral("READ_HOME"));
-  if (!lines) return;
+  if (!lines) return true;
   const ScriptOrder order = Script_Order(*lines);
   if (!order.error.isEmpty()) {
     RefuseScript(st, name, axis, order.error);
-    return;
+    return true;
   }
+
+  // A homing that did not run to its end has not homed the machine: the moves must not
+  // take the axis's counts as positions, and the caller's run stops here.
+  const auto notHomed = [&] {
+    m.MACHINE_HOMED = 0;
+    m.AXIS_HALT[size_t(axis)] = 1;
+    return false;
+  };
 
   LoadMaterialPrompt(st, axis);
 
@@ -175,16 +183,19 @@ void READ_HOME(Station& st, qint16 axis) {
   int lastLine = -1;
   for (const int line : order.indices) {
     if (line > lastLine) {
-      if (m.AXIS_HALT[size_t(axis)] != 0) return;
+      if (m.AXIS_HALT[size_t(axis)] != 0) return notHomed();
       lastLine = line;
     }
     for (;;) {
       if (Script_Decrypt(st, (*lines)[line], m.CURRENT_AXIS) != 0) break;
       const int answer = MsgBox(st.dialogs(), st.services.SCRIPT_ERROR_TEXT, msgbox::RetryCancel);
       if (answer == msgbox::Retry) continue;
-      if (answer == msgbox::Cancel) return;
+      if (answer == msgbox::Cancel) return notHomed();
       break;
     }
   }
   m.motion.HOMING_FLAG = 0;
+  // The last line may have stopped the axis (a failed move): no line is left to test it.
+  if (m.AXIS_HALT[size_t(axis)] != 0) return notHomed();
+  return true;
 }

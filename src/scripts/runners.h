@@ -17,8 +17,10 @@ class Station;
 void READ_SCRIPT(Station& st, const QString& FILE_NAME, qint16 index);
 
 // Runs the homing script HOME<axis>.scr of a notcher build, with the load prompt while
-// the load inputs ask for material. A failed step asks Retry or Cancel.
-void READ_HOME(Station& st, qint16 axis);
+// the load inputs ask for material. A failed step asks Retry or Cancel. A homing script
+// that is stopped or cancelled before its end leaves the machine unhomed (MACHINE_HOMED 0)
+// and the axis stopped, and gives false; true otherwise, also when there was nothing to run.
+bool READ_HOME(Station& st, qint16 axis);
 
 // Runs "saw_OFF.scr" on rail 0 even while rail 0 is stopped; rail 0 stays stopped.
 void Saw_Off(Station& st);

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "common/recording_front_screen.h"
+#include "scripts/home_machine.h"
 #include "scripts/runners.h"
 #include "scripts/script_rig.h"
 #include "services/dialogs.h"
@@ -196,4 +197,47 @@ TEST_F(Runners, HomingScriptOfANotcherBuild) {
   script("HOME0.scr", {"TURN OFF BOARD 1 SAW"});
   READ_HOME(st, 0);
   EXPECT_TRUE(output(1)) << "only notcher builds";
+}
+
+// A notcher's homing script that does not run to its end has not homed the machine: HOME
+// MACHINE must leave it unhomed so that the next positioned move homes again, and a run
+// that homes through the script stops.
+TEST_F(Runners, HomingScriptCancelledOrStoppedLeavesTheMachineUnhomed) {
+  st.shell.machineRecord.Fabricate = 1;
+  script("HOME0.scr", {"WAIT SEC1: 1 BOARD 1 SAW DOWN NOR ERR CODE: NO SAW",
+                       "TURN ON BOARD 1 CLAMP", "MOVE ABSOLUTE STOP TO POSITION: 5 INCHES"});
+  struct Case {
+    const char* what;
+    int answer;    // to the failed WAIT
+    bool homed;    // READ_HOME's word and MACHINE_HOMED afterwards
+    bool clampOn;  // the script went on
+  } cases[] = {
+      {"cancelled", msgbox::Cancel, false, false},
+      {"went on, then a move below the minimum stops the axis", msgbox::Ignore, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim().setOutput(0, 0, false);
+    st.machine.MACHINE_HOMED = -1;
+    st.machine.AXIS_HALT[0] = 0;
+    t.dialogs->expect("NO SAW", c.answer);
+    if (c.clampOn) t.dialogs->expect("Length is too small!", msgbox::Ok);
+    EXPECT_EQ(READ_HOME(st, 0), c.homed);
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    EXPECT_EQ(output(0), c.clampOn);
+    EXPECT_EQ(st.machine.MACHINE_HOMED, c.homed ? -1 : 0);
+    EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+  }
+
+  // HOME MACHINE does not declare the machine homed after a cancelled script, and does
+  // after one that ran to its end.
+  st.machine.MACHINE_HOMED = 0;
+  t.dialogs->expect("NO SAW", msgbox::Cancel);
+  Home_Machine(st);
+  EXPECT_EQ(st.machine.MACHINE_HOMED, 0);
+  script("HOME0.scr", {"TURN ON BOARD 1 CLAMP"});
+  Home_Machine(st);
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_EQ(st.machine.MACHINE_HOMED, -1);
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 0);
 }
