@@ -7,7 +7,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
+
+#include <unistd.h>
 #include <cmath>
+#include <filesystem>
 
 #include "platform/db/database.h"
 #include "platform/db/station_db.h"
@@ -35,6 +38,15 @@ QStringList Table_List(Station& st, const QString& database) {
   QStringList names;
   for (int k = 2; k <= count + 1; ++k) names << EXTRACT(list, k, mark);
   return names;
+}
+
+// A second name for `file` (a hard link, or a copy where the folder takes none); the file
+// itself stays where it is.
+bool Keep_Aside(const QString& file, const QString& aside) {
+  if (::link(QFile::encodeName(file).constData(), QFile::encodeName(aside).constData()) == 0)
+    return true;
+  QFile::remove(aside);
+  return QFile::copy(file, aside);
 }
 
 bool Never_Archived(const QString& table) {
@@ -155,7 +167,10 @@ void RESTORE_DATABASE(Station& st, const QString& FIlePath, const QString& fileN
     Write_Error_Log(st, "RESTORE_DATABASE -- no " + fileName + " in " + FIlePath);
     return;
   }
-  // The copy comes in beside the local file and replaces it only when it is complete.
+  // The copy comes in beside the local file and replaces it only when it is complete, in
+  // one rename: the file is there at every moment, so a restore cut short never leaves the
+  // start without it (it would take the empty template). The replaced file is kept aside
+  // under a second name first.
   const QString target = st.files.path(fileName);
   const QString incoming = target + ".restoring";
   QFile::remove(incoming);
@@ -166,7 +181,7 @@ void RESTORE_DATABASE(Station& st, const QString& FIlePath, const QString& fileN
     aside = stamp + ".damaged";
     for (int n = 2; QFileInfo::exists(aside); ++n)
       aside = stamp + "-" + QString::number(n) + ".damaged";
-    if (!QFile::rename(target, aside)) {
+    if (!Keep_Aside(target, aside)) {
       QFile::remove(incoming);
       Write_Error_Log(st, "RESTORE_DATABASE -- " + fileName + " could not be moved aside");
       return;
@@ -174,8 +189,11 @@ void RESTORE_DATABASE(Station& st, const QString& FIlePath, const QString& fileN
     Write_Error_Log(st,
                     "RESTORE_DATABASE -- " + fileName + " kept as " + QFileInfo(aside).fileName());
   }
-  if (!QFile::rename(incoming, target)) {
-    if (!aside.isEmpty()) QFile::rename(aside, target);
+  std::error_code error;
+  std::filesystem::rename(QFile::encodeName(incoming).toStdString(),
+                          QFile::encodeName(target).toStdString(), error);
+  if (error) {
+    if (!aside.isEmpty()) QFile::remove(aside);
     QFile::remove(incoming);
     Write_Error_Log(st, "RESTORE_DATABASE -- " + fileName + " could not be replaced");
   }

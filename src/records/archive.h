@@ -31,8 +31,9 @@ QString CREATE_ARCHIVE_DATABASE(Station& st, const QString& ArchiveDB);
 
 // Copies a database file from a folder of the system's texts ("G:\LINE2\database") into
 // the program folder. Nothing when the folder or the file is missing. The file is copied
-// beside the local one first; only a complete copy replaces it, and the replaced file is
-// kept beside it with a time stamp ("VRO_REPORT.MDB.20261214-093000.damaged"), so rows
-// not yet sent to the server are not lost. With an empty file name every "*.mdb" of the
+// beside the local one first; only a complete copy replaces it, in one step, so the local
+// file is there at every moment, and the replaced file is kept beside it with a time stamp
+// ("VRO_REPORT.MDB.20261214-093000.damaged"), so rows not yet sent to the server are not
+// lost. With an empty file name every "*.mdb" of the
 // folder is copied, with the "BACKUP" progress window.
 void RESTORE_DATABASE(Station& st, const QString& FIlePath, const QString& fileName);

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 #include <cstdio>
@@ -27,11 +28,19 @@ bool waitForReady(QProcess& child) {
 }
 
 void killStarted(QProcess& child, const QString& program, const QStringList& args,
-                 QRandomGenerator& random, int maxMicroseconds) {
+                 QRandomGenerator& random, int maxMicroseconds,
+                 const std::function<void()>& watch = {}) {
   child.start(program, args);
   ASSERT_TRUE(child.waitForStarted()) << program.toStdString();
   ASSERT_TRUE(waitForReady(child)) << child.readAllStandardError().toStdString();
-  QThread::usleep(random.bounded(maxMicroseconds));
+  const int wait = random.bounded(maxMicroseconds);
+  if (watch) {
+    QElapsedTimer watched;
+    watched.start();
+    while (watched.nsecsElapsed() < qint64(wait) * 1000) watch();
+  } else {
+    QThread::usleep(wait);
+  }
   child.kill();
   ASSERT_TRUE(child.waitForFinished(20000));
   ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardError().toStdString();
@@ -45,14 +54,15 @@ void Kill_Child_Mid_Write(const QString& program, const QStringList& args, QRand
   killStarted(child, program, args, random, maxMicroseconds);
 }
 
-void Kill_Child_Mid_Write(const Test_Child& test, QRandomGenerator& random, int maxMicroseconds) {
+void Kill_Child_Mid_Write(const Test_Child& test, QRandomGenerator& random, int maxMicroseconds,
+                          const std::function<void()>& watch) {
   QProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(test.variable, test.folder);
   for (const auto& [name, value] : test.more) env.insert(name, value);
   child.setProcessEnvironment(env);
   killStarted(child, QCoreApplication::applicationFilePath(),
-              {QStringLiteral("--gtest_filter=") + test.test}, random, maxMicroseconds);
+              {QStringLiteral("--gtest_filter=") + test.test}, random, maxMicroseconds, watch);
 }
 
 std::unique_ptr<Station> Test_Child_Station(const char* variable) {

@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -25,7 +26,10 @@ struct Test_Child {
   QString folder;
   std::vector<std::pair<const char*, QString>> more = {};
 };
-void Kill_Child_Mid_Write(const Test_Child& child, QRandomGenerator& random, int maxMicroseconds);
+// `watch`, when given, is called over and over while the child writes (a check of what
+// another process sees at every moment), in place of the plain wait.
+void Kill_Child_Mid_Write(const Test_Child& child, QRandomGenerator& random, int maxMicroseconds,
+                          const std::function<void()>& watch = {});
 
 // The child test's side: the station on the folder its parent named in `variable`, once it
 // has told the parent it is ready to write; null where the binary runs as no child (the

@@ -1,7 +1,11 @@
 #include "records/archive.h"
 
-#include <QDir>
+#include <unistd.h>
 
+#include <QDir>
+#include <QRandomGenerator>
+
+#include "common/kill_child.h"
 #include "records/report_table.h"
 #include "records_fixture.h"
 #include "services/vromsg.h"
@@ -123,6 +127,60 @@ TEST_F(Archive, RestoreFromAMissingFolderCopiesNothing) {
   EXPECT_EQ(t.read("VRO_REPORT.MDB"), before);
   EXPECT_EQ(st.shell.NETWORK_DOWN, 0);
   EXPECT_TRUE(QDir(t.path(".")).entryList({"*.damaged", "*.restoring"}).isEmpty());
+}
+
+const char* kRestoreFolder = "CUTLINE_RESTORE_WRITER";
+
+// The child's side of the test below: restores the report database from the server copies
+// of two stations, one after the other, until it is killed.
+TEST(RestoreWriter, RestoresUntilKilled) {
+  const auto st = Test_Child_Station(kRestoreFolder);
+  if (!st) GTEST_SKIP() << "runs only as the child of RestoreCrash";
+  st->settings.setDriveFolder('G', st->files.path("server"));
+  for (;;) {
+    RESTORE_DATABASE(*st, "G:\\A\\database", "VRO_REPORT.MDB");
+    RESTORE_DATABASE(*st, "G:\\B\\database", "VRO_REPORT.MDB");
+  }
+}
+
+// A restore killed anywhere leaves VRO_REPORT.MDB in place, whole: the one before or the
+// one brought in. A missing one would be replaced by the empty template at the next start.
+TEST(RestoreCrash, AKilledRestoreLeavesTheReportDatabase) {
+  TestStation t;
+  t.write("DEBUG.txt", "");  // the restore logs between its steps
+  Make_Record_Databases(t);
+  QByteArray copies[2];
+  for (int k = 0; k < 2; ++k) {
+    const QString folder = QString("server/%1/database").arg(QChar('A' + k));
+    QDir().mkpath(t.path(folder));
+    Database db;
+    ASSERT_TRUE(db.create(t.path(folder + "/VRO_REPORT.MDB")));
+    ASSERT_TRUE(db.createTable("OPTIMIZATION", ReportTableColumns(QDate(2026, 1, 1))));
+    for (int n = 0; n < 200; ++n)
+      ASSERT_TRUE(db.exec("INSERT INTO OPTIMIZATION (NAME) VALUES (?)", {QChar('A' + k)}));
+    db.close();
+    copies[k] = t.read(folder + "/VRO_REPORT.MDB");
+  }
+  const QByteArray before = t.read("VRO_REPORT.MDB");
+  const auto known = [&](const QByteArray& file) {
+    return file == before || file == copies[0] || file == copies[1];
+  };
+  const QByteArray target = QFile::encodeName(t.path("VRO_REPORT.MDB"));
+  int missing = 0;
+  QRandomGenerator random(20261216);
+  for (int kill = 0; kill < 6; ++kill) {
+    SCOPED_TRACE(kill);
+    ASSERT_NO_FATAL_FAILURE(Kill_Child_Mid_Write(
+        Test_Child{"RestoreWriter.RestoresUntilKilled", kRestoreFolder, t.dir.path()}, random,
+        100000, [&] { missing += ::access(target.constData(), F_OK) != 0; }));
+    EXPECT_EQ(missing, 0) << "moments without VRO_REPORT.MDB";
+    ASSERT_TRUE(QFile::exists(t.path("VRO_REPORT.MDB")));
+    EXPECT_TRUE(known(t.read("VRO_REPORT.MDB")));
+    for (const QString& aside : QDir(t.dir.path()).entryList({"VRO_REPORT.MDB.*.damaged"})) {
+      EXPECT_TRUE(known(t.read(aside))) << aside.toStdString();
+      QFile::remove(t.path(aside));
+    }
+  }
 }
 
 }  // namespace
