@@ -30,6 +30,16 @@ QString Table_Of(const QString& rowText) {
   return rowText.section(QStringLiteral(": "), 0, 0);
 }
 
+// True when the local VRO_REPORT.MDB cannot be opened or fails the engine's check. A write
+// refused for another reason (a file or folder that takes no write, no room for the
+// journal) leaves a sound file whose rows not yet sent are in no server copy.
+bool Report_File_Damaged(Station& st) {
+  Database db;
+  if (!openStationDatabase(db, st, QStringLiteral("VRO_REPORT.MDB")))
+    return db.lastError().number != dberr::FileNotFound;
+  return !db.quickCheck();
+}
+
 // Makes a retry worth while; false when nothing can change the outcome.
 bool Repair(Station& st, const BookingResult& r) {
   const bool reportFile = r.stage == BookingStage::ReportDatabase ||
@@ -37,6 +47,7 @@ bool Repair(Station& st, const BookingResult& r) {
                           r.stage == BookingStage::OptimizationTable;
   if (r.error.number == dberr::FileNotFound) return false;
   if (reportFile && Is_Damaged_Database(r.error)) {
+    if (!Report_File_Damaged(st)) return true;  // once more: a refusal may pass
     // The copy the server update keeps in the station's server folder.
     const QString serverCopy = Server_Station_Folder(st);
     if (st.shell.NETWORK_DOWN != 0 || serverCopy.isEmpty()) return false;

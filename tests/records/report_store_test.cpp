@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "records/booking.h"
 #include "records/report_table.h"
 #include "records_fixture.h"
 #include "services/logs.h"
@@ -279,6 +280,47 @@ TEST_F(DamagedReport, StaysWhenTheServerCannotBeReached) {
     EXPECT_TRUE(ErrorLog().contains("NOT WRITTEN -- SASH_FRAME2~BRONZETONE: JOB_NAME=ORDERS1"));
     EXPECT_EQ(ErrorLog().count("Restoring"), 1);  // the restore is not tried while down
   }
+}
+
+// A sound report database whose write the engine refuses (a file or folder that takes no
+// write, no file handle left): the server copy is no cure, and bringing it in would leave
+// the rows recorded since the last send in the kept-aside file only.
+class RefusedReport : public DamagedReport {
+ protected:
+  RefusedReport() {
+    QFile::remove(t.path("VRO_REPORT.MDB"));
+    QFile::copy(t.path("server/LINE2/database/VRO_REPORT.MDB"), t.path("VRO_REPORT.MDB"));
+    Database db;
+    db.open(t.path("VRO_REPORT.MDB"));
+    db.exec("UPDATE OPTIMIZATION SET NAME = 'NOT YET SENT'");
+    db.close();
+    sound = t.read("VRO_REPORT.MDB");
+    ServerDrive();
+  }
+  QByteArray sound;
+};
+
+TEST_F(RefusedReport, KeepsTheLocalFileAndItsUnsentRows) {
+  int attempts = 0;
+  const BookingResult refused = Book_Twice(st, "ADD_REPORT_DATA", [&] {
+    ++attempts;
+    return BookingResult::Failed(BookingStage::PartTable,
+                                 {dberr::ReadRefused, "attempt to write a readonly database"},
+                                 "SASH_FRAME2~BRONZETONE: JOB_NAME=ORDERS1");
+  });
+  EXPECT_FALSE(refused.written());
+  EXPECT_EQ(attempts, 2);  // a refusal may pass
+  EXPECT_EQ(t.read("VRO_REPORT.MDB"), sound);
+  EXPECT_TRUE(QDir(t.path(".")).entryList({"VRO_REPORT.MDB.*"}, QDir::Files).isEmpty());
+  EXPECT_FALSE(ErrorLog().contains("Restoring")) << ErrorLog().toStdString();
+  EXPECT_TRUE(ErrorLog().contains("NOT WRITTEN -- SASH_FRAME2~BRONZETONE"));
+
+  // The record that comes next joins the rows that were there.
+  ReportRecord r = Piece();
+  r.BATCH = 1;
+  ASSERT_TRUE(ADD_REPORT_DATA(st, r).written());
+  EXPECT_EQ(Column("VRO_REPORT.MDB", "OPTIMIZATION", "NAME"),
+            QStringList({"NOT YET SENT", "SASH-FRAME 2"}));
 }
 
 }  // namespace
