@@ -1,6 +1,7 @@
 #include "optimizer/material.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "optimizer/drop_racks.h"
 #include "optimizer/frm_material.h"
@@ -74,6 +75,91 @@ std::optional<qint64> Material_Name_Row(Database& db, const QString& name, qint6
 void Material_Name_Taken(Station& st, const QString& name) {
   MsgBox(st.dialogs(), "PART " + name + " IS ALREADY IN THE MATERIAL LIST.", msgbox::Critical,
          "MATERIAL SELECTION");
+}
+
+namespace {
+
+// A rack's accepted products with every entry of `from` (letter case aside) replaced by `to`;
+// the other entries, their spacing and the closing comma as they were.
+QString renamedProducts(const QString& products, const QString& from, const QString& to) {
+  QStringList entries = products.split(',');
+  for (QString& e : entries)
+    if (e.trimmed().compare(from, Qt::CaseInsensitive) == 0) e = to;
+  return entries.join(',');
+}
+
+bool isRackKeyword(const QString& name) {
+  return name.trimmed().compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0 ||
+         name.trimmed().compare(QLatin1String("STOCK"), Qt::CaseInsensitive) == 0;
+}
+
+// The drops and accepted products of every rack of `db` from part `from` to part `to`.
+bool renameInRacks(Database& db, const QString& from, const QString& to) {
+  const bool products = !isRackKeyword(from) && !isRackKeyword(to);
+  for (const QString& rack : List_Racks(db)) {
+    const QString table = quoteIdentifier(rack);
+    if (db.hasColumn(rack, QStringLiteral("NAME")) &&
+        !db.exec(QStringLiteral("UPDATE %1 SET NAME = ? WHERE NAME = ?").arg(table), {to, from}))
+      return false;
+    if (!products || !db.hasColumn(rack, QStringLiteral("Acceptable_Products"))) continue;
+    QStringList lists;
+    {
+      auto q = db.select(QStringLiteral("SELECT DISTINCT Acceptable_Products FROM %1 "
+                                        "WHERE Acceptable_Products IS NOT NULL")
+                             .arg(table));
+      if (!q) return false;
+      while (q->next()) lists << q->value(0).toString();
+    }
+    for (const QString& list : lists) {
+      const QString renamed = renamedProducts(list, from, to);
+      if (renamed != list && !db.exec(QStringLiteral("UPDATE %1 SET Acceptable_Products = ? "
+                                                     "WHERE Acceptable_Products = ?")
+                                          .arg(table),
+                                      {renamed, list}))
+        return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Rename_Material_Part(Station& st, qint64 rowId, const QString& newName, QString& error) {
+  // Opened on the racks with the master attached, so that the racks are listed as every
+  // rack routine lists them; a station without racks renames the part alone.
+  const QString racksPath = stationDatabasePath(st, kDropBinsDatabase);
+  const bool racks = !racksPath.isEmpty() && QFileInfo::exists(racksPath);
+  const QString schema = racks ? QStringLiteral("material") : QString();
+  Database db;
+  const bool opened = racks ? db.open(racksPath, stationPathMapper(st)) &&
+                                  db.attach(stationDatabasePath(st, kMaterialDb), schema)
+                            : openStationDatabase(db, st, kMaterialDb);
+  if (!opened) {
+    error = db.lastError().description;
+    return false;
+  }
+  const QString extrusion = qualifiedTable(schema, kTable);
+  const QVariant old =
+      db.scalar(QStringLiteral("SELECT PART_NAME FROM %1 WHERE rowid = ?").arg(extrusion), {rowId});
+  const QString from = old.isNull() ? QString() : old.toString();
+  // Racks follow only a name that leaves the master: another row of it keeps its drops.
+  const bool carry =
+      racks && !from.trimmed().isEmpty() && from != newName &&
+      db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE PART_NAME = ? AND rowid <> ?")
+                    .arg(extrusion),
+                {from, rowId})
+              .toInt() == 0;
+  bool ok = db.transaction() &&
+            db.exec(QStringLiteral("UPDATE %1 SET PART_NAME = ? WHERE rowid = ?").arg(extrusion),
+                    {newName, rowId});
+  if (ok && carry) ok = renameInRacks(db, from, newName);
+  if (ok) ok = db.commit();
+  if (!ok) {
+    error = db.lastError().description;
+    db.rollback();
+    Write_Error_Log(st, QStringLiteral("Rename %1 to %2: %3").arg(from, newName, error));
+  }
+  return ok;
 }
 
 void LoadMaterialRow(Station& st, RecordSet& row, MaterialLoader loader, const QString& name) {

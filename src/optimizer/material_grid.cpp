@@ -222,9 +222,19 @@ bool MaterialGridModel::store(int row, int column, const QVariant& value) {
     Material_Name_Taken(st_, value.toString());
     return false;
   }
-  const QString sql =
-      "UPDATE EXTRUSION SET " + quoteIdentifier(columns_[column].field) + " = ? WHERE rowid = ?";
-  if (!db.exec(sql, {value, ids_[row]})) return failed();
+  if (columns_[column].field == QLatin1String("PART_NAME")) {
+    // A renamed part takes its drops in the racks along.
+    db.close();
+    QString error;
+    if (!Rename_Material_Part(st_, ids_[row], value.toString(), error)) {
+      MsgBox(st_.dialogs(), error, msgbox::Critical, QStringLiteral("MATERIAL SELECTION"));
+      return false;
+    }
+  } else {
+    const QString sql =
+        "UPDATE EXTRUSION SET " + quoteIdentifier(columns_[column].field) + " = ? WHERE rowid = ?";
+    if (!db.exec(sql, {value, ids_[row]})) return failed();
+  }
   rows_[row][column] = value;
   const QModelIndex at = index(row, column);
   emit dataChanged(at, at);
