@@ -1,5 +1,6 @@
 #include "optimizer/stock_upload.h"
 
+#include <QHash>
 #include <cmath>
 #include <vector>
 
@@ -111,14 +112,19 @@ bool Import_Stock_Inventory(Station& st) {
   Database db;
   if (!openDropBinsDatabase(st, db) || !rackExists(db, kStockRack)) return noStockRack(st);
   const QString table = quoteIdentifier(kStockRack);
+  // The file names no slot: the lines of a bin are its slots in the order they were
+  // exported (slot by slot), so the k-th line of a bin is slot k. Every line slot 1 left
+  // the rack with several slots 1 in a bin and told the operator wrong slots.
+  QHash<qint16, qint16> slotsOfBin;
   bool ok = db.transaction() && db.exec(QStringLiteral("DELETE FROM %1").arg(table));
   for (size_t i = 0; ok && i < lines.size(); ++i) {
     const UploadLine& u = lines[i];
+    const qint16 slot = ++slotsOfBin[u.bin];
     ok = db.exec(QStringLiteral("INSERT INTO %1 (BIN_NUMBER, NAME, FINISH, LENGTH, QTY, SLOT, "
-                                "Acceptable_Products, Preference) VALUES (?, ?, ?, ?, ?, 1, "
+                                "Acceptable_Products, Preference) VALUES (?, ?, ?, ?, ?, ?, "
                                 "'STOCK', 1)")
                      .arg(table),
-                 {u.bin, u.name, u.finish, u.length, u.qty});
+                 {u.bin, u.name, u.finish, u.length, u.qty, slot});
   }
   if (ok) ok = db.commit();
   if (!ok) {

@@ -157,6 +157,33 @@ TEST_F(RackEdits, StockInventoryExportThenImportLeavesTheRackAsItWas) {
   EXPECT_EQ(contents("STOCK"), imported);
 }
 
+// The stock rack as made has two slots per bin: the file names no slot, and the slots come
+// back in the order they went out.
+TEST_F(RackEdits, StockInventoryRoundTripKeepsEverySlot) {
+  QString name = "STOCK";
+  ASSERT_EQ(Create_DROPBIN(st, name), "STOCK");
+  exec(
+      "UPDATE STOCK SET NAME = 'P1', FINISH = 'WHITE', QTY = 30, LENGTH = 144 "
+      "WHERE BIN_NUMBER = 1 AND SLOT = 2");
+  exec(
+      "UPDATE STOCK SET NAME = 'P2', FINISH = 'WHITE', QTY = 4, LENGTH = 192 "
+      "WHERE BIN_NUMBER = 2 AND SLOT = 1");
+  const QStringList before = contents("STOCK");
+  ASSERT_EQ(before.size(), 40);
+  t.dialogs->expect("EXPORT COMPLETE", msgbox::Ok);
+  ASSERT_TRUE(Export_Stock_Inventory(st));
+  ASSERT_TRUE(Import_Stock_Inventory(st));
+  EXPECT_EQ(contents("STOCK"), before);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM (SELECT DISTINCT BIN_NUMBER, SLOT FROM STOCK)").toInt(),
+            40);
+
+  // Lines of one bin apart in a hand-made file still take its next slots.
+  t.write("UPLOAD.CSV", "1,P1,WHITE,144,3,\r\n2,P1,WHITE,144,1,\r\n1,P2,WHITE,192,2,\r\n");
+  ASSERT_TRUE(Import_Stock_Inventory(st));
+  EXPECT_EQ(contents("STOCK"),
+            (QStringList{"1/1 P1 WHITE 3 144 0", "2/1 P1 WHITE 1 144 0", "1/2 P2 WHITE 2 192 0"}));
+}
+
 TEST_F(RackEdits, ABadLineStopsTheImportAndChangesNothing) {
   makeRack("STOCK", {{1, 1, "P1", "WHITE", 30, 144}}, {"STOCK"});
   const QStringList before = contents("STOCK");
