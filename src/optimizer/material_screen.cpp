@@ -36,11 +36,21 @@ bool openMaterial(Station& st, Database& db) {
   return false;
 }
 
-// Adds a row with the given values; its row id, nothing (after a message) on failure.
+// On a two-saw machine every row without a second kerf takes the first, as the screen's
+// load does.
+bool fillSecondKerfs(Database& db) {
+  return db.exec("UPDATE EXTRUSION SET INFO = SAW_kerf WHERE INFO IS NULL");
+}
+
+// Adds a row with the given values; its row id, nothing (after a message) on failure. On a
+// two-saw machine the new row's second kerf is its first, as if the screen had been loaded
+// again: chosen at once it would have cut saw 2 with no kerf.
 std::optional<qint64> insertRow(Station& st, Database& db, const QVariantMap& values) {
   const auto added = Insert_Material_Row(st, db, values);
   if (!added)
     MsgBox(st.dialogs(), db.lastError().description, msgbox::Critical, "MATERIAL SELECTION");
+  else if (st.shell.machineRecord.DUAL == 1 && !fillSecondKerfs(db))
+    Write_Error_Log(st, "EXTRUSION: " + db.lastError().description);
   return added;
 }
 
@@ -53,8 +63,7 @@ bool openRow(Database& db, RecordSet& rs, qint64 rowId) {
 
 void Verify_Saw_KERFS(Station& st) {
   Database db;
-  if (!openStationDatabase(db, st, kMaterialDb) ||
-      !db.exec("UPDATE EXTRUSION SET INFO = SAW_kerf WHERE INFO IS NULL"))
+  if (!openStationDatabase(db, st, kMaterialDb) || !fillSecondKerfs(db))
     Write_Error_Log(st, "Verify_Saw_KERFS: " + db.lastError().description);
 }
 
@@ -62,6 +71,9 @@ MaterialLookup Material_Lookup(Station& st) {
   Parameters& p = st.shell.params;
   const int ax = materialAxis(st);
   const QString wanted = p.CUR_PART_NAME[ax].trimmed();
+  // Rows added while the screen stayed loaded (a part the selection did not find) get their
+  // second kerf as a load gives it.
+  if (st.shell.machineRecord.DUAL == 1) Verify_Saw_KERFS(st);
   if (wanted.isEmpty()) return {};
   Database db;
   if (!openMaterial(st, db)) return {};

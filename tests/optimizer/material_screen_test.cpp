@@ -122,6 +122,30 @@ TEST_F(MaterialScreenTest, TwoSawMachineFillsTheSecondKerfAndSelectSetsBothSaws)
   EXPECT_FLOAT_EQ(st.shell.params.MAT_SAW_KERF[1], 0.125f);
 }
 
+// Rows that come into the table while the screen is up cut saw 2 with a kerf as well: a
+// part added elsewhere (the selection's unknown part) and a row added with ADD.
+TEST_F(MaterialScreenTest, TwoSawRowsAddedDuringAVisitHaveTheSecondKerf) {
+  st.shell.machineRecord.DUAL = 1;
+  Parameters& p = st.shell.params;
+  show("SASH");
+  addPart(t, "MULLION", {{"SAW_kerf", 0.25}});
+  frmMATERIAL& screen = show("MULLION");
+  ASSERT_EQ(screen.currentPartName(), "MULLION");
+  click(screen, "SELECT");
+  EXPECT_FLOAT_EQ(p.MAT_SAW_KERF[0], 0.25f);
+  EXPECT_FLOAT_EQ(p.MAT_SAW_KERF[1], 0.25f);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  frmMATERIAL& again = show("SASH", 1);
+  p.MAT_SAW_KERF[0] = 0.1875f;  // ADD takes the kerf of axis 0
+  click(again, "ADD");
+  ASSERT_EQ(again.currentPartName(), "PART");
+  const QModelIndex info = again.model()->index(again.currentRow(), columnOf(again, "INFO"));
+  EXPECT_EQ(again.model()->data(info).toString(), "0.1875");  // shown at once
+  click(again, "SELECT");
+  EXPECT_FLOAT_EQ(p.MAT_SAW_KERF[1], 0.1875f);
+}
+
 TEST_F(MaterialScreenTest, ComingToTheFrontFindsThePartOfTheAxis) {
   Parameters& p = st.shell.params;
   st.machine.AXIS_NAME[1] = "RAIL2";
