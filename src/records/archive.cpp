@@ -54,6 +54,17 @@ bool Never_Archived(const QString& table) {
   return upper == "COST" || upper == "SUMMARY" || upper == "ARCHIVELINK";
 }
 
+// True when the server update sends the rows of `table` from this station: OPTIMIZATION
+// and the part tables ("NAME~FINISH"; these not while ini\SUMMARY_ONLY.ini keeps them
+// home). Those rows move to the archive only once they are marked sent: a row in the
+// archive is never sent.
+bool Rows_Go_To_Server(Station& st, const QString& table) {
+  const ShellState& sh = st.shell;
+  if (sh.NETWORKED_STATION == 0 || sh.params.ENABLE_REPORTING == 0) return false;
+  if (table.compare(kOptimizationTable, Qt::CaseInsensitive) == 0) return true;
+  return table.contains('~') && !st.files.exists(QStringLiteral("ini\\SUMMARY_ONLY.ini"));
+}
+
 // Copies the old rows of one table into its archive table and deletes them, together.
 void Archive_Table(Station& st, Database& db, const QString& table, const QVariantList& range) {
   const QDate today = st.clock().now().date();
@@ -71,7 +82,9 @@ void Archive_Table(Station& st, Database& db, const QString& table, const QVaria
   }
   QStringList names;
   for (const ColumnDef& c : columns) names << quoteIdentifier(c.name);
-  const QString old = QStringLiteral(" WHERE xDATE <= ? AND xDATE < ?");
+  const QString old =
+      QStringLiteral(" WHERE xDATE <= ? AND xDATE < ?") +
+      (Rows_Go_To_Server(st, table) ? QStringLiteral(" AND strTEMP IS NOT NULL") : QString());
   const bool moved = db.transaction() &&
                      db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
                                      .arg(qualifiedTable(kArchiveSchema, archived),

@@ -12,7 +12,9 @@ class Station;
 // Moves the old rows of every report table of the report database `Dbase` (a full path)
 // into the month's archive database ARCHIVE\ARCHIVE<MMYY>.mdb of the program folder (made
 // with the folder when missing): the rows dated on or before today minus NumDays days.
-// Today's rows and rows dated later stay. Per table the rows are copied and deleted in one
+// Today's rows and rows dated later stay, and so do the rows of OPTIMIZATION and of the part
+// tables that a station sending its records has not yet sent to the server (they would never
+// be sent from the archive). Per table the rows are copied and deleted in one
 // transaction, so a failing copy deletes nothing; the rows go across by column name, and a
 // table with a column its archive table lacks is skipped and logged. COST, SUMMARY and ARCHIVELINK
 // are never archived, nor the tables the table list leaves out. Shows its progress in the message

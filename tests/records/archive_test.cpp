@@ -72,6 +72,44 @@ TEST_F(Archive, OldRowsMoveTodaysAndLaterStay) {
   EXPECT_EQ(QDir(t.path("ARCHIVE")).entryList(QDir::Files), QStringList{"ARCHIVE1226.mdb"});
 }
 
+// A station that sends its records to the server keeps the old rows not yet sent of the
+// tables the server update sends, until they are sent; the rest of the old rows move.
+TEST_F(Archive, RowsNotYetSentStayUntilTheServerHasThem) {
+  {
+    Database db;
+    ASSERT_TRUE(db.open(t.path("VRO_REPORT.MDB")));
+    for (const QString& table : {"OPTIMIZATION", "P-1~WHITE", "SUM_OPT"})
+      ASSERT_TRUE(db.exec("UPDATE " + quoteIdentifier(table) +
+                          " SET strTEMP = 'SENT' WHERE xDATE < '2026-11-16'"));
+  }
+  st.shell.NETWORKED_STATION = -1;
+  st.shell.params.ENABLE_REPORTING = 1;
+  Archive_Report_Rows(st, t.path("VRO_REPORT.MDB"), 30);
+  const QStringList unsent = kMoved.mid(2);
+  for (const QString& table : {"OPTIMIZATION", "P-1~WHITE"}) {
+    SCOPED_TRACE(table.toStdString());
+    EXPECT_EQ(Names("VRO_REPORT.MDB", table), unsent + kKept);
+    EXPECT_EQ(Names(kArchive, table.toUpper().replace('-', '_')), kMoved.mid(0, 2));
+  }
+  // The server update never sends SUM_OPT.
+  EXPECT_EQ(Names("VRO_REPORT.MDB", "SUM_OPT"), kKept);
+
+  // Once sent, they go with the next archive; a station that keeps its part tables home
+  // (SUMMARY_ONLY) archives them whether sent or not.
+  {
+    Database db;
+    ASSERT_TRUE(db.open(t.path("VRO_REPORT.MDB")));
+    ASSERT_TRUE(db.exec("UPDATE OPTIMIZATION SET strTEMP = 'SENT'"));
+  }
+  t.write("ini/SUMMARY_ONLY.ini", "");
+  Archive_Report_Rows(st, t.path("VRO_REPORT.MDB"), 30);
+  for (const QString& table : {"OPTIMIZATION", "P-1~WHITE"}) {
+    SCOPED_TRACE(table.toStdString());
+    EXPECT_EQ(Names("VRO_REPORT.MDB", table), kKept);
+    EXPECT_EQ(Names(kArchive, table.toUpper().replace('-', '_')), kMoved);
+  }
+}
+
 // A part table of an older layout, completed by the record store with the columns it
 // lacked (at its end), archives like any other: its rows go across column by column name.
 TEST_F(Archive, CompletedTableOfAnOlderLayoutIsArchivedByColumnName) {
