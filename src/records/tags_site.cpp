@@ -124,7 +124,8 @@ void PrintBuild22Tag(Station& st, const PieceTagArgs& a) {
   const int elements = ElementCount(a.BinID);
   if (elements == 0) {
     QString r5 = First(Field(a.Remarks, 5, kCaret), 20);
-    if (r5 == First(a.Remarks, 20)) r5 = " ";
+    // No fifth field (read as the whole remarks, with no blanks at its ends): a blank.
+    if (a.Remarks.count('^') < 5 || r5 == First(a.Remarks, 20)) r5 = " ";
     Epl2Text t = H2();
     t.field("A475,150,0,2,2,2,N,", a.Order)
         .field("B375,102,0,3,2,5,40,Y,", a.Order)

@@ -222,28 +222,34 @@ TEST(SiteTags, Build22SingleAndListOnTheRailsPrinter) {
                               "A25,105,0,2,1,2,N,\"SIX\"",
                               "A25,150,0,3,1,2,N,\"PART22LONG 30 12/14/26 09:05\"", "P2"}));
 
-  t.Remarks = "*^A^B^";  // no fifth field: a blank
+  // No fifth field: a blank, also when the remarks come with blanks at their ends (as from a
+  // fixed-length order file).
   t.Rail = 0;
-  t.print(*rig);
-  EXPECT_EQ(rig.queue(1), "VRO1");
-  EXPECT_TRUE(rig.text(1).contains("A280,3,0,2,1,2,N,\" \"\r\n"));
+  for (const char* remarks : {"*^A^B^", "*^A^B^     ", "  *^A^B^ "}) {
+    SCOPED_TRACE(remarks);
+    t.Remarks = remarks;
+    t.print(*rig);
+    EXPECT_EQ(rig.queue(rig.count() - 1), "VRO1");
+    EXPECT_TRUE(rig.text(rig.count() - 1).contains("A280,3,0,2,1,2,N,\" \"\r\n"));
+  }
+  const int printed = rig.count();
 
   t.Remarks = "NO STAR^";
   t.print(*rig);
-  EXPECT_EQ(rig.count(), 2);
+  EXPECT_EQ(rig.count(), printed);
 
   t.BinID = "B1\\B2\\";
   t.Order = "O-1\\O-2\\";
   t.Remarks = "*^E2^E3^E4^^E6\\*^F2^F3^F4^F5^F6\\";
   t.print(*rig);
-  ASSERT_EQ(rig.count(), 4);
-  EXPECT_EQ(rig.text(2),
+  ASSERT_EQ(rig.count(), printed + 2);
+  EXPECT_EQ(rig.text(printed),
             Job({"N", "Q200,28", "q750", "D6", "ZT", "A475,150,0,2,2,2,N,\"O\"",
                  "B375,102,0,3,2,5,40,Y,\"O\"", "A525,5,0,2,1,3,R,\"B1\"",
                  "A25,60,0,3,1,2,N,\"WHI-E2\"", "A25,2,0,2,2,3,N,\"E3\"",
                  "A375,60,0,3,1,2,N,\"E4\"", "A280,3,0,2,1,2,N,\" \"", "A25,105,0,2,1,2,N,\"E6\"",
                  "A25,150,0,3,1,2,N,\"PART22LONG  30  12/14/26  09:05\"", "P1"}));
-  EXPECT_TRUE(rig.text(3).contains("A280,3,0,2,1,2,N,\"F5\""));
+  EXPECT_TRUE(rig.text(printed + 1).contains("A280,3,0,2,1,2,N,\"F5\""));
 }
 
 TEST(SiteTags, Meldar) {
