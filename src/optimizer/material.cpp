@@ -142,9 +142,11 @@ bool Rename_Material_Part(Station& st, qint64 rowId, const QString& newName, QSt
   const QVariant old =
       db.scalar(QStringLiteral("SELECT PART_NAME FROM %1 WHERE rowid = ?").arg(extrusion), {rowId});
   const QString from = old.isNull() ? QString() : old.toString();
-  // Racks follow only a name that leaves the master: another row of it keeps its drops.
+  // Racks follow only a name that leaves the master: another row of it keeps its drops. The
+  // name ADD gives every new row is no profile's yet: naming such a row takes no drops.
   const bool carry =
-      racks && !from.trimmed().isEmpty() && from != newName &&
+      racks && !from.trimmed().isEmpty() && !newName.trimmed().isEmpty() && from != newName &&
+      from.compare(QLatin1String("PART"), Qt::CaseInsensitive) != 0 &&
       db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE PART_NAME = ? AND rowid <> ?")
                     .arg(extrusion),
                 {from, rowId})

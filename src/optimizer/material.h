@@ -25,10 +25,11 @@ std::optional<qint64> Material_Name_Row(Database& db, const QString& name, qint6
 // Says that a part name is taken: "PART <name> IS ALREADY IN THE MATERIAL LIST."
 void Material_Name_Taken(Station& st, const QString& name);
 
-// Renames the part of row `rowId`. When no other row keeps the old name, the drop racks
-// follow: their drops of the part and their accepted-product entries take the new name, so
-// that the stock filed under the old name still reaches the optimizer. The master and the
-// racks change in one transaction: all of it or nothing. False, with `error`, on failure.
+// Renames the part of row `rowId`. When no other row keeps the old name (and it is not the
+// name "PART" that ADD gives a new row), the drop racks follow: their drops of the part and
+// their accepted-product entries take the new name, so that the stock filed under the old
+// name still reaches the optimizer. The master and the racks change in one transaction: all
+// of it or nothing. False, with `error`, on failure.
 bool Rename_Material_Part(Station& st, qint64 rowId, const QString& newName, QString& error);
 
 // The ways a row is loaded into the record of MATERIAL_AXIS; they differ in what they

@@ -215,6 +215,9 @@ bool MaterialGridModel::store(int row, int column, const QVariant& value) {
            QStringLiteral("MATERIAL SELECTION"));
     return false;
   };
+  // A part without a name is found by no lookup: the cell keeps the name it had.
+  if (columns_[column].field == QLatin1String("PART_NAME") && value.toString().trimmed().isEmpty())
+    return false;
   if (!openStationDatabase(db, st_, kMaterialDb)) return failed();
   // A part is renamed only to a name no other row holds.
   if (columns_[column].field == QLatin1String("PART_NAME") &&

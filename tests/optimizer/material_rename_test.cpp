@@ -95,6 +95,19 @@ TEST_F(MaterialRename, DropsStayWhenAnotherRowKeepsTheOldName) {
   EXPECT_EQ(racks(), before);
 }
 
+// Naming the row that ADD made takes no drops, even where some lie under its name "PART"
+// (the default name of a list row), and no part is renamed to nothing.
+TEST_F(MaterialRename, NamingAnAddedRowOrBlankingANameTakesNoDrops) {
+  addPart(t, "PART", {});
+  makeRack("R3", "ALL", {{"PART", 40}});
+  const QStringList before = racks();
+  MaterialGridModel grid(st);
+  ASSERT_TRUE(rename(grid, "PART", "MULLION"));
+  EXPECT_FALSE(rename(grid, "FRAME", "  "));
+  EXPECT_EQ(partNames(t), (QStringList{"FRAME", "MULLION", "SASH", "XFRAME"}));
+  EXPECT_EQ(racks(), before);
+}
+
 // A rack that cannot be written leaves the master and every rack as they were.
 TEST_F(MaterialRename, ARenameThatCannotReachEveryRackChangesNothing) {
   {
