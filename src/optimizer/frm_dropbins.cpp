@@ -415,7 +415,9 @@ void frmDROP::writeSettings() {
   const RackSettingsEdit edit{
       rememberedProducts_.isEmpty() ? Text1_[0]->text() : rememberedProducts_, Text1_[1]->text(),
       Text1_[2]->text(), Text1_[3]->text()};
-  if (Write_Rack_Settings(st_, rack_, edit) != SettingsWrite::Written) return;
+  const SettingsWrite written = Write_Rack_Settings(st_, rack_, edit);
+  if (written == SettingsWrite::Refused) showCurrentRow();  // the boxes show what is stored
+  if (written != SettingsWrite::Written) return;
   grid_->hide();
   refresh(row);
   grid_->show();

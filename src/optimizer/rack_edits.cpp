@@ -159,10 +159,16 @@ SettingsWrite Write_Rack_Settings(Station& st, const QString& rack, const RackSe
   if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt() == 0)
     return SettingsWrite::NoRows;
   // The drop sizes may be typed with a fraction (12 1/2 read as 121 would turn away every
-  // drop shorter than that).
+  // drop shorter than that). A size box left empty or holding no number is not written: as
+  // 0 a maximum would turn every drop away from the rack.
+  const auto size = [](const QString& typed) {
+    QString text = typed;
+    return StrictDouble(GET_DECIMAL(text));
+  };
+  const auto minSize = size(edit.minSize), maxSize = size(edit.maxSize);
+  if (!minSize || !maxSize) return SettingsWrite::Refused;
   const QVariantList values{edit.products, RoundHalfEven(Val(edit.preference)),
-                            RoundHalfEven(Typed_Length(edit.minSize)),
-                            RoundHalfEven(Typed_Length(edit.maxSize))};
+                            RoundHalfEven(*minSize), RoundHalfEven(*maxSize)};
   const int differing =
       db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NOT (Acceptable_Products IS ? AND "
                                "Preference IS ? AND Min_Size IS ? AND Max_Size IS ? AND "

@@ -48,7 +48,8 @@ struct RackSettingsEdit {
   QString products;
   QString preference, minSize, maxSize;  // as typed; taken as whole numbers
 };
-enum class SettingsWrite { NoRows, Unchanged, Written };
+enum class SettingsWrite { NoRows, Unchanged, Written, Refused };
 // Writes the settings into every slot of the rack and clears its reservations, unless every
-// slot holds them already with nothing reserved.
+// slot holds them already with nothing reserved. Refused, writing nothing, when a drop size
+// is empty or no number.
 SettingsWrite Write_Rack_Settings(Station& st, const QString& rack, const RackSettingsEdit& edit);

@@ -165,6 +165,11 @@ TEST_F(DropBinScreen, SettingBoxesWriteTheWholeRack) {
                    "Acceptable_Products = 'P1,'")
                 .toInt(),
             4);
+  // A cleared size box writes nothing and shows the stored size again.
+  screen->settingBox(3)->clear();
+  screen->writeSettings();
+  EXPECT_EQ(screen->settingBox(3)->text(), "144");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM R1 WHERE Max_Size = 144").toInt(), 4);
 }
 
 TEST_F(DropBinScreen, CreateRackShowsTheNewRack) {
