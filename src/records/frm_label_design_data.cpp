@@ -55,6 +55,18 @@ bool Add_New_Label(Station& st, const QString& name, QString& error) {
     return false;
   };
   if (!db.open(Label_Database_Path(st)) || !db.transaction()) return failed();
+  auto taken = db.select(QStringLiteral("SELECT 1 FROM label_names WHERE Name = ? UNION ALL "
+                                        "SELECT 1 FROM labelparams WHERE Name = ? UNION ALL "
+                                        "SELECT 1 FROM Eltron2642_DATA WHERE name = ?"),
+                         {name, name, name});
+  if (!taken) return failed();
+  if (taken->next()) {
+    taken.reset();
+    db.rollback();
+    error = QString::fromLatin1(kLabelNameTaken).arg(name);
+    return false;
+  }
+  taken.reset();
   if (!db.exec(QStringLiteral("INSERT INTO label_names (Name) VALUES (?)"), {name}) ||
       !db.exec(QStringLiteral("INSERT INTO labelparams (Name, formwidth, formlength, SPEED, "
                               "density, Direction) VALUES (?, '400', '400', '2', '7', 'T')"),

@@ -30,8 +30,14 @@ QString Label_Database_Path(Station& st);
 // without a value left out); nothing when the table cannot be read.
 std::optional<QStringList> Label_Names(Station& st);
 
+// The message NEW LABEL shows when the name is taken.
+inline constexpr const char* kLabelNameTaken =
+    "A LABEL NAMED %1 ALREADY EXISTS.\nPlease enter a different name.";
+
 // Adds the label `name`: its label_names row and its page settings (400 by 400 dots, speed
-// 2, density 7, top first), both or neither. False with `error` when the database refuses.
+// 2, density 7, top first), both or neither. A name that any label row already carries is
+// refused with kLabelNameTaken, since the new rows would join that label's. False with
+// `error` when refused or when the database refuses.
 bool Add_New_Label(Station& st, const QString& name, QString& error);
 
 // One of the designer's data sources: the rows of one table for one label name, in the

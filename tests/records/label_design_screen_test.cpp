@@ -57,10 +57,17 @@ TEST(LabelDesignScreen, OpensOnTheSecondNameAndAddsLabels) {
               QStringList{"N1|400|400|2|7|T"});
     EXPECT_EQ(d.listed(), QStringList{"FRAME"});  // listed when the screen opens again
 
+    // The name of an existing label is refused with a message, nothing added.
+    rig.dialogs->expect("ENTER NEW LABEL NAME", msgbox::Ok, "FRAME");
+    rig.dialogs->expect("ALREADY EXISTS", msgbox::Ok);
+    d.screen.findChild<QPushButton*>("sscmdNEWLABEL")->click();
+    EXPECT_EQ(rig.dialogs->seen().back().text, QString(kLabelNameTaken).arg("FRAME"));
+    EXPECT_EQ(rig.rows("SELECT Name FROM labelparams WHERE Name = 'FRAME'"), QStringList{"FRAME"});
+
     // TEST PRINT with nothing selected prints nothing.
     d.screen.findChild<QPushButton*>("sscmdTEST_PRINT")->click();
     EXPECT_EQ(rig.count(), 0);
-    EXPECT_EQ(rig.dialogs->seen().back().title, "NEW LABEL NAME");
+    EXPECT_EQ(rig.dialogs->seen().back().text, QString(kLabelNameTaken).arg("FRAME"));
   }
   rig.row("N1", "TEXT", {"25", "10", "0", "3", "1", "1", "N"}, "HELLO");
   DesignerScreen d(*rig);

@@ -97,6 +97,18 @@ TEST(LabelDesignTables, NamesAndNewLabel) {
   EXPECT_TRUE(error.contains("refused"));
   EXPECT_TRUE(rig.rows("SELECT Name FROM label_names WHERE Name = 'N2'").isEmpty());
 
+  // A name some label already carries is refused: its rows would join that label's.
+  rig.row("ORPHAN", "TEXT", {"1", "1"}, "X");
+  for (const QString taken : {"SASH", "N1", "ORPHAN"}) {
+    SCOPED_TRACE(taken.toStdString());
+    const QString before = rig.rows("SELECT Name, formwidth FROM labelparams").join(',');
+    EXPECT_FALSE(Add_New_Label(*rig, taken, error));
+    EXPECT_EQ(error, QString(kLabelNameTaken).arg(taken));
+    EXPECT_EQ(rig.rows("SELECT Name, formwidth FROM labelparams").join(','), before);
+    EXPECT_EQ(rig.rows("SELECT Name FROM label_names WHERE Name = '" + taken + "'").size(),
+              taken == "ORPHAN" ? 0 : 1);
+  }
+
   // Without the tables there is nothing to list.
   rig.exec("DROP TABLE label_names");
   EXPECT_FALSE(Label_Names(*rig));
