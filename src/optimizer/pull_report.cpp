@@ -160,6 +160,8 @@ void showPlanReport(Station& st) {
   r->recordSource = "SELECT * FROM " + quoteIdentifier(Plan_Table_Name(0));
   r->groupHeader(0).groupBy = QStringLiteral("PATTERN");
   r->at(QStringLiteral("txtMachine")).dataField = QStringLiteral("PATTERN");
+  // The plan rows carry no drop length, so its unit stays off too.
+  r->at(QStringLiteral("lblUnit")).visible = false;
   const QDate today = st.clock().now().date();
   r->at(QStringLiteral("txtStartDate")).value = today;
   r->at(QStringLiteral("txtEndDate")).value = today;

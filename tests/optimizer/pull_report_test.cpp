@@ -164,6 +164,7 @@ TEST_F(PullReport, EveryGroupIsOptimizedOnItsOwnMillStockAndThePlanIsTheLastGrou
   const QStringList planTexts = shown->shown[1].report->texts();
   EXPECT_EQ(shown->shown[1].report->caption, "CUTLIST BY LINE");
   EXPECT_TRUE(planTexts.contains("Pattern - 1")) << planTexts.join(" | ").toStdString();
+  EXPECT_FALSE(planTexts.contains("in.")) << planTexts.join(" | ").toStdString();
   EXPECT_TRUE(t.dialogs->allAnswered());
 }
 
