@@ -247,6 +247,8 @@ void UPDATE_CUTLIST(Station& st, const QString& tmpPART_NAME, float tmpLength, q
 void GET_NEXT_PART_TO_CUT(Station& st, int rail) {
   st.optimizer.MATERIAL_AXIS = qint16(rail);
   RailWork& w = st.run.rail[size_t(rail)];
+  // Before the part selection can bring the next plan: this one is cut.
+  w.planDone = true;
   const MACHINE_RECORD& m = st.shell.machineRecord;
   const bool piecesShown = Val(w.LST_OPT.selected()) != 0;
 

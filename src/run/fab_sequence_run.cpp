@@ -284,6 +284,13 @@ void NZT_PROCESS_ENGINE_OPT(Station& st) {
     run.OStatus = true;
     return;
   }
+  // A plan cut to its end loads no stock.
+  if (w.planDone) {
+    w.txtSTATUS = QStringLiteral("LIST COMPLETE");
+    run.tmrProcessEngineOPT = false;
+    run.OStatus = true;
+    return;
+  }
   run.OStatus = false;
   w.sscmdDriveReady = QStringLiteral("ON LINE");
 
@@ -504,6 +511,11 @@ void ProcessEngineOPT_DualSAW(Station& st) {
   const bool noSaw = st.files.exists(QStringLiteral("NO_SAW.txt"));
   const float loadOffset = Load_Offset(st);
   TwoSaws saws{st};
+  // A plan cut to its end loads no stock.
+  if (w.planDone) {
+    w.txtSTATUS = QStringLiteral("LIST COMPLETE");
+    return steps::offLine(st, 0);
+  }
 
   w.sscmdDriveReady_BackColor = wincolor::Green;
   m.AXIS_HALT[0] = 0;

@@ -59,6 +59,7 @@ class NotcherRun {
       : st_(st), p_(st.shell.params), w_(st.run.rail[0]), machine_(machine) {}
 
   void run() {
+    if (w_.planDone) return listComplete();
     const int last = int(Val(w_.Text12));
     for (int pattern = int(Val(w_.Text9)); pattern <= last; ++pattern) {
       halt() = 0;
@@ -76,6 +77,13 @@ class NotcherRun {
       // A stop in the last pattern's end leaves nothing to cut: the list ends as usual.
       if (!endPattern() && pattern < last) return stop();
     }
+    listComplete();
+  }
+
+  // The plan is cut: START and ON LINE now only say so, and the part selection offers the
+  // next part, until a new plan comes.
+  void listComplete() {
+    w_.planDone = true;
     status(QStringLiteral("LIST COMPLETE"));
     halt() = 1;
     Select_Part_Click(st_, 0);

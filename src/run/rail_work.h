@@ -112,6 +112,10 @@ struct RailWork {
   // the pattern is cut and when a new plan's pull lists come.
   QString stockTaken;
 
+  // The rail's plan has been run to its end: no run cuts it again. A new plan (its pull lists
+  // come with it) clears the mark; the operator picks the next part or loads a new list.
+  bool planDone = false;
+
   // What the run keeps of the piece it prepares.
   QString DRILL_INFO;              // the drill string of the piece being prepared
   float LAST_CUT_POS = 0;          // AXIS_TARGET when the piece step prepared the piece
@@ -146,5 +150,6 @@ struct RailWork {
   void clearPullLists() {
     for (RailList* l : {&lstStartSize, &lstStartLocation, &lst_BinName}) l->clear();
     stockTaken.clear();
+    planDone = false;
   }
 };

@@ -147,5 +147,13 @@ void RunEngine::stepRail(RunTick& tick, int rail) {
     w.sscmdDriveReady_BackColor = wincolor::Red;
     return;
   }
+  // A plan cut to its end is not loaded again: the rail goes off line.
+  if (w.planDone) {
+    run.RAIL_ONLINE[rail] = 0;
+    w.sscmdDriveReady = QStringLiteral("START");
+    w.sscmdDriveReady_BackColor = wincolor::Red;
+    w.txtSTATUS = QStringLiteral("LIST COMPLETE");
+    return;
+  }
   Run_Step(tick, rail);
 }

@@ -57,6 +57,7 @@ void fileDrop(Station& st, int rail) {
 void emptyMachine(Station& st, int rail) {
   RailWork& w = work(st, rail);
   st.run.RAIL_ONLINE[size_t(rail)] = 0;
+  w.planDone = true;
   w.txtSTATUS = QStringLiteral("PATTERN Complete");
   w.txtSTATUS = QStringLiteral("EMPTY MACHINE --") + w.txtSTATUS;
 }

@@ -188,6 +188,29 @@ TEST_F(FabSequenceRun, NoSawStillBooksEveryPieceAndTheLastPatternEmptiesTheMachi
   EXPECT_EQ(st.run.rail[0].sscmdDriveReady, "START");
 }
 
+// START after the last stock of the plan loads nothing: the plan is cut. The two-saw run
+// likewise.
+TEST_F(FabSequenceRun, AFinishedPlanLoadsNoFurtherStock) {
+  setUp({{1, 40}, {1, 30}}, {"144"});
+  NZT_PROCESS_ENGINE_OPT(st);
+  ASSERT_EQ(st.run.rail[0].txtSTATUS, "EMPTY MACHINE --PATTERN Complete");
+  const qsizetype moved = moves().size();
+
+  RunEngine engine(st);
+  sscmdDriveReady_Click(st, 0);
+  sscmdStartEngine_Click(st);
+  engine.tmrProcessEngineOPT_Timer();
+  EXPECT_EQ(moves().size(), moved) << "no load";
+  EXPECT_EQ(counters().value("PIECES").toInt(), 2);
+  EXPECT_EQ(st.run.rail[0].txtSTATUS, "LIST COMPLETE");
+  EXPECT_FALSE(st.run.tmrProcessEngineOPT);
+  EXPECT_EQ(st.run.RAIL_ONLINE[0], 0);
+
+  ProcessEngineOPT_DualSAW(st);
+  EXPECT_EQ(moves().size(), moved);
+  EXPECT_EQ(counters().value("PIECES").toInt(), 2);
+}
+
 TEST_F(FabSequenceRun, StopPressedDuringAMoveEndsTheStockThere) {
   setUp({{1, 40, 1, "B1", R"(A\5\)"}, {1, 30}}, {"144"});
   // STOP is pressed while the stop travels to the second hole.

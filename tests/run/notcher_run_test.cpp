@@ -114,6 +114,30 @@ TEST_F(NotcherRun, ASecondStartStopsTheRunAndTheNextResumesAtTheSamePiece) {
   EXPECT_EQ(st.run.rail[0].txtSTATUS, "LIST COMPLETE");
 }
 
+// After LIST COMPLETE the plan stays on the screen, but START cuts nothing of it again: it
+// says the list is complete and offers the next part, until a new plan comes.
+TEST_F(NotcherRun, StartAfterTheListEndCutsNothingUntilANewPlan) {
+  t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
+  Run_Optimize_List(st, machine);
+  const QVariantMap counted = counters();
+  machine.actions.clear();
+  st.run.rail[0].txtSTATUS.clear();
+
+  t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
+  Run_Optimize_List(st, machine);
+  EXPECT_EQ(machine.actions, QStringList()) << "no homing, no trim cut";
+  EXPECT_EQ(st.run.rail[0].txtSTATUS, "LIST COMPLETE");
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+  EXPECT_EQ(counters(), counted);
+  EXPECT_TRUE(t.dialogs->allAnswered());
+
+  showPlan(st, 0, {"144", "144"});
+  t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
+  Run_Optimize_List(st, machine);
+  EXPECT_EQ(machine.actions.mid(0, 2), QStringList({"home", "cut2 3.000"}));
+  EXPECT_EQ(counters().value("PIECES").toInt(), counted.value("PIECES").toInt() + 3);
+}
+
 TEST_F(NotcherRun, AnEmptyPlanOrAStoppedHomingEndsTheRun) {
   st.run.rail[0].LST_OPT.fill({" "});
   Run_Optimize_List(st, machine);

@@ -113,6 +113,43 @@ TEST_F(ScreenRun, OnLineRunsThePlanToTheEmptyMachineWithTheFieldsFollowing) {
   EXPECT_EQ(labelCount(), 6) << "a tag for each piece and each drop";
 }
 
+// Once the plan is cut to its end, ON LINE loads no stock for it again: the rail goes
+// back off line and says the list is complete. A new plan runs as before.
+TEST_F(ScreenRun, AFinishedPlanIsNotCutAgain) {
+  RailPanel& r = screen->rail(0);
+  const auto tickUntilOffLine = [&] {
+    for (int tick = 0; tick < 600; ++tick) {
+      screen->engine().tmrProcessEngineOPT_Timer();
+      t.clock->advance(200);
+      if (st.run.RAIL_ONLINE[0] == 0) return true;
+    }
+    return false;
+  };
+  const auto loads = [&] { return runTrace().filter("LOAD MACHINE").size(); };
+  t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
+  QTest::mouseClick(r.sscmdDriveReady, Qt::LeftButton);
+  ASSERT_TRUE(tickUntilOffLine());
+  ASSERT_EQ(st.run.rail[0].txtSTATUS, "EMPTY MACHINE --PATTERN Complete");
+  ASSERT_EQ(loads(), 2);
+
+  QTest::mouseClick(r.sscmdDriveReady, Qt::LeftButton);
+  ASSERT_TRUE(tickUntilOffLine());
+  screen->refresh();
+  EXPECT_EQ(loads(), 2) << "no stock loaded for the finished plan";
+  EXPECT_EQ(labelCount(), 6);
+  EXPECT_EQ(r.txtSTATUS->text(), "LIST COMPLETE");
+  EXPECT_EQ(r.sscmdDriveReady->text(), "START");
+
+  // A new plan (here the same pieces) is cut to its end again.
+  showPlan(st, 0, {"144", "144"});
+  st.machine.AXIS_HALT[0] = 0;
+  t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
+  QTest::mouseClick(r.sscmdDriveReady, Qt::LeftButton);
+  ASSERT_TRUE(tickUntilOffLine());
+  EXPECT_EQ(st.run.rail[0].txtSTATUS, "EMPTY MACHINE --PATTERN Complete");
+  EXPECT_EQ(loads(), 4);
+}
+
 }  // namespace
 
 namespace {

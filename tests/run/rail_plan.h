@@ -14,6 +14,7 @@
 inline void planPullLists(Station& st, int rail, const QStringList& stockSizes,
                           int firstPattern = 1, int lastPattern = 0) {
   RailWork& w = st.run.rail[rail];
+  w.clearPullLists();
   w.lstStartSize.fill(stockSizes);
   QStringList locations, racks;
   for (int i = 0; i < stockSizes.size(); ++i) {
