@@ -138,6 +138,24 @@ TEST_F(NotcherRun, StartAfterTheListEndCutsNothingUntilANewPlan) {
   EXPECT_EQ(counters().value("PIECES").toInt(), counted.value("PIECES").toInt() + 3);
 }
 
+// The next pattern cannot be read (its plan table is gone empty): the cursor shows a "0"
+// piece, and the run stops there instead of loading, trimming and cutting a piece of nothing.
+TEST_F(NotcherRun, APatternThatCannotBeReadIsNotRun) {
+  machine.during = [&](const QString& action) {
+    if (action == "eject") writePlan(st, "FINAL_LIST0", {});
+  };
+  Run_Optimize_List(st, machine);
+  ASSERT_EQ(st.run.rail[0].LST_OPT.items, QStringList{"0"});
+  EXPECT_EQ(machine.actions.mid(machine.actions.size() - 2), QStringList({"eject", "outputs off"}));
+  EXPECT_EQ(st.run.rail[0].txtSTATUS, "PATTERN STOPPED.");
+  EXPECT_EQ(counters().value("PIECES").toInt(), 2);
+
+  machine.actions.clear();
+  Run_Optimize_List(st, machine);
+  EXPECT_EQ(machine.actions, QStringList{"outputs off"}) << "START again moves nothing";
+  EXPECT_EQ(counters().value("CUTS").toInt(), 2);
+}
+
 TEST_F(NotcherRun, AnEmptyPlanOrAStoppedHomingEndsTheRun) {
   st.run.rail[0].LST_OPT.fill({" "});
   Run_Optimize_List(st, machine);
