@@ -197,9 +197,11 @@ class NotcherRun {
     cut.quantity = qint16(RoundHalfEven(Val(w_.lst_Qty.items.value(i))));
     cut.finish = w_.lst_FINISH.items.value(i);
     cut.bin = bin;
-    cut.qty0 = 1;
+    // The cut and piece counters count the line's pieces, as the list booking and the stick
+    // counter of the pattern end do.
+    cut.qty0 = cut.quantity;
     Book_Cut(st_, cut);
-    if (onSaw1) count(1, counter::Patterns);
+    if (onSaw1) count(cut.quantity, counter::Patterns);
     if (heldNotch_) {
       machine_.notch(float(*heldNotch_));
       heldNotch_.reset();

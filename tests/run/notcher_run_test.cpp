@@ -156,6 +156,21 @@ TEST_F(NotcherRun, APatternThatCannotBeReadIsNotRun) {
   EXPECT_EQ(counters().value("CUTS").toInt(), 2);
 }
 
+// A line of quantity 2 is two pieces: the cut, piece and pattern counters count them as the
+// list booking and the stick counter do.
+TEST_F(NotcherRun, CountersCountTheLinesQuantity) {
+  writePlan(st, "FINAL_LIST0", {{1, 40, 2, "B1", "N\\10\\"}, {1, 30, 2, "B2", "\\"}});
+  showPlan(st, 0, {"144"});
+  t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
+  Run_Optimize_List(st, machine);
+  const QVariantMap c = counters();
+  EXPECT_EQ(c.value("PIECES").toInt(), 4);
+  EXPECT_EQ(c.value("CUTS").toInt(), 4);
+  EXPECT_EQ(c.value("PATTERNS").toInt(), 2) << "the last piece cut on saw 1, twice over";
+  EXPECT_EQ(c.value("NO_STICKS").toInt(), 2);
+  EXPECT_EQ(c.value("FLIPS").toInt(), 1) << "one per notch distance";
+}
+
 TEST_F(NotcherRun, AnEmptyPlanOrAStoppedHomingEndsTheRun) {
   st.run.rail[0].LST_OPT.fill({" "});
   Run_Optimize_List(st, machine);
