@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "platform/db/database.h"
+#include "run/step_tools.h"
 #include "services/basic.h"
 #include "services/logs.h"
 #include "services/station.h"
@@ -169,7 +170,8 @@ QString CALCULATE_NZT_RUN(Station& st, float measuredLength, qint16 rail, QStrin
   const RailWork& w = st.run.rail[qBound(0, int(rail), 1)];
   QList<FabSequencePiece> pieces;
   for (int i = qMax(0, w.LST_OPT.index); i < w.LST_OPT.count(); ++i)
-    pieces.append({float(Val(w.LST_OPT.items[i])), w.lst_REMARKS.items.value(i)});
+    pieces.append(
+        {steps::machineLength(st, Val(w.LST_OPT.items[i])), w.lst_REMARKS.items.value(i)});
   return Plan_Fab_Sequence(st, measuredLength, rail, pieces, failure);
 }
 

@@ -103,10 +103,11 @@ void logMeasurement(Station& st, float measured, bool photoEye) {
                            ',' + (photoEye ? QStringLiteral("Z") : QStringLiteral("0")));
 }
 
-// A stock too short for the current piece: the operator is told how much is needed.
+// A stock too short for the current piece: the operator is told how much is needed, in
+// inches as the stock was measured.
 bool shortStock(Station& st, float measured) {
   const Parameters& p = st.shell.params;
-  const float required = float(Val(work(st).LST_OPT.selected())) + p.MINDIM[0] + p.MAT_TRIM[0];
+  const float required = steps::pieceLength(st, 0) + p.MINDIM[0] + p.MAT_TRIM[0];
   if (measured >= required) return false;
   MsgBox(st.dialogs(),
          QStringLiteral("Not Enough Material.\r\n") + SingleText(required) +
@@ -294,12 +295,13 @@ void NZT_PROCESS_ENGINE_OPT(Station& st) {
   run.OStatus = false;
   w.sscmdDriveReady = QStringLiteral("ON LINE");
 
-  // Load and measure.
+  // Load and measure. The plan's and the typed lengths are in the display unit; the stock is
+  // loaded, measured and cut in inches.
   const float stock = currentStock(st);
   float loadLength = p.MAT_STOCK_SIZE[0];
   if (stock != 0) {
-    loadLength = float(Val(w.txtNewSize));
-    if (loadLength < 10) loadLength = p.MAT_STOCK_SIZE[0];
+    const double typed = Val(w.txtNewSize);
+    if (typed >= 10) loadLength = steps::machineLength(st, typed);
   }
   w.txtLastPos = SingleText(loadLength);
   Load_Machine(st, loadLength + p.BACKUP_DISTANCE[0], 0);
@@ -324,7 +326,7 @@ void NZT_PROCESS_ENGINE_OPT(Station& st) {
   if (patternStopped()) return;
   run.StatusBar = QStringLiteral("Measuring Part Length....");
   const bool photoEye = st.files.exists(QStringLiteral("PHOTO_EYE.txt")) && !demo;
-  float measured = stock;
+  float measured = steps::machineLength(st, stock);
   if (photoEye) {
     READ_SCRIPT(st, QStringLiteral("VRO_FIND_EYE.SCR"), 0);
     measured = steps::travel(st, 0) - p.EYE_TO_SAW[0] + p.MINDIM[0];
@@ -540,12 +542,13 @@ void ProcessEngineOPT_DualSAW(Station& st) {
                  QString::number(run.RAIL_STEP[0]);
     if (m.AXIS_HALT[0] != 0) steps::offLine(st, 0);
 
-    // Load.
+    // Load. The plan's lengths are in the display unit; the stock is loaded and cut in inches.
     const float stock = currentStock(st);
+    const float stockInches = steps::machineLength(st, stock);
     auto loadPosition = [&](float length) {
       return length + p.BACKUP_DISTANCE[0] + p.MAT_SAW_KERF[0] + loadOffset;
     };
-    float load = loadPosition(stock);
+    float load = loadPosition(stockInches);
     if (rec.Mfg_Number == Build::Site10 && (rec.Machine_TYPE < 2 || rec.Machine_TYPE == 4))
       load += p.EYE_TO_SAW[0];
     w.txtLastPos = SingleText(load);
@@ -568,7 +571,7 @@ void ProcessEngineOPT_DualSAW(Station& st) {
 
     // The measured drop belongs to this pattern's stock alone.
     float measuredDrop = 0;
-    const float measured = stock;
+    const float measured = stockInches;
     if (!demo) {
       run.StatusBar = QStringLiteral("LOAD MACHINE WITH ") + SingleText(stock) +
                       QStringLiteral(" in PART AND PRESS CONTINUE BUTTON!");
@@ -626,7 +629,7 @@ void ProcessEngineOPT_DualSAW(Station& st) {
     // The pieces.
     for (;;) {
       labelPiece(st);
-      const float length = float(Val(w.LST_OPT.selected()));
+      const float length = steps::pieceLength(st, 0);
       target = target - length - p.MAT_OFFSET[0] +
                (saws.nextIsB ? -loadOffset - p.MAT_SAW_KERF[0] : loadOffset);
       Write_Motion_Log(st, QStringLiteral("P4 POSITION =") + SingleText(w.LAST_CUT_POS) + '-' +
@@ -635,7 +638,7 @@ void ProcessEngineOPT_DualSAW(Station& st) {
       if (!demo && std::abs(target) <= p.MINDIM[0]) {
         Write_Motion_Log(st, QStringLiteral("P=4 STOP, Position=") + SingleText(target) +
                                  QStringLiteral(" - Mindim=") + SingleText(p.MINDIM[0]));
-        w.txtLastPos = SingleText(stock + p.BACKUP_DISTANCE[0] + p.MAT_SAW_KERF[0]);
+        w.txtLastPos = SingleText(stockInches + p.BACKUP_DISTANCE[0] + p.MAT_SAW_KERF[0]);
         runIfPresent(st, QStringLiteral("unload0.scr"));
         if (rec.DUAL != 0 || rec.Mfg_Number == Build::Site25)
           w.txtSTATUS = QStringLiteral(" RELOAD STOCK ");
@@ -680,7 +683,8 @@ void ProcessEngineOPT_DualSAW(Station& st) {
           w.txtSTATUS = QStringLiteral("FULL RELOAD");
           Write_Motion_Log(st, QStringLiteral("Full Reload"));
           Load_Machine(
-              st, loadPosition(steps::patternStock(st, 0, steps::patternNumber(st, 0) + 1)), 0);
+              st, loadPosition(steps::patternStockInches(st, 0, steps::patternNumber(st, 0) + 1)),
+              0);
           Delay(st.clock(), 0.01);
         }
         w.txtSTATUS = QStringLiteral(" ");
@@ -719,9 +723,9 @@ void ProcessEngineOPT_DualSAW(Station& st) {
           Delay(st.clock(), 0.01);
         }
       } else {
-        run.StatusBar =
-            QStringLiteral("LOAD MACHINE SET TO ") +
-            SingleText(loadPosition(steps::patternStock(st, 0, steps::patternNumber(st, 0) + 1)));
+        run.StatusBar = QStringLiteral("LOAD MACHINE SET TO ") +
+                        SingleText(loadPosition(
+                            steps::patternStockInches(st, 0, steps::patternNumber(st, 0) + 1)));
       }
     } else if (measuredDrop == 0 && !demo) {
       measuredDrop = float(Val(w.txtDROP));

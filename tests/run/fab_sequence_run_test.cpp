@@ -125,6 +125,22 @@ struct FabRig : ScriptRig {
 
 struct FabSequenceRun : ::testing::Test, FabRig {};
 
+// A metric station: the plan and the typed lengths are millimetres, the machine's positions
+// inches. The plan of OneStartWorksOneStockInPlanOrder in mm (40 and 30 in. from 144 in.
+// stock), with its hole 5 in. from the leading end as the hole text gives it.
+struct MetricFabRig : FabRig {
+  void setUpMetric() {
+    setUp({{1, 1016, 1, "B1", R"(A\5\)", 3657.6f}, {1, 762, 1, "B2", {}, 3657.6f}}, {"3657.6"});
+    Parameters& p = st.shell.params;
+    p.METRIC = 1;
+    p.UNIT_FACTOR = 25.4f;
+    p.LENGTH_FORMAT = QStringLiteral("###0.0");
+    p.UNIT_SUFFIX = QStringLiteral(" mm");
+    showPlan(st, 0, {"3657.6"});
+    st.machine.AXIS_HALT[0] = 0;
+  }
+};
+
 const QStringList kScripts{"CONTINUE.SCR", "move0.scr", "FAB1.scr",  "FAB2.scr",
                            "FAB1FAB2.scr", "saw.scr",   "CUT START", "unload0.scr"};
 
@@ -209,6 +225,38 @@ TEST_F(FabSequenceRun, AFinishedPlanLoadsNoFurtherStock) {
   ProcessEngineOPT_DualSAW(st);
   EXPECT_EQ(moves().size(), moved);
   EXPECT_EQ(counters().value("PIECES").toInt(), 2);
+}
+
+TEST_F(FabSequenceRun, MetricStationWorksTheStockAtTheSamePositionsInInches) {
+  MetricFabRig fab;
+  fab.setUpMetric();
+  NZT_PROCESS_ENGINE_OPT(fab.st);
+  QStringList moves = fab.moves();
+  ASSERT_FALSE(moves.isEmpty()) << fab.st.run.StatusBar.toStdString();
+  moves.removeLast();  // the machine is emptied at the end
+  EXPECT_EQ(moves, QStringList({"146", "142.875", "137.875", "107.875", "102.75", "72.625"}));
+  EXPECT_EQ(fab.counters().value("PIECES").toInt(), 2);
+
+  MetricFabRig saws;
+  saws.setUpMetric();
+  ProcessEngineOPT_DualSAW(saws.st);
+  moves = saws.moves();
+  ASSERT_FALSE(moves.isEmpty()) << saws.st.run.StatusBar.toStdString();
+  moves.removeLast();
+  EXPECT_EQ(moves, QStringList({"146.125", "142.875", "102.75", "72.75"}));
+  EXPECT_EQ(saws.counters().value("PIECES").toInt(), 2);
+}
+
+// A typed stock of 3000 mm is loaded as 118.11 in. and fits the two pieces.
+TEST_F(FabSequenceRun, MetricTypedStockIsLoadedInInches) {
+  MetricFabRig fab;
+  fab.setUpMetric();
+  Set_txtNewSize(fab.st, 0, "3000");
+  fab.st.machine.AXIS_HALT[0] = 0;
+  NZT_PROCESS_ENGINE_OPT(fab.st);
+  ASSERT_FALSE(fab.moves().isEmpty());
+  EXPECT_NEAR(fab.moves().first().toDouble(), 3000 / 25.4 + 2, 0.002);
+  EXPECT_EQ(fab.counters().value("PIECES").toInt(), 2);
 }
 
 TEST_F(FabSequenceRun, StopPressedDuringAMoveEndsTheStockThere) {
