@@ -130,8 +130,9 @@ bool MuntinUpload::move(bool metric, float unitFactor) {
     Text6 = QStringLiteral("Spacing=") + Format(spacing, QStringLiteral("#0.000")) +
             QStringLiteral("in");
   } else {
-    length /= unitFactor;
-    spacing /= unitFactor;
+    // The muntin's lengths are inches like every stored length; millimetres are shown.
+    length *= unitFactor;
+    spacing *= unitFactor;
     Text5 =
         QStringLiteral("Length=") + Format(length, QStringLiteral("#0.0")) + QStringLiteral("mm");
     Text6 =

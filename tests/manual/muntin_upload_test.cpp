@@ -36,6 +36,11 @@ TEST(MuntinUpload, EachMoveShowsTheNextMuntinAndDrawsOnlyItsSegments) {
   EXPECT_EQ(u.Text6, "Spacing=20.000in");
   EXPECT_EQ(u.Label2, "      Muntin=1");
   EXPECT_EQ(u.Label5, "Muntin #1");
+  // A metric station shows the same muntin in millimetres.
+  MuntinUpload metric(records(kOutline), records(kMuntins));
+  EXPECT_FALSE(metric.move(true, 25.4f));
+  EXPECT_EQ(metric.Text5, "Length=1016.0mm");
+  EXPECT_EQ(metric.Text6, "Spacing=508.0mm");
   EXPECT_EQ(u.Label3, "Press Button to continue");
   // Record 10 opens an outline block: its segment (record 11) is passed over.
   ASSERT_EQ(u.drawn.size(), 1);
