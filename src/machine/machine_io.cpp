@@ -23,11 +23,6 @@ size_t Board(int board) {
   return size_t(std::clamp(board, 0, IoMap::kBoards - 1));
 }
 
-void IoErrorBox(Station& st) {
-  MsgBox(st.dialogs(), QStringLiteral("Error reading I/O on DRIVE") +
-                           QString::number(st.machine.CURRENT_AXIS + 1) + QStringLiteral("."));
-}
-
 // One raw bit of a board's output: on the serial module the relay bits start at 8; on the
 // ISA board relay n is bit n-1 of the output port (read, change one bit, write back).
 void RawRelay(Station& st, int board, int relay, bool set) {
@@ -84,10 +79,11 @@ void Read_Inputs(Station& st) {
   const quint8 address = IO_MODULE_ADDRESS(int(Board(st.machine.CURRENT_AXIS)));
   m.INPUT_BITS = 0;
   if (net.NmcReadStatus(address, 1) || net.NmcReadStatus(address, 1)) {
+    Io_Read_Succeeded(st, address);
     for (int k = 0; k < 8; ++k)
       if (net.IoInBitVal(address, k)) m.INPUT_BITS |= 1 << k;
   } else {
-    IoErrorBox(st);
+    Io_Read_Failed(st, address);
     Write_Error_Log(st, QStringLiteral("ERROR ON I/O REading."));
     st.machine.AXIS_HALT[0] = 1;
     st.machine.AXIS_HALT[1] = 1;
@@ -270,9 +266,10 @@ bool CHECK_INPUT(Station& st, qint16 n) {
   if (Serial(st)) {
     const quint8 address = IO_MODULE_ADDRESS(int(Board(st.machine.CURRENT_AXIS)));
     if (!Network(st).NmcReadStatus(address, 1)) {
-      IoErrorBox(st);
+      Io_Read_Failed(st, address);
       return false;
     }
+    Io_Read_Succeeded(st, address);
     return Network(st).IoInBitVal(address, n - 1);
   }
   Read_Inputs(st);
@@ -321,9 +318,10 @@ void Read_Estop_Input(Station& st) {
   if (Serial(st)) {
     Network(st).FixSioError(2);
     if (!Network(st).NmcReadStatus(2, 1)) {
-      IoErrorBox(st);
+      Io_Read_Failed(st, 2);
       return;
     }
+    Io_Read_Succeeded(st, 2);
     m.INPUT_BITS = Network(st).IoInBitVal(2, 0) ? 1 : 0;
   } else {
     const quint32 port = quint32(st.machine.ISA_IN_PORT[board]);

@@ -42,6 +42,11 @@ struct MotionState {
 
   qint16 CURRENT_TRIP = 0;  // a drive's over-current trip (1)
 
+  // The I/O modules (bit = module address) whose failed status read the operator has been
+  // told of; a module's bit clears when it reads again. The timers that read the inputs
+  // keep running behind the box, so it comes once per fault, not once per read.
+  quint32 ioReadFaultShown = 0;
+
   // Flags of the scripts and the main menu that the moves read (-1 on).
   qint16 VERIFY_MOVE_FLAG = 0;  // a scripted MOVE on a dual machine verifies
   qint16 HOMING_FLAG = 0;       // a homing script runs

@@ -121,14 +121,34 @@ void NMC_RESET_COUNTER(Station& st, qint16 axis) {
   Network(st).ServoResetPos(SERVO_MODULE_ADDRESS(axis));
 }
 
+namespace {
+
+quint32 ModuleBit(quint8 address) {
+  return address < 32 ? 1u << address : 0u;
+}
+
+}  // namespace
+
+void Io_Read_Failed(Station& st, quint8 address) {
+  quint32& shown = st.machine.motion.ioReadFaultShown;
+  if (shown & ModuleBit(address)) return;
+  shown |= ModuleBit(address);
+  MsgBox(st.dialogs(), QStringLiteral("Error reading I/O on DRIVE") +
+                           QString::number(st.machine.CURRENT_AXIS + 1) + QStringLiteral("."));
+}
+
+void Io_Read_Succeeded(Station& st, quint8 address) {
+  st.machine.motion.ioReadFaultShown &= ~ModuleBit(address);
+}
+
 bool Serial_Estop_Active(Station& st) {
   if (Demo(st)) return false;
   ServoNetwork& net = Network(st);
   if (!net.NmcReadStatus(2, 1)) {
-    MsgBox(st.dialogs(), QStringLiteral("Error reading I/O on DRIVE") +
-                             QString::number(st.machine.CURRENT_AXIS + 1) + QStringLiteral("."));
+    Io_Read_Failed(st, 2);
     return true;
   }
+  Io_Read_Succeeded(st, 2);
   return !net.IoInBitVal(2, 0);
 }
 

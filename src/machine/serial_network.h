@@ -49,6 +49,11 @@ void NMC_SHUTDOWN(Station& st);
 // active, after the "Error reading I/O on DRIVE" box.
 bool Serial_Estop_Active(Station& st);
 
+// A status read of an I/O module failed: the "Error reading I/O on DRIVE" box, shown once
+// until that module reads again (Io_Read_Succeeded).
+void Io_Read_Failed(Station& st, quint8 address);
+void Io_Read_Succeeded(Station& st, quint8 address);
+
 // Encoder counts per inch of 700 or more: the high-resolution class.
 bool High_Resolution(Station& st, int axis);
 // The gain record (output limit 255, current limit 0, servo-rate divisor 1, dead band

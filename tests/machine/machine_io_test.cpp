@@ -60,9 +60,42 @@ TEST_F(MachineIo, FailedStatusReads) {
   EXPECT_TRUE(errorLog().contains("ERROR ON I/O REading."));
 
   // A failed read of the emergency-stop module counts as an emergency stop.
+  Read_Inputs(st);  // the module reads again: its next fault is told again
   network().failStatusReads(2, 1);
   t.dialogs->expect("Error reading I/O on DRIVE1.", msgbox::Ok);
   EXPECT_TRUE(CHECK_FAULT(st));
+}
+
+// The screens' timers read the inputs several times a second and run on behind a box: a
+// network that cannot be read is told once per module until that module reads again,
+// while every failed read still stops the axes and counts as an emergency stop.
+TEST_F(MachineIo, AnUnreadableModuleIsToldOnceUntilItReadsAgain) {
+  serial(2);
+  network().failStatusReads(4, 1000);  // board 1's module
+  t.dialogs->expect("Error reading I/O on DRIVE2.", msgbox::Ok);
+  for (int tick = 0; tick < 4; ++tick) {
+    st.machine.AXIS_HALT = {};
+    st.machine.CURRENT_AXIS = 1;
+    Read_Inputs(st);
+    EXPECT_EQ(st.machine.AXIS_HALT[1], 1);
+    EXPECT_FALSE(CHECK_FAULT(st)) << "module 2 reads well meanwhile";
+  }
+  EXPECT_TRUE(t.dialogs->allAnswered());
+
+  network().failStatusReads(2, 1000);
+  t.dialogs->expect("Error reading I/O on DRIVE2.", msgbox::Ok);
+  for (int tick = 0; tick < 4; ++tick) EXPECT_TRUE(CHECK_FAULT(st));
+  EXPECT_TRUE(t.dialogs->allAnswered());
+
+  // Read again, then fail again: a new fault, told again.
+  network().failStatusReads(2, 0);
+  network().failStatusReads(4, 0);
+  Read_Inputs(st);
+  EXPECT_FALSE(CHECK_FAULT(st));
+  network().failStatusReads(4, 2);
+  t.dialogs->expect("Error reading I/O on DRIVE2.", msgbox::Ok);
+  Read_Inputs(st);
+  EXPECT_TRUE(t.dialogs->allAnswered());
 }
 
 TEST_F(MachineIo, EmergencyStopIsSeenOnTheNetwork) {
