@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -47,6 +48,18 @@ DbError runOn(const QString& file, const QString& sql, const QVariantList& value
   }
   return err;
 }
+
+// Forces a file's or a folder's contents onto the disk. The compacted copy must be on the
+// disk before it replaces the database, and the replacement itself (the folder's entry)
+// before the compaction counts as done: a power loss must find the old database or the
+// whole new one, never a half-written file under the database's name.
+bool syncToDisk(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
 }  // namespace
 
 DbError compactDatabase(const QString& path) {
@@ -82,8 +95,15 @@ DbError compactDatabase(const QString& path) {
   }
   if (!err) {
     QFile::setPermissions(tmp, QFile::permissions(path));
-    if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
+    if (!syncToDisk(tmp)) {
+      err = {dberr::DesignRefused, QStringLiteral("Cannot write '%1' to the disk.").arg(tmp)};
+    } else if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) !=
+               0) {
       err = {dberr::DesignRefused, QStringLiteral("Cannot replace '%1'.").arg(path)};
+    } else {
+      // The database is replaced; a folder that cannot be synced leaves it replaced in this
+      // session's view, so the compaction still counts as done.
+      syncToDisk(info.absolutePath());
     }
   }
   if (err) QFile::remove(tmp);
