@@ -147,6 +147,9 @@ void stepPattern(Station& st, int rail, Direction direction) {
   const qint16 b = st.shell.machineRecord.Mfg_Number;
 
   if (direction != Direction::Next) st.optimizer.MATERIAL_AXIS = qint16(rail);
+  // The operator (or a plan builder) steps back: the pattern stepped to is cut again, even
+  // after the plan was cut to its end. A typed stock size only reloads the pattern shown.
+  if (direction == Direction::Previous && run.APPLYING_NEW_SIZE == 0) w.planDone = false;
   if (direction == Direction::Next && !w.LST_OPT.isEmpty())
     run.txtLastBin = QStringLiteral("LAST BIN - ") + w.lst_Tag_ID.selected();
   if (run.APPLYING_NEW_SIZE == 0) Set_txtNewSize(st, rail, QStringLiteral("0"));

@@ -113,7 +113,8 @@ struct RailWork {
   QString stockTaken;
 
   // The rail's plan has been run to its end: no run cuts it again. A new plan (its pull lists
-  // come with it) clears the mark; the operator picks the next part or loads a new list.
+  // come with it) clears the mark, and so does the operator stepping back with PREV to cut a
+  // pattern again; otherwise the operator picks the next part or loads a new list.
   bool planDone = false;
 
   // What the run keeps of the piece it prepares.

@@ -150,6 +150,37 @@ TEST_F(ScreenRun, AFinishedPlanIsNotCutAgain) {
   EXPECT_EQ(loads(), 4);
 }
 
+// An operator who steps back with PREV after the list ended re-cuts that pattern on purpose:
+// ON LINE loads its stock again (only the patterns from there on).
+TEST_F(ScreenRun, APatternSteppedBackToAfterTheListEndedIsCutAgain) {
+  RailPanel& r = screen->rail(0);
+  const auto tickUntilOffLine = [&] {
+    for (int tick = 0; tick < 600; ++tick) {
+      screen->engine().tmrProcessEngineOPT_Timer();
+      t.clock->advance(200);
+      if (st.run.RAIL_ONLINE[0] == 0) return true;
+    }
+    return false;
+  };
+  const auto loads = [&] { return runTrace().filter("LOAD MACHINE").size(); };
+  t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
+  QTest::mouseClick(r.sscmdDriveReady, Qt::LeftButton);
+  ASSERT_TRUE(tickUntilOffLine());
+  ASSERT_EQ(loads(), 2);
+  ASSERT_EQ(st.run.rail[0].Text9.text(), "2");
+
+  QTest::mouseClick(r.SSCommand4, Qt::LeftButton);
+  EXPECT_EQ(r.Text9->text(), "1");
+  st.machine.AXIS_HALT[0] = 0;
+  t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
+  QTest::mouseClick(r.sscmdDriveReady, Qt::LeftButton);
+  ASSERT_TRUE(tickUntilOffLine());
+  EXPECT_EQ(st.run.rail[0].txtSTATUS, "EMPTY MACHINE --PATTERN Complete");
+  EXPECT_EQ(loads(), 4) << "patterns 1 and 2 loaded again";
+  EXPECT_EQ(labelCount(), 12);
+  EXPECT_TRUE(t.dialogs->allAnswered());
+}
+
 }  // namespace
 
 namespace {
