@@ -63,7 +63,7 @@ class NotcherRun {
     const int last = int(Val(w_.Text12));
     for (int pattern = int(Val(w_.Text9)); pattern <= last; ++pattern) {
       // A pattern that could not be read shows "0" pieces: nothing is loaded or cut for it.
-      if (!readable()) return stop();
+      if (w_.unreadablePattern()) return stop();
       halt() = 0;
       st_.run.screenEnabled = false;
       machine_.home();
@@ -100,14 +100,6 @@ class NotcherRun {
     w_.pos = Format(inches * unitFactor(), p_.LENGTH_FORMAT) + p_.UNIT_SUFFIX;
   }
   void refresh() { st_.front().refreshPositions(); }
-  // Every piece of the pattern has a length; the blank of an empty plan is left to the run's
-  // own empty-plan stop.
-  bool readable() const {
-    if (w_.LST_OPT.isEmpty() || w_.LST_OPT.first() == QLatin1String(" ")) return true;
-    for (const QString& length : w_.LST_OPT.items)
-      if (!(Val(length) > 0)) return false;
-    return true;
-  }
   void count(float value, qint16 counter) { Update_REPORT_DATA(st_, value, counter, 0); }
 
   // The photo eye's reference: the next piece's notches count from the notch head.

@@ -143,6 +143,15 @@ struct RailWork {
     txtSTATUS += QStringLiteral("--") + text;
   }
 
+  // The pattern shows a piece without a length: its plan could not be read (the "0" piece).
+  // The blank of an empty plan is not such a piece.
+  bool unreadablePattern() const {
+    if (LST_OPT.isEmpty() || LST_OPT.first() == QLatin1String(" ")) return false;
+    for (const QString& length : LST_OPT.items)
+      if (!(Val(length) > 0)) return true;
+    return false;
+  }
+
   void clearPieceLists() {
     for (RailList* l : {&lst_NAME, &lst_FINISH, &LST_OPT, &lst_Qty, &lst_Tag_ID, &lst_ORDER,
                         &lst_Machine, &lst_REMARKS, &lstPATTERN})

@@ -147,12 +147,13 @@ void RunEngine::stepRail(RunTick& tick, int rail) {
     w.sscmdDriveReady_BackColor = wincolor::Red;
     return;
   }
-  // A plan cut to its end is not loaded again: the rail goes off line.
-  if (w.planDone) {
+  // A plan cut to its end is not loaded again, nor is a pattern that could not be read: the
+  // rail goes off line.
+  if (w.planDone || w.unreadablePattern()) {
     run.RAIL_ONLINE[rail] = 0;
     w.sscmdDriveReady = QStringLiteral("START");
     w.sscmdDriveReady_BackColor = wincolor::Red;
-    w.txtSTATUS = QStringLiteral("LIST COMPLETE");
+    w.txtSTATUS = w.planDone ? QStringLiteral("LIST COMPLETE") : QStringLiteral("PATTERN STOPPED.");
     return;
   }
   Run_Step(tick, rail);

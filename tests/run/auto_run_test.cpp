@@ -163,6 +163,29 @@ TEST_F(AutoRun, OneRailCutsTwoPatternsAndBooksEveryCut) {
   EXPECT_TRUE(rack[1].startsWith("P1 1 67")) << rack[1].toStdString();
 }
 
+// Rail 2's plan table cannot be read when its next pattern is loaded: the rail shows a "0"
+// piece and goes off line, loading no stock for it (a drop would have left its rack for
+// nothing); rail 1 cuts its plan to the end.
+TEST_F(AutoRun, APatternThatCannotBeReadIsNotLoaded) {
+  setUpDualRun();
+  startRun(2);
+  writePlan(st, "FINAL_LIST1", {});
+  t.dialogs->always("LIST COMPLETED", msgbox::Ok);
+  for (int n = 0; n < 300 && st.run.rail[0].txtSTATUS != "EMPTY MACHINE --PATTERN Complete"; ++n) {
+    engine->tmrProcessEngineOPT_Timer();
+    Delay(st.clock(), 0.2);
+    for (int r : {0, 1})
+      if (st.run.RAIL_ONLINE[r] == 0 && st.run.RAIL_STEP[r] == STEP_CHECK_LOAD)
+        sscmdDriveReady_Click(st, r);
+  }
+  ASSERT_EQ(st.run.rail[0].txtSTATUS, "EMPTY MACHINE --PATTERN Complete");
+  EXPECT_EQ(st.run.rail[1].LST_OPT.items, QStringList{"0"});
+  EXPECT_EQ(st.run.RAIL_ONLINE[1], 0);
+  EXPECT_EQ(runTrace().filter("LOAD MACHINE").size(), 3) << "rail 1 twice, rail 2 once";
+  EXPECT_EQ(texts("cutlist.mdb", "SELECT sum(QTY_CUT) FROM JOB1 WHERE NAME = 'P2'"),
+            QStringList{"2"});
+}
+
 // Two rails of a DUAL machine, one stroke for both: rail 1 cuts part P1 (40 and 30.125, then
 // 50 and 25.625), rail 2 part P2 (35.125 and 45, then 60.375 and 20), both from 144 in.
 //
