@@ -285,9 +285,12 @@ void NZT_PROCESS_ENGINE_OPT(Station& st) {
     run.OStatus = true;
     return;
   }
-  // A plan cut to its end loads no stock.
-  if (w.planDone) {
-    w.txtSTATUS = QStringLiteral("LIST COMPLETE");
+  // A plan cut to its end loads no stock, nor does a pattern that could not be read.
+  if (w.planDone || w.unreadablePattern()) {
+    if (w.planDone)
+      w.txtSTATUS = QStringLiteral("LIST COMPLETE");
+    else
+      run.StatusBar = QStringLiteral("PATTERN STOPPED.");
     run.tmrProcessEngineOPT = false;
     run.OStatus = true;
     return;
@@ -513,9 +516,12 @@ void ProcessEngineOPT_DualSAW(Station& st) {
   const bool noSaw = st.files.exists(QStringLiteral("NO_SAW.txt"));
   const float loadOffset = Load_Offset(st);
   TwoSaws saws{st};
-  // A plan cut to its end loads no stock.
-  if (w.planDone) {
-    w.txtSTATUS = QStringLiteral("LIST COMPLETE");
+  // A plan cut to its end loads no stock, nor does a pattern that could not be read.
+  if (w.planDone || w.unreadablePattern()) {
+    if (w.planDone)
+      w.txtSTATUS = QStringLiteral("LIST COMPLETE");
+    else
+      run.StatusBar = QStringLiteral("PATTERN STOPPED.");
     return steps::offLine(st, 0);
   }
 

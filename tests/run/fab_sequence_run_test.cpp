@@ -227,6 +227,24 @@ TEST_F(FabSequenceRun, AFinishedPlanLoadsNoFurtherStock) {
   EXPECT_EQ(counters().value("PIECES").toInt(), 2);
 }
 
+// The next pattern cannot be read (the plan table went empty during the stock): START loads
+// no stock for its "0" piece, in either run.
+TEST_F(FabSequenceRun, APatternThatCannotBeReadLoadsNoStock) {
+  setUp({{1, 40}, {1, 30}, {2, 50}}, {"144", "144"});
+  writePlan(st, "FINAL_LIST0", {});
+  NZT_PROCESS_ENGINE_OPT(st);
+  ASSERT_EQ(st.run.rail[0].LST_OPT.items, QStringList{"0"});
+  const qsizetype moved = moves().size();
+
+  st.machine.AXIS_HALT[0] = 0;
+  NZT_PROCESS_ENGINE_OPT(st);
+  EXPECT_EQ(moves().size(), moved) << "no load";
+  EXPECT_EQ(st.run.StatusBar, "PATTERN STOPPED.");
+  ProcessEngineOPT_DualSAW(st);
+  EXPECT_EQ(moves().size(), moved);
+  EXPECT_EQ(counters().value("PIECES").toInt(), 2);
+}
+
 TEST_F(FabSequenceRun, MetricStationWorksTheStockAtTheSamePositionsInInches) {
   MetricFabRig fab;
   fab.setUpMetric();
