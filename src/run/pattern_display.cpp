@@ -60,6 +60,9 @@ void Set_txtNewSize(Station& st, int rail, const QString& text) {
   w.txtNewSize.text_ = text;
 
   if (run.SIZE_FROM_RUN != 0 || text == QStringLiteral("0") || w.lstStartSize.isEmpty()) return;
+  // An entry that is no length (left empty, letters, zero or negative) keeps the pattern's
+  // stock: the run would load it at the machine's end.
+  if (!(Val(text) > 0)) return;
   st.clock().idle(0);
   const qint16 build = st.shell.machineRecord.Mfg_Number;
   const int entry = int(Val(w.Text9)) - 1;

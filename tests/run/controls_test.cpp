@@ -227,6 +227,24 @@ TEST_F(Controls, ChangeLengthComparesMillLengthsAsWholeNumbers) {
   EXPECT_EQ(t.dialogs->seen().back().defaultText, "44") << "asked for the new length";
 }
 
+// An entry that is no length (letters, zero, negative) leaves the pattern's stock, its rack and its
+// figures as they were: the run would otherwise load a stock of no length.
+TEST_F(Controls, ChangeLengthIgnoresAnEntryThatIsNoLength) {
+  for (const char* typed : {"abc", "0", "-12"}) {
+    SCOPED_TRACE(typed);
+    ControlStation f;
+    f.setUp();
+    const QString drop = f.w(0).txtDROP, yield = f.w(0).txtYIELD;
+    f.t.dialogs->expect("ENTER NEW MILL LENGTH", msgbox::Ok, typed);
+    sscmdSKIP_Click(f.st, 0);
+    ASSERT_FALSE(f.t.dialogs->seen().empty());
+    EXPECT_EQ(f.w(0).lstStartSize.items[0], "144");
+    EXPECT_NE(f.w(0).lstStartLocation.items[0], "MANUAL ENTRY");
+    EXPECT_EQ(f.w(0).txtDROP, drop);
+    EXPECT_EQ(f.w(0).txtYIELD, yield);
+  }
+}
+
 TEST_F(Controls, ChangeLengthWithoutAPlanOffersTheMillLength) {
   w(1).clearPullLists();
   st.shell.params.MAT_STOCK_SIZE[1] = 192;
