@@ -117,7 +117,9 @@ bool ManualEngine::serveHead(TickValues& v, int h) {
   const bool bothOnLine = st.run.RAIL_ONLINE[0] == -1 && st.run.RAIL_ONLINE[1] == -1;
   const qint16 otherStep = st.run.RAIL_STEP[oi];
   const float startSize = float(Box_Number(box.Text2));
-  const float piece = float(Box_Number(box.Pos));
+  // The piece length is typed in the display unit: millimetres on a metric station.
+  const float unit = p.UNIT_FACTOR > 0 ? p.UNIT_FACTOR : 1.0f;
+  const float piece = float(Box_Number(box.Pos) / unit);
 
   switch (step) {
     case STEP_LOAD: {

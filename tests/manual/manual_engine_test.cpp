@@ -73,6 +73,19 @@ TEST_F(ManualEngineTest, OneStockOnAOneHeadPusherIsTrimmedAndCutPieceByPiece) {
   EXPECT_TRUE(scripts().isEmpty());
 }
 
+// On a metric station the piece length is typed in millimetres: 1016 mm is cut as 40 in.
+TEST_F(ManualEngineTest, OnAMetricStationThePieceLengthIsTakenInMillimetres) {
+  machine(1, 0, 1);
+  st.shell.params.METRIC = 1;
+  st.shell.params.UNIT_FACTOR = 25.4f;
+  st.manual.head[0].Pos = "1016";
+  online(0, STEP_LOAD);
+  for (int n = 0; n < 7 && step() != STEP_CUT; ++n) tick();
+  ASSERT_EQ(step(), STEP_CUT);
+  EXPECT_FLOAT_EQ(target(), 103.125f) << "cut end - 40 in. - kerf";
+  EXPECT_NEAR(position(), 103.125, 0.01);
+}
+
 TEST_F(ManualEngineTest, TicksDoNothingWithoutDualOrPusherAndOnlySawOffWhileBothHeadsHalt) {
   struct Case {
     qint16 dual, pusher, fabricate;
