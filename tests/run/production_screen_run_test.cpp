@@ -181,6 +181,44 @@ TEST_F(ScreenRun, APatternSteppedBackToAfterTheListEndedIsCutAgain) {
   EXPECT_TRUE(t.dialogs->allAnswered());
 }
 
+// STOP in the middle of a pattern, then ON LINE again: the run goes on with the pieces not yet
+// cut, and every piece of the list is cut and booked once.
+TEST_F(ScreenRun, StopMidPatternAndOnLineAgainCutsEachPieceOnce) {
+  RailPanel& r = screen->rail(0);
+  const auto cut = [&] {
+    return texts("cutlist.mdb", "SELECT sum(QTY_CUT) FROM JOB1").value(0).toInt();
+  };
+  QTest::mouseClick(r.sscmdDriveReady, Qt::LeftButton);
+  int tick = 0;
+  for (; tick < 600 && cut() < 1; ++tick) {
+    screen->engine().tmrProcessEngineOPT_Timer();
+    t.clock->advance(200);
+  }
+  ASSERT_EQ(cut(), 1) << "the first piece is cut";
+  QTest::mouseClick(screen->findChild<QPushButton*>("SSCommand8"), Qt::LeftButton);
+  screen->refresh();
+  EXPECT_EQ(r.sscmdDriveReady->text(), "START");
+  EXPECT_EQ(screen->statusBar()->text(), "PATTERN STOPPED");
+  for (int i = 0; i < 20; ++i) {
+    screen->engine().tmrProcessEngineOPT_Timer();
+    t.clock->advance(200);
+  }
+  EXPECT_EQ(cut(), 1) << "nothing is cut while stopped";
+
+  st.machine.AXIS_HALT[0] = 0;
+  t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
+  QTest::mouseClick(r.sscmdDriveReady, Qt::LeftButton);
+  bool done = false;
+  for (tick = 0; tick < 600 && !done; ++tick) {
+    screen->engine().tmrProcessEngineOPT_Timer();
+    t.clock->advance(200);
+    done = st.run.RAIL_ONLINE[0] == 0;
+  }
+  ASSERT_TRUE(done);
+  EXPECT_EQ(st.run.rail[0].txtSTATUS, "EMPTY MACHINE --PATTERN Complete");
+  EXPECT_EQ(texts("cutlist.mdb", "SELECT count(*), sum(QTY_CUT) FROM JOB1"), QStringList{"4 4"});
+}
+
 }  // namespace
 
 namespace {
