@@ -272,6 +272,28 @@ MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection) {
                              params.MERGE_MACHINE_NO + QStringLiteral(".\nNO LIST WAS MADE."));
     return out;
   }
+  // A file cut short (an export stopped by a power loss, a disk that was full) gives no row;
+  // it must not become an empty list that replaces one of the same name, nor be deleted.
+  // A count of pieces no plan can be made of in reasonable time is taken for a damaged file.
+  qint64 rowCount = 0;
+  qint64 pieces = 0;
+  for (const auto& p : parsed) {
+    rowCount += qint64(p.rows.size());
+    for (const auto& row : p.rows) pieces += std::max<qint64>(row.QTY, 0);
+  }
+  if (rowCount == 0) {
+    MsgBox(st.dialogs(), QStringLiteral("THE CHOSEN ORDER FILES GIVE NO ROW FOR THIS MACHINE.\n") +
+                             QStringLiteral("NO LIST WAS MADE AND NO FILE WAS DELETED."));
+    return out;
+  }
+  if (pieces > kMaxOrderPieces) {
+    MsgBox(st.dialogs(),
+           QStringLiteral("THE CHOSEN ORDER FILES GIVE %1 PIECES, MORE THAN THE %2 ONE LIST CAN "
+                          "TAKE.\nNO LIST WAS CHANGED AND NO FILE WAS DELETED.")
+               .arg(pieces)
+               .arg(kMaxOrderPieces));
+    return out;
+  }
   // The order database hears of the bins after the list is stored; it must be there first.
   const bool tellOrderDatabase = std::any_of(
       parsed.begin(), parsed.end(), [](const OrderParse& p) { return p.updateBinLocation; });

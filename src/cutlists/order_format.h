@@ -91,6 +91,9 @@ struct OrderParse {
 // More rows than one order file can sensibly give: a file that would give them is taken
 // for a damaged one (a repeat count or quantity that lies), rather than filling the memory.
 inline constexpr size_t kMaxOrderRows = 200000;
+// More pieces than one import may give: the plans of a list are made while the operator
+// waits, and a quantity that lies would keep the screen busy for hours.
+inline constexpr qint64 kMaxOrderPieces = 100000;
 
 // The merge delimiter as a character: a setting above 200 names a character code.
 QString mergeDelimiterText(const QString& setting);

@@ -400,3 +400,56 @@ TEST(CutlistScreen, ButtonsOfScreensToComeOpenTheirPlaceholders) {
   }
   delete &screen;
 }
+
+// Order files that give no row (cut short to nothing, only a header) or a piece count that no
+// plan can be made of in reasonable time: the operator is told, the list of the same name is
+// kept on a build that would replace it without asking, and the order file stays.
+TEST(MergeFiles, AFileWithoutRowsOrWithTooManyPiecesChangesNothing) {
+  QByteArray tooMany;
+  for (int i = 0; i < 4; ++i) tooMany += "SASH,WHITE,35,32767,A,1,B,R\n";  // 131068 pieces
+  QByteArray justEnough;
+  for (int i = 0; i < 4; ++i) justEnough += "SASH,WHITE,35,25000,A,1,B,R\n";
+  struct Case {
+    const char* label;
+    QByteArray content;
+    QString want;  // the message; empty: the list is made
+  };
+  const std::vector<Case> cases{
+      {"zero bytes", "", "GIVE NO ROW FOR THIS MACHINE"},
+      {"blank lines", "\n\n \n", "GIVE NO ROW FOR THIS MACHINE"},
+      {"header only", "*PART,FINISH,LENGTH,QTY\n", "GIVE NO ROW FOR THIS MACHINE"},
+      {"other machine only", "SASH,WHITE,35,2,A,2,B,R\n", "GIVE NO ROW FOR THIS MACHINE"},
+      {"too many pieces", tooMany, "GIVE 131068 PIECES, MORE THAN THE 100000"},
+      {"100000 pieces", justEnough, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TestStation t;
+    delimitedSettings(*t);
+    t->shell.machineRecord.Mfg_Number = Build::Site25;  // replaces "OPTIMIZE" without asking
+    t->shell.params.DELETE_AFTER_MERGE = 1;
+    QString existing = "OPTIMIZE";
+    ASSERT_EQ(CREATE_CUTLIST_TABLE(*t, existing), "OPTIMIZE");
+    {
+      Database db;
+      ASSERT_TRUE(db.open(cutlistDatabasePath(*t)));
+      CUTLIST_RECORD kept;
+      kept.NAME = "KEPT";
+      ASSERT_TRUE(appendCutlistRows(db, "OPTIMIZE", {kept}));
+    }
+    t.write("orders/o.csv", c.content);
+    MergeSelection sel;
+    sel.folder = t.path("orders");
+    sel.listed << "o.csv";
+    sel.selected << 0;
+    if (c.want.isEmpty()) {
+      EXPECT_EQ(MERGE_FILES(*t, sel).listName, "OPTIMIZE");
+      EXPECT_EQ(readCutlistRows(*t, "OPTIMIZE").size(), 4u);
+      continue;
+    }
+    t.dialogs->expect(c.want, msgbox::Ok);
+    EXPECT_TRUE(MERGE_FILES(*t, sel).listName.isEmpty());
+    EXPECT_EQ(names(readCutlistRows(*t, "OPTIMIZE")), QStringList({"KEPT/1"}));
+    EXPECT_TRUE(QFile::exists(t.path("orders/o.csv")));
+  }
+}
