@@ -50,8 +50,20 @@ void finish(Station& st, const std::vector<CUTLIST_RECORD>& plan,
                        db.exec("DELETE FROM " + quoteIdentifier(table)) &&
                        appendCutlistRows(db, table, plan) && db.commit();
   if (!written) {
-    Write_Error_Log(st, "READ_PREOPTIMIZED_FILE: " + db.lastError().description);
+    // The table still holds the plan before this one: the rail must not show or cut it
+    // as this part's.
+    const DbError e = db.lastError();
+    Write_Error_Log(st, "READ_PREOPTIMIZED_FILE: " + e.description);
     db.rollback();
+    db.close();
+    w.clearPullLists();
+    w.clearPieceLists();
+    w.PATTERN_COUNT = 0;
+    w.Text12 = QStringLiteral("0");
+    w.setText9(QString());
+    MsgBox(st.dialogs(),
+           QStringLiteral("Optimization Error --%1\r\n%2").arg(e.number).arg(e.description));
+    return;
   }
   db.close();
 
