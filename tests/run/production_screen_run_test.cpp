@@ -39,6 +39,18 @@ struct ScreenRig : AutoRunRig {
 
 struct ScreenRun : ::testing::Test, ScreenRig {
   void SetUp() override { open(1, 0, -1); }
+
+  // Runs the engine's ticks until rail 1 goes off line; false when it never does.
+  bool tickUntilOffLine() {
+    for (int tick = 0; tick < 600; ++tick) {
+      screen->engine().tmrProcessEngineOPT_Timer();
+      t.clock->advance(200);
+      if (st.run.RAIL_ONLINE[0] == 0) return true;
+    }
+    return false;
+  }
+  // How often stock has been loaded so far.
+  qsizetype loads() { return runTrace().filter("LOAD MACHINE").size(); }
 };
 
 TEST_F(ScreenRun, OnLineRunsThePlanToTheEmptyMachineWithTheFieldsFollowing) {
@@ -117,15 +129,6 @@ TEST_F(ScreenRun, OnLineRunsThePlanToTheEmptyMachineWithTheFieldsFollowing) {
 // back off line and says the list is complete. A new plan runs as before.
 TEST_F(ScreenRun, AFinishedPlanIsNotCutAgain) {
   RailPanel& r = screen->rail(0);
-  const auto tickUntilOffLine = [&] {
-    for (int tick = 0; tick < 600; ++tick) {
-      screen->engine().tmrProcessEngineOPT_Timer();
-      t.clock->advance(200);
-      if (st.run.RAIL_ONLINE[0] == 0) return true;
-    }
-    return false;
-  };
-  const auto loads = [&] { return runTrace().filter("LOAD MACHINE").size(); };
   t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
   QTest::mouseClick(r.sscmdDriveReady, Qt::LeftButton);
   ASSERT_TRUE(tickUntilOffLine());
@@ -154,15 +157,6 @@ TEST_F(ScreenRun, AFinishedPlanIsNotCutAgain) {
 // ON LINE loads its stock again (only the patterns from there on).
 TEST_F(ScreenRun, APatternSteppedBackToAfterTheListEndedIsCutAgain) {
   RailPanel& r = screen->rail(0);
-  const auto tickUntilOffLine = [&] {
-    for (int tick = 0; tick < 600; ++tick) {
-      screen->engine().tmrProcessEngineOPT_Timer();
-      t.clock->advance(200);
-      if (st.run.RAIL_ONLINE[0] == 0) return true;
-    }
-    return false;
-  };
-  const auto loads = [&] { return runTrace().filter("LOAD MACHINE").size(); };
   t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
   QTest::mouseClick(r.sscmdDriveReady, Qt::LeftButton);
   ASSERT_TRUE(tickUntilOffLine());
