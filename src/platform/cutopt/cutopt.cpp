@@ -14,11 +14,15 @@ namespace {
 // Lengths are solved in ten-thousandths of an inch: pieces and kerfs rounded up, stock
 // rounded down, so a plan that fits in whole units fits in real lengths too.
 constexpr double kScale = 10000;
+// No real length comes near this (in inches or millimetres); a longer one (a mistyped or
+// damaged order, 1e30) is held at it, so its units and their sums stay within 64 bits: such a
+// piece then fits no stick and the run ends out of stock instead of losing the piece.
+constexpr double kLongest = 1e8;
 int64_t unitsUp(double v) {
-  return int64_t(std::ceil(v * kScale - 1e-6));
+  return int64_t(std::ceil(std::min(v, kLongest) * kScale - 1e-6));
 }
 int64_t unitsDown(double v) {
-  return int64_t(std::floor(v * kScale + 1e-6));
+  return int64_t(std::floor(std::min(v, kLongest) * kScale + 1e-6));
 }
 
 }  // namespace
@@ -34,7 +38,7 @@ PlanResult planStockFile(const StockFile& f, const RunOptions& options) {
       r.error = QStringLiteral("stock entry %1 has a negative kerf").arg(k + 1);
       return r;
     }
-    if (entryCount(e.quantity) == 0 || e.length <= 0) continue;
+    if (entryCount(e.quantity) == 0 || !(e.length > 0)) continue;
     const auto key = std::make_tuple(unitsDown(e.length), unitsUp(e.kerf), e.value);
     auto [it, added] = stockType.try_emplace(key, int(p.stock.size()));
     if (added) {
@@ -48,7 +52,7 @@ PlanResult planStockFile(const StockFile& f, const RunOptions& options) {
   for (int k = 0; k < f.pieces.size(); ++k) {
     const PieceEntry& e = f.pieces[k];
     if (entryCount(e.quantity) == 0) continue;
-    if (e.length <= 0) {
+    if (!(e.length > 0)) {
       r.error = QStringLiteral("piece entry %1 has no length").arg(k + 1);
       return r;
     }

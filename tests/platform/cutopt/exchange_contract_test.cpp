@@ -173,6 +173,20 @@ TEST(ExchangeFiles, PartialRunCutsWhatTheOfferedStockHolds) {
   EXPECT_EQ(none.cut, "OUT OF STOCK\\\r\n");
 }
 
+// A length no stick can be (a damaged or mistyped order) is still a piece: the run ends out of
+// stock rather than dropping it from a plan that claims to cut the order. A stick that long
+// holds the pieces as any long stick does.
+TEST(ExchangeFiles, LengthsBeyondAnyStickAreKeptInThePlan) {
+  for (const QByteArray piece : {QByteArray("1e30"), QByteArray("9e15"), QByteArray("300")}) {
+    SCOPED_TRACE(piece.toStdString());
+    OptimizerRun run(" 2 \\ 1 \\233.5\\ 9999 \\ 1 \\.25\\ 2 \\ 1 \\ " + piece + " \\ 2 \\ 40 \\");
+    EXPECT_EQ(run.cut, "OUT OF STOCK\\\r\n");
+  }
+  const QByteArray stk = " 2 \\ 1 \\1e30\\ 9 \\ 1 \\.25\\ 1 \\ 2 \\ 40 \\";
+  OptimizerRun run(stk);
+  expectContract(stk, run);
+}
+
 TEST(ExchangeFiles, UnreadableStockFileReplacesAStaleResult) {
   for (const QByteArray stk : {QByteArray(" 2 \\ 1 \\100\\ 9 \\"), QByteArray(" 2 \\ x \\"),
                                QByteArray(" 2 \\ 1 \\100\\ 9 \\ 1 \\0\\ 1 \\ 2 \\ 0 \\")}) {
