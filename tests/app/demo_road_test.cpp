@@ -13,6 +13,7 @@
 #include "app/main_menu.h"
 #include "app/startup.h"
 #include "app/wiring.h"
+#include "common/demo_station.h"
 #include "common/test_station.h"
 #include "cutlists/cutlist_go.h"
 #include "cutlists/cutlist_store.h"
@@ -37,25 +38,7 @@
 
 namespace {
 
-QWidget* OpenWindow(const QString& objectName) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == objectName && w->isVisible()) return w;
-  return nullptr;
-}
-
-// A copy of the demo station folder. The windows the test left open go with it, so that no
-// later test finds them (or their timers) working on a station that is gone.
-struct DemoRoad : ::testing::Test {
-  TestStation t;
-
-  void SetUp() override { t.copyDemo(); }
-  void TearDown() override {
-    QList<QPointer<QWidget>> windows;
-    for (QWidget* w : QApplication::topLevelWidgets()) windows << w;
-    for (const QPointer<QWidget>& w : windows)
-      if (w && !w->parentWidget()) delete w.data();
-  }
-};
+struct DemoRoad : DemoStationTest {};
 
 // The demo station: its order files import, its material master knows their parts, GO lists
 // them, SELECT PART hands one to rail 1 and the production screen shows the plan the rail was

@@ -9,6 +9,7 @@
 
 #include "app/startup.h"
 #include "app/wiring.h"
+#include "common/demo_station.h"
 #include "common/test_station.h"
 #include "cutlists/cutlist_go.h"
 #include "cutlists/merge_files.h"
@@ -18,23 +19,7 @@
 
 namespace {
 
-QWidget* OpenWindow(const QString& objectName) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == objectName && w->isVisible()) return w;
-  return nullptr;
-}
-
-struct LockedPlan : ::testing::Test {
-  TestStation t;
-
-  void SetUp() override { t.copyDemo(); }
-  void TearDown() override {
-    QList<QPointer<QWidget>> windows;
-    for (QWidget* w : QApplication::topLevelWidgets()) windows << w;
-    for (const QPointer<QWidget>& w : windows)
-      if (w && !w->parentWidget()) delete w.data();
-  }
-
+struct LockedPlan : DemoStationTest {
   // GO on the list and SELECT PART on its entry of `part`, for rail 1.
   void selectPart(const QString& list, const QString& part) {
     NGO(*t, list);

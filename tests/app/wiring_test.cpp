@@ -8,6 +8,7 @@
 
 #include "app/main_menu.h"
 #include "app/wiring.h"
+#include "common/demo_station.h"
 #include "common/test_station.h"
 #include "machine/motion_fixture.h"
 #include "machine/moves.h"
@@ -18,12 +19,6 @@
 #include "shell/schema.h"
 
 namespace {
-
-QWidget* OpenWindow(const QString& objectName) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == objectName && w->isVisible()) return w;
-  return nullptr;
-}
 
 // Every window but the main menu goes, before the station it shows does.
 void CloseAll() {
