@@ -103,6 +103,19 @@ void logMeasurement(Station& st, float measured, bool photoEye) {
                            ',' + (photoEye ? QStringLiteral("Z") : QStringLiteral("0")));
 }
 
+// A plan cut to its end loads no stock, nor does a pattern that could not be read: true, with
+// the operator told which.
+bool nothingToLoad(Station& st) {
+  RailWork& w = work(st);
+  if (w.planDone)
+    w.txtSTATUS = QStringLiteral("LIST COMPLETE");
+  else if (w.unreadablePattern())
+    st.run.StatusBar = QStringLiteral("PATTERN STOPPED.");
+  else
+    return false;
+  return true;
+}
+
 // A stock too short for the current piece: the operator is told how much is needed, in
 // inches as the stock was measured.
 bool shortStock(Station& st, float measured) {
@@ -285,12 +298,7 @@ void NZT_PROCESS_ENGINE_OPT(Station& st) {
     run.OStatus = true;
     return;
   }
-  // A plan cut to its end loads no stock, nor does a pattern that could not be read.
-  if (w.planDone || w.unreadablePattern()) {
-    if (w.planDone)
-      w.txtSTATUS = QStringLiteral("LIST COMPLETE");
-    else
-      run.StatusBar = QStringLiteral("PATTERN STOPPED.");
+  if (nothingToLoad(st)) {
     run.tmrProcessEngineOPT = false;
     run.OStatus = true;
     return;
@@ -516,14 +524,7 @@ void ProcessEngineOPT_DualSAW(Station& st) {
   const bool noSaw = st.files.exists(QStringLiteral("NO_SAW.txt"));
   const float loadOffset = Load_Offset(st);
   TwoSaws saws{st};
-  // A plan cut to its end loads no stock, nor does a pattern that could not be read.
-  if (w.planDone || w.unreadablePattern()) {
-    if (w.planDone)
-      w.txtSTATUS = QStringLiteral("LIST COMPLETE");
-    else
-      run.StatusBar = QStringLiteral("PATTERN STOPPED.");
-    return steps::offLine(st, 0);
-  }
+  if (nothingToLoad(st)) return steps::offLine(st, 0);
 
   w.sscmdDriveReady_BackColor = wincolor::Green;
   m.AXIS_HALT[0] = 0;

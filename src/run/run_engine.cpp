@@ -9,6 +9,7 @@
 #include "run/run_slots.h"
 #include "run/run_steps.h"
 #include "run/run_tick.h"
+#include "run/step_tools.h"
 #include "services/basic.h"
 #include "services/clock.h"
 #include "services/dialogs.h"
@@ -150,9 +151,7 @@ void RunEngine::stepRail(RunTick& tick, int rail) {
   // A plan cut to its end is not loaded again, nor is a pattern that could not be read: the
   // rail goes off line.
   if (w.planDone || w.unreadablePattern()) {
-    run.RAIL_ONLINE[rail] = 0;
-    w.sscmdDriveReady = QStringLiteral("START");
-    w.sscmdDriveReady_BackColor = wincolor::Red;
+    steps::offLine(st_, rail);
     w.txtSTATUS = w.planDone ? QStringLiteral("LIST COMPLETE") : QStringLiteral("PATTERN STOPPED.");
     return;
   }
