@@ -56,11 +56,8 @@ void finish(Station& st, const std::vector<CUTLIST_RECORD>& plan,
     Write_Error_Log(st, "READ_PREOPTIMIZED_FILE: " + e.description);
     db.rollback();
     db.close();
-    w.clearPullLists();
+    w.dropPlan();
     w.clearPieceLists();
-    w.PATTERN_COUNT = 0;
-    w.Text12 = QStringLiteral("0");
-    w.setText9(QString());
     MsgBox(st.dialogs(),
            QStringLiteral("Optimization Error --%1\r\n%2").arg(e.number).arg(e.description));
     return;

@@ -345,10 +345,7 @@ void READ_OPTIMIZED_FILE(Station& st, int rail, bool noSort) {
   auto refuse = [&](const QString& message) {
     MsgBox(st.dialogs(), message);
     writePlan(st, Plan_Table_Name(rail), {});
-    w.clearPullLists();
-    w.PATTERN_COUNT = 0;
-    w.Text12 = QStringLiteral("0");
-    w.setText9(QString());
+    w.dropPlan();
   };
   std::optional<CutFile> file;
   for (bool improve = true;; improve = false) {

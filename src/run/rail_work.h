@@ -157,6 +157,15 @@ struct RailWork {
                         &lst_Machine, &lst_REMARKS, &lstPATTERN})
       l->clear();
   }
+  // No plan on the rail (its result could not be read or stored): nothing of the plan before
+  // is shown or run as the new one's.
+  void dropPlan() {
+    clearPullLists();
+    PATTERN_COUNT = 0;
+    Text12 = QStringLiteral("0");
+    setText9(QString());
+  }
+
   void clearPullLists() {
     for (RailList* l : {&lstStartSize, &lstStartLocation, &lst_BinName}) l->clear();
     stockTaken.clear();
