@@ -2,11 +2,11 @@
 
 #include <QApplication>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 
 #include "app/startup.h"
 #include "app/wiring.h"
+#include "common/demo_station.h"
 #include "common/test_station.h"
 #include "cutlists/merge_files.h"
 #include "platform/db/station_db.h"
@@ -55,11 +55,7 @@ TEST(PullReportRoad, PrintStockOnTheDemoStationShowsTheStockToPullForEveryPart) 
   EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM SUMMARY WHERE Yield = '.0%' OR LOADS IS NULL").toInt(),
             0);
   EXPECT_TRUE(t.dialogs->allAnswered()) << t.dialogs->seenTexts().join("\n").toStdString();
-
-  QList<QPointer<QWidget>> windows;
-  for (QWidget* w : QApplication::topLevelWidgets()) windows << w;
-  for (const QPointer<QWidget>& w : windows)
-    if (w && !w->parentWidget()) delete w.data();
+  CloseWindows();
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
-#include <QPointer>
 #include <QPushButton>
 
 #include "app/main_menu.h"
@@ -22,10 +21,7 @@ namespace {
 
 // Every window but the main menu goes, before the station it shows does.
 void CloseAll() {
-  QList<QPointer<QWidget>> windows;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() != "Main_menu") windows << w;
-  for (const QPointer<QWidget>& w : windows) delete w.data();
+  CloseWindows("Main_menu");
 }
 
 // The program's wiring on a test station, with its main menu.
