@@ -49,6 +49,14 @@ bool Keep_Aside(const QString& file, const QString& aside) {
   return QFile::copy(file, aside);
 }
 
+// Gives `from` the name `to` in one step, replacing a file of that name.
+bool Rename_Over(const QString& from, const QString& to) {
+  std::error_code error;
+  std::filesystem::rename(QFile::encodeName(from).toStdString(),
+                          QFile::encodeName(to).toStdString(), error);
+  return !error;
+}
+
 bool Never_Archived(const QString& table) {
   const QString upper = table.toUpper();
   return upper == "COST" || upper == "SUMMARY" || upper == "ARCHIVELINK";
@@ -202,10 +210,20 @@ void RESTORE_DATABASE(Station& st, const QString& FIlePath, const QString& fileN
     Write_Error_Log(st,
                     "RESTORE_DATABASE -- " + fileName + " kept as " + QFileInfo(aside).fileName());
   }
-  std::error_code error;
-  std::filesystem::rename(QFile::encodeName(incoming).toStdString(),
-                          QFile::encodeName(target).toStdString(), error);
-  if (error) {
+  // A rollback journal left by a writer that was cut short belongs to the replaced file: the
+  // engine would play it back into the file brought in at its next open, writing the old
+  // pages into it. It goes aside with that file, under the name that pairs it with it.
+  const QString journal = target + "-journal";
+  const QString asideJournal = (aside.isEmpty() ? target + ".orphan" : aside) + "-journal";
+  const bool journalMoved = QFileInfo::exists(journal);
+  if (journalMoved && !Rename_Over(journal, asideJournal)) {
+    if (!aside.isEmpty()) QFile::remove(aside);
+    QFile::remove(incoming);
+    Write_Error_Log(st, "RESTORE_DATABASE -- " + fileName + "-journal could not be moved aside");
+    return;
+  }
+  if (!Rename_Over(incoming, target)) {
+    if (journalMoved) Rename_Over(asideJournal, journal);
     if (!aside.isEmpty()) QFile::remove(aside);
     QFile::remove(incoming);
     Write_Error_Log(st, "RESTORE_DATABASE -- " + fileName + " could not be replaced");

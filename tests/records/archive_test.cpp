@@ -167,6 +167,53 @@ TEST_F(Archive, RestoreFromAMissingFolderCopiesNothing) {
   EXPECT_TRUE(QDir(t.path(".")).entryList({"*.damaged", "*.restoring"}).isEmpty());
 }
 
+// A writer killed mid-transaction leaves VRO_REPORT.MDB with its rollback journal beside it.
+// The restore brings in the server copy; the journal belongs to the file it replaced and
+// must never be played back into the one brought in (the engine would write the old pages
+// into it at the next open).
+TEST_F(Archive, RestoreLeavesNoJournalOfTheReplacedFile) {
+  {
+    // The files as a crash in the middle of a large update leaves them.
+    Database db;
+    ASSERT_TRUE(db.open(t.path("VRO_REPORT.MDB")));
+    ASSERT_TRUE(db.exec("PRAGMA cache_size = 2"));
+    ASSERT_TRUE(db.transaction());
+    for (int n = 0; n < 300; ++n)
+      ASSERT_TRUE(db.exec("INSERT INTO COST (NAME) VALUES (?)", {QString(400, 'x')}));
+    ASSERT_TRUE(QFile::exists(t.path("VRO_REPORT.MDB-journal")));
+    ASSERT_TRUE(QFile::copy(t.path("VRO_REPORT.MDB"), t.path("crash.mdb")));
+    ASSERT_TRUE(QFile::copy(t.path("VRO_REPORT.MDB-journal"), t.path("crash.mdb-journal")));
+    db.rollback();
+  }
+  ASSERT_TRUE(QFile::remove(t.path("VRO_REPORT.MDB")));
+  ASSERT_TRUE(QFile::rename(t.path("crash.mdb"), t.path("VRO_REPORT.MDB")));
+  ASSERT_TRUE(QFile::rename(t.path("crash.mdb-journal"), t.path("VRO_REPORT.MDB-journal")));
+  QDir().mkpath(t.path("server/LINE2/database"));
+  {
+    Database server;
+    ASSERT_TRUE(server.create(t.path("server/LINE2/database/VRO_REPORT.MDB")));
+    ASSERT_TRUE(server.createTable("OPTIMIZATION", ReportTableColumns(QDate(2026, 1, 1))));
+    for (int n = 0; n < 50; ++n)
+      ASSERT_TRUE(server.exec("INSERT INTO OPTIMIZATION (NAME) VALUES ('SERVER')"));
+  }
+  const QByteArray serverCopy = t.read("server/LINE2/database/VRO_REPORT.MDB");
+  st.settings.setDriveFolder('G', t.path("server"));
+
+  RESTORE_DATABASE(st, "G:\\LINE2\\database", "VRO_REPORT.MDB");
+
+  EXPECT_FALSE(QFile::exists(t.path("VRO_REPORT.MDB-journal")));
+  EXPECT_EQ(Names("VRO_REPORT.MDB", "OPTIMIZATION"), QStringList(50, "SERVER"));
+  EXPECT_EQ(Query_Texts(t.path("VRO_REPORT.MDB"), "PRAGMA integrity_check").join('|').toStdString(),
+            "ok");
+  EXPECT_EQ(t.read("VRO_REPORT.MDB"), serverCopy);
+  // The replaced file keeps its journal under its own name beside it, so it still opens as
+  // it was before the crash.
+  const QStringList aside = QDir(t.dir.path()).entryList({"VRO_REPORT.MDB.*.damaged"});
+  ASSERT_EQ(aside.size(), 1);
+  EXPECT_TRUE(QFile::exists(t.path(aside[0] + "-journal")));
+  EXPECT_EQ(Names(aside[0], "COST"), kDates);
+}
+
 const char* kRestoreFolder = "CUTLINE_RESTORE_WRITER";
 
 // The child's side of the test below: restores the report database from the server copies
