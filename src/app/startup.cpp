@@ -13,6 +13,8 @@
 
 #include "machine/io_map.h"
 #include "platform/cutopt/cutopt.h"
+#include "platform/db/database.h"
+#include "platform/db/station_db.h"
 #include "services/codepage.h"
 #include "services/image_header.h"
 #include "services/logs.h"
@@ -55,6 +57,43 @@ bool RestoreMissingDatabases(Station& st) {
     return false;
   }
   return true;
+}
+
+// True when a database file is shorter than the pages its header counts (a copy or a write
+// cut short). The engine reads the missing part as zeros and would take it for empty pages.
+bool Cut_Short(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray header = file.read(100);
+  if (header.size() < 100 || !header.startsWith("SQLite format 3")) return false;
+  const auto byte = [&](int i) { return quint32(quint8(header[i])); };
+  quint32 pageSize = byte(16) << 8 | byte(17);
+  if (pageSize == 1) pageSize = 65536;
+  const quint32 pages = byte(28) << 24 | byte(29) << 16 | byte(30) << 8 | byte(31);
+  // The header's count holds only while its change counter matches the one it was kept for.
+  const bool countValid = header.mid(24, 4) == header.mid(92, 4) && pages > 0;
+  return pageSize >= 512 &&
+         (file.size() % pageSize != 0 || (countValid && file.size() < qint64(pages) * pageSize));
+}
+
+// Every part choice reads the material master. A file that is there but that the engine
+// cannot read as one (emptied, cut short, overwritten) is named to the operator at start;
+// the start goes on, as it does without the file.
+void ReportDamagedMaterial(Station& st) {
+  if (!st.files.exists("MATERIAL.MDB")) return;
+  const QString path = st.files.path("MATERIAL.MDB");
+  Database db;
+  DbError error;
+  if (Cut_Short(path))
+    error = {dberr::UnrecognizedFormat, QStringLiteral("The file ends before its last page.")};
+  else if (!db.open(path) || !db.quickCheck())
+    error = db.lastError();
+  else if (!db.tableExists("EXTRUSION"))
+    error = {dberr::InputMissing, QStringLiteral("It holds no table EXTRUSION.")};
+  else
+    return;
+  db.close();
+  reportUnreadableDatabase(st, path, error);
 }
 
 // The local socket of the program that runs on a station folder.
@@ -171,6 +210,7 @@ StartupEnd Startup_Load(Station& st, SingleInstance& instance, StartupView* view
     Install_Databases(st);
     WriteKelvane(st);
   }
+  ReportDamagedMaterial(st);
   Load_IO_Map(st);
   st.machine.IO_MAP.OUTPUT_COUNT = 8;  // whatever the map says
   Load_Defaults(st);

@@ -227,8 +227,12 @@ std::optional<qint64> Insert_Material_Row(Station& st, Database& db, const QVari
     marks << "?";
     bound << it.value();
   }
-  if (!db.exec("INSERT INTO EXTRUSION (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")",
-               bound)) {
+  // A table without any of the given columns (or no table at all) still gets a statement
+  // that names it, so a failure says which table.
+  const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO EXTRUSION DEFAULT VALUES")
+                                      : "INSERT INTO EXTRUSION (" + names.join(", ") +
+                                            ") VALUES (" + marks.join(", ") + ")";
+  if (!db.exec(sql, bound)) {
     Write_Error_Log(st, "EXTRUSION: " + db.lastError().description);
     return std::nullopt;
   }

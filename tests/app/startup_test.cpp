@@ -211,6 +211,36 @@ TEST(Startup, MissingDatabaseIsRestoredFromItsCopyOrEndsTheProgram) {
   }
 }
 
+// A material master the engine cannot read is named to the operator at start, and the
+// start goes on with the file left as it is (a missing one is passed over silently).
+TEST(Startup, DamagedMaterialDatabaseIsNamedAndTheStartGoesOn) {
+  const struct {
+    const char* what;
+    qint64 size;            // the file cut to this size; -1 keeps its size
+    const char* overwrite;  // bytes written over its start
+  } cases[] = {
+      {"emptied", 0, nullptr},
+      {"cut short in its last page", 5000, nullptr},
+      {"overwritten", -1, "this is no database file at all"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestStation t;
+    StartOnce(t);
+    QFile file(t->files.path("MATERIAL.MDB"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    if (c.size >= 0) ASSERT_TRUE(file.resize(c.size));
+    if (c.overwrite) file.write(c.overwrite);
+    file.close();
+    const QByteArray damaged = t.read("MATERIAL.MDB");
+    t.dialogs->expect("THE DATABASE " + t->files.path("MATERIAL.MDB") + " CANNOT BE READ.",
+                      msgbox::Ok);
+    EXPECT_EQ(Start(t), StartupEnd::Continue);
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    EXPECT_EQ(t.read("MATERIAL.MDB"), damaged);
+  }
+}
+
 // A second start on the station ends before it touches anything: the running program is
 // rung to the front (it tells the operator), or, when it cannot be reached, this start
 // names the station itself.

@@ -258,3 +258,15 @@ TEST(MaterialMerge, ADamagedLineMergesNothing) {
   EXPECT_DOUBLE_EQ(column(t, "OLD", "TRIM").toDouble(), 0);
   EXPECT_DOUBLE_EQ(column(t, "FRAME", "SAW_kerf").toDouble(), 0.1875);
 }
+
+// A master without the table (an emptied file) refuses a new row naming the table, not with
+// a statement the engine cannot parse.
+TEST(MaterialRecord, NewRowInAMasterWithoutTheTableNamesTheTable) {
+  TestStation t;
+  t.write("MATERIAL.MDB", "");
+  Database db;
+  ASSERT_TRUE(db.open(t->files.path("MATERIAL.MDB")));
+  EXPECT_FALSE(Insert_Material_Row(*t, db, {{"PART_NAME", "SILL"}}));
+  EXPECT_TRUE(db.lastError().description.contains("EXTRUSION"))
+      << db.lastError().description.toStdString();
+}
