@@ -64,9 +64,21 @@ QString CREATE_RACK(Station& st) {
   const auto perBin =
       askCount(st, QStringLiteral("Enter the number of Parts per Bin"), QStringLiteral("2"));
   if (!perBin) return {};
+  // A slot is a row of the rack: a typing slip (1000 by 1000) would make a million rows and
+  // hold the screen until the disk is full. A rack holds no more slots than one count may
+  // number.
+  constexpr int kMostSlots = 32767;
+  if (int(*bins) * int(*perBin) > kMostSlots) {
+    MsgBox(st.dialogs(),
+           QStringLiteral("A RACK HOLDS AT MOST %1 SLOTS (BINS x PARTS PER BIN).\r\n"
+                          "NO RACK WAS MADE.")
+               .arg(kMostSlots),
+           msgbox::Critical);
+    return {};
+  }
   QList<NewSlot> slotRows;
-  for (qint16 bin = 1; bin <= *bins; ++bin)
-    for (qint16 slot = 1; slot <= *perBin; ++slot) slotRows.push_back({bin, slot});
+  for (int bin = 1; bin <= *bins; ++bin)
+    for (int slot = 1; slot <= *perBin; ++slot) slotRows.push_back({qint16(bin), qint16(slot)});
   return Create_Rack_With_Slots(st, name, slotRows, QStringLiteral("ALL"));
 }
 

@@ -78,6 +78,39 @@ TEST_F(RackEdits, CreateRackMakesEveryBinAndSlotInOrderOrEndsOnCancel) {
   EXPECT_EQ(List_Racks(db), QStringList{"RACK1AB"});
 }
 
+// The largest counts are taken whole (a bin counter of 16 bits never passed 32767 and ran
+// on for ever); a size beyond the slots a rack holds is refused before anything is made.
+TEST_F(RackEdits, CreateRackTakesTheLargestCountsAndRefusesMoreSlots) {
+  const struct {
+    const char* bins;
+    const char* perBin;
+    int rows;  // 0: refused
+  } cases[] = {{"32767", "1", 32767},
+               {"1", "32767", 32767},
+               {"1000", "1000", 0},
+               {"32767", "32767", 0},
+               {"182", "181", 0}};
+  int made = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.bins) + " x " + c.perBin);
+    const QString name = "R" + QString::number(++made);
+    t.dialogs->expect("Enter the Bin Name", msgbox::Ok, name)
+        .expect("Enter the Number of Bins", msgbox::Ok, c.bins)
+        .expect("Enter the number of Parts per Bin", msgbox::Ok, c.perBin);
+    if (c.rows == 0) t.dialogs->expect("A RACK HOLDS AT MOST 32767 SLOTS", msgbox::Ok);
+    EXPECT_EQ(CREATE_RACK(st), c.rows ? name : QString());
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    Database db;
+    ASSERT_TRUE(openDropBinsDatabase(st, db));
+    EXPECT_EQ(List_Racks(db).contains(name), c.rows != 0);
+    if (c.rows) {
+      EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM " + name).toInt(), c.rows);
+      EXPECT_EQ(db.scalar("SELECT MAX(BIN_NUMBER) * 100000 + MAX(SLOT) FROM " + name).toLongLong(),
+                QString(c.bins).toLongLong() * 100000 + QString(c.perBin).toLongLong());
+    }
+  }
+}
+
 TEST_F(RackEdits, AcceptedProductsAreWholeEntries) {
   EXPECT_EQ(Accepted_Products_Text({"P100", "ALL", "P200"}), "ALL");
   EXPECT_EQ(Accepted_Products_Text({"P100", "P200"}), "P100,P200,");
