@@ -109,9 +109,28 @@ QString BoardText(int board) {
   return QStringLiteral(" ON BOARD ") + QString::number(board + 1);
 }
 
+// A script's DELAY step. The stop of the rail whose script runs (or of rail 0, which stops
+// every script) and the emergency stop end it early: the runner refuses the next line
+// anyway, and a machine told to stop must not sit out the rest of a long delay with its
+// saw or clamps as the script left them. Beyond any sensible time the wait is simply
+// endless.
+void ScriptDelay(Station& st, double seconds, qint16 index) {
+  const auto stopped = [&] {
+    const MachineState& m = st.machine;
+    return (index >= 0 && index < 4 && m.AXIS_HALT[size_t(index)] != 0) || m.AXIS_HALT[0] == 1 ||
+           CHECK_FAULT(st);
+  };
+  constexpr double kLongest = 1e9;  // seconds: some thirty years
+  const qint64 until =
+      st.clock().elapsedMs() + qint64(std::llround(std::clamp(seconds, 0.0, kLongest) * 1000));
+  for (qint64 left = until - st.clock().elapsedMs(); left > 0 && !stopped();
+       left = until - st.clock().elapsedMs())
+    Delay(st.clock(), double(std::min<qint64>(left, 50)) / 1000);
+}
+
 // Parses one line and, with `execute`, carries it out. Sets SCRIPT_STATUS for the
 // commands that have a status text.
-qint16 RunLine(Station& st, const QString& line, bool execute) {
+qint16 RunLine(Station& st, const QString& line, bool execute, qint16 index) {
   const ScriptWords w(line);
   const QString command = w[2];
   MachineState& m = st.machine;
@@ -131,7 +150,7 @@ qint16 RunLine(Station& st, const QString& line, bool execute) {
       seconds = StrictDouble(w[4]);
     status = "DELAY FOR " + StrForm(seconds.value_or(0)) + " SECONDS.";
     if (!seconds) return 0;
-    if (execute) Delay(st.clock(), *seconds);
+    if (execute) ScriptDelay(st, *seconds, index);
     return 1;
   }
 
@@ -300,14 +319,14 @@ qint16 RunLine(Station& st, const QString& line, bool execute) {
 
 }  // namespace
 
-qint16 Script_Decrypt(Station& st, const QString& Textline, qint16 /*index*/) {
+qint16 Script_Decrypt(Station& st, const QString& Textline, qint16 index) {
   if (st.shell.DEMO != 0 || Textline.isEmpty()) return 0;
   if (st.machine.AXIS_HALT[0] == 1) return 0;
-  return RunLine(st, Textline, true);
+  return RunLine(st, Textline, true, index);
 }
 
-QString Script_Status(Station& st, const QString& Textline, qint16 /*index*/) {
+QString Script_Status(Station& st, const QString& Textline, qint16 index) {
   if (st.shell.DEMO != 0 || Textline.isEmpty()) return {};
-  RunLine(st, Textline, false);
+  RunLine(st, Textline, false, index);
   return st.scripts.SCRIPT_STATUS;
 }

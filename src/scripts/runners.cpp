@@ -78,6 +78,9 @@ void READ_SCRIPT(Station& st, const QString& FILE_NAME, qint16 index) {
       return;
     }
     if (Script_Decrypt(st, (*lines)[order.indices[step]], index) != 0) {
+      // Queued presses run after every step, so that STOP also ends a loop of steps that
+      // never wait (outputs switched over and over).
+      st.clock().idle(0);
       ++step;
       continue;
     }
@@ -187,7 +190,10 @@ bool READ_HOME(Station& st, qint16 axis) {
       lastLine = line;
     }
     for (;;) {
-      if (Script_Decrypt(st, (*lines)[line], m.CURRENT_AXIS) != 0) break;
+      if (Script_Decrypt(st, (*lines)[line], m.CURRENT_AXIS) != 0) {
+        st.clock().idle(0);
+        break;
+      }
       const int answer = MsgBox(st.dialogs(), st.services.SCRIPT_ERROR_TEXT, msgbox::RetryCancel);
       if (answer == msgbox::Retry) continue;
       if (answer == msgbox::Cancel) return notHomed();

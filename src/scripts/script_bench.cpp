@@ -151,6 +151,9 @@ void Cycle_Script(Station& st, const QStringList& lines, BenchView& view) {
         view.selectLine(j);
         view.showStatus(Script_Status(st, lines[j], st.machine.CURRENT_AXIS));
         const qint16 done = Script_Decrypt(st, lines[j], st.machine.CURRENT_AXIS);
+        // Queued touches run after every step: touching another control stops even a loop
+        // of steps that never wait.
+        st.clock().idle(0);
         if (Halt(st) != 0) return end();
         if (done == 0) {
           if (st.services.SCRIPT_ERROR_TEXT.isEmpty()) {

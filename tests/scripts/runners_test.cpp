@@ -114,6 +114,58 @@ TEST_F(Runners, StopFlagOrEmergencyStopEndsTheRunBeforeTheNextLine) {
   EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
 }
 
+// STOP or the emergency stop, pressed once the saw runs, ends the script soon: also a loop
+// of steps that never wait, and a delay of any length.
+TEST_F(Runners, StopOrEmergencyStopEndsLoopsThatNeverWaitAndLongDelays) {
+  struct Case {
+    const char* what;
+    QStringList commands;
+    bool estop;
+  } cases[] = {
+      {"loop without a wait",
+       {"TURN ON BOARD 1 SAW", "TURN ON BOARD 1 CLAMP", "TURN OFF BOARD 1 CLAMP",
+        "LOOP TO LINE NUM: 2 LOOP CNT: 30000"},
+       false},
+      {"an hour's delay",
+       {"TURN ON BOARD 1 SAW", "DELAY SEC: 3600", "TURN ON BOARD 1 CLAMP"},
+       false},
+      {"an hour's delay, emergency stop",
+       {"TURN ON BOARD 1 SAW", "DELAY SEC: 3600", "TURN ON BOARD 1 CLAMP"},
+       true},
+      {"a delay beyond any time",
+       {"TURN ON BOARD 1 SAW", "DELAY SEC: 1e300", "TURN ON BOARD 1 CLAMP"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim().setEstop(false);
+    sim().setOutput(0, 0, false);
+    st.machine.AXIS_HALT[0] = 0;
+    script("cut.scr", c.commands);
+    bool pressed = false;
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+      if (pressed || !output(1)) return;
+      pressed = true;
+      if (c.estop)
+        sim().setEstop(true);
+      else
+        st.machine.AXIS_HALT[0] = 1;
+    });
+    press.start(0);
+    const qint64 start = now();
+    READ_SCRIPT(st, "cut.scr", 0);
+    EXPECT_TRUE(pressed);
+    EXPECT_LT(now() - start, 1000);
+    EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+    if (!c.estop) {
+      EXPECT_FALSE(output(1)) << "switched off by saw_OFF.scr";
+      EXPECT_FALSE(output(0));
+    }
+  }
+  sim().setEstop(false);
+}
+
 TEST_F(Runners, UnrunnableScriptsStopTheRailWithAMessage) {
   QStringList tooLong;
   for (int i = 0; i < 52; ++i) tooLong << "TURN ON BOARD 1 CLAMP";

@@ -339,6 +339,21 @@ TEST_F(Bench, TouchingAnotherControlStopsTheCycle) {
   EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
 }
 
+TEST_F(Bench, TouchingAnotherControlStopsALoopThatNeverWaits) {
+  auto e = editorWith({"TURN ON BOARD 1 CLAMP", "TURN OFF BOARD 1 CLAMP",
+                       "LOOP TO LINE NUM: 1 LOOP CNT: 30000", "TURN ON BOARD 1 SAW"});
+  QTimer::singleShot(0, [&] {
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(e->cmd_CYCLE, &out);
+  });
+  const qint64 start = t.clock->elapsedMs();
+  e->cmd_CYCLE_Click();
+  EXPECT_LT(t.clock->elapsedMs() - start, 1000);
+  EXPECT_FALSE(output(1));
+  EXPECT_NE(e->txtSTATUS->text(), "CYCLE COMPLETE");
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+}
+
 TEST_F(Bench, TestRunsTheSelectedLine) {
   auto e = editorWith(
       {"TURN ON BOARD 1 CLAMP", "LOOP TO LINE NUM: 1 LOOP CNT: 2", "TURN ON BOARD 1 NOZZLE"});
