@@ -43,7 +43,7 @@ bool CutlistModel::setData(const QModelIndex& index, const QVariant& value, int 
   int gridColumn = -1;
   for (int g = 0; g < kGridColumns; ++g)
     if (modelColumn(g) == index.column()) gridColumn = g;
-  if (gridColumn < 0) return QSqlTableModel::setData(index, value, role);
+  if (gridColumn < 0) return saveEdit(index, value);
   const QSqlRecord row = record(index.row());
   const auto checked = TDBGridS1_BeforeUpdate(st_, gridColumn, value.toString().toUpper(),
                                               qint16(row.value(QStringLiteral("QTY")).toInt()),
@@ -53,7 +53,13 @@ bool CutlistModel::setData(const QModelIndex& index, const QVariant& value, int 
            QStringLiteral("\"") + value.toString() + QStringLiteral("\" IS NOT A NUMBER."));
     return false;
   }
-  return QSqlTableModel::setData(index, *checked, role);
+  return saveEdit(index, *checked);
+}
+
+bool CutlistModel::saveEdit(const QModelIndex& index, const QVariant& value) {
+  if (QSqlTableModel::setData(index, value, Qt::EditRole)) return true;
+  if (isDirty(index)) reportRefusedGridSave(st_, *this, index.row());
+  return false;
 }
 
 QString CutlistModel::orderByClause() const {
@@ -152,7 +158,8 @@ frmCUTLIST::frmCUTLIST(Station& st, QWidget* parent) : QWidget(parent), st_(st) 
   });
   connect(del, &QPushButton::clicked, this, [this] {
     if (scanPending() || !grid_->currentIndex().isValid()) return;
-    model_->removeRow(grid_->currentIndex().row());
+    const int row = grid_->currentIndex().row();
+    if (!model_->removeRow(row)) reportRefusedGridSave(st_, *model_, row);
     model_->select();
   });
   connect(load, &QPushButton::clicked, this, [this] {
@@ -349,8 +356,9 @@ void frmCUTLIST::moveDown() {
 void frmCUTLIST::zeroCutColumn() {
   const int c = model_->modelColumn(3);
   if (c < 0) return;
+  // The first row refused has been told; the rest would be refused alike.
   for (int r = 0; r < model_->rowCount(); ++r)
-    model_->setData(model_->index(r, c), QStringLiteral("0"));
+    if (!model_->setData(model_->index(r, c), QStringLiteral("0"))) break;
   model_->select();
 }
 

@@ -25,6 +25,7 @@
 #include "optimizer/rack_edits.h"
 #include "optimizer/stock_upload.h"
 #include "platform/db/database.h"
+#include "platform/db/station_db.h"
 #include "services/clock.h"
 #include "services/dialogs.h"
 #include "services/station.h"
@@ -94,7 +95,9 @@ bool DropRackModel::setData(const QModelIndex& index, const QVariant& value, int
   if (role != Qt::EditRole) return QSqlTableModel::setData(index, value, role);
   const auto checked = Check_Slot_Value(st_, record().fieldName(index.column()), value.toString());
   if (!checked) return false;
-  return QSqlTableModel::setData(index, *checked, role);
+  if (QSqlTableModel::setData(index, *checked, role)) return true;
+  if (isDirty(index)) reportRefusedGridSave(st_, *this, index.row());
+  return false;
 }
 
 QString DropRackModel::orderByClause() const {

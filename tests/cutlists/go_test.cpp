@@ -4,9 +4,12 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
+#include <QSqlQuery>
 #include <QTableView>
 
+#include "common/held_database.h"
 #include "common/test_station.h"
 #include "cutlists/cutlist_go.h"
 #include "cutlists/cutlist_grid.h"
@@ -251,4 +254,33 @@ TEST(Grid, TheScreenFillsTheScreenAndShowsItsColumnsWhole) {
     EXPECT_GE(grid->columnWidth(c), static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c))
         << gridColumnField(g).toStdString();
   }
+}
+
+// An edit or a deletion that the database refuses (another program holds the file) is
+// told, and the grid shows again what is stored instead of the change that was lost.
+TEST(Grid, ARefusedSaveIsToldAndTheGridShowsWhatIsStored) {
+  TestStation t;
+  makeList(*t, "L", {row("A", 1, 0, "1"), row("B", 2, 0, "1")});
+  frmCUTLIST screen(*t);
+  screen.bindList("L");
+  QSqlQuery(screen.model()->database()).exec("PRAGMA busy_timeout = 0");  // refused at once
+  const QModelIndex qty = screen.model()->index(0, screen.model()->modelColumn(2));
+  {
+    HeldDatabase other(cutlistDatabasePath(*t));
+    ASSERT_TRUE(other.held());
+    t.dialogs->expect("NOT SAVED", msgbox::Ok);
+    EXPECT_FALSE(screen.model()->setData(qty, "7"));
+    EXPECT_EQ(qty.data().toString(), "1");
+    t.dialogs->expect("NOT SAVED", msgbox::Ok);
+    screen.grid()->setCurrentIndex(screen.model()->index(1, 0));
+    for (QPushButton* b : screen.findChildren<QPushButton*>())
+      if (b->property("tag").toString() == "DELETE BUTTON") b->click();
+    EXPECT_EQ(screen.model()->rowCount(), 2);
+  }
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_TRUE(screen.model()->setData(qty, "7"));
+  screen.releaseList();
+  const auto rows = readCutlistRows(*t, "L");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].QTY, 7);
 }

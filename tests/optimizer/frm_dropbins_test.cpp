@@ -5,10 +5,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlTableModel>
 #include <QTableView>
 #include <QTimer>
 
+#include "common/held_database.h"
 #include "cutlists/frm_cutlist.h"
 #include "optimizer/frm_dropbins.h"
 #include "rack_fixture.h"
@@ -85,6 +88,22 @@ TEST_F(DropBinScreen, GridEditsPassTheSlotChecks) {
   EXPECT_TRUE(m->setData(m->index(1, column("QTY")), "2 3/4"));
   EXPECT_EQ(contents("R1").mid(0, 2),
             (QStringList{"1/1 P2 WHITE 2 12.4 0", "1/2 P1 WHITE 3 36.5 0"}));
+}
+
+// A slot edit that the database refuses (another program holds DROPBINS.mdb) is told, and
+// the grid shows the slot as it is stored, not the change that was lost.
+TEST_F(DropBinScreen, ARefusedEditIsToldAndTheGridShowsTheStoredSlot) {
+  QSqlTableModel* m = screen->model();
+  QSqlQuery(m->database()).exec("PRAGMA busy_timeout = 0");  // refused at once
+  {
+    HeldDatabase other(m->database().databaseName());
+    ASSERT_TRUE(other.held());
+    t.dialogs->expect("NOT SAVED", msgbox::Ok);
+    EXPECT_FALSE(m->setData(m->index(0, column("QTY")), "5"));
+    EXPECT_EQ(cell(0, "QTY"), "2");
+  }
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_EQ(contents("R1")[0], "1/1 P1 WHITE 2 60 0");
 }
 
 TEST_F(DropBinScreen, HeaderClicksSortUpThenDown) {

@@ -2,7 +2,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlError>
+#include <QSqlTableModel>
 
+#include "platform/db/db_error.h"
+#include "services/dialogs.h"
 #include "services/logs.h"
 #include "services/station.h"
 
@@ -57,5 +61,14 @@ void reportUnreadableDatabase(Station& st, const QString& path, const DbError& e
   MsgBox(st.dialogs(),
          QStringLiteral("THE DATABASE ") + file + QStringLiteral(" CANNOT BE READ.\n") +
              error.description + QStringLiteral("\nTHE FILE WAS LEFT AS IT IS."),
+         msgbox::Critical);
+}
+
+void reportRefusedGridSave(Station& st, QSqlTableModel& model, int row) {
+  const DbError error = mapSqlError(model.lastError());
+  model.revertRow(row);
+  Log_Fault(st, QStringLiteral("GRID ") + model.tableName() + QStringLiteral(" NOT SAVED: ") +
+                    error.description);
+  MsgBox(st.dialogs(), QStringLiteral("THE CHANGE WAS NOT SAVED.\n") + error.description,
          msgbox::Critical);
 }

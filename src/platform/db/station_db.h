@@ -4,6 +4,7 @@
 
 #include "platform/db/database.h"
 
+class QSqlTableModel;
 class Station;
 
 // The path of a database named as the system names it: "cutlist.mdb", "OPTIONS.MDB"
@@ -21,3 +22,8 @@ bool openStationDatabase(Database& db, Station& st, const QString& name);
 // Tells the operator that a database of the station cannot be opened or read, naming the
 // file and why, and logs it (Log_Fault). The file itself is left as it is.
 void reportUnreadableDatabase(Station& st, const QString& path, const DbError& error);
+
+// After a grid edit or row deletion that the database refused (the file held by another
+// program, no room on the disk): the operator is told why, and the grid shows again what is
+// stored, so it never shows a change that was not saved. `row` is the grid row refused.
+void reportRefusedGridSave(Station& st, QSqlTableModel& model, int row);
