@@ -265,6 +265,34 @@ TEST_F(FabSequenceRun, MetricStationWorksTheStockAtTheSamePositionsInInches) {
   EXPECT_EQ(saws.counters().value("PIECES").toInt(), 2);
 }
 
+// The two-saw run on a metric station measures the drop at the saw in inches and files and
+// shows it in millimetres, as the racks and the plan hold lengths: 72.75 in. left of the
+// 144 in. stock is a drop of 1847.85 mm. Not filed, it makes the yield of the stock.
+TEST_F(FabSequenceRun, MetricTwoSawRunFilesAndCountsTheDropInMillimetres) {
+  for (const bool tracking : {true, false}) {
+    SCOPED_TRACE(tracking ? "filed" : "not filed");
+    MetricFabRig saws;
+    saws.setUpMetric();
+    saws.st.shell.params.DROP_TRACKING = tracking ? -1 : 0;
+    Database racks;
+    ASSERT_TRUE(openDropBinsDatabase(saws.st, racks));
+    ASSERT_TRUE(racks.exec("UPDATE RACK1 SET Min_Size = 304.8, Max_Size = 7315.2"));
+    racks.close();
+    ProcessEngineOPT_DualSAW(saws.st);
+    ASSERT_EQ(saws.counters().value("PIECES").toInt(), 2);
+    if (tracking) {
+      const QStringList filed = saws.rack().split(' ');
+      ASSERT_EQ(filed.size(), 3) << saws.rack().toStdString();
+      EXPECT_EQ(filed.mid(0, 2), (QStringList{"P1", "1"}));
+      EXPECT_NEAR(filed[2].toDouble(), 1847.85, 0.2);
+    } else {
+      EXPECT_EQ(saws.rack(), " 0 0");
+      // (3657.6 - 25.4 - 1847.85) / (3657.6 - 25.4), the trim of 1 in. being 25.4 mm
+      EXPECT_EQ(saws.st.run.rail[0].txtYIELD.toStdString(), "49.1%");
+    }
+  }
+}
+
 // A typed stock of 3000 mm is loaded as 118.11 in. and fits the two pieces.
 TEST_F(FabSequenceRun, MetricTypedStockIsLoadedInInches) {
   MetricFabRig fab;
