@@ -91,6 +91,9 @@ void READ_SCRIPT(Station& st, const QString& FILE_NAME, qint16 index) {
         if (!sawOff) {
           Saw_Off(st);
           st.run.RAIL_ONLINE[rail] = 0;
+          // The saw-off stops rail 0 only: the aborted rail must not go on with the next
+          // script of its step (a move, a cut).
+          m.AXIS_HALT[rail] = 1;
         }
         return;
       case msgbox::Cancel:

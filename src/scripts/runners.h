@@ -13,7 +13,7 @@ class Station;
 // Before every line the rail's stop flag and the emergency stop are tested: either ends
 // the run with the saw switched off. A failed step asks through the error-picture
 // dialog: Retry runs the line again, Abort switches the saw off and takes the rail off
-// line, Cancel ends the run. Nothing runs in demonstration mode or while MENU_BUSY.
+// line and stops it, Cancel ends the run. Nothing runs in demonstration mode or while MENU_BUSY.
 void READ_SCRIPT(Station& st, const QString& FILE_NAME, qint16 index);
 
 // Runs the homing script HOME<axis>.scr of a notcher build, with the load prompt while

@@ -84,6 +84,25 @@ TEST_F(Runners, FailedWaitAsksWithTheCodeText) {
   }
 }
 
+// ABORT on a failed step stops the rail whose script failed: the engine's next script for
+// that rail (its move, its cut) runs no line.
+TEST_F(Runners, AbortStopsTheRailSoItsNextScriptRunsNoLine) {
+  script("load.scr", {"WAIT SEC1: 1 BOARD 1 CLAMPED NOR ERR CODE: NO STOCK"});
+  script("next.scr", {"TURN ON BOARD 1 CLAMP"});
+  for (const qint16 rail : {0, 1}) {
+    SCOPED_TRACE(rail);
+    st.machine.AXIS_HALT = {};
+    st.run.RAIL_ONLINE[size_t(rail)] = -1;
+    t.dialogs->expect("NO STOCK", msgbox::Abort);
+    READ_SCRIPT(st, "load.scr", rail);
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    EXPECT_EQ(st.run.RAIL_ONLINE[size_t(rail)], 0);
+    EXPECT_EQ(st.machine.AXIS_HALT[size_t(rail)], 1);
+    READ_SCRIPT(st, "next.scr", rail);
+    EXPECT_FALSE(output(0));
+  }
+}
+
 TEST_F(Runners, AbortInTheSawOffScriptEndsWithoutRunningItAgain) {
   script("saw_OFF.scr", {"WAIT SEC1: 1 BOARD 1 CLAMPED NOR ERR CODE: SAW STUCK"});
   t.dialogs->expect("SAW STUCK", msgbox::Abort);
