@@ -92,37 +92,44 @@ std::optional<qint16> FindLine(const IoMap::Table<QString>& names, int count, in
   return found;
 }
 
-qint16 Refuse(Station& st, const QString& line, const QString& why) {
-  Write_Error_Log(st, "Script_Decrypt: " + why + ": " + line);
+// A step that cannot be carried out fails with its own reason as the error shown, not
+// the text of an earlier WAIT, which would send the operator to the wrong part of the
+// machine.
+qint16 Fail(Station& st, const QString& line, const QString& text) {
+  st.services.SCRIPT_ERROR_TEXT = text;
+  st.services.ERROR_PICTURE = QStringLiteral("NONE");
+  Write_Error_Log(st, "Script_Decrypt: " + text + ": " + line);
   return 0;
 }
 
-// A line that names an axis, input or output the I/O map does not have (a misspelt name,
-// a damaged or missing cp.scr) must not act on whatever comes first: the step fails and
-// the error shown says which name is missing.
-qint16 Unknown(Station& st, const QString& line, const QString& what) {
-  st.services.SCRIPT_ERROR_TEXT = what;
-  st.services.ERROR_PICTURE = QStringLiteral("NONE");
-  return Refuse(st, line, what);
+// A line that cannot be read as its command: the reason and the line itself (without the
+// stars, which would make the error dialog look for a code's file).
+qint16 Refuse(Station& st, const QString& line, const QString& why) {
+  return Fail(st, line, why + ": " + QString(line).remove('*').trimmed());
 }
+
 QString BoardText(int board) {
   return QStringLiteral(" ON BOARD ") + QString::number(board + 1);
+}
+
+// The milliseconds of a wait given in seconds: none for a negative time, and beyond any
+// sensible time (some thirty years) simply endless.
+qint64 WaitMs(double seconds) {
+  constexpr double kLongest = 1e9;
+  return std::llround(std::clamp(seconds, 0.0, kLongest) * 1000);
 }
 
 // A script's DELAY step. The stop of the rail whose script runs (or of rail 0, which stops
 // every script) and the emergency stop end it early: the runner refuses the next line
 // anyway, and a machine told to stop must not sit out the rest of a long delay with its
-// saw or clamps as the script left them. Beyond any sensible time the wait is simply
-// endless.
+// saw or clamps as the script left them.
 void ScriptDelay(Station& st, double seconds, qint16 index) {
   const auto stopped = [&] {
     const MachineState& m = st.machine;
     return (index >= 0 && index < 4 && m.AXIS_HALT[size_t(index)] != 0) || m.AXIS_HALT[0] == 1 ||
            CHECK_FAULT(st);
   };
-  constexpr double kLongest = 1e9;  // seconds: some thirty years
-  const qint64 until =
-      st.clock().elapsedMs() + qint64(std::llround(std::clamp(seconds, 0.0, kLongest) * 1000));
+  const qint64 until = st.clock().elapsedMs() + WaitMs(seconds);
   for (qint64 left = until - st.clock().elapsedMs(); left > 0 && !stopped();
        left = until - st.clock().elapsedMs())
     Delay(st.clock(), double(std::min<qint64>(left, 50)) / 1000);
@@ -149,7 +156,7 @@ qint16 RunLine(Station& st, const QString& line, bool execute, qint16 index) {
     else
       seconds = StrictDouble(w[4]);
     status = "DELAY FOR " + StrForm(seconds.value_or(0)) + " SECONDS.";
-    if (!seconds) return 0;
+    if (!seconds) return Refuse(st, line, QStringLiteral("DELAY WITHOUT A NUMBER OF SECONDS"));
     if (execute) ScriptDelay(st, *seconds, index);
     return 1;
   }
@@ -157,7 +164,7 @@ qint16 RunLine(Station& st, const QString& line, bool execute, qint16 index) {
   if (command == QLatin1String("HOME") || command == QLatin1String("RESET")) {
     const QString name = Gather(w, 3)->name;
     const bool named = SelectAxis(st, name);
-    if (execute && !named) return Unknown(st, line, "NO AXIS NAMED " + name);
+    if (execute && !named) return Fail(st, line, "NO AXIS NAMED " + name);
     if (command == QLatin1String("HOME")) {
       status = "HOMING " + name;
       if (execute) {
@@ -173,9 +180,9 @@ qint16 RunLine(Station& st, const QString& line, bool execute, qint16 index) {
 
   if (command == QLatin1String("JOG")) {
     const auto axisName = Gather(w, 3, {"FORWARD", "REVERSE"});
-    if (!axisName) return Refuse(st, line, "no direction");
+    if (!axisName) return Refuse(st, line, "JOG WITHOUT FORWARD OR REVERSE");
     if (!SelectAxis(st, axisName->name) && execute)
-      return Unknown(st, line, "NO AXIS NAMED " + axisName->name);
+      return Fail(st, line, "NO AXIS NAMED " + axisName->name);
     const qint16 axis = m.CURRENT_AXIS;
     const qint16 direction = w[axisName->stop] == QLatin1String("FORWARD") ? 1 : 0;
     qint32 speed = RoundHalfEven(Val(w[axisName->stop + 1]));
@@ -188,7 +195,7 @@ qint16 RunLine(Station& st, const QString& line, bool execute, qint16 index) {
       Jog_Axis(st, axis, direction, speed);
       // The jog runs until its motor is switched off: the emergency stop and the axis's
       // stop flag end it early.
-      const qint64 until = st.clock().elapsedMs() + qint64(std::max(Val(seconds), 0.0) * 1000);
+      const qint64 until = st.clock().elapsedMs() + WaitMs(Val(seconds));
       while (st.clock().elapsedMs() < until && m.AXIS_HALT[size_t(axis)] == 0 && !CHECK_FAULT(st))
         Delay(st.clock(), 0.05);
       m.CURRENT_AXIS = axis;
@@ -196,17 +203,17 @@ qint16 RunLine(Station& st, const QString& line, bool execute, qint16 index) {
       return 1;
     }
     if (mode != QLatin1String("UNTIL") && mode != QLatin1String("WHILE"))
-      return Refuse(st, line, "no jog mode");
+      return Refuse(st, line, "JOG WITHOUT FOR, UNTIL OR WHILE");
     const auto board = MappedBoard(st, w[axisName->stop + 3] + ' ' + w[axisName->stop + 4]);
-    if (!board) return Refuse(st, line, "no such board");
+    if (!board) return Refuse(st, line, "NO SUCH BOARD");
     const auto inputName = Gather(w, axisName->stop + 5, {"(NORMAL)", "(INVERT)"});
-    if (!inputName) return Refuse(st, line, "no input level");
+    if (!inputName) return Refuse(st, line, "JOG WITHOUT (NORMAL) OR (INVERT)");
     const auto found = FindLine(m.IO_MAP.INPUT_NAME, m.IO_MAP.INPUT_COUNT, *board, inputName->name);
     qint16 input = found.value_or(0);
     const qint16 state = w[inputName->stop] == QLatin1String("(NORMAL)") ? 0 : 1;
     status = "MOVING " + mode + ' ' + inputName->name;
     if (!execute) return 1;
-    if (!found) return Unknown(st, line, "NO INPUT NAMED " + inputName->name + BoardText(*board));
+    if (!found) return Fail(st, line, "NO INPUT NAMED " + inputName->name + BoardText(*board));
     Jog_Axis(st, axis, direction, speed);
     const qint16 reached = Wait_For_Input(st, *board, input, 500, state);
     m.CURRENT_AXIS = axis;
@@ -217,9 +224,9 @@ qint16 RunLine(Station& st, const QString& line, bool execute, qint16 index) {
   if (command == QLatin1String("MOVE")) {
     const bool relative = w[3] == QLatin1String("RELATIVE");
     const auto axisName = Gather(w, 4, {"TO"});
-    if (!axisName) return Refuse(st, line, "no TO");
+    if (!axisName) return Refuse(st, line, "MOVE WITHOUT TO");
     if (!SelectAxis(st, axisName->name) && execute)
-      return Unknown(st, line, "NO AXIS NAMED " + axisName->name);
+      return Fail(st, line, "NO AXIS NAMED " + axisName->name);
     const qint16 axis = m.CURRENT_AXIS;
     const size_t a = size_t(axis);
     double value = 0;
@@ -279,16 +286,16 @@ qint16 RunLine(Station& st, const QString& line, bool execute, qint16 index) {
       seconds = Val(w[4]);
     }
     const auto board = MappedBoard(st, w[5] + ' ' + w[6]);
-    if (!board) return Refuse(st, line, "no such board");
+    if (!board) return Refuse(st, line, "NO SUCH BOARD");
     m.CURRENT_AXIS = *board;
     const auto inputName = Gather(w, 7, {"NOR", "INV"});
-    if (!inputName) return Refuse(st, line, "no input level");
+    if (!inputName) return Refuse(st, line, "WAIT WITHOUT NOR OR INV");
     const auto found = FindLine(m.IO_MAP.INPUT_NAME, m.IO_MAP.INPUT_COUNT, *board, inputName->name);
     qint16 input = found.value_or(0);
     const qint16 state = w[inputName->stop] == QLatin1String("NOR") ? 0 : 1;
     status = "WAITING FOR " + inputName->name;
     if (!execute) return 1;
-    if (!found) return Unknown(st, line, "NO INPUT NAMED " + inputName->name + BoardText(*board));
+    if (!found) return Fail(st, line, "NO INPUT NAMED " + inputName->name + BoardText(*board));
     QString errorText;
     int n = inputName->stop + 3;
     for (; n <= w.count() && w[n] != QLatin1String(":ERR"); ++n) errorText += ' ' + w[n];
@@ -301,7 +308,7 @@ qint16 RunLine(Station& st, const QString& line, bool execute, qint16 index) {
   if (command == QLatin1String("TURN")) {
     const qint16 state = w[3] == QLatin1String("ON") ? 1 : 0;
     const auto number = StrictInteger(w[5]);
-    if (!number || *number < 0 || *number > 4) return Refuse(st, line, "no such board");
+    if (!number || *number < 0 || *number > 4) return Refuse(st, line, "NO SUCH BOARD");
     const qint16 board = *number == 0 ? 0 : qint16(*number - 1);
     m.CURRENT_AXIS = board;
     const QString name = Gather(w, 6)->name;
@@ -309,19 +316,26 @@ qint16 RunLine(Station& st, const QString& line, bool execute, qint16 index) {
     qint16 output = found.value_or(0);
     status = (state ? "ACTIVATING " : "DE-ACTIVATING ") + name;
     if (!execute) return 1;
-    if (!found) return Unknown(st, line, "NO OUTPUT NAMED " + name + BoardText(board));
+    if (!found) return Fail(st, line, "NO OUTPUT NAMED " + name + BoardText(board));
     Activate_Output(st, board, output, state);
     return 1;
   }
 
-  return 0;
+  // LOOP lines are the runners' own: one reaching here lies inside a later loop's range.
+  if (command == QLatin1String("LOOP"))
+    return Refuse(st, line, QStringLiteral("LOOPS DO NOT NEST"));
+  return Refuse(st, line, QStringLiteral("UNKNOWN COMMAND"));
 }
 
 }  // namespace
 
 qint16 Script_Decrypt(Station& st, const QString& Textline, qint16 index) {
   if (st.shell.DEMO != 0 || Textline.isEmpty()) return 0;
-  if (st.machine.AXIS_HALT[0] == 1) return 0;
+  if (st.machine.AXIS_HALT[0] == 1) {
+    st.services.SCRIPT_ERROR_TEXT = QStringLiteral("RAIL 1 IS STOPPED");
+    st.services.ERROR_PICTURE = QStringLiteral("NONE");
+    return 0;
+  }
   return RunLine(st, Textline, true, index);
 }
 

@@ -72,26 +72,40 @@ TEST_F(Interpreter, WorkbenchAsksForTheDistanceOfAVariableMove) {
   EXPECT_FLOAT_EQ(st.machine.AXIS_TARGET[0], 31.25f);
 }
 
+// A step that fails for a reason of its own shows that reason, not the error text left by
+// an earlier WAIT.
 TEST_F(Interpreter, StepsThatFail) {
+  const QString earlier = " CLAMP NOT DOWN";
   struct Case {
     const char* line;
     qint16 demo, halt0;
+    const char* error;  // nullptr: the earlier text stays
   } cases[] = {
-      {"001: TURN ON BOARD 1 SAW", -1, 0},  // demonstration mode
-      {"", 0, 0},
-      {"002: TURN ON BOARD 2 SAW", 0, 1},  // rail 0 stopped, whatever the line's board
-      {"001: LOOP TO LINE NUM: 1 LOOP CNT: 2", 0, 0},
-      {"001: SPIN STOP", 0, 0},
-      {"001: DELAY VAR: del_var11", 0, 0},
-      {"001: DELAY SEC: soon", 0, 0},
-      {"001: TURN ON BOARD 7 SAW", 0, 0},
-      {"001: WAIT SEC1: 1 BOARD 9 SAW DOWN NOR", 0, 0},
-      {"001: JOG STOP SIDEWAYS 500 FOR 2 S", 0, 0},
+      {"001: TURN ON BOARD 1 SAW", -1, 0, nullptr},  // demonstration mode
+      {"", 0, 0, nullptr},
+      // rail 0 stopped, whatever the line's board
+      {"002: TURN ON BOARD 2 SAW", 0, 1, "RAIL 1 IS STOPPED"},
+      {"001: LOOP TO LINE NUM: 1 LOOP CNT: 2", 0, 0,
+       "LOOPS DO NOT NEST: 001: LOOP TO LINE NUM: 1 LOOP CNT: 2"},
+      {"001: SPIN STOP", 0, 0, "UNKNOWN COMMAND: 001: SPIN STOP"},
+      {"001: DELAY VAR: del_var11", 0, 0,
+       "DELAY WITHOUT A NUMBER OF SECONDS: 001: DELAY VAR: del_var11"},
+      {"001: DELAY SEC: soon", 0, 0, "DELAY WITHOUT A NUMBER OF SECONDS: 001: DELAY SEC: soon"},
+      {"001: TURN ON BOARD 7 SAW", 0, 0, "NO SUCH BOARD: 001: TURN ON BOARD 7 SAW"},
+      // the stars of a code are no part of the text shown
+      {"001: WAIT SEC1: 1 BOARD 9 SAW DOWN NOR ERR CODE: *5*", 0, 0,
+       "NO SUCH BOARD: 001: WAIT SEC1: 1 BOARD 9 SAW DOWN NOR ERR CODE: 5"},
+      {"001: JOG STOP SIDEWAYS 500 FOR 2 S", 0, 0,
+       "JOG WITHOUT FORWARD OR REVERSE: 001: JOG STOP SIDEWAYS 500 FOR 2 S"},
   };
   for (const Case& c : cases) {
     st.shell.DEMO = c.demo;
     st.machine.AXIS_HALT[0] = c.halt0;
+    st.services.SCRIPT_ERROR_TEXT = earlier;
+    st.services.ERROR_PICTURE = "clamp.jpg";
     EXPECT_EQ(Script_Decrypt(st, c.line, 1), 0) << c.line;
+    EXPECT_EQ(st.services.SCRIPT_ERROR_TEXT, c.error ? QString(c.error) : earlier) << c.line;
+    EXPECT_EQ(st.services.ERROR_PICTURE, c.error ? "NONE" : "clamp.jpg") << c.line;
   }
   st.shell.DEMO = 0;
   st.machine.AXIS_HALT[0] = 0;
@@ -168,11 +182,18 @@ TEST_F(Interpreter, AScriptedMoveRefreshesTheScreenInFrontExceptWhileHoming) {
   EXPECT_FALSE(front.told.contains("refresh"));
 }
 
+// A timed jog runs until the emergency stop, also one whose time is beyond any sense.
 TEST_F(Interpreter, ATimedJogEndsAtTheEmergencyStop) {
-  net->machine().setRail(0, 142000, false, 100000);
-  const qint64 start = now();
-  net->machine().pressEstopAt(start + 500);
-  EXPECT_EQ(Script_Decrypt(st, "001: JOG STOP FORWARD 50 FOR 5 S", 0), 1);
-  EXPECT_LT(now() - start, 1000);
-  EXPECT_FALSE(net->machine().axis(0).servoIsOn());
+  for (const char* line :
+       {"001: JOG STOP FORWARD 50 FOR 5 S", "001: JOG STOP FORWARD 50 FOR 1e300 S"}) {
+    SCOPED_TRACE(line);
+    net->machine().setEstop(false);
+    net->machine().setRail(0, 142000, false, 100000);
+    const qint64 start = now();
+    net->machine().pressEstopAt(start + 500);
+    EXPECT_EQ(Script_Decrypt(st, line, 0), 1);
+    EXPECT_GE(now() - start, 500);
+    EXPECT_LT(now() - start, 1000);
+    EXPECT_FALSE(net->machine().axis(0).servoIsOn());
+  }
 }
