@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -50,6 +51,12 @@ struct Workbench : ::testing::Test {
       st.machine.AXIS_NAME[b] = QString("AXIS%1").arg(b + 1);
       st.shell.params.AXIS_DIRECTION[b] = 1;
     }
+  }
+  // A screen left open would outlive its station and take the next test's window events.
+  void TearDown() override {
+    WorkbenchState& wb = t->scripts.workbench;  // st is gone after a restart
+    for (QPointer<QWidget>* screen : {&wb.editor, &wb.ioSetup, &wb.axisSetup, &wb.startScreen})
+      delete screen->data();
   }
   form_CP_STARTUP* start() {
     Open_Workbench(st, nullptr);
