@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QRandomGenerator>
 
@@ -216,14 +217,37 @@ TEST_F(Archive, RestoreLeavesNoJournalOfTheReplacedFile) {
 
 const char* kRestoreFolder = "CUTLINE_RESTORE_WRITER";
 
+// What the crash test's stand-in journal holds: the digest of the file it belongs to.
+QByteArray Journal_Tag(const QByteArray& database) {
+  return QCryptographicHash::hash(database, QCryptographicHash::Sha1).toHex();
+}
+
 // The child's side of the test below: restores the report database from the server copies
 // of two stations, one after the other, until it is killed.
 TEST(RestoreWriter, RestoresUntilKilled) {
   const auto st = Test_Child_Station(kRestoreFolder);
   if (!st) GTEST_SKIP() << "runs only as the child of RestoreCrash";
   st->settings.setDriveFolder('G', st->files.path("server"));
+  // Before each restore a writer cut short leaves its journal, which names the file it
+  // belongs to.
+  const QString target = st->files.path("VRO_REPORT.MDB");
+  const auto leaveJournal = [&] {
+    QFile::remove(target + ".jtmp");
+    ASSERT_TRUE(QFile::copy(target, target + ".jtmp"));
+    QFile file(target + ".jtmp");
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray tag = Journal_Tag(file.readAll());
+    ASSERT_TRUE(file.resize(0));
+    file.write(tag);
+    file.close();
+    ASSERT_EQ(::rename(QFile::encodeName(target + ".jtmp").constData(),
+                       QFile::encodeName(target + "-journal").constData()),
+              0);
+  };
   for (;;) {
+    leaveJournal();
     RESTORE_DATABASE(*st, "G:\\A\\database", "VRO_REPORT.MDB");
+    leaveJournal();
     RESTORE_DATABASE(*st, "G:\\B\\database", "VRO_REPORT.MDB");
   }
 }
@@ -261,9 +285,15 @@ TEST(RestoreCrash, AKilledRestoreLeavesTheReportDatabase) {
     EXPECT_EQ(missing, 0) << "moments without VRO_REPORT.MDB";
     ASSERT_TRUE(QFile::exists(t.path("VRO_REPORT.MDB")));
     EXPECT_TRUE(known(t.read("VRO_REPORT.MDB")));
+    // A journal is only ever found beside the file it was left for.
+    if (QFile::exists(t.path("VRO_REPORT.MDB-journal")))
+      EXPECT_EQ(t.read("VRO_REPORT.MDB-journal"), Journal_Tag(t.read("VRO_REPORT.MDB")));
     for (const QString& aside : QDir(t.dir.path()).entryList({"VRO_REPORT.MDB.*.damaged"})) {
       EXPECT_TRUE(known(t.read(aside))) << aside.toStdString();
+      if (QFile::exists(t.path(aside + "-journal")))
+        EXPECT_EQ(t.read(aside + "-journal"), Journal_Tag(t.read(aside))) << aside.toStdString();
       QFile::remove(t.path(aside));
+      QFile::remove(t.path(aside + "-journal"));
     }
   }
 }
