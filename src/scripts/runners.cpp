@@ -79,8 +79,9 @@ void READ_SCRIPT(Station& st, const QString& FILE_NAME, qint16 index) {
     }
     if (Script_Decrypt(st, (*lines)[order.indices[step]], index) != 0) {
       // Queued presses run after every step, so that STOP also ends a loop of steps that
-      // never wait (outputs switched over and over).
-      st.clock().idle(0);
+      // never wait (outputs switched over and over). Not in the saw-off script: a second
+      // STOP pressed while it runs must not leave the rest of the machine switched on.
+      if (!sawOff) st.clock().idle(0);
       ++step;
       continue;
     }

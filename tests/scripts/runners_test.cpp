@@ -185,6 +185,22 @@ TEST_F(Runners, StopOrEmergencyStopEndsLoopsThatNeverWaitAndLongDelays) {
   sim().setEstop(false);
 }
 
+// A STOP pressed again while the saw-off script runs does not cut it short: everything it
+// switches off is off.
+TEST_F(Runners, AStopPressedDuringTheSawOffScriptLetsItRunToItsEnd) {
+  script("saw_OFF.scr", {"TURN OFF BOARD 1 SAW", "TURN OFF BOARD 1 CLAMP"});
+  sim().setOutput(0, 0, true);
+  sim().setOutput(0, 1, true);
+  QTimer stop;
+  QObject::connect(&stop, &QTimer::timeout, [&] { st.machine.AXIS_HALT[0] = 1; });
+  stop.start(0);
+  Saw_Off(st);
+  stop.stop();
+  EXPECT_FALSE(output(1));
+  EXPECT_FALSE(output(0));
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+}
+
 TEST_F(Runners, UnrunnableScriptsStopTheRailWithAMessage) {
   QStringList tooLong;
   for (int i = 0; i < 52; ++i) tooLong << "TURN ON BOARD 1 CLAMP";
