@@ -84,10 +84,12 @@ void ReportDamagedMaterial(Station& st) {
   const QString path = st.files.path("MATERIAL.MDB");
   Database db;
   DbError error;
-  if (Cut_Short(path))
-    error = {dberr::UnrecognizedFormat, QStringLiteral("The file ends before its last page.")};
-  else if (!db.open(path) || !db.quickCheck())
+  // Opened first: the engine rolls back what a writer cut short left in its journal, which
+  // may have grown the file past the pages its header counts.
+  if (!db.open(path) || !db.quickCheck())
     error = db.lastError();
+  else if (Cut_Short(path))
+    error = {dberr::UnrecognizedFormat, QStringLiteral("The file ends before its last page.")};
   else if (!db.tableExists("EXTRUSION"))
     error = {dberr::InputMissing, QStringLiteral("It holds no table EXTRUSION.")};
   else

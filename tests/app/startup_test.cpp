@@ -241,6 +241,44 @@ TEST(Startup, DamagedMaterialDatabaseIsNamedAndTheStartGoesOn) {
   }
 }
 
+// A writer killed in the middle of a transaction leaves the material master grown by pages
+// its header does not count yet, with its journal: the engine rolls it back at the open, and
+// the start names nothing.
+TEST(Startup, MaterialDatabaseLeftByAKilledWriterIsRolledBackSilently) {
+  TestStation t;
+  StartOnce(t);
+  const QString path = t->files.path("MATERIAL.MDB");
+  const qint64 before = QFileInfo(path).size();
+  {
+    Database db;
+    ASSERT_TRUE(db.open(path));
+    ASSERT_TRUE(db.exec("PRAGMA cache_size = 2"));
+    ASSERT_TRUE(db.transaction());
+    for (int n = 0; n < 300; ++n)
+      ASSERT_TRUE(db.exec("INSERT INTO EXTRUSION (PART_NAME) VALUES (?)", {QString(400, 'x')}));
+    ASSERT_TRUE(QFile::copy(path, path + ".crash"));
+    ASSERT_TRUE(QFile::copy(path + "-journal", path + ".crash-journal"));
+    db.rollback();
+  }
+  ASSERT_TRUE(QFile::remove(path));
+  ASSERT_TRUE(QFile::rename(path + ".crash", path));
+  ASSERT_TRUE(QFile::rename(path + ".crash-journal", path + "-journal"));
+  {
+    // Cut in the middle of a page the transaction added.
+    QFile file(path);
+    ASSERT_GT(file.size(), before + 4096);
+    ASSERT_TRUE(file.resize(before + 1000));
+  }
+
+  EXPECT_EQ(Start(t), StartupEnd::Continue);
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_FALSE(QFile::exists(path + "-journal"));
+  Database db;
+  ASSERT_TRUE(db.open(path));
+  EXPECT_EQ(db.scalar("PRAGMA integrity_check").toString(), "ok");
+  EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM EXTRUSION WHERE length(PART_NAME) = 400").toInt(), 0);
+}
+
 // A second start on the station ends before it touches anything: the running program is
 // rung to the front (it tells the operator), or, when it cannot be reached, this start
 // names the station itself.
