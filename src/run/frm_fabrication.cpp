@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "platform/db/database.h"
+#include "platform/db/station_db.h"
 #include "services/basic.h"
 #include "services/station.h"
 #include "services/text.h"
@@ -48,8 +49,14 @@ bool Drill_Insert(Database& db) {
                  QVariantList{QString::number(number)} + copy);
 }
 
-DrillTableModel::DrillTableModel(QObject* parent, const QSqlDatabase& db)
-    : QSqlTableModel(parent, db) {}
+DrillTableModel::DrillTableModel(Station& st, QObject* parent, const QSqlDatabase& db)
+    : QSqlTableModel(parent, db), st_(st) {}
+
+bool DrillTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (QSqlTableModel::setData(index, value, role)) return true;
+  if (role == Qt::EditRole && isDirty(index)) reportRefusedGridSave(st_, *this, index.row());
+  return false;
+}
 
 QString DrillTableModel::orderByClause() const {
   return QStringLiteral("ORDER BY CAST(FabNumber AS INTEGER) ASC");
@@ -89,7 +96,7 @@ frmFabrication::frmFabrication(Station& st, QWidget* parent)
   const QString path = st.files.path(QStringLiteral("Fabrication.mdb"));
   if (st.files.exists(QStringLiteral("Fabrication.mdb")) && db_->open(path) &&
       db_->tableExists(QStringLiteral("DRILL"))) {
-    model_ = std::make_unique<DrillTableModel>(this, db_->connection());
+    model_ = std::make_unique<DrillTableModel>(st, this, db_->connection());
     model_->setTable(QStringLiteral("DRILL"));
     model_->setEditStrategy(QSqlTableModel::OnFieldChange);
     TDBGrid1_->setModel(model_.get());
@@ -136,7 +143,7 @@ void frmFabrication::DELETE_Click() {
   if (!model_) return;
   const int row = TDBGrid1_->currentIndex().row();
   if (row < 0) return;
-  model_->removeRow(row);
+  if (!model_->removeRow(row)) reportRefusedGridSave(st_, *model_, row);
   reread();
   if (model_->rowCount() > 0) TDBGrid1_->selectRow(model_->rowCount() - 1);
 }

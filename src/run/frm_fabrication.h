@@ -17,10 +17,15 @@ bool Drill_Insert(Database& db);
 class DrillTableModel : public QSqlTableModel {
   Q_OBJECT
  public:
-  DrillTableModel(QObject* parent, const QSqlDatabase& db);
+  DrillTableModel(Station& st, QObject* parent, const QSqlDatabase& db);
+  // A cell the database refuses to save is told, and its row shows what is stored.
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
  protected:
   QString orderByClause() const override;
+
+ private:
+  Station& st_;
 };
 
 // The drill-table screen "Fabrication": table DRILL of Fabrication.mdb in an editable grid,

@@ -2,12 +2,15 @@
 
 #include <QHeaderView>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 
+#include "common/held_database.h"
 #include "common/test_station.h"
 #include "platform/db/database.h"
 #include "run/frm_fabrication.h"
+#include "services/dialogs.h"
 
 namespace {
 
@@ -59,6 +62,29 @@ TEST_F(DrillScreen, InsertOnAnEmptyTableStartsAtOneAndAMissingDatabaseShowsAnEmp
   frmFabrication s(st);
   s.INSERT_Click();
   EXPECT_EQ(numbers(s), QStringList({"1"}));
+}
+
+// An edit or a deletion that the database refuses (another program holds Fabrication.mdb)
+// is told, and the grid shows again what is stored.
+TEST_F(DrillScreen, ARefusedSaveIsToldAndTheGridShowsWhatIsStored) {
+  makeTable({{"7", "25", "", "", "", ""}, {"9", "50", "", "", "", ""}});
+  frmFabrication s(st);
+  QSqlQuery(s.model()->database()).exec("PRAGMA busy_timeout = 0");  // refused at once
+  {
+    HeldDatabase other(t.path("Fabrication.mdb"));
+    ASSERT_TRUE(other.held());
+    t.dialogs->expect("NOT SAVED", msgbox::Ok);
+    EXPECT_FALSE(s.model()->setData(s.model()->index(0, 1), "80"));
+    EXPECT_EQ(s.model()->index(0, 1).data().toString(), "25");
+    t.dialogs->expect("NOT SAVED", msgbox::Ok);
+    s.grid()->selectRow(0);
+    s.DELETE_Click();
+    EXPECT_EQ(numbers(s), QStringList({"7", "9"}));
+  }
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  Database db;
+  ASSERT_TRUE(db.open(t.path("Fabrication.mdb")));
+  EXPECT_EQ(db.scalar("SELECT HolePercent FROM DRILL WHERE FabNumber = '7'").toString(), "25");
 }
 
 }  // namespace
