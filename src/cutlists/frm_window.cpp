@@ -193,6 +193,12 @@ MuntinStyle frmWINDOW::style() const {
   return {st_.shell.params.FISH_MOUTH != 0, optEqualLength_->isChecked()};
 }
 
+// The boxes are destroyed after this screen's own members, and a focused one loses its
+// focus on the way: its leaving must not run on the half-destroyed screen.
+frmWINDOW::~frmWINDOW() {
+  for (const auto& [name, box] : boxes_) box->disconnect(this);
+}
+
 void frmWINDOW::leaveBox(const QString& name) {
   if (!kSizeBoxes.contains(name)) return;
   QLineEdit* b = box(name);

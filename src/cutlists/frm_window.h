@@ -16,6 +16,7 @@ class frmWINDOW : public QWidget {
   Q_OBJECT
  public:
   explicit frmWINDOW(Station& st, QWidget* parent = nullptr);
+  ~frmWINDOW() override;
 
   QLineEdit* box(const QString& name) const { return boxes_.at(name); }
   // The window as the boxes give it (fractions read as decimals).

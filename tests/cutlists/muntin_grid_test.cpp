@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 
 #include "common/test_station.h"
 #include "cutlists/cutlist_store.h"
@@ -154,4 +155,27 @@ TEST(MuntinGrid, WindowScreenAddsToTheShownList) {
   EXPECT_EQ(readCutlistRows(*t, "GRIDS").size(), 5u);
   Unload_Window_Screen();
   delete &list;
+}
+
+// Unloading the screen (GO on a notcher) while a changed box still has the focus: the box
+// loses the focus while the screen is taken down, and that must reach neither the half
+// destroyed screen nor the settings.
+TEST(MuntinGrid, WindowScreenUnloadedWhileABoxHasTheFocus) {
+  TestStation t;
+  t->shell.params.GRID_WIDTH = 0.75f;
+  Open_Window_Screen(*t);
+  frmWINDOW* screen = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* s = qobject_cast<frmWINDOW*>(w)) screen = s;
+  ASSERT_TRUE(screen);
+  QApplication::setActiveWindow(screen);
+  QLineEdit* grid = screen->box("txtGridWidth");
+  grid->setFocus();
+  grid->selectAll();
+  grid->insert("1 1/2");
+  ASSERT_EQ(QApplication::focusWidget(), grid);
+  const QPointer<frmWINDOW> unloaded(screen);
+  Unload_Window_Screen();
+  EXPECT_FALSE(unloaded);
+  EXPECT_EQ(t->shell.params.GRID_WIDTH, 0.75f);
 }
