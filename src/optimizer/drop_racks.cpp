@@ -412,9 +412,10 @@ void Remove_Drop(Station& st, int rail, float length) {
                      : QStringLiteral("UPDATE %1 SET QTY = QTY - 1 WHERE rowid = ?");
         if (!(ok = db.exec(take.arg(table), {row}))) break;
       }
-      if (ok)
-        db.commit();
-      else {
+      // A commit refused (another program reading the racks) leaves the drop on its rack:
+      // it is noted like a refused update, not passed over.
+      if (ok && !db.commit()) ok = false;
+      if (!ok) {
         db.rollback();
         Write_Error_Log(st,
                         QStringLiteral("Remove_Drop %1: %2").arg(rack, db.lastError().description));

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <tuple>
 
 #include "optimizer/drop_racks.h"
 #include "optimizer/drop_stock.h"
+#include "platform/db/station_db.h"
 #include "rack_fixture.h"
 #include "services/dialogs.h"
 
@@ -277,6 +280,27 @@ TEST_F(RemoveDrop, ADropThatIsGoneLeavesTheRackAsItIsAndIsNoted) {
   QFile::remove(t.path("DROP_DATA.log"));
   Remove_Drop(st, 0, 48.5f);
   EXPECT_FALSE(QFile::exists(t.path("DROP_DATA.log")));
+}
+
+TEST_F(RemoveDrop, ACommitRefusedWhileAnotherProgramReadsLeavesTheDropAndIsNoted) {
+  t.write("DEBUG.txt", "");
+  const QStringList before = contents("MAIN");
+  {
+    // Another program in the middle of reading the racks: the taking's commit is refused.
+    QSqlDatabase reader = QSqlDatabase::addDatabase("QSQLITE", "reader");
+    reader.setDatabaseName(stationDatabasePath(st, kDropBinsDatabase));
+    ASSERT_TRUE(reader.open());
+    QSqlQuery read(reader);
+    ASSERT_TRUE(read.exec("BEGIN"));
+    ASSERT_TRUE(read.exec("SELECT COUNT(*) FROM MAIN") && read.next());
+    Remove_Drop(st, 0, 48.5f);
+    read.finish();
+    read.exec("ROLLBACK");
+  }
+  QSqlDatabase::removeDatabase("reader");
+  EXPECT_EQ(contents("MAIN"), before);
+  EXPECT_TRUE(t.read("error.log").contains("Remove_Drop MAIN"))
+      << t.read("error.log").toStdString();
 }
 
 TEST_F(RemoveDrop, AMeasuredCorrectionRefilesTheStockAsTwoDrops) {
