@@ -275,6 +275,9 @@ frmOPTIMIZE::frmOPTIMIZE(Station& st, QWidget* parent)
 }
 
 frmOPTIMIZE::~frmOPTIMIZE() {
+  // The unloading window is a window of its own; its timer reads the station, so it goes
+  // with the screen that opened it.
+  delete unloadWindow_.data();
   st_.frontScreens.closed(*this);
 }
 

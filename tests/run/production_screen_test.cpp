@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -254,6 +255,10 @@ TEST_F(ProductionScreen, UnloadIniShowsTheUnloadingWindowAndItsClearButton) {
   st.run.lstBIN.fill({"B1", "B2"});
   click("sscmdCLEAR_UNLOAD");
   EXPECT_TRUE(st.run.lstBIN.isEmpty());
+  // Its timer reads the station: the window goes with the screen that opened it.
+  const QPointer<frmUNLOAD_INFO> window(screen->unloadWindow());
+  delete st.run.productionScreen.data();
+  EXPECT_FALSE(window);
 }
 
 TEST(PatternGraph, SegmentsAndBarsByQuantityAndDirection) {
