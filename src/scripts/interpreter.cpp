@@ -239,6 +239,7 @@ qint16 RunLine(Station& st, const QString& line, bool execute, qint16 index) {
             InputBox(st.dialogs(), QStringLiteral("Enter the distance to move")).trimmed());
         if (!distance) {
           status.clear();
+          st.scripts.DISTANCE_CANCELLED = true;
           return 0;
         }
         m.AXIS_TARGET[a] = *distance;
@@ -340,6 +341,7 @@ qint16 Script_Decrypt(Station& st, const QString& Textline, qint16 index) {
 }
 
 QString Script_Status(Station& st, const QString& Textline, qint16 index) {
+  st.scripts.DISTANCE_CANCELLED = false;
   if (st.shell.DEMO != 0 || Textline.isEmpty()) return {};
   RunLine(st, Textline, false, index);
   return st.scripts.SCRIPT_STATUS;

@@ -100,6 +100,7 @@ void Test_Script_Line(Station& st, const QStringList& lines, int selected, Bench
   if (ScriptWords(line)[2] == QLatin1String("LOOP")) return;
   st.machine.AXIS_HALT[0] = 0;
   view.showStatus(Script_Status(st, line, st.machine.CURRENT_AXIS));
+  if (st.scripts.DISTANCE_CANCELLED) return;
   while (Script_Decrypt(st, line, st.machine.CURRENT_AXIS) == 0) {
     if (MsgBox(st.dialogs(), st.services.SCRIPT_ERROR_TEXT, msgbox::AbortRetryIgnore) !=
         msgbox::Retry)
@@ -150,6 +151,7 @@ void Cycle_Script(Station& st, const QStringList& lines, BenchView& view) {
       for (int j = from; j <= to; ++j) {
         view.selectLine(j);
         view.showStatus(Script_Status(st, lines[j], st.machine.CURRENT_AXIS));
+        if (st.scripts.DISTANCE_CANCELLED) return end();
         const qint16 done = Script_Decrypt(st, lines[j], st.machine.CURRENT_AXIS);
         // Queued touches run after every step: touching another control stops even a loop
         // of steps that never wait.

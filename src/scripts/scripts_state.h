@@ -15,6 +15,9 @@ class Station;
 struct ScriptsState {
   // The operator status text of the last step described or executed.
   QString SCRIPT_STATUS;
+  // The workbench's distance prompt for the move last described was cancelled: the move
+  // must not run (to whatever target an earlier move left).
+  bool DISTANCE_CANCELLED = false;
   // The load prompt was acknowledged (1); kept for the screens, nothing reads it here.
   qint16 LOAD_ACK = 0;
   // The script workbench.

@@ -361,6 +361,34 @@ TEST_F(Bench, TouchingAnotherControlStopsALoopThatNeverWaits) {
   EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
 }
 
+// A move to a variable asks for its distance; cancelling the question runs no move, neither
+// on TEST nor in a CYCLE (the axis went to whatever target an earlier move had left).
+TEST_F(Bench, ACancelledDistanceRunsNoMove) {
+  auto e = editorWith({"MOVE ABSOLUTE STOP TO VARIABLE: move_var1", "TURN ON BOARD 1 SAW"});
+  struct Case {
+    const char* what;
+    QPushButton* button;
+    int answer;
+    const char* distance;
+    double position;  // afterwards
+  } cases[] = {
+      {"TEST, cancelled", e->cmd_TEST, msgbox::Cancel, "", 10},
+      {"CYCLE, cancelled", e->cmd_CYCLE, msgbox::Cancel, "", 10},
+      {"TEST, not a number", e->cmd_TEST, msgbox::Ok, "far", 10},
+      {"CYCLE, a distance", e->cmd_CYCLE, msgbox::Ok, "31.25", 31.25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    st.machine.AXIS_TARGET[0] = 80;
+    e->list_CUEPLAN->setCurrentRow(0);
+    t.dialogs->expect("Enter the distance to move", c.answer, c.distance);
+    c.button->click();
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    EXPECT_NEAR(position(), c.position, 0.03);
+  }
+  EXPECT_TRUE(output(1)) << "the cycle with a distance ran to its end";
+}
+
 TEST_F(Bench, TestRunsTheSelectedLine) {
   auto e = editorWith(
       {"TURN ON BOARD 1 CLAMP", "LOOP TO LINE NUM: 1 LOOP CNT: 2", "TURN ON BOARD 1 NOZZLE"});
