@@ -42,6 +42,17 @@ void material(TestStation& t, const std::vector<std::pair<QString, int>>& groups
         db.exec("INSERT INTO EXTRUSION (PART_NAME, \"GROUP\") VALUES (?, ?)", {part, group}));
 }
 
+// A stored list of that name holding one row, KEPT, that an import must leave alone.
+void listWithOneRow(TestStation& t, const QString& name) {
+  QString made = name;
+  ASSERT_EQ(CREATE_CUTLIST_TABLE(*t, made), name);
+  Database db;
+  ASSERT_TRUE(db.open(cutlistDatabasePath(*t)));
+  CUTLIST_RECORD kept;
+  kept.NAME = "KEPT";
+  ASSERT_TRUE(appendCutlistRows(db, name, {kept}));
+}
+
 }  // namespace
 
 TEST(MergeFiles, ListNames) {
@@ -117,15 +128,7 @@ TEST(MergeFiles, DamagedFileLeavesEveryListAndFileAlone) {
   delimitedSettings(*t);
   t->shell.params.DELETE_AFTER_MERGE = 1;
   // A list of the name the import would take, and a good file before the damaged one.
-  QString existing = "basicMULT";
-  ASSERT_EQ(CREATE_CUTLIST_TABLE(*t, existing), "basicMULT");
-  {
-    Database db;
-    ASSERT_TRUE(db.open(cutlistDatabasePath(*t)));
-    CUTLIST_RECORD kept;
-    kept.NAME = "KEPT";
-    ASSERT_TRUE(appendCutlistRows(db, "basicMULT", {kept}));
-  }
+  ASSERT_NO_FATAL_FAILURE(listWithOneRow(t, "basicMULT"));
   t.dialogs->expect("bad_quantity.csv WAS NOT IMPORTED.\nLINE 2", msgbox::Ok);
   const auto outcome = MERGE_FILES(*t, orders(t, {"basic.csv", "bad_quantity.csv"}));
   EXPECT_TRUE(outcome.listName.isEmpty());
@@ -141,15 +144,7 @@ TEST(MergeFiles, AFormatWithoutAParserIsRefusedBeforeAnythingChanges) {
   delimitedSettings(*t);
   t->shell.params.MERGE_TYPE = 6;  // the number no format has
   t->shell.params.DELETE_AFTER_MERGE = 1;
-  QString existing = "basic";
-  ASSERT_EQ(CREATE_CUTLIST_TABLE(*t, existing), "basic");
-  {
-    Database db;
-    ASSERT_TRUE(db.open(cutlistDatabasePath(*t)));
-    CUTLIST_RECORD kept;
-    kept.NAME = "KEPT";
-    ASSERT_TRUE(appendCutlistRows(db, "basic", {kept}));
-  }
+  ASSERT_NO_FATAL_FAILURE(listWithOneRow(t, "basic"));
   t.dialogs->expect("THE IMPORT FORMAT 6 CANNOT BE READ", msgbox::Ok);
   EXPECT_TRUE(MERGE_FILES(*t, orders(t, {"basic.csv"})).listName.isEmpty());
   EXPECT_EQ(names(readCutlistRows(*t, "basic")), QStringList({"KEPT/1"}));
@@ -428,15 +423,7 @@ TEST(MergeFiles, AFileWithoutRowsOrWithTooManyPiecesChangesNothing) {
     delimitedSettings(*t);
     t->shell.machineRecord.Mfg_Number = Build::Site25;  // replaces "OPTIMIZE" without asking
     t->shell.params.DELETE_AFTER_MERGE = 1;
-    QString existing = "OPTIMIZE";
-    ASSERT_EQ(CREATE_CUTLIST_TABLE(*t, existing), "OPTIMIZE");
-    {
-      Database db;
-      ASSERT_TRUE(db.open(cutlistDatabasePath(*t)));
-      CUTLIST_RECORD kept;
-      kept.NAME = "KEPT";
-      ASSERT_TRUE(appendCutlistRows(db, "OPTIMIZE", {kept}));
-    }
+    ASSERT_NO_FATAL_FAILURE(listWithOneRow(t, "OPTIMIZE"));
     t.write("orders/o.csv", c.content);
     MergeSelection sel;
     sel.folder = t.path("orders");
