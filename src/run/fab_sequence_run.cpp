@@ -523,10 +523,6 @@ void ProcessEngineOPT_DualSAW(Station& st) {
   const bool demo = st.shell.DEMO != 0;
   const bool noSaw = st.files.exists(QStringLiteral("NO_SAW.txt"));
   const float loadOffset = Load_Offset(st);
-  // A drop measured at the saw is a travel in inches; it is filed and shown in the unit of
-  // the plan and the racks.
-  const float unitFactor = p.UNIT_FACTOR > 0 ? p.UNIT_FACTOR : 1.0f;
-  const auto displayLength = [unitFactor](float inches) { return inches * unitFactor; };
   TwoSaws saws{st};
   if (nothingToLoad(st)) return steps::offLine(st, 0);
 
@@ -667,10 +663,11 @@ void ProcessEngineOPT_DualSAW(Station& st) {
       m.AXIS_HALT[0] = 0;
       run.StatusBar.clear();
 
-      // A stock too short to be held is cleared out of the saw; what is left is the drop.
+      // A stock too short to be held is cleared out of the saw; what is left is the drop. The
+      // drop is a travel measured in inches, filed and shown in the plan's unit.
       auto clearBoth = [&] { m.AXIS_HALT[0] = m.AXIS_HALT[1] = 0; };
       if (!demo && steps::travel(st, 0) - loadOffset < p.MIN_CUT_LENGTH[0]) {
-        measuredDrop = displayLength(p.MINDIM[0] + steps::travel(st, 0) - loadOffset);
+        measuredDrop = steps::displayLength(st, p.MINDIM[0] + steps::travel(st, 0) - loadOffset);
         clearBoth();
         w.txtSTATUS = QStringLiteral("CLEARING VRO MACHINE  ");
         OnLineForMove onLine(st);
@@ -682,7 +679,7 @@ void ProcessEngineOPT_DualSAW(Station& st) {
         const float distance = steps::travel(st, 0) - loadOffset;
         clearBoth();
         if (steps::lastPattern(work(st))) {
-          measuredDrop = displayLength(p.MINDIM[0] + distance);
+          measuredDrop = steps::displayLength(st, p.MINDIM[0] + distance);
           if (distance < p.MIN_CUT_LENGTH[0]) {
             w.txtSTATUS = QStringLiteral("CLEARING MACHINE -3");
             Write_Motion_Log(st, QStringLiteral("Clear 3"));
@@ -720,9 +717,10 @@ void ProcessEngineOPT_DualSAW(Station& st) {
     const bool finalPattern = steps::lastPattern(work(st));
     if (rec.Mfg_Number == Build::Site10) {
       if (measuredDrop == 0)
-        measuredDrop = demo ? float(Val(w.txtDROP))
-                            : float(Val(Format(displayLength(p.MINDIM[0] + steps::travel(st, 0)),
-                                               QStringLiteral("###.#"))));
+        measuredDrop =
+            demo ? float(Val(w.txtDROP))
+                 : float(Val(Format(steps::displayLength(st, p.MINDIM[0] + steps::travel(st, 0)),
+                                    QStringLiteral("###.#"))));
       w.Text8 = Format(measuredDrop, QStringLiteral("###.0##"));
       run.StatusBar = QStringLiteral("Measured Drop Size = ") + SingleText(measuredDrop);
       if (finalPattern) {
@@ -744,7 +742,7 @@ void ProcessEngineOPT_DualSAW(Station& st) {
     run.DROP_STORED = Store_DROP(st, SingleText(measuredDrop), w.lst_Qty.first(),
                                  p.CUR_PART_NAME[0], w.lst_FINISH.first(), 0, 0);
     w.stockTaken.clear();
-    const double trimmedStock = stock - displayLength(p.MAT_TRIM[0]);
+    const double trimmedStock = stock - steps::displayLength(st, p.MAT_TRIM[0]);
     w.txtYIELD = run.DROP_STORED != 0 ? storedDropYield(st)
                                       : yieldText(trimmedStock - measuredDrop, trimmedStock);
     READ_SCRIPT(st, QStringLiteral("SAW_OFF.SCR"), 0);

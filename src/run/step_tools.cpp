@@ -36,6 +36,11 @@ float machineLength(const Station& st, double displayLength) {
   return float(unitFactor > 0 ? displayLength / unitFactor : displayLength);
 }
 
+float displayLength(const Station& st, double inches) {
+  const double unitFactor = st.shell.params.UNIT_FACTOR;
+  return float(unitFactor > 0 ? inches * unitFactor : inches);
+}
+
 float patternStock(Station& st, int rail, int pattern) {
   return float(Val(work(st, rail).lstStartSize.items.value(pattern - 1)));
 }

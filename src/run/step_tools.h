@@ -39,6 +39,8 @@ class ForcedOnLine {
 // Plans and lists hold lengths in the display unit (millimetres on a metric station); the
 // machine's positions are inches. A plan or list length in inches.
 float machineLength(const Station& st, double displayLength);
+// The other way: a length in inches (a travel measured at the machine) in the display unit.
+float displayLength(const Station& st, double inches);
 // The stock length of the rail's pattern n (from 1): entry n - 1 of lstStartSize, in the
 // display unit; and the same in inches.
 float patternStock(Station& st, int rail, int pattern);
