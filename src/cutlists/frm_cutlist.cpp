@@ -43,7 +43,7 @@ bool CutlistModel::setData(const QModelIndex& index, const QVariant& value, int 
   int gridColumn = -1;
   for (int g = 0; g < kGridColumns; ++g)
     if (modelColumn(g) == index.column()) gridColumn = g;
-  if (gridColumn < 0) return saveEdit(index, value);
+  if (gridColumn < 0) return saveGridCell(st_, *this, index, value);
   const QSqlRecord row = record(index.row());
   const auto checked = TDBGridS1_BeforeUpdate(st_, gridColumn, value.toString().toUpper(),
                                               qint16(row.value(QStringLiteral("QTY")).toInt()),
@@ -53,13 +53,7 @@ bool CutlistModel::setData(const QModelIndex& index, const QVariant& value, int 
            QStringLiteral("\"") + value.toString() + QStringLiteral("\" IS NOT A NUMBER."));
     return false;
   }
-  return saveEdit(index, *checked);
-}
-
-bool CutlistModel::saveEdit(const QModelIndex& index, const QVariant& value) {
-  if (QSqlTableModel::setData(index, value, Qt::EditRole)) return true;
-  if (isDirty(index)) reportRefusedGridSave(st_, *this, index.row());
-  return false;
+  return saveGridCell(st_, *this, index, *checked);
 }
 
 QString CutlistModel::orderByClause() const {

@@ -31,9 +31,6 @@ class CutlistModel : public QSqlTableModel {
   QString orderByClause() const override;
 
  private:
-  // Saves one cell; a save the database refuses is told and the row shows what is stored.
-  bool saveEdit(const QModelIndex& index, const QVariant& value);
-
   Station& st_;
   QString orderBy_;
 };

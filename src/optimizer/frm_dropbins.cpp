@@ -95,9 +95,7 @@ bool DropRackModel::setData(const QModelIndex& index, const QVariant& value, int
   if (role != Qt::EditRole) return QSqlTableModel::setData(index, value, role);
   const auto checked = Check_Slot_Value(st_, record().fieldName(index.column()), value.toString());
   if (!checked) return false;
-  if (QSqlTableModel::setData(index, *checked, role)) return true;
-  if (isDirty(index)) reportRefusedGridSave(st_, *this, index.row());
-  return false;
+  return saveGridCell(st_, *this, index, *checked);
 }
 
 QString DropRackModel::orderByClause() const {

@@ -53,9 +53,8 @@ DrillTableModel::DrillTableModel(Station& st, QObject* parent, const QSqlDatabas
     : QSqlTableModel(parent, db), st_(st) {}
 
 bool DrillTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-  if (QSqlTableModel::setData(index, value, role)) return true;
-  if (role == Qt::EditRole && isDirty(index)) reportRefusedGridSave(st_, *this, index.row());
-  return false;
+  if (role != Qt::EditRole) return QSqlTableModel::setData(index, value, role);
+  return saveGridCell(st_, *this, index, value);
 }
 
 QString DrillTableModel::orderByClause() const {

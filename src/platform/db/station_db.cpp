@@ -72,3 +72,11 @@ void reportRefusedGridSave(Station& st, QSqlTableModel& model, int row) {
   MsgBox(st.dialogs(), QStringLiteral("THE CHANGE WAS NOT SAVED.\n") + error.description,
          msgbox::Critical);
 }
+
+bool saveGridCell(Station& st, QSqlTableModel& model, const QModelIndex& index,
+                  const QVariant& value) {
+  if (model.QSqlTableModel::setData(index, value, Qt::EditRole)) return true;
+  // A cell the model turned down itself (not dirty) was never sent to the database.
+  if (model.isDirty(index)) reportRefusedGridSave(st, model, index.row());
+  return false;
+}

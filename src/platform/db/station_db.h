@@ -4,7 +4,9 @@
 
 #include "platform/db/database.h"
 
+class QModelIndex;
 class QSqlTableModel;
+class QVariant;
 class Station;
 
 // The path of a database named as the system names it: "cutlist.mdb", "OPTIONS.MDB"
@@ -27,3 +29,7 @@ void reportUnreadableDatabase(Station& st, const QString& path, const DbError& e
 // program, no room on the disk): the operator is told why, and the grid shows again what is
 // stored, so it never shows a change that was not saved. `row` is the grid row refused.
 void reportRefusedGridSave(Station& st, QSqlTableModel& model, int row);
+// A grid cell's save, as the table model itself makes it (its own setData overrides check the
+// value first); a save the database refuses is reported as above.
+bool saveGridCell(Station& st, QSqlTableModel& model, const QModelIndex& index,
+                  const QVariant& value);
