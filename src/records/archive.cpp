@@ -10,7 +10,6 @@
 
 #include <unistd.h>
 #include <cmath>
-#include <filesystem>
 
 #include "platform/db/database.h"
 #include "platform/db/station_db.h"
@@ -47,14 +46,6 @@ bool Keep_Aside(const QString& file, const QString& aside) {
     return true;
   QFile::remove(aside);
   return QFile::copy(file, aside);
-}
-
-// Gives `from` the name `to` in one step, replacing a file of that name.
-bool Rename_Over(const QString& from, const QString& to) {
-  std::error_code error;
-  std::filesystem::rename(QFile::encodeName(from).toStdString(),
-                          QFile::encodeName(to).toStdString(), error);
-  return !error;
 }
 
 bool Never_Archived(const QString& table) {
@@ -216,14 +207,14 @@ void RESTORE_DATABASE(Station& st, const QString& FIlePath, const QString& fileN
   const QString journal = target + "-journal";
   const QString asideJournal = (aside.isEmpty() ? target + ".orphan" : aside) + "-journal";
   const bool journalMoved = QFileInfo::exists(journal);
-  if (journalMoved && !Rename_Over(journal, asideJournal)) {
+  if (journalMoved && !renameOver(journal, asideJournal)) {
     if (!aside.isEmpty()) QFile::remove(aside);
     QFile::remove(incoming);
     Write_Error_Log(st, "RESTORE_DATABASE -- " + fileName + "-journal could not be moved aside");
     return;
   }
-  if (!Rename_Over(incoming, target)) {
-    if (journalMoved) Rename_Over(asideJournal, journal);
+  if (!renameOver(incoming, target)) {
+    if (journalMoved) renameOver(asideJournal, journal);
     if (!aside.isEmpty()) QFile::remove(aside);
     QFile::remove(incoming);
     Write_Error_Log(st, "RESTORE_DATABASE -- " + fileName + " could not be replaced");

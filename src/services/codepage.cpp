@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <array>
+#include <cstdio>
 
 namespace {
 
@@ -83,6 +84,10 @@ bool copyFileAtomic(const QString& from, const QString& to) {
   const QByteArray bytes = source.readAll();
   if (source.error() != QFileDevice::NoError) return false;
   return writeFileAtomic(to, bytes);
+}
+
+bool renameOver(const QString& from, const QString& to) {
+  return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 bool writeTextFileAtomic(const QString& path, const QString& text) {

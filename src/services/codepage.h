@@ -39,6 +39,10 @@ bool writeFileAtomic(const QString& path, const QByteArray& bytes);
 // cut short (power lost, program killed) leaves no half file behind. False on any failure.
 bool copyFileAtomic(const QString& from, const QString& to);
 
+// Gives `from` the name `to` in one step, replacing a file of that name: the name stands for
+// the old file or for the new one at every moment. False on failure (nothing changed then).
+bool renameOver(const QString& from, const QString& to);
+
 // Writes the whole file through a temporary file that replaces the original only when
 // everything was written; false on any failure (the original is then untouched).
 bool writeTextFileAtomic(const QString& path, const QString& text);

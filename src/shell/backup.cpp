@@ -1,6 +1,5 @@
 #include "shell/backup.h"
 
-#include <stdio.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -24,10 +23,6 @@ namespace {
 // the database it replaces (file names in the program folder), tab-separated.
 const QString kRestoreJournal = QStringLiteral("restore.pending");
 const QString kStagedPrefix = QStringLiteral("~restore.");
-
-bool renameOver(const QString& from, const QString& to) {
-  return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
 
 // The engine's side files of a database belong to the file being replaced; left beside
 // the restored one they would be played into it.

@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <stdio.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -12,6 +11,7 @@
 #include <atomic>
 
 #include "platform/db/database.h"
+#include "services/codepage.h"
 
 namespace {
 std::atomic<int> gCompactCounter{0};
@@ -97,8 +97,7 @@ DbError compactDatabase(const QString& path) {
     QFile::setPermissions(tmp, QFile::permissions(path));
     if (!syncToDisk(tmp)) {
       err = {dberr::DesignRefused, QStringLiteral("Cannot write '%1' to the disk.").arg(tmp)};
-    } else if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) !=
-               0) {
+    } else if (!renameOver(tmp, path)) {
       err = {dberr::DesignRefused, QStringLiteral("Cannot replace '%1'.").arg(path)};
     } else {
       // The database is replaced; a folder that cannot be synced leaves it replaced in this

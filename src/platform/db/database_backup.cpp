@@ -2,7 +2,6 @@
 
 #include <signal.h>
 #include <sqlite3.h>
-#include <stdio.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +11,7 @@
 #include <cerrno>
 
 #include "platform/db/database.h"
+#include "services/codepage.h"
 
 namespace {
 
@@ -79,8 +79,7 @@ DbError backupDatabase(const QString& source, const QString& destination) {
     error = backupError(sqlite3_errcode(target), sqlite3_errmsg(target));
   }
   if (target) sqlite3_close(target);
-  if (!error && ::rename(QFile::encodeName(incoming).constData(),
-                         QFile::encodeName(destination).constData()) != 0) {
+  if (!error && !renameOver(incoming, destination)) {
     error = {dberr::NetworkError, QStringLiteral("Cannot replace '%1'.").arg(destination)};
   }
   if (error) QFile::remove(incoming);

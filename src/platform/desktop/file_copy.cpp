@@ -7,11 +7,10 @@
 #include <QProgressDialog>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "platform/desktop/local_paths.h"
+#include "services/codepage.h"
 #include "services/logs.h"
 #include "services/station.h"
 
@@ -55,10 +54,7 @@ bool copyOneFile(const QString& from, const QString& to) {
   const QString partial = to + ".copying";
   QFile::remove(partial);
   if (!QFile::copy(from, partial)) return false;
-  std::error_code error;
-  std::filesystem::rename(QFile::encodeName(partial).toStdString(),
-                          QFile::encodeName(to).toStdString(), error);
-  if (error) {
+  if (!renameOver(partial, to)) {
     QFile::remove(partial);
     return false;
   }
