@@ -72,7 +72,7 @@ OrderFormat orderFormatFrom(Station& st, const Parameters& p) {
   f.machineNo = p.MERGE_MACHINE_NO.isEmpty() ? QStringLiteral("0") : p.MERGE_MACHINE_NO;
   f.binSlots = p.BIN_SLOTS;
   f.binRows = p.BIN_ROWS;
-  f.unitFactor = p.UNIT_FACTOR > 0 ? p.UNIT_FACTOR : 1.0f;
+  f.unitFactor = p.unitFactor();
   f.metric = p.METRIC != 0;
   f.cutback = p.CUTBACK;
   f.assignBin = st.files.exists(QStringLiteral("ini\\assign_bin.ini"));

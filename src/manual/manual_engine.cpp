@@ -118,8 +118,7 @@ bool ManualEngine::serveHead(TickValues& v, int h) {
   const qint16 otherStep = st.run.RAIL_STEP[oi];
   const float startSize = float(Box_Number(box.Text2));
   // The piece length is typed in the display unit: millimetres on a metric station.
-  const float unit = p.UNIT_FACTOR > 0 ? p.UNIT_FACTOR : 1.0f;
-  const float piece = float(Box_Number(box.Pos) / unit);
+  const float piece = float(Box_Number(box.Pos) / p.unitFactor());
 
   switch (step) {
     case STEP_LOAD: {

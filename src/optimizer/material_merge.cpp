@@ -99,7 +99,7 @@ void MERGE_MATERIAL(Station& st, const QString& MergeFile, int EMPTY_DATABASE) {
   // Lengths in the file are inches (the mill length in feet); the table holds the
   // display unit. The emptying and every row go in together: a merge that fails or is
   // cut off leaves the master as it was.
-  const float uf = st.shell.params.UNIT_FACTOR > 0 ? st.shell.params.UNIT_FACTOR : 1.0f;
+  const float uf = st.shell.params.unitFactor();
   bool ok = db.transaction();
   if (ok && EMPTY_DATABASE == msgbox::Yes) ok = db.exec("DELETE FROM EXTRUSION");
   for (size_t i = 0; ok && i < parts.size(); ++i) {

@@ -241,7 +241,7 @@ QString Merge_Stock_Texts(const QString& drops, const QString& racks) {
 QString Pull_Stock_File(Station& st, const QString& stockText,
                         const std::vector<UniqueRecord>& uniques) {
   const Parameters& p = st.shell.params;
-  const float uf = p.UNIT_FACTOR > 0 ? p.UNIT_FACTOR : 1.0f;
+  const float uf = p.unitFactor();
   const int n = uniques.empty() ? 0 : int(uniques.size()) - 1;
   QString text = QStringLiteral("1\\") + stockText + PrintForm(n) + '\\';
   for (int i = 1; i <= n; ++i) {

@@ -45,7 +45,7 @@ void writeStockFile(Station& st, const QList<float>& stickLengths) {
   const Parameters& p = st.shell.params;
   const OptimizerState& o = st.optimizer;
   const int current = qBound(0, int(st.machine.CURRENT_AXIS), 3);
-  const float uf = p.UNIT_FACTOR > 0 ? p.UNIT_FACTOR : 1.0f;
+  const float uf = p.unitFactor();
   QString text = PrintForm(p.MAT_MAX_MULTIPLES[0]) + '\\' + PrintForm(stickLengths.size()) + '\\';
   for (const float length : stickLengths)
     text += Format(length - p.MAT_TRIM[0], "##.###") + '\\' + PrintForm(p.MAT_QUANTITY[0]) + '\\' +

@@ -32,13 +32,11 @@ ForcedOnLine::~ForcedOnLine() {
 }
 
 float machineLength(const Station& st, double displayLength) {
-  const double unitFactor = st.shell.params.UNIT_FACTOR;
-  return float(unitFactor > 0 ? displayLength / unitFactor : displayLength);
+  return float(displayLength / st.shell.params.unitFactor());
 }
 
 float displayLength(const Station& st, double inches) {
-  const double unitFactor = st.shell.params.UNIT_FACTOR;
-  return float(unitFactor > 0 ? inches * unitFactor : inches);
+  return float(inches * st.shell.params.unitFactor());
 }
 
 float patternStock(Station& st, int rail, int pattern) {

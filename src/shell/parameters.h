@@ -137,4 +137,7 @@ struct Parameters {
   AxisLongs ISA_HOME_STRENGTH_HI{}, ISA_HOME_STRENGTH_LO{};  // high byte limited to 255
   AxisLongs ISA_MOVE_STRENGTH_HI{}, ISA_MOVE_STRENGTH_LO{};  // high byte limited to 255
   qint32 ISA_FILTER_CTRL_HI = 0;
+
+  // UNIT_FACTOR to convert by: 1 where a damaged setting left it 0 or below.
+  float unitFactor() const { return UNIT_FACTOR > 0 ? UNIT_FACTOR : 1.0f; }
 };
