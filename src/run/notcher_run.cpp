@@ -95,9 +95,8 @@ class NotcherRun {
   qint16& halt() { return st_.machine.AXIS_HALT[0]; }
   bool halted() { return st_.machine.AXIS_HALT[0] != 0; }
   void status(const QString& text) { w_.txtSTATUS = text; }
-  double unitFactor() const { return p_.UNIT_FACTOR != 0 ? p_.UNIT_FACTOR : 1; }
   void showPosition(double inches) {
-    w_.pos = Format(inches * unitFactor(), p_.LENGTH_FORMAT) + p_.UNIT_SUFFIX;
+    w_.pos = Format(inches * p_.unitFactor(), p_.LENGTH_FORMAT) + p_.UNIT_SUFFIX;
   }
   void refresh() { st_.front().refreshPositions(); }
   void count(float value, qint16 counter) { Update_REPORT_DATA(st_, value, counter, 0); }
@@ -122,7 +121,7 @@ class NotcherRun {
       w_.LST_OPT.select(i);
       if (halted()) return false;
       const bool lastPiece = i == count - 1;
-      const double length = Val(w_.LST_OPT.items[i]) / unitFactor();
+      const double length = Val(w_.LST_OPT.items[i]) / p_.unitFactor();
       if (!notchPiece(i, lastPiece, length)) return false;
       if (!cutPiece(i, lastPiece, length)) return false;
       // The piece is booked: even a stop moves the cursor past it, so that START does not cut
@@ -143,7 +142,7 @@ class NotcherRun {
   bool notchPiece(int i, bool lastPiece, double length) {
     const std::vector<double> distances = Notch_Distances(w_.lst_REMARKS.items.value(i));
     for (size_t k = 0; k < distances.size(); ++k) {
-      x_ += distances[k] / unitFactor();
+      x_ += distances[k] / p_.unitFactor();
       showPosition(x_ - st_.shell.machineRecord.Offset_Correction);
       if (halted()) return false;
       status(QStringLiteral("NOTCHING PIECE"));

@@ -129,8 +129,7 @@ void AxisDiagnostics::Position_Axis(const QString& entered) {
   // Typed as a length on the keypad, fractions included ("12 3/4").
   QString typed = entered;
   const double distance = Val(GET_DECIMAL(typed));
-  const float unit = p.UNIT_FACTOR != 0 ? p.UNIT_FACTOR : 1;
-  float target = float(distance / unit + p.MINDIM[i]);
+  float target = float(distance / p.unitFactor() + p.MINDIM[i]);
   Delay(st_.clock(), 0.1);
   target = std::clamp(target, p.MINDIM[i], std::max(p.MINDIM[i], p.MAXDIM[i]));
   m.AXIS_TARGET[i] = target;
