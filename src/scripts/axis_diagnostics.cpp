@@ -120,6 +120,10 @@ void AxisDiagnostics::Change_Axis() {
 }
 
 void AxisDiagnostics::Position_Axis(const QString& entered) {
+  // The keypad has no cancel key: an operator who opened it by mistake leaves it with ENTER
+  // on the blank entry, which is no position to drive the axis to.
+  if (!std::any_of(entered.begin(), entered.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+    return;
   MachineState& m = st_.machine;
   const Parameters& p = st_.shell.params;
   const qint16 a = axis();

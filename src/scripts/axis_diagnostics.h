@@ -39,7 +39,8 @@ class AxisDiagnostics {
   // The next axis, back to 0 after the last.
   void Change_Axis();
   // Sends the current axis to a position typed as its distance from MINDIM in display
-  // units (held to MINDIM .. MAXDIM) through its move script "move<axis>.scr".
+  // units (held to MINDIM .. MAXDIM) through its move script "move<axis>.scr". An entry
+  // without a digit (ENTER on an untouched keypad, the only way to close it) moves nothing.
   void Position_Axis(const QString& entered);
   // The hidden encoder test: homes, makes six random moves, runs to the far end and back
   // home and reports whether the counter came back to zero. `showPosition` is given the

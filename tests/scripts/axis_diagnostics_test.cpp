@@ -128,6 +128,22 @@ TEST_F(AxisDiag, PositionAxisMovesToTheTypedDistanceHeldToTheTravel) {
   EXPECT_FLOAT_EQ(st.machine.AXIS_TARGET[0], 20);
 }
 
+TEST_F(AxisDiag, PositionAxisLeftWithNothingTypedMovesNothing) {
+  AxisDiagnostics d(st);
+  st.shell.params.MAXDIM[0] = 70;
+  d.Position_Axis("40");
+  runFor(300);
+  const qint32 standing = count();
+  // ENTER on the untouched keypad hands over its blank; letters typed on a keyboard hold
+  // no position either.
+  for (const char* typed : {" ", "", "abc"}) {
+    d.Position_Axis(typed);
+    runFor(300);
+    EXPECT_FLOAT_EQ(st.machine.AXIS_TARGET[0], 50) << '"' << typed << '"';
+    EXPECT_EQ(count(), standing) << '"' << typed << '"';
+  }
+}
+
 TEST(AxisDiagSpeed, SpeedBoxIsHeldToTheControllersRange) {
   struct Case {
     const char* typed;
