@@ -229,6 +229,13 @@ bool YIELD_REPORT_AVERAGE(Station& st) {
     const qint64 size = qRound64(q->value(0).toDouble());
     if (!base) base = size;
     const qint64 k = size - *base;
+    // Rows come in the order of the stored SIZE: sizes kept as text ("100" before "20") or a
+    // size that is no number can come after larger ones and would fall below the base.
+    if (k < 0) {
+      Write_Error_Log(st, caller + "size " + NULL_CHECK(q->value(0)) + " comes after size " +
+                              QString::number(*base));
+      return false;
+    }
     if (k >= kSizes) {
       Write_Error_Log(st, caller + "size " + QString::number(size) + " is more than " +
                               QString::number(kSizes - 1) + " above the smallest");

@@ -5,11 +5,13 @@
 namespace {
 
 struct YieldReportAverage : RecordsFixture {
-  // OPTIONS.MDB with a YIELD_REPORT table of (size, yield text, loads) rows.
-  void table(const QList<std::tuple<double, QString, int>>& rows) {
+  // OPTIONS.MDB with a YIELD_REPORT table of (size, yield text, loads) rows; the outside
+  // program that fills it may have made SIZE a text column.
+  void table(const QList<std::tuple<QVariant, QString, int>>& rows,
+             ColumnType sizeType = ColumnType::Double) {
     Database db;
     ASSERT_TRUE(db.create(t.path("OPTIONS.MDB")));
-    ASSERT_TRUE(db.createTable("YIELD_REPORT", {{"SIZE", ColumnType::Double, 0, {}},
+    ASSERT_TRUE(db.createTable("YIELD_REPORT", {{"SIZE", sizeType, 20, {}},
                                                 {"YIELD", ColumnType::Text, 20, {}},
                                                 {"loads", ColumnType::Integer, 0, {}}}));
     for (const auto& [size, yield, loads] : rows)
@@ -29,16 +31,20 @@ TEST_F(YieldReportAverage, EverySizeFromTheSmallestGetsItsLoadWeightedYield) {
 TEST_F(YieldReportAverage, AnUnreadableTableLeavesTheLastFileAsItWas) {
   struct Case {
     const char* what;
-    QList<std::tuple<double, QString, int>> rows;
+    QList<std::tuple<QVariant, QString, int>> rows;
+    ColumnType sizeType = ColumnType::Double;
   };
   const Case cases[] = {
       {"no rows", {}},
       {"sizes more than 500 apart", {{100, "90%", 1}, {601, "90%", 1}}},
+      // Sorted as text, 20 comes after 100: it lies below the base size.
+      {"sizes kept as text", {{"100", "90%", 1}, {"20", "80%", 1}}, ColumnType::Text},
+      {"a size that is no number", {{144, "90%", 1}, {"n/a", "80%", 1}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     t.write("YIELD_REPORT_AVG.DAT", "old");
-    table(c.rows);
+    table(c.rows, c.sizeType);
     EXPECT_FALSE(YIELD_REPORT_AVERAGE(st));
     EXPECT_EQ(t.read("YIELD_REPORT_AVG.DAT"), "old");
     QFile::remove(t.path("OPTIONS.MDB"));
