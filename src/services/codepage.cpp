@@ -64,8 +64,9 @@ std::optional<QString> readTextFile(const QString& path) {
 
 QString withoutUtf8Mark(QString text) {
   static const QString mark = fromCp1252(QByteArray("\xEF\xBB\xBF"));
-  if (text.startsWith(mark)) text.remove(0, mark.size());
-  return text;
+  if (!text.startsWith(mark)) return text;
+  // The code page gave every byte its own character, so the bytes come back whole.
+  return QString::fromUtf8(toCp1252(text.mid(mark.size())));
 }
 
 bool writeFileAtomic(const QString& path, const QByteArray& bytes) {

@@ -23,9 +23,11 @@ QChar cp1252Char(int code);
 // The whole file decoded; nothing when it cannot be read.
 std::optional<QString> readTextFile(const QString& path);
 
-// A decoded text without the UTF-8 byte-order mark a spreadsheet puts before a file it saves
-// as UTF-8: in the code page those three bytes are characters that would join the first
-// field of the first line.
+// A text read in the code page, taken as UTF-8 when it begins with the byte-order mark a
+// spreadsheet puts before a file it saves as UTF-8: the mark is dropped (in the code page its
+// three bytes are characters that would join the first field of the first line) and the
+// rest decoded as UTF-8 (read in the code page, each accented letter became two). A text
+// without the mark comes back unchanged.
 QString withoutUtf8Mark(QString text);
 
 // The lines of a text, split at CR LF (or a lone LF or CR); no empty last line.

@@ -104,11 +104,13 @@ TEST(MergeFiles, SeveralFilesGoIntoOneList) {
             QStringList({"SASH/4", "FRAME/2", "JAMB/10", "TOP/1"}));
 }
 
-TEST(MergeFiles, AFileSavedWithAByteOrderMarkReadsLikeOneWithout) {
+TEST(MergeFiles, AFileSavedAsUtf8WithItsMarkReadsLikeOneInTheCodePage) {
   const QByteArray mark("\xEF\xBB\xBF");
-  const QByteArray line("SASH,white,10,2,O1,1,B1,R\n");
   const QByteArray header("*PART,FINISH,LENGTH,QTY,ORDER,MACHINE,BIN,REMARKS\n");
-  for (const QByteArray& text : {mark + header + line, mark + line}) {
+  // The same line in the code page and in UTF-8.
+  const QByteArray codePage("Fen\xEAtre,white,10,2,O1,1,B1,C\xF4t\xE9\n");
+  const QByteArray utf8("Fen\xC3\xAAtre,white,10,2,O1,1,B1,C\xC3\xB4t\xC3\xA9\n");
+  for (const QByteArray& text : {mark + header + utf8, mark + utf8, codePage}) {
     SCOPED_TRACE(text.toStdString());
     TestStation t;
     delimitedSettings(*t);
@@ -118,7 +120,9 @@ TEST(MergeFiles, AFileSavedWithAByteOrderMarkReadsLikeOneWithout) {
     sel.listed << "excel.csv";
     sel.selected << 0;
     EXPECT_EQ(MERGE_FILES(*t, sel).listName, "excel");
-    EXPECT_EQ(names(readCutlistRows(*t, "excel")), QStringList({"SASH/2"}));
+    const auto rows = readCutlistRows(*t, "excel");
+    EXPECT_EQ(names(rows), QStringList({QString::fromUtf8("FEN\u00CATRE/2")}));
+    EXPECT_EQ(rows.at(0).REMARKS, QString::fromUtf8("C\u00F4t\u00E9"));
     EXPECT_TRUE(t.dialogs->allAnswered());
   }
 }
