@@ -167,7 +167,8 @@ void PatternScreenLogic::NEXT_Click() {
 
 void PatternScreenLogic::PATNO_Change(const QString& entry) {
   PATNO = entry;
-  if (entry.isEmpty()) return;
+  // The keypad left with ENTER on its untouched entry hands over a blank: no number given.
+  if (entry.trimmed().isEmpty()) return;
   QString name = entry.trimmed().toUpper();
   if (const auto v = StrictDouble(entry)) name = QString::number(RoundHalfEven(*v));
   if (!Data1.findName(name)) {

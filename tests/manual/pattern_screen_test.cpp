@@ -80,6 +80,13 @@ TEST_F(PatternScreenTest, ChangePatternFindsTheRoundedNumberOrSaysItDoesNotExist
   EXPECT_EQ(text(s, "Text9"), "13");
   EXPECT_EQ(lengths(s), QStringList({"7.5"}));
 
+  // ENTER on the untouched keypad (its only way out) hands over a blank: the pattern shown
+  // stays, and no pattern is looked for.
+  t.dialogs->expect("ENTER PATTERN NUMBER", msgbox::Ok, "");
+  click(&s, "cmdCHANGE");
+  EXPECT_EQ(text(s, "Text9"), "13");
+  EXPECT_EQ(lengths(s), QStringList({"7.5"}));
+
   t.dialogs->expect("ENTER PATTERN NUMBER", msgbox::Ok, "99")
       .expect("PATTERN NUMBER DOES NOT EXIST.", msgbox::Ok);
   click(&s, "cmdCHANGE");
