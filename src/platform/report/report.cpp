@@ -363,20 +363,27 @@ bool Report::run() {
   const int n = int(rows_.size());
   const int levels = groupCount();
   std::vector<int> groupStart(size_t(levels), 0);
-  // The last row of the group at `level` that row r belongs to.
-  const auto groupEnd = [&](int level, int r) {
-    int end = r;
-    while (end + 1 < n) {
-      bool same = true;
-      for (int l = 0; l <= level && same; ++l) {
-        const int i = columnIndex(groupHeaders_[size_t(l)].groupBy);
-        if (i >= 0 && rows_[end + 1][i] != rows_[r][i]) same = false;
+  // The last row of the group at each level that each row belongs to, found in one pass from
+  // the bottom: walking to the group's end anew for every row took time that grew with the
+  // square of the group's size, and a report over a long period froze the screen.
+  std::vector<std::vector<int>> ends(size_t(levels), std::vector<int>(size_t(n), 0));
+  {
+    std::vector<int> columns;
+    for (int l = 0; l < levels; ++l) {
+      columns.push_back(columnIndex(groupHeaders_[size_t(l)].groupBy));
+      int end = n - 1;
+      for (int r = n - 1; r >= 0; --r) {
+        bool same = r + 1 < n;
+        for (int k = 0; k <= l && same; ++k) {
+          const int i = columns[size_t(k)];
+          if (i >= 0 && rows_[r + 1][i] != rows_[r][i]) same = false;
+        }
+        if (!same) end = r;
+        ends[size_t(l)][size_t(r)] = end;
       }
-      if (!same) break;
-      ++end;
     }
-    return end;
-  };
+  }
+  const auto groupEnd = [&](int level, int r) { return ends[size_t(level)][size_t(r)]; };
 
   startPage(true);
   restore();
