@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <limits>
 
 #include "cutlists/order_format.h"
 #include "services/basic.h"
@@ -69,6 +70,9 @@ double leadingValue(const QString& text) {
 }
 
 QString impossiblePiece(double quantity, double length) {
+  // A length beyond what the list's single column holds would be stored as infinite.
+  if (std::isinf(length) || std::fabs(length) > std::numeric_limits<float>::max())
+    return QStringLiteral("THE LENGTH IS TOO LARGE.");
   if (!(length > 0))
     return QStringLiteral("THE LENGTH %1 IS NOT A LENGTH THAT CAN BE CUT.").arg(PlainForm(length));
   if (quantity < 0) return QStringLiteral("THE QUANTITY %1 IS BELOW 0.").arg(PlainForm(quantity));

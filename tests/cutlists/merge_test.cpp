@@ -178,6 +178,7 @@ TEST(MergeFiles, ImpossiblePiecesStopTheImportAtTheirLine) {
       {"SASH,WHITE,0.0001,2", "LINE 2: THE LENGTH 0 IS NOT"},
       {"SASH,WHITE,12,-1", "LINE 2: THE QUANTITY -1 IS BELOW 0"},
       {"SASH", "LINE 2: THE LENGTH 0 IS NOT"},
+      {"SASH,WHITE,1e39,2", "LINE 2: THE LENGTH IS TOO LARGE."},  // beyond a single
   };
   for (const bool fixed : {false, true}) {
     for (const Case& c : cases) {
