@@ -539,7 +539,16 @@ void Main_menu::changeControllerType() {
                QStringLiteral("Change Controller Type"), QString::number(st_.shell.CONTROLLER_TYPE))
           .trimmed();
   if (answer.isEmpty()) return;
-  st_.shell.CONTROLLER_TYPE = qint16(Val(answer));
+  // The type is kept in 16 bits: a number beyond them (a slip of the finger, 99999) must
+  // not be stored as whatever its lower bits make.
+  const double typed = Val(answer);
+  if (!(typed >= -32768.5 && typed < 32767.5)) {
+    MsgBox(st_.dialogs(),
+           QStringLiteral("THE CONTROLLER TYPE MUST BE A NUMBER FROM -32768 TO 32767."),
+           msgbox::Critical, QStringLiteral("Change Controller Type"));
+    return;
+  }
+  st_.shell.CONTROLLER_TYPE = qint16(RoundHalfEven(typed));
   Update_defaults(st_);
 }
 

@@ -314,6 +314,14 @@ TEST_F(MainMenu, HotKeysThatChangeTheSystemAskThePasskeyFirst) {
   menu->Form_KeyUp(Qt::Key_T, ctrlAlt);
   EXPECT_EQ(st.shell.CONTROLLER_TYPE, 0);
   EXPECT_TRUE(QFile::exists(t.path("vro2.ini")) || QFile::exists(t.path("ini/vro2.ini")));
+  // A type too long for its 16 bits is refused, not stored as its lower bits.
+  for (const char* typed : {"99999", "1e10"}) {
+    t.dialogs->expect("ENTER PASSKEY", msgbox::Ok, "4321");
+    t.dialogs->expect("Select the controller type.", msgbox::Ok, typed);
+    t.dialogs->expect("THE CONTROLLER TYPE MUST BE", msgbox::Ok);
+    menu->Form_KeyUp(Qt::Key_T, ctrlAlt);
+    EXPECT_EQ(st.shell.CONTROLLER_TYPE, 0) << typed;
+  }
 
   t.dialogs->expect("ENTER PASSKEY", msgbox::Ok, "1");
   menu->Form_KeyUp(Qt::Key_D, ctrlAlt);
