@@ -1,7 +1,9 @@
 // The label layer against a real CUPS scheduler: a private cupsd with its own
 // configuration, spool and socket in a temporary folder (nothing system-wide), one raw
 // queue "VRO1" whose device is a file. A tag printed through the station's real path must
-// arrive in that file byte for byte as the capturing sink saw it.
+// arrive in that file byte for byte as the capturing sink saw it. A second queue, "LASER",
+// stands for the office printer the reports are printed on: A4 by default, and unable to
+// print to the paper's edge.
 
 #include <gtest/gtest.h>
 
@@ -12,11 +14,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "platform/report/report.h"
+#include "platform/report/report_output.h"
 #include "records/label_print.h"
 #include "records/label_rig.h"
 #include "records/tags.h"
@@ -61,6 +66,38 @@ const char* const kRawPpd = R"ppd(*PPD-Adobe: "4.3"
 *PaperDimension Label/Label: "288 144"
 )ppd";
 
+const char* const kLaserPpd = R"ppd(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "LASER.PPD"
+*Manufacturer: "Test"
+*Product: "(Laser)"
+*ModelName: "Laser"
+*ShortNickName: "Laser"
+*NickName: "Laser"
+*PSVersion: "(3010.000) 0"
+*ColorDevice: False
+*cupsFilter: "application/vnd.cups-raw 0 gziptoany"
+*OpenUI *PageSize: PickOne
+*DefaultPageSize: A4
+*PageSize Letter/Letter: ""
+*PageSize A4/A4: ""
+*CloseUI: *PageSize
+*OpenUI *PageRegion: PickOne
+*DefaultPageRegion: A4
+*PageRegion Letter/Letter: ""
+*PageRegion A4/A4: ""
+*CloseUI: *PageRegion
+*DefaultImageableArea: A4
+*ImageableArea Letter/Letter: "18 36 594 756"
+*ImageableArea A4/A4: "18 36 577 806"
+*DefaultPaperDimension: A4
+*PaperDimension Letter/Letter: "612 792"
+*PaperDimension A4/A4: "595 842"
+)ppd";
+
 class PrivateCups {
  public:
   // Empty when the scheduler runs, else why it does not.
@@ -97,9 +134,12 @@ class PrivateCups {
                                      "Allow all\n</Location>\n")
                                  .arg(socket()));
     write("conf/printers.conf", QString("<Printer VRO1>\nInfo label test\nDeviceURI file://%1\n"
+                                        "State Idle\nAccepting Yes\nShared No\n</Printer>\n"
+                                        "<Printer LASER>\nInfo report test\nDeviceURI file://%2\n"
                                         "State Idle\nAccepting Yes\nShared No\n</Printer>\n")
-                                    .arg(output()));
+                                    .arg(output(), path("out/laser.prn")));
     write("conf/ppd/VRO1.ppd", kRawPpd);
+    write("conf/ppd/LASER.ppd", kLaserPpd);
 
     cupsd_.setProgram(cupsd);
     cupsd_.setArguments({"-f", "-c", path("conf/cupsd.conf"), "-s", path("conf/cups-files.conf")});
@@ -201,5 +241,33 @@ TEST(LabelsThroughCups, TagArrivesByteForByteAndMissingQueueIsRefused) {
   real.dialogs->expect("Cannot open printer VRO2", 1);
   EXPECT_FALSE(WriteToPrntr(*real, "N\r\nP1\r\n", "LABEL-1", "LPT2"));
   EXPECT_TRUE(real.read("error.log").contains("VRO2"));
+#endif
+}
+
+TEST(ReportsThroughCups, PrintOnThePrintersPaperInTheReportsOwnPageAndOrientation) {
+#ifndef HAVE_CUPS_HEADERS
+  FAIL() << "this build has no CUPS headers: scripts/setup installs libcups2-dev";
+#else
+  PrivateCups cups;
+  const QString why = cups.start();
+  ASSERT_TRUE(why.isEmpty()) << "the private CUPS scheduler cannot start: " << why.toStdString();
+
+  report::Report wide(QStringLiteral("COST SAVINGS"));
+  wide.orientation = QPageLayout::Landscape;
+  wide.reportFooter().height = 14;
+  wide.reportFooter().addLabel("lblTotal", "GRAND TOTAL", {600, 0, 100, 14});
+  wide.setRecordSet({"NAME"}, {});
+  ASSERT_TRUE(wide.run());
+
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setPrinterName("LASER");
+  ASSERT_TRUE(printer.isValid()) << cups.log().toStdString();
+  ASSERT_TRUE(report::Paint_Pages(wide, printer));
+  // Letter, landscape, painted from the paper's corner: the whole report page on the paper.
+  const QPageLayout layout = printer.pageLayout();
+  EXPECT_EQ(layout.pageSize().id(), QPageSize::Letter);
+  EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
+  EXPECT_EQ(printer.pageRect(QPrinter::Point), printer.paperRect(QPrinter::Point));
+  EXPECT_EQ(printer.paperRect(QPrinter::Point).size(), QSizeF(792, 612));
 #endif
 }

@@ -7,7 +7,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPicture>
+#include <QPrinter>
 #include <QSaveFile>
+#include <algorithm>
 
 #include "platform/report/report.h"
 
@@ -42,14 +44,27 @@ void Paint_Page(QPainter& painter, const Report& report, const Page& page) {
   }
 }
 
+void Set_Page(const Report& report, QPagedPaintDevice& device) {
+  // A printer that cannot print to the paper's edge refuses a layout without margins as a
+  // whole, and then kept its own paper and orientation: a landscape report came out squeezed
+  // onto a portrait page with its right side and its footers cut off. Painting from the
+  // paper's corner, with each setting given on its own, the report keeps its own page.
+  if (auto* printer = dynamic_cast<QPrinter*>(&device)) printer->setFullPage(true);
+  device.setPageSize(report.pageSize);
+  device.setPageOrientation(report.orientation);
+  device.setPageMargins(QMarginsF(0, 0, 0, 0));
+}
+
 bool Paint_Pages(const Report& report, QPagedPaintDevice& device) {
-  device.setPageLayout(QPageLayout(report.pageSize, report.orientation, QMarginsF(0, 0, 0, 0)));
+  Set_Page(report, device);
   QPainter painter;
   if (!painter.begin(&device)) return false;
-  // Points to device pixels, over the whole page (the layout has no margins of its own).
+  // Points to device pixels, over the whole page (the layout has no margins of its own); on
+  // paper of another size the page keeps its proportions.
   const QRect full = device.pageLayout().fullRectPixels(device.logicalDpiX());
   const QSizeF points = report.pagePoints();
-  painter.scale(full.width() / points.width(), full.height() / points.height());
+  const double scale = std::min(full.width() / points.width(), full.height() / points.height());
+  painter.scale(scale, scale);
   const QList<Page>& pages = report.pages();
   for (int i = 0; i < pages.size(); ++i) {
     if (i > 0 && !device.newPage()) return false;

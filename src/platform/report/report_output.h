@@ -14,6 +14,10 @@ struct Page;
 // Paints one laid-out page with the painter's unit being one point.
 void Paint_Page(QPainter& painter, const Report& report, const Page& page);
 
+// Gives a paged device (a printer or a PDF writer) the report's page size and orientation,
+// painted from the paper's corner without margins of the device's own.
+void Set_Page(const Report& report, QPagedPaintDevice& device);
+
 // Paints every page of a report that has run onto a paged device (a printer or a PDF
 // writer), one device page per report page, in the report's page size and orientation.
 // False when the device cannot be painted on.

@@ -20,8 +20,7 @@ ReportPreview::ReportPreview(std::unique_ptr<Report> report, QWidget* parent)
   if (report_->pages().isEmpty()) report_->run();
 
   printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-  printer_->setPageLayout(
-      QPageLayout(report_->pageSize, report_->orientation, QMarginsF(0, 0, 0, 0)));
+  Set_Page(*report_, *printer_);
   printer_->setDocName(report_->caption);
 
   auto* layout = new QVBoxLayout(this);
@@ -75,8 +74,7 @@ void ReportPreview::pressTool(const QString& tool) {
 void ReportPreview::print() {
   QPrintDialog dialog(printer_.get(), this);
   if (dialog.exec() == QDialog::Accepted) Paint_Pages(*report_, *printer_);
-  printer_->setPageLayout(
-      QPageLayout(report_->pageSize, report_->orientation, QMarginsF(0, 0, 0, 0)));
+  Set_Page(*report_, *printer_);
 }
 
 void ReportPreview::closeEvent(QCloseEvent* event) {
