@@ -235,8 +235,11 @@ bool OUT_OF_MATERIAL(Station& st, const QString& Material_list) {
   double available = 0, longestStock = 0;
   for (int k = 0; k < entries; ++k) {
     const double length = Val(f.value(2 + 4 * k)), qty = Val(f.value(3 + 4 * k));
+    // A drop shorter than the machine's allowance and trim has no usable length: it adds no
+    // stock, and must not take away from what the others hold.
+    if (!(length > 0 && qty > 0)) continue;
     available += length * qty;
-    if (qty > 0) longestStock = std::max(longestStock, length);
+    longestStock = std::max(longestStock, length);
   }
   const double kerf = Val(f.value(5));
   const int pieceAt = 2 + 4 * entries;

@@ -97,6 +97,10 @@ TEST_F(OptimizeCommand, StockCheck) {
       {"drops with over 10 % to spare", "1\\2\\60\\1\\1\\0\\62\\1\\1\\0\\1\\2\\55\\", 1, false},
       {"the same drops without inventory control", "1\\2\\60\\1\\1\\0\\60\\1\\1\\0\\1\\2\\55\\", 0,
        false},
+      // Fifty drops shorter than the machine's allowance: no stock, and none taken away.
+      {"drops too short to use beside ones that cover it",
+       "1\\2\\-5.125\\50\\1\\.125\\62\\1\\1\\.125\\1\\2\\25\\", 1, false},
+      {"only drops too short to use", "1\\1\\-5.125\\50\\1\\.125\\1\\2\\25\\", 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
