@@ -27,6 +27,9 @@ constexpr double kLengthTolerance = 0.001;
 constexpr int kMaxSpreadRows = 301;
 
 const QString kBinSeparator = QStringLiteral("\\");
+// How the plan joins the bins of a line that stands for several pieces: each bin followed by
+// this, the blanks at the very end trimmed.
+const QString kPlanBinJoint = QStringLiteral("  \\  ");
 
 struct MatchingRow {
   qint64 rowid = 0;
@@ -68,6 +71,16 @@ bool raise(Database& db, const QString& table, qint64 rowid, int by) {
 BookingResult listFailure(Database& db, const QString& criterion) {
   return BookingResult::Failed(BookingStage::Caller, db.lastError(),
                                QStringLiteral("UNABLE TO UPDATE CUTLIST - ") + criterion);
+}
+
+// The bin of stroke i (from 1) of a line for several pieces. The plan's joined bins are split
+// at their joints, so a bin that holds a backslash itself stays whole; other texts at each
+// backslash. A stroke past the last bin gets the whole text.
+QString strokeBin(const QString& bins, int i) {
+  if (!bins.contains(kPlanBinJoint)) return EXTRACT(bins, i, kBinSeparator);
+  QStringList parts = (bins + QStringLiteral("  ")).split(kPlanBinJoint);
+  if (parts.last().trimmed().isEmpty()) parts.removeLast();
+  return i >= 1 && i <= parts.size() ? parts.at(i - 1).trimmed() : bins.trimmed();
 }
 
 void notPlaced(Station& st, const QString& what) {
@@ -128,7 +141,7 @@ BookingResult Update_Cutlist_Rows(Station& st, Database& db, const CutBooking& c
   // Several bins, one stroke each: each bin's first open row takes its piece.
   if (*quantity != 1 && cut.bin.contains(kBinSeparator)) {
     for (int i = 1; i <= *quantity; ++i) {
-      const QString bin = EXTRACT(cut.bin, i, kBinSeparator);
+      const QString bin = strokeBin(cut.bin, i);
       const QString criterion = criterionText(cut.part, cut.finish, cut.length, bin);
       const auto rows = matchingRows(db, table, cut.part, cut.finish, cut.length, bin);
       if (!rows) return listFailure(db, criterion);

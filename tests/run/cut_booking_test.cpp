@@ -139,6 +139,15 @@ TEST_F(Bookkeeping, SeveralBinsBookOnePieceEachAndAnyNumberOfThem) {
   EXPECT_EQ(cut(), QList<int>(30, 1));
 }
 
+// The plan joins the bins of a line for several pieces; a bin of the order file that holds a
+// backslash itself is still one bin.
+TEST_F(Bookkeeping, JoinedBinsThatHoldABackslashBookEachPieceInItsBin) {
+  list({{"P1", 40, "R1\\A", 2, 0}, {"P1", 40, "R1\\B", 2, 0}});
+  UPDATE_CUTLIST(st, "P1", 40, 3, "WHITE", "R1\\A  \\  R1\\A  \\  R1\\B  \\");
+  EXPECT_EQ(cut(), (QList<int>{2, 1}));
+  EXPECT_FALSE(errorLog().contains("Unable to update"));
+}
+
 TEST_F(Bookkeeping, ListTextsFromOrderFilesAreValuesNotSql) {
   const QString part = "P1' OR '1'='1";
   list({{part, 40, "B'1", 2, 0}, {"P1", 40, "B'1", 2, 0}});
