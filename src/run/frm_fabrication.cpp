@@ -10,6 +10,7 @@
 #include "platform/db/database.h"
 #include "platform/db/station_db.h"
 #include "services/basic.h"
+#include "services/lengths.h"
 #include "services/station.h"
 #include "services/text.h"
 
@@ -54,7 +55,16 @@ DrillTableModel::DrillTableModel(Station& st, QObject* parent, const QSqlDatabas
 
 bool DrillTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (role != Qt::EditRole) return QSqlTableModel::setData(index, value, role);
-  return saveGridCell(st_, *this, index, value);
+  const QString column = record().fieldName(index.column());
+  const bool numberList = column.compare(QLatin1String("HolePercent"), Qt::CaseInsensitive) == 0 ||
+                          column.startsWith(QLatin1String("HoleOffset"), Qt::CaseInsensitive);
+  if (!numberList) return saveGridCell(st_, *this, index, value);
+  // The places are read as plain numbers (an offset of 1 1/2 read as 11): one typed with a
+  // fraction goes in as its decimal.
+  QStringList fields = value.toString().split(u',');
+  for (QString& field : fields)
+    if (field.contains(u'/') || field.contains(u'\\')) GET_DECIMAL(field);
+  return saveGridCell(st_, *this, index, fields.join(u','));
 }
 
 QString DrillTableModel::orderByClause() const {

@@ -9,6 +9,7 @@
 #include "common/held_database.h"
 #include "common/test_station.h"
 #include "platform/db/database.h"
+#include "run/drill_table.h"
 #include "run/frm_fabrication.h"
 #include "services/dialogs.h"
 
@@ -62,6 +63,18 @@ TEST_F(DrillScreen, InsertOnAnEmptyTableStartsAtOneAndAMissingDatabaseShowsAnEmp
   frmFabrication s(st);
   s.INSERT_Click();
   EXPECT_EQ(numbers(s), QStringList({"1"}));
+}
+
+TEST_F(DrillScreen, PlacesTypedWithAFractionAreStoredAsTheirDecimals) {
+  makeTable({{"7", "50", "", "", "", ""}});
+  frmFabrication s(st);
+  ASSERT_TRUE(s.model()->setData(s.model()->index(0, 1), "33 1/3,66-2/3,"));
+  ASSERT_TRUE(s.model()->setData(s.model()->index(0, 2), "1 1/2,2"));
+  ASSERT_TRUE(s.model()->setData(s.model()->index(0, 5), "S-1/2"));  // no list of places
+  EXPECT_EQ(s.model()->index(0, 1).data().toString(), "33.33333,66.66666,");
+  EXPECT_EQ(s.model()->index(0, 5).data().toString(), "S-1/2");
+  // The hole is drilled 1.5 in. from its place, not 11.
+  EXPECT_EQ(Get_DRILL_Info(st, "FAB-7", 0), "2,0.3333333,1.5,0.6666666,2,");
 }
 
 // An edit or a deletion that the database refuses (another program holds Fabrication.mdb)
