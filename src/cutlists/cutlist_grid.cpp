@@ -42,6 +42,13 @@ std::optional<QString> TDBGridS1_BeforeUpdate(Station& st, int gridColumn, const
     const auto n = orderLength(cell);
     if (!n) return std::nullopt;
     if (!cell.isEmpty()) cell = Format(*n, QStringLiteral("###.00#"));
+  } else if (gridColumn == 7 && notch && cell.contains(u'/')) {
+    // The notch places are read as plain numbers (12 1/2 read as 121): a place typed with a
+    // fraction goes in as its decimal. Backslashes part the places: only "/" makes a fraction.
+    QStringList places = cell.split(u'\\');
+    for (QString& place : places)
+      if (place.contains(u'/')) GET_DECIMAL(place);
+    cell = places.join(u'\\');
   }
   if (!cell.isEmpty()) return cell;
 

@@ -165,6 +165,9 @@ TEST(RowCheck, CellsAsTheyAreSaved) {
   TestStation notch;
   notch->shell.machineRecord.Fabricate = 1;
   EXPECT_EQ(TDBGridS1_BeforeUpdate(*notch, 7, "", 1, "A"), QString("0"));
+  // Notch places typed with fractions are stored as decimals, the notcher reads plain numbers.
+  EXPECT_EQ(TDBGridS1_BeforeUpdate(*notch, 7, "\\12 1/2\\10\\3-3/4\\", 1, "A"),
+            QString("\\12.5\\10\\3.75\\"));
 
   // The rail's part is the new row's NAME; an empty one becomes "PART" for the rail too.
   TestStation rail;
