@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 #include "run/rail_work.h"
 
@@ -17,9 +18,19 @@ struct DropRail {
   QString DataDrop;  // the rack the rail's last rack routine worked on
 };
 
+// The tags and the notice of a drop filed while its cut is being booked (Hold_Drop_Notice).
+struct HeldDropNotice {
+  int rail = 0;
+  QString record;   // the drop tag's fields; empty: no tags
+  QString message;  // "Place ... in Drop in Rack ..."
+  bool show = false;
+};
+
 // The drop racks' part of the optimizer's state.
 struct DropRackState {
   std::array<DropRail, 2> rail;
-  QString PLAN_FINISH;  // the finish of the plan last read
+  bool holdNotice = false;  // set by Hold_Drop_Notice
+  std::optional<HeldDropNotice> held;
+  QString PLAN_FINISH;       // the finish of the plan last read
   QPointer<QWidget> screen;  // the drop-bin screen while it is open
 };

@@ -260,6 +260,22 @@ double Round_Tenth(double value) {
   return RoundHalfEven(value * 10.0) / 10.0;
 }
 
+Hold_Drop_Notice::Hold_Drop_Notice(Station& st) : st_(st) {
+  st_.optimizer.drops.holdNotice = true;
+}
+
+Hold_Drop_Notice::~Hold_Drop_Notice() {
+  st_.optimizer.drops.holdNotice = false;
+}
+
+void Release_Drop_Notice(Station& st) {
+  std::optional<HeldDropNotice> notice;
+  notice.swap(st.optimizer.drops.held);
+  if (!notice) return;
+  if (!notice->record.isEmpty()) printTags(st, notice->record, notice->rail, notice->message);
+  if (notice->show) VROMSG(st, notice->message, wincolor::Yellow);
+}
+
 qint16 Store_DROP(Station& st, const QString& length, const QString& quantity, const QString& part,
                   const QString& finish, int rail, int check) {
   if (quantity.isEmpty()) return 0;
@@ -333,25 +349,28 @@ qint16 Store_DROP(Station& st, const QString& length, const QString& quantity, c
     QString message = QStringLiteral("Place ") + storedText + QStringLiteral(" in Drop in Rack ") +
                       rack + QStringLiteral(" --BIN ") + bin + QStringLiteral(" SLOT ") + slot;
     const qint16 labels = st.shell.params.PRINT_LABELS;
+    HeldDropNotice notice{rail, {}, message, false};
     if (labels != 0) {
       if (m.DUAL == 0) st.run.StatusBar = message;
-      const QString record = PieceLabelFields{st.shell.params.CUR_PART_NAME[rail],
-                                              QString::number(slotQty),
-                                              QStringLiteral("DROP - ") + rack,
-                                              slot,
-                                              bin,
-                                              storedText,
-                                              work.lst_FINISH.selected()}
-                                 .record();
-      printTags(st, record, rail, message);
+      notice.record = PieceLabelFields{st.shell.params.CUR_PART_NAME[rail],
+                                       QString::number(slotQty),
+                                       QStringLiteral("DROP - ") + rack,
+                                       slot,
+                                       bin,
+                                       storedText,
+                                       work.lst_FINISH.selected()}
+                          .record();
     }
-    if (labels == 1) return -1;
-    if (m.DUAL != 0) {
-      work.txtSTATUS = message;
-      return -1;
+    if (labels != 1) {
+      if (m.DUAL != 0) {
+        work.txtSTATUS = message;
+      } else {
+        st.run.StatusBar = message;
+        notice.show = st.shell.CONTROLLER_TYPE != 99;
+      }
     }
-    st.run.StatusBar = message;
-    if (st.shell.CONTROLLER_TYPE != 99) VROMSG(st, message, wincolor::Yellow);
+    drops.held = notice;
+    if (!drops.holdNotice) Release_Drop_Notice(st);
     return -1;
   }
 

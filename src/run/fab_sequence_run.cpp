@@ -464,17 +464,21 @@ void NZT_PROCESS_ENGINE_OPT(Station& st) {
   // into strokes of the stock multiple itself. The last piece's record keeps the yield from
   // before the filing.
   const CutBooking lastCut = Piece_Booking(st, 0, true);
-  run.DROP_STORED =
-      Store_DROP(st, w.txtDROP, w.lst_Qty.first(), p.CUR_PART_NAME[0], w.lst_FINISH.first(), 0, 0);
-  w.stockTaken.clear();  // the stick is cut: the pattern's next stick is another one
-  if (run.DROP_STORED != 0) {
-    w.txtYIELD = storedDropYield(st);
-  } else {
-    const double trimmedStock = steps::startSize(st, 0) - p.MAT_TRIM[0];
-    const double waste = Val(w.txtDROP) + (w.LST_OPT.count() + 1) * double(p.MAT_SAW_KERF[0]);
-    w.txtYIELD = yieldText(trimmedStock - waste, trimmedStock);
+  {
+    Hold_Drop_Notice hold(st);
+    run.DROP_STORED = Store_DROP(st, w.txtDROP, w.lst_Qty.first(), p.CUR_PART_NAME[0],
+                                 w.lst_FINISH.first(), 0, 0);
+    w.stockTaken.clear();  // the stick is cut: the pattern's next stick is another one
+    if (run.DROP_STORED != 0) {
+      w.txtYIELD = storedDropYield(st);
+    } else {
+      const double trimmedStock = steps::startSize(st, 0) - p.MAT_TRIM[0];
+      const double waste = Val(w.txtDROP) + (w.LST_OPT.count() + 1) * double(p.MAT_SAW_KERF[0]);
+      w.txtYIELD = yieldText(trimmedStock - waste, trimmedStock);
+    }
+    bookLastPiece(st, lastCut);
   }
-  bookLastPiece(st, lastCut);
+  Release_Drop_Notice(st);
   nextPiece(st);
 
   if (!steps::lastPattern(work(st))) {
@@ -739,14 +743,18 @@ void ProcessEngineOPT_DualSAW(Station& st) {
     } else if (measuredDrop == 0 && !demo) {
       measuredDrop = float(Val(w.txtDROP));
     }
-    run.DROP_STORED = Store_DROP(st, SingleText(measuredDrop), w.lst_Qty.first(),
-                                 p.CUR_PART_NAME[0], w.lst_FINISH.first(), 0, 0);
-    w.stockTaken.clear();
-    const double trimmedStock = stock - steps::displayLength(st, p.MAT_TRIM[0]);
-    w.txtYIELD = run.DROP_STORED != 0 ? storedDropYield(st)
-                                      : yieldText(trimmedStock - measuredDrop, trimmedStock);
-    READ_SCRIPT(st, QStringLiteral("SAW_OFF.SCR"), 0);
-    bookLastPiece(st, Piece_Booking(st, 0, true));
+    {
+      Hold_Drop_Notice hold(st);
+      run.DROP_STORED = Store_DROP(st, SingleText(measuredDrop), w.lst_Qty.first(),
+                                   p.CUR_PART_NAME[0], w.lst_FINISH.first(), 0, 0);
+      w.stockTaken.clear();
+      const double trimmedStock = stock - steps::displayLength(st, p.MAT_TRIM[0]);
+      w.txtYIELD = run.DROP_STORED != 0 ? storedDropYield(st)
+                                        : yieldText(trimmedStock - measuredDrop, trimmedStock);
+      READ_SCRIPT(st, QStringLiteral("SAW_OFF.SCR"), 0);
+      bookLastPiece(st, Piece_Booking(st, 0, true));
+    }
+    Release_Drop_Notice(st);
     if (finalPattern) return endOfPlan(st, false);
     runIfInProgramFolder(st, QStringLiteral("unload0.scr"));
     SSCommand1_Click(st, 0);

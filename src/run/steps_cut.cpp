@@ -227,20 +227,24 @@ void Step_Cut(RunTick& tick, int rail) {
   }
 
   Write_Status_Log(st, QStringLiteral("x-LAST_PIECE -- ") + QString::number(piece));
-  fileDrop(st, rail);
-  if (run.DROP_STORED == -1) {
-    filedYield(st, rail);
-  } else {
-    const float S = startSize(st, rail) - p.MAT_TRIM[r];
-    const float D = float(Val(w.txtDROP));
-    if (S != 0) w.txtYIELD = Format((S - D) / S, QStringLiteral("00.0%"));
+  {
+    Hold_Drop_Notice hold(st);
+    fileDrop(st, rail);
+    if (run.DROP_STORED == -1) {
+      filedYield(st, rail);
+    } else {
+      const float S = startSize(st, rail) - p.MAT_TRIM[r];
+      const float D = float(Val(w.txtDROP));
+      if (S != 0) w.txtYIELD = Format((S - D) / S, QStringLiteral("00.0%"));
+    }
+    if (m.Mfg_Number == Build::Site10 && m.Machine_TYPE == 0)
+      READ_SCRIPT(st, QStringLiteral("SAW_OFF.SCR"), qint16(rail));
+    CutBooking cut = Piece_Booking(st, rail, true);
+    cut.patternEnd = true;
+    cut.yieldFraction = yieldFraction(w);
+    book(tick, cut);
   }
-  if (m.Mfg_Number == Build::Site10 && m.Machine_TYPE == 0)
-    READ_SCRIPT(st, QStringLiteral("SAW_OFF.SCR"), qint16(rail));
-  CutBooking cut = Piece_Booking(st, rail, true);
-  cut.patternEnd = true;
-  cut.yieldFraction = yieldFraction(w);
-  book(tick, cut);
+  Release_Drop_Notice(st);
 
   // The pattern is booked: a stop from here on skips the machine's moves, but the cursor still
   // goes on to the next pattern (or the list ends), so that the restart does not cut and book
@@ -314,12 +318,16 @@ void Book_Other_Rail(RunTick& tick, int rail, bool afterTrim) {
     return;
   }
   // The other rail's last piece: its record keeps the yield from before the filing.
-  CutBooking cut = Piece_Booking(st, o, !afterTrim);
-  fileDrop(st, o);
-  if (run.DROP_STORED == -1) filedYield(st, o);
-  cut.patternEnd = true;
-  cut.yieldFraction = yieldFraction(ow);
-  book(tick, cut);
+  {
+    Hold_Drop_Notice hold(st);
+    CutBooking cut = Piece_Booking(st, o, !afterTrim);
+    fileDrop(st, o);
+    if (run.DROP_STORED == -1) filedYield(st, o);
+    cut.patternEnd = true;
+    cut.yieldFraction = yieldFraction(ow);
+    book(tick, cut);
+  }
+  Release_Drop_Notice(st);
   if (!lastPattern(ow)) {
     SSCommand1_Click(st, o);
     st.machine.AXIS_HALT[oi] = 0;

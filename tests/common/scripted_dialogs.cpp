@@ -20,6 +20,7 @@ ScriptedDialogs& ScriptedDialogs::always(const QString& textPart, int code, cons
 DialogReply ScriptedDialogs::ask(const DialogRequest& request,
                                  const std::function<DialogReply()>&) {
   seen_.push_back(request);
+  if (onAsk) onAsk(request);
   if (!expected_.empty() && request.text.contains(expected_.front().textPart)) {
     const DialogReply reply = expected_.front().reply;
     expected_.pop_front();

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 #include "services/dialogs.h"
 
@@ -20,6 +21,10 @@ class ScriptedDialogs : public DialogSeam {
 
   DialogReply ask(const DialogRequest& request,
                   const std::function<DialogReply()>& showWindow = {}) override;
+
+  // Called with every request as it comes, before it is answered: what the program has
+  // done while the operator looks at the dialog.
+  std::function<void(const DialogRequest&)> onAsk;
 
   // Every request seen, in order.
   const std::vector<DialogRequest>& seen() const { return seen_; }

@@ -163,6 +163,36 @@ TEST_F(AutoRun, OneRailCutsTwoPatternsAndBooksEveryCut) {
   EXPECT_TRUE(rack[1].startsWith("P1 1 67")) << rack[1].toStdString();
 }
 
+// A station without tags tells the operator where each drop goes and waits for OK. By then
+// the pattern's last cut is booked, in the list, the records and the counters alike: the power
+// cut off while the notice waits (the end of a shift) leaves no cut made and unbooked, which the
+// next start would cut again.
+TEST_F(AutoRun, TheDropNoticeWaitsWithThePatternBooked) {
+  setUpRun(1, 0, 1);
+  st.shell.params.PRINT_LABELS = 0;
+  writeRunPlan(*this, "FINAL_LIST0");
+  dropRack(0, 4);
+  showPlan(st, 0, {"144", "144"});
+  startRun(1);
+  QStringList atNotice;
+  t.dialogs->onAsk = [&](const DialogRequest& r) {
+    if (!r.text.contains("in Drop in Rack")) return;
+    atNotice << texts("cutlist.mdb", "SELECT sum(QTY_CUT) FROM JOB1").join("") + " cut, " +
+                    texts("VRO_REPORT.MDB", "SELECT count(*) FROM \"P1~WHITE\" WHERE BATCH = 0")
+                        .join("") +
+                    " recorded, " + texts("VRORPT.MDB", "SELECT PATTERNS FROM CURRENT").join("") +
+                    " patterns, " +
+                    texts("dropbins.mdb", "SELECT count(*) FROM RACK1 WHERE LENGTH > 0").join("") +
+                    " drops";
+  };
+  t.dialogs->always("in Drop in Rack", msgbox::Ok);
+  t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
+
+  ASSERT_GT(runToEnd(1), 0) << "the run reaches the empty machine";
+  EXPECT_EQ(atNotice, (QStringList{"2 cut, 2 recorded, 1 patterns, 1 drops",
+                                   "4 cut, 4 recorded, 2 patterns, 2 drops"}));
+}
+
 // Rail 2's plan table cannot be read when its next pattern is loaded: the rail shows a "0"
 // piece and goes off line, loading no stock for it (a drop would have left its rack for
 // nothing); rail 1 cuts its plan to the end.

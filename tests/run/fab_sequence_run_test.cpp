@@ -189,6 +189,27 @@ TEST_F(FabSequenceRun, LabelsSwitchedOnAtStartTagEveryPiece) {
   EXPECT_TRUE(t.dialogs->allAnswered());
 }
 
+// The drop's notice waits for the operator's OK with the stock already booked and the drop's
+// tag printed: a power cut while it waits loses no cut that was made.
+TEST_F(FabSequenceRun, TheDropNoticeWaitsWithTheStockBooked) {
+  setUp({{1, 40, 1, "B1"}, {1, 30, 1, "B2"}}, {"144"});
+  st.shell.params.PRINT_LABELS = -1;
+  QVariantMap atNotice;
+  int tagsAtNotice = -1;
+  t.dialogs->onAsk = [&](const DialogRequest& r) {
+    if (!r.text.startsWith("Place ")) return;
+    atNotice = counters();
+    tagsAtNotice = int(labels->jobs.size());
+  };
+  t.dialogs->expect("Place ", msgbox::Ok);
+  RunEngine engine(st);
+  sscmdStartEngine_Click(st);
+  engine.tmrProcessEngineOPT_Timer();
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_EQ(atNotice, QVariantMap({{"PIECES", 2}, {"CUTS", 2}, {"PATTERNS", 1}, {"NO_STICKS", 1}}));
+  EXPECT_EQ(tagsAtNotice, 3) << "both pieces' tags and the drop's";
+}
+
 TEST_F(FabSequenceRun, NoSawStillBooksEveryPieceAndTheLastPatternEmptiesTheMachine) {
   setUp({{1, 40}, {1, 30}}, {"144"});
   t.write("NO_SAW.txt", "");
