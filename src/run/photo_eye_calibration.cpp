@@ -2,6 +2,7 @@
 
 #include "services/basic.h"
 #include "services/dialogs.h"
+#include "services/lengths.h"
 #include "services/station.h"
 #include "shell/parameter_files.h"
 
@@ -11,7 +12,9 @@ Calibration Photo_Eye_Calibration(Station& st, int rail, float measuredLength) {
   const QString entered =
       InputBox(st.dialogs(), QStringLiteral("PLEASE ENTER MEASURED PART LENGTH"),
                QStringLiteral("PHOTO EYE SETUP"), SingleText(measuredLength));
-  const std::optional<float> length = StrictSingle(entered.trimmed());
+  // Read off a tape, the length is often written with a fraction (143 1/2).
+  QString decimal = entered.trimmed();
+  const std::optional<float> length = StrictSingle(GET_DECIMAL(decimal));
   if (!length) return Calibration::Cancelled;
   Parameters& p = st.shell.params;
   float& eyeToSaw = p.EYE_TO_SAW[size_t(rail)];

@@ -106,6 +106,7 @@ TEST_F(RunSteps, PhotoEyeCalibrationAtTheNextMeasuredLoad) {
     qint16 next;
     bool pending;
   } cases[] = {{msgbox::Ok, "143.5", 10.5f, STEP_LOAD, false},
+               {msgbox::Ok, "143 1/2", 10.5f, STEP_LOAD, false},  // a tape's reading
                {msgbox::Cancel, "", 10, STEP_TRIM_CUT, true},
                {msgbox::Ok, "ABC", 10, STEP_TRIM_CUT, true}};
   for (const Case& c : cases) {
