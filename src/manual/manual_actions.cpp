@@ -11,6 +11,7 @@
 #include "services/basic.h"
 #include "services/clock.h"
 #include "services/dialogs.h"
+#include "services/lengths.h"
 #include "services/logs.h"
 #include "services/station.h"
 #include "shell/log_tables.h"
@@ -139,7 +140,9 @@ void sscmdManTEST_Click(Station& st, int h) {
       READ_SCRIPT(st, QStringLiteral("saw.scr"), qint16(h));
     return;
   }
-  st.machine.AXIS_TARGET[size_t(h)] = float(Val(answer));
+  // A position written with a fraction (42 1/2) is read as its decimal, not as 421.
+  QString decimal = answer;
+  st.machine.AXIS_TARGET[size_t(h)] = float(Val(GET_DECIMAL(decimal)));
   st.machine.motion.VERIFY_MOVE_FLAG = -1;
   READ_SCRIPT(st, QStringLiteral("move%1.scr").arg(h), qint16(h));
 }

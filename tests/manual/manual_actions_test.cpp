@@ -103,9 +103,8 @@ TEST_F(ManualActions, ManualTestMovesToTheTypedPositionOrRunsTheSaw) {
     QStringList scripts;
     float target;
   } cases[] = {
-      {"saw", msgbox::Ok, {"saw.scr"}, 0},
-      {"Saw", msgbox::Cancel, {}, 0},
-      {"42.5", 0, {"move1.scr"}, 42.5f},
+      {"saw", msgbox::Ok, {"saw.scr"}, 0}, {"Saw", msgbox::Cancel, {}, 0},
+      {"42.5", 0, {"move1.scr"}, 42.5f},   {"42 1/2", 0, {"move1.scr"}, 42.5f},  // not 421
       {"", 0, {"move1.scr"}, 0},
   };
   for (const Case& c : cases) {
