@@ -82,6 +82,15 @@ bool Gather_Sum_Opt(Station& st, const ReportFilter& f) {
   return true;
 }
 
+// The report with its records read: one whose records cannot be read (the database locked,
+// damaged or missing a table) opens no window, since an empty report reads as a period without
+// production; the error goes to the log.
+ReportPtr With_Records(Station& st, ReportPtr r) {
+  if (r->refresh()) return r;
+  Log_Fault(st, r->caption + " - " + r->lastError());
+  return nullptr;
+}
+
 }  // namespace
 
 ReportLists GET_REPORT_TABLES(Station& st) {
@@ -166,7 +175,7 @@ ReportPtr Stock_Usage_Report(Station& st, const ReportFilter& f) {
     r->recordSource = "SELECT * FROM OPTIMIZATION" + Record_Filter(f, values) + kRecordOrder;
     r->values = values;
   }
-  return r;
+  return With_Records(st, std::move(r));
 }
 
 ReportPtr Cutting_List_Report(Station& st, const QString& table, const QDate& start,
@@ -179,7 +188,7 @@ ReportPtr Cutting_List_Report(Station& st, const QString& table, const QDate& st
   r->recordSource = "SELECT * FROM " + quoteIdentifier(table) + " WHERE xDate >= ? AND xDate <= ?";
   r->values = {toDbDateTime(QDateTime(start, QTime(0, 0))),
                toDbDateTime(QDateTime(end, QTime(23, 59, 59)))};
-  return r;
+  return With_Records(st, std::move(r));
 }
 
 ReportPtr Summary_Report(Station& st, const ReportFilter& f, bool byEmployee) {

@@ -46,10 +46,11 @@ void Apply_Date_Range(Station& st, DateRange mode, const QString& firstProduct, 
                       QDate& end);
 
 // The stock usage of the records in the period ("Stock Usage Report By Line"); on build 25
-// gathered from every record table into SUM_OPT first. Null when that gathering fails.
+// gathered from every record table into SUM_OPT first. Null (logged) when that gathering
+// fails or the records cannot be read.
 ReportPtr Stock_Usage_Report(Station& st, const ReportFilter& f);
 // One product table's rows of the period, the whole last day included ("Cutting List By
-// Line"); null for an empty product.
+// Line"); null for an empty product, and (logged) when its rows cannot be read.
 ReportPtr Cutting_List_Report(Station& st, const QString& table, const QDate& start,
                               const QDate& end);
 // The summaries: SUMMARY rebuilt for the filter, then the layout over it. Null when SUMMARY

@@ -248,6 +248,20 @@ TEST_F(ReportLayouts, CuttingListShowsOneProductThroughTheEndOfTheLastDay) {
   EXPECT_TRUE(t.read("Export/Cutting Sequence.pdf").startsWith("%PDF"));
 }
 
+TEST_F(ReportLayouts, RecordsThatCannotBeReadOpenNoEmptyReport) {
+  const QString table = Part_Report_Table_Name("A", "WHITE");
+  Add({}, table);
+  ReportFilter f;
+  f.start = f.end = kDay;
+  // A product whose table another station has deleted meanwhile.
+  EXPECT_FALSE(Cutting_List_Report(st, "GONE~WHITE", kDay, kDay));
+  // A damaged report database: an empty report would read as a period without production.
+  t.write("VRO_REPORT.MDB", "not a database");
+  EXPECT_FALSE(Stock_Usage_Report(st, f));
+  EXPECT_FALSE(Cutting_List_Report(st, table, kDay, kDay));
+  EXPECT_TRUE(ErrorLog().contains("STOCK LENGTHS REQUIRED")) << ErrorLog().toStdString();
+}
+
 TEST_F(ReportLayouts, DeletingAProductRemovesItsTableAndOnlyItsRecords) {
   const QString table = Part_Report_Table_Name("SASH-FRAME 2", "BRONZE TONE");
   Add({.name = "SASH-FRAME 2", .finish = "BRONZE TONE"}, table);
