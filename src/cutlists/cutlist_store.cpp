@@ -90,10 +90,24 @@ bool makeTable(Station& st, Database& db, Creator creator, const QString& name, 
   return true;
 }
 
+// The names of the tables the system keeps beside the lists in the same database (the work
+// table, the plans, the re-cut list, ...), in any letter case, since the database does not
+// tell case apart. A list under one of them would be emptied or overwritten by the next
+// optimization or re-cut: a list named after an order file or copied under a new name is
+// never given one of them.
+bool isWorkTableName(const QString& name) {
+  static const QStringList names{QStringLiteral("DEFAULT"),     QStringLiteral("SORTLIST"),
+                                 QStringLiteral("CUTLIST"),     QStringLiteral("FINAL_LIST"),
+                                 QStringLiteral("FINAL_LIST0"), QStringLiteral("FINAL_LIST1"),
+                                 QStringLiteral("RECUTS")};
+  return names.contains(name.toUpper());
+}
+
 // The name-clash dialogue shared by the list creator and the network creator. It settles
 // the name (a different one, or replacing the list of that name) and writes nothing.
 std::optional<CutlistPlan> planAsking(Station& st, QString& name, const QString& path,
-                                      Creator creator, bool neverAsk) {
+                                      Creator creator, bool neverAsk,
+                                      bool refuseWorkNames = false) {
   const bool net = creator == Creator::Net;
   for (;;) {
     name = cleanListName(name);
@@ -103,7 +117,8 @@ std::optional<CutlistPlan> planAsking(Station& st, QString& name, const QString&
         reportUnreadableDatabase(st, path, db.lastError());
         return std::nullopt;
       }
-      if (!name.isEmpty() && !db.tableExists(name)) return CutlistPlan{name, false};
+      const bool workName = refuseWorkNames && isWorkTableName(name);
+      if (!name.isEmpty() && !workName && !db.tableExists(name)) return CutlistPlan{name, false};
     }
     const int answer =
         neverAsk ? msgbox::No
@@ -118,7 +133,8 @@ std::optional<CutlistPlan> planAsking(Station& st, QString& name, const QString&
       if (name.isEmpty()) name = QStringLiteral("CUTLIST1");
       continue;
     }
-    if (name == QStringLiteral("CUTLIST") || name.isEmpty()) {
+    if (name == QStringLiteral("CUTLIST") || name.isEmpty() ||
+        (refuseWorkNames && isWorkTableName(name))) {
       name = QStringLiteral("CUTLIST1");
       continue;
     }
@@ -194,8 +210,9 @@ QString CREATE_CUTLIST_TABLE(Station& st, QString& New_Name) {
 
 std::optional<CutlistPlan> planCutlistTable(Station& st, QString& New_Name) {
   const qint16 code = st.shell.machineRecord.Mfg_Number;
+  // Its names come from order files and the list copy, never from the system's own tables.
   return planAsking(st, New_Name, cutlistDatabasePath(st), Creator::Cutlist,
-                    code == Build::Site10 || code == Build::Site25);
+                    code == Build::Site10 || code == Build::Site25, true);
 }
 
 bool makeCutlistTable(Station& st, Database& db, const CutlistPlan& plan) {

@@ -127,6 +127,22 @@ TEST(MergeFiles, AFileSavedAsUtf8WithItsMarkReadsLikeOneInTheCodePage) {
   }
 }
 
+// An order file named like the optimizer's work table must not become that table: the next
+// OPTIMIZE empties it.
+TEST(MergeFiles, AnOrderFileNamedLikeAWorkTableBecomesAListOfItsOwn) {
+  TestStation t;
+  delimitedSettings(*t);
+  t.write("orders/cutlist.csv", "SASH,white,10,2,O1,1,B1,R\n");
+  MergeSelection sel;
+  sel.folder = t.path("orders");
+  sel.listed << "cutlist.csv";
+  sel.selected << 0;
+  t.dialogs->expect("The name already exists", msgbox::No);
+  EXPECT_EQ(MERGE_FILES(*t, sel).listName, "CUTLIST1");
+  EXPECT_EQ(names(readCutlistRows(*t, "CUTLIST1")), QStringList({"SASH/2"}));
+  EXPECT_TRUE(t.dialogs->allAnswered());
+}
+
 TEST(MergeFiles, DamagedFileLeavesEveryListAndFileAlone) {
   TestStation t;
   delimitedSettings(*t);

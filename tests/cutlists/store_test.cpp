@@ -120,6 +120,23 @@ TEST(CutlistStore, NameClashDialogue) {
   EXPECT_EQ(CREATE_DB_CUTLIST_TABLE(*t, "CUTLIST", cutlistDatabasePath(*t)), "CUTLIST1");
 }
 
+// Lists named after an order file or copied under a new name: the names of the work table,
+// the plans and the re-cut list, in any letter case and whether the table is there yet or
+// not, are taken. A list under such a name would be emptied by the next optimization or
+// re-cut.
+TEST(CutlistStore, ImportedAndCopiedListsNeverTakeAWorkTablesName) {
+  for (const char* work : {"CUTLIST", "cutlist", "Final_List0", "recuts"}) {
+    TestStation t;
+    t.dialogs->expect("The name already exists", msgbox::No);
+    QString name = work;
+    const auto plan = planCutlistTable(*t, name);
+    ASSERT_TRUE(plan) << work;
+    EXPECT_EQ(plan->name, "CUTLIST1") << work;
+    EXPECT_FALSE(plan->replace) << work;
+    EXPECT_TRUE(t.dialogs->allAnswered()) << work;
+  }
+}
+
 TEST(CutlistStore, ListNamesCannotReachTheSql) {
   TestStation t;
   QString first = "KEEP";
