@@ -14,6 +14,7 @@
 #include "services/clock.h"
 #include "services/codepage.h"
 #include "services/dialogs.h"
+#include "services/lengths.h"
 #include "services/logs.h"
 #include "services/station.h"
 
@@ -114,11 +115,14 @@ StudyScore Score_Study_Run(const QList<StudyPattern>& patterns, double stickLeng
 void Ask_Study_Limits(Station& st) {
   CutlistsState& c = st.cutlists;
   c.DUAL_LIMITS_ASKED = true;
-  c.DUAL_MIN_LENGTH =
-      float(Val(InputBox(st.dialogs(), "Enter the MINIMUM Length.", "Minimum Distance", "190")));
+  // Lengths, so a fraction (190 1/2) is read as its decimal, not as 1901.
+  const auto length = [&](const char* prompt, const char* title, const char* proposed) {
+    QString typed = InputBox(st.dialogs(), prompt, title, proposed);
+    return float(Val(GET_DECIMAL(typed)));
+  };
+  c.DUAL_MIN_LENGTH = length("Enter the MINIMUM Length.", "Minimum Distance", "190");
   if (c.DUAL_MIN_LENGTH < 100) c.DUAL_MIN_LENGTH = 100;
-  c.DUAL_MAX_LENGTH =
-      float(Val(InputBox(st.dialogs(), "Enter the MAXIMUM Length.", "MAXIMUM Distance", "240")));
+  c.DUAL_MAX_LENGTH = length("Enter the MAXIMUM Length.", "MAXIMUM Distance", "240");
   if (c.DUAL_MAX_LENGTH > 300) c.DUAL_MAX_LENGTH = 300;
   c.SKIP_DUAL_EXTRUSIONS =
       MsgBox(st.dialogs(), "Do you want to Optimize DUAL Extrusions?", msgbox::YesNo) == msgbox::No;

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "common/test_station.h"
+
 #include "optimizer/optimize_command.h"
 #include "optimizer/part_selection.h"
 #include "optimizer/plan_fixture.h"
@@ -68,6 +70,18 @@ struct StudyStation : PlanStation {
   }
 };
 struct StockStudy : ::testing::Test, StudyStation {};
+
+// The range of stick lengths is typed as lengths: a fraction is its decimal (190 1/2, not 1901).
+TEST(StockStudyLimits, LengthsTypedWithAFractionKeepTheirValue) {
+  TestStation t;
+  t.dialogs->expect("MINIMUM Length", msgbox::Ok, "190 1/2")
+      .expect("MAXIMUM Length", msgbox::Ok, "240-1/4")
+      .expect("DUAL Extrusions", msgbox::Yes)
+      .expect("RESET DATABASE", msgbox::No);
+  Ask_Study_Limits(*t);
+  EXPECT_FLOAT_EQ(t->cutlists.DUAL_MIN_LENGTH, 190.5f);
+  EXPECT_FLOAT_EQ(t->cutlists.DUAL_MAX_LENGTH, 240.25f);
+}
 
 TEST_F(StockStudy, EveryLengthOfTheRangeAloneThenPairedWithTheBestCandidate) {
   st.cutlists.DUAL_MIN_LENGTH = 190;
