@@ -13,6 +13,7 @@
 #include "scripts/script_file.h"
 #include "services/basic.h"
 #include "services/dialogs.h"
+#include "services/lengths.h"
 #include "services/logs.h"
 #include "services/station.h"
 
@@ -235,8 +236,10 @@ qint16 RunLine(Station& st, const QString& line, bool execute, qint16 index) {
       const QString variable = w[axisName->stop + 2];
       const bool workbench = m.motion.CUEPLAN_MODE != 0;
       if (workbench && !execute) {
-        const auto distance = StrictSingle(
-            InputBox(st.dialogs(), QStringLiteral("Enter the distance to move")).trimmed());
+        // A distance written with a fraction (12 1/2) is its decimal.
+        QString typed =
+            InputBox(st.dialogs(), QStringLiteral("Enter the distance to move")).trimmed();
+        const auto distance = StrictSingle(GET_DECIMAL(typed));
         if (!distance) {
           status.clear();
           st.scripts.DISTANCE_CANCELLED = true;

@@ -67,6 +67,12 @@ TEST_F(Interpreter, WorkbenchAsksForTheDistanceOfAVariableMove) {
   EXPECT_EQ(Script_Status(st, "001: MOVE ABSOLUTE STOP TO VARIABLE: anything", 0),
             "ABSOLUTE MOVE STOP TO 31.250 in.");
   EXPECT_FLOAT_EQ(st.machine.AXIS_TARGET[0], 31.25f);
+  // Written with a fraction, as a tape reads.
+  t.dialogs->expect("Enter the distance to move", msgbox::Ok, "12 1/2");
+  EXPECT_EQ(Script_Status(st, "001: MOVE ABSOLUTE STOP TO VARIABLE: anything", 0),
+            "ABSOLUTE MOVE STOP TO 12.500 in.");
+  t.dialogs->expect("Enter the distance to move", msgbox::Ok, "31.25");
+  Script_Status(st, "001: MOVE ABSOLUTE STOP TO VARIABLE: anything", 0);
   t.dialogs->expect("Enter the distance to move", msgbox::Cancel, "");
   EXPECT_EQ(Script_Status(st, "001: MOVE ABSOLUTE STOP TO VARIABLE: anything", 0), "");
   EXPECT_FLOAT_EQ(st.machine.AXIS_TARGET[0], 31.25f);
