@@ -751,10 +751,11 @@ void ProcessEngineOPT_DualSAW(Station& st) {
       const double trimmedStock = stock - steps::displayLength(st, p.MAT_TRIM[0]);
       w.txtYIELD = run.DROP_STORED != 0 ? storedDropYield(st)
                                         : yieldText(trimmedStock - measuredDrop, trimmedStock);
-      READ_SCRIPT(st, QStringLiteral("SAW_OFF.SCR"), 0);
       bookLastPiece(st, Piece_Booking(st, 0, true));
     }
     Release_Drop_Notice(st);
+    // After the booking: an error picture of the script waits for the operator.
+    READ_SCRIPT(st, QStringLiteral("SAW_OFF.SCR"), 0);
     if (finalPattern) return endOfPlan(st, false);
     runIfInProgramFolder(st, QStringLiteral("unload0.scr"));
     SSCommand1_Click(st, 0);

@@ -237,14 +237,15 @@ void Step_Cut(RunTick& tick, int rail) {
       const float D = float(Val(w.txtDROP));
       if (S != 0) w.txtYIELD = Format((S - D) / S, QStringLiteral("00.0%"));
     }
-    if (m.Mfg_Number == Build::Site10 && m.Machine_TYPE == 0)
-      READ_SCRIPT(st, QStringLiteral("SAW_OFF.SCR"), qint16(rail));
     CutBooking cut = Piece_Booking(st, rail, true);
     cut.patternEnd = true;
     cut.yieldFraction = yieldFraction(w);
     book(tick, cut);
   }
   Release_Drop_Notice(st);
+  // After the booking: an error picture of the script waits for the operator.
+  if (m.Mfg_Number == Build::Site10 && m.Machine_TYPE == 0)
+    READ_SCRIPT(st, QStringLiteral("SAW_OFF.SCR"), qint16(rail));
 
   // The pattern is booked: a stop from here on skips the machine's moves, but the cursor still
   // goes on to the next pattern (or the list ends), so that the restart does not cut and book

@@ -193,6 +193,29 @@ TEST_F(AutoRun, TheDropNoticeWaitsWithThePatternBooked) {
                                    "4 cut, 4 recorded, 2 patterns, 2 drops"}));
 }
 
+// A build-10 line switches the saw off after each pattern's last cut, once that cut is booked:
+// an error picture of SAW_OFF.SCR waits for the operator with the pattern in the list and the
+// counters.
+TEST_F(AutoRun, SawOffRunsWithThePatternBooked) {
+  setUpRun(1, 0, 1);
+  st.shell.machineRecord.Mfg_Number = Build::Site10;
+  writeRunPlan(*this, "FINAL_LIST0");
+  showPlan(st, 0, {"144", "144"});
+  startRun(1);
+  script("SAW_OFF.SCR", {"WAIT SEC1: 1 BOARD 1 SAWSTOPPED NOR ERR CODE: *12*"});
+  QStringList atPicture;
+  t.dialogs->onAsk = [&](const DialogRequest& r) {
+    if (r.kind != "ERROR_MSGBOX") return;
+    atPicture << texts("cutlist.mdb", "SELECT sum(QTY_CUT) FROM JOB1").join("") + " cut, " +
+                     texts("VRORPT.MDB", "SELECT PATTERNS FROM CURRENT").join("") + " patterns";
+  };
+  t.dialogs->always("NO INPUT NAMED SAWSTOPPED", msgbox::Cancel);
+  t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
+
+  ASSERT_GT(runToEnd(1), 0) << "the run reaches the empty machine";
+  EXPECT_EQ(atPicture, (QStringList{"2 cut, 1 patterns", "4 cut, 2 patterns"}));
+}
+
 // Rail 2's plan table cannot be read when its next pattern is loaded: the rail shows a "0"
 // piece and goes off line, loading no stock for it (a drop would have left its rack for
 // nothing); rail 1 cuts its plan to the end.

@@ -210,6 +210,23 @@ TEST_F(FabSequenceRun, TheDropNoticeWaitsWithTheStockBooked) {
   EXPECT_EQ(tagsAtNotice, 3) << "both pieces' tags and the drop's";
 }
 
+// The two-saw run switches the saw off once the stock is booked: an error picture of
+// SAW_OFF.SCR waits for the operator with no cut made left out of the counters.
+TEST_F(FabSequenceRun, TwoSawRunSwitchesTheSawOffWithTheStockBooked) {
+  setUp({{1, 40}, {1, 30}}, {"144"});
+  t.write("ERROR/12.txt", "SAW DID NOT STOP\r\n");
+  script("SAW_OFF.SCR", {"WAIT SEC1: 1 BOARD 1 CLAMPED NOR ERR CODE: *12*"});
+  QVariantMap atPicture;
+  t.dialogs->onAsk = [&](const DialogRequest& r) {
+    if (r.kind == "ERROR_MSGBOX") atPicture = counters();
+  };
+  t.dialogs->expect("/ERROR/12.txt", msgbox::Cancel);
+  ProcessEngineOPT_DualSAW(st);
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_EQ(atPicture,
+            QVariantMap({{"PIECES", 2}, {"CUTS", 2}, {"PATTERNS", 1}, {"NO_STICKS", 1}}));
+}
+
 TEST_F(FabSequenceRun, NoSawStillBooksEveryPieceAndTheLastPatternEmptiesTheMachine) {
   setUp({{1, 40}, {1, 30}}, {"144"});
   t.write("NO_SAW.txt", "");
