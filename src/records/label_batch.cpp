@@ -1,5 +1,7 @@
 #include "records/label_batch.h"
 
+#include <limits>
+
 #include "platform/db/station_db.h"
 #include "records/epl2.h"
 #include "records/label_print.h"
@@ -39,7 +41,14 @@ QString Get_Batch_Tag(Station& st) {
   if (!qtyText) return kNotAvailable;
   const QStringList lines = splitLines(*qtyText);
   if (batch == lines.value(1).trimmed()) return caption;
-  if (Print_Text_Label(st, batch, qint16(RoundHalfEven(Val(lines.value(0))))) &&
+  // A quantity beyond a 16-bit count (a damaged line) would wrap to another number of labels.
+  const qint32 quantity = RoundHalfEven(Val(lines.value(0)));
+  if (quantity < std::numeric_limits<qint16>::min() ||
+      quantity > std::numeric_limits<qint16>::max()) {
+    Write_Error_Log(st, "Get_Batch_Tag: " + qtyFile + ": quantity " + lines.value(0));
+    return kNotAvailable;
+  }
+  if (Print_Text_Label(st, batch, qint16(quantity)) &&
       !writeTextFileAtomic(qtyFile, lines.value(0) + "\r\n" + batch + "\r\n")) {
     Write_Error_Log(st, "Get_Batch_Tag: " + qtyFile);
     return kNotAvailable;

@@ -77,6 +77,13 @@ TEST(BatchTag, BatchIsRecordedOnlyWhenItsLabelPrinted) {
   refused.dialogs->expect("Cannot open printer VRO1", 1);
   EXPECT_EQ(Get_Batch_Tag(*refused), "WINDOWS Batch-41");
   EXPECT_EQ(refused.read("ini/BATCH_TAG_QTY.ini"), "2\r\n40\r\n");
+
+  // A quantity line no label count can hold (it wrapped to 4464 labels): nothing printed.
+  BatchRig damaged;
+  damaged.write("ini/BATCH_TAG_QTY.ini", "70000\r\n40\r\n");
+  EXPECT_EQ(Get_Batch_Tag(*damaged), "N/A");
+  EXPECT_EQ(damaged.count(), 0);
+  EXPECT_EQ(damaged.read("ini/BATCH_TAG_QTY.ini"), "70000\r\n40\r\n");
 }
 
 TEST(TextLabel, QuoteAndLineBreakStayInOneField) {
