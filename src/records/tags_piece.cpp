@@ -1,4 +1,5 @@
 #include <QVariant>
+#include <limits>
 
 #include "platform/db/station_db.h"
 #include "records/epl2.h"
@@ -92,7 +93,13 @@ QString FieldList(const QStringList& values) {
 void PrintDesignedTags(Station& st, const PieceTagArgs& a) {
   const double factor = DesignedLabelFactor(st, a.Part);
   if (factor == 0) return;
-  qint16 qty = qint16(RoundedCount(factor * a.Qty));
+  // A count beyond 16 bits (a damaged factor) would wrap to another number of labels.
+  const qint32 copies = RoundedCount(factor * a.Qty);
+  if (copies < std::numeric_limits<qint16>::min() || copies > std::numeric_limits<qint16>::max()) {
+    Write_Error_Log(st, "PrintZebraTag: " + a.Part + ": " + QString::number(copies) + " labels");
+    return;
+  }
+  qint16 qty = qint16(copies);
   if (qty == 0) qty = 1;
   const QString path = st.shell.params.NETWORK_PATH;
   if (path.startsWith("D:") || path.startsWith("A:")) return;

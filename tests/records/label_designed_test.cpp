@@ -178,7 +178,7 @@ struct Build25Rig : DesignedRig {
     Database material;
     EXPECT_TRUE(material.create(path("MATERIAL.MDB")));
     EXPECT_TRUE(material.createTable("EXTRUSION", {{"PART_NAME"}, {"strTemp"}}));
-    for (const auto& [part, factor] : {std::pair{"FR1", "2.5"}, {"NONE", "0"}})
+    for (const auto& [part, factor] : {std::pair{"FR1", "2.5"}, {"NONE", "0"}, {"FR40", "40"}})
       EXPECT_TRUE(material.exec("INSERT INTO EXTRUSION VALUES (?, ?)", {part, factor}));
     for (const char* name : {"FRAME", "SASH", "CART", "TEMP"}) {
       tables.page(name);
@@ -222,6 +222,8 @@ TEST(DesignedTags, KindAndLabelFactorChooseWhatPrints) {
       {"unknown kind", "FR1", "7|", "", 1, 0, ""},
       {"orders from drive D:", "FR1", "1|", "D:\\ORDERS", 1, 0, ""},
       {"cart", "FR1", "3|", "", 4, 2, "P1"},
+      // 1000 pieces at factor 40 make no 16-bit count (they wrapped to P-25536).
+      {"factor 40, 1000 pieces", "FR40", "1|", "", 1000, 0, ""},
   };
   for (const auto& c : cases) {
     Build25Rig rig;
