@@ -170,6 +170,22 @@ TEST_F(OptionsScreen, DecelerationRowOnPusherMachinesOnly) {
   EXPECT_FLOAT_EQ(rowValue(t, "DECEL", "Decel_Dist").toFloat(), 2.5f);
 }
 
+// Lengths are typed as a tape reads them: a fraction is its decimal (48 1/2, not 481).
+TEST_F(OptionsScreen, LengthsTypedWithAFractionKeepTheirValue) {
+  t->shell.machineRecord.Pusher = 1;
+  open();
+  screen->Text3->setText("48 1/2");
+  screen->txtDecel_Dist->setText("2 1/2");
+  screen->txtUSE_DECEL_DIST->setText("80-1/4");
+  screen->sscmdDONE->click();
+  const MotionState& m = t->machine.motion;
+  EXPECT_FLOAT_EQ(t->shell.params.MAX_DROP_LENGTH, 48.5f);
+  EXPECT_FLOAT_EQ(m.Decel_Dist, 2.5f);
+  EXPECT_FLOAT_EQ(m.Use_DECEL_DIST, 80.25f);
+  EXPECT_FLOAT_EQ(rowValue(t, "DECEL", "Decel_Dist").toFloat(), 2.5f);
+  EXPECT_FLOAT_EQ(rowValue(t, "DECEL", "Use_DECEL_DIST").toFloat(), 80.25f);
+}
+
 TEST_F(OptionsScreen, ImmediateButtonsChangeTheirValuesAtOnce) {
   open();
   EXPECT_TRUE(screen->optNotch->isChecked());
