@@ -52,10 +52,11 @@ qint32 FileLineCount(const QString& strFileName) {
 }
 
 void TwoSecondDelay(Clock& clock, bool) {
-  const QDateTime start = clock.now();
-  const QDateTime startSecond = start.addMSecs(-start.time().msec());
-  // Whole seconds later than start + 1.728 s: the second after next.
-  while (clock.now() < startSecond.addSecs(2)) clock.idle(10);
+  // Whole seconds later than start + 1.728 s: the second after next. Only the start's place in
+  // its second comes from the time of day; the wait itself runs on the steady count, so a clock
+  // set back meanwhile cannot stretch it.
+  const qint64 until = clock.elapsedMs() + 2000 - clock.now().time().msec();
+  while (clock.elapsedMs() < until) clock.idle(10);
 }
 
 QString NullCheck(const QVariant& Item) {

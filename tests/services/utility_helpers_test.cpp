@@ -97,3 +97,23 @@ TEST(ValueHelpers, TwoSecondDelayWaitsOneToTwoSeconds) {
   EXPECT_GE(t.clock->elapsedMs(), 1000);
   EXPECT_LE(t.clock->elapsedMs(), 2000);
 }
+
+// The time of day jumps an hour back at the first turn of the wait (the operator fixes the PC's
+// clock); the wait still ends within two seconds.
+TEST(ValueHelpers, TwoSecondDelayIsNotStretchedByAClockSetBack) {
+  class SetBackClock : public ManualClock {
+   public:
+    using ManualClock::ManualClock;
+    void idle(qint64 ms) override {
+      if (!setBack_) setNow(now().addSecs(-3600));
+      setBack_ = true;
+      ManualClock::idle(ms);
+    }
+
+   private:
+    bool setBack_ = false;
+  } clock(QDateTime(QDate(2026, 3, 29), QTime(2, 0, 0, 300)));
+  TwoSecondDelay(clock, true);
+  EXPECT_GE(clock.elapsedMs(), 1000);
+  EXPECT_LE(clock.elapsedMs(), 2000);
+}
