@@ -97,6 +97,12 @@ QString impossibleRow(const OrderParse& p, int& row) {
 
 }  // namespace
 
+QStringList orderFileLines(const QByteArray& bytes) {
+  // A text file ends at the end-of-file mark.
+  const qsizetype end = bytes.indexOf('\x1a');
+  return splitLines(withoutUtf8Mark(fromCp1252(end < 0 ? bytes : bytes.left(end))));
+}
+
 OrderParse parseOrderFile(int type, const QByteArray& bytes, const QStringList& lines,
                           const QString& path, const OrderFormat& f, NotchRun& notches) {
   switch (type) {
@@ -235,7 +241,7 @@ MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection) {
     }
     const QByteArray bytes = file.readAll();
     if (i == 0) firstBytes = bytes;
-    QStringList lines = splitLines(withoutUtf8Mark(fromCp1252(bytes)));
+    QStringList lines = orderFileLines(bytes);
     if (code == Build::Site10 && !lines.isEmpty() &&
         lines.first().contains(QStringLiteral("ERROR"), Qt::CaseInsensitive)) {
       QString msg = QStringLiteral("NO BATCH AVAILABLE.");

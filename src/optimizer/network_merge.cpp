@@ -219,9 +219,12 @@ void tellUpdateFault(Station& st, const MergeFault& fault) {
 }
 
 std::optional<QStringList> fileLines(const QString& path) {
-  const auto text = readTextFile(path);
-  if (!text) return std::nullopt;
-  QStringList lines = splitLines(*text);
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) return std::nullopt;
+  // Read as the import reads an order file.
+  QStringList lines = orderFileLines(bytes);
   while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
   return lines;
 }

@@ -143,6 +143,32 @@ TEST(MergeFiles, AnOrderFileNamedLikeAWorkTableBecomesAListOfItsOwn) {
   EXPECT_TRUE(t.dialogs->allAnswered());
 }
 
+// Older order systems end a file with the DOS end-of-file mark (Ctrl+Z) after its last line:
+// the file ends there, in both configurable formats.
+TEST(MergeFiles, AFileEndsAtTheDosEndOfFileMark) {
+  for (const bool fixed : {false, true}) {
+    SCOPED_TRACE(fixed ? "fixed" : "delimited");
+    TestStation t;
+    delimitedSettings(*t);
+    t->shell.params.MERGE_MACHINE_NO = "0";
+    QByteArray text = "SASH,white,10,2,O1,1,B1,R\r\nJAMB,white,20,1,O1,1,B1,R\r\n\x1a";
+    if (fixed) {
+      t->shell.params.MERGE_TYPE = 0;
+      t->shell.params.MERGE_FIELD = {1, 2, 3, 4, 0, 0, 0, 0, 0};
+      t->shell.params.MERGE_SIZE = {8, 6, 7, 3, 0, 0, 0, 0, 0};
+      text = "SASH    WHITE 10       2\r\nJAMB    WHITE 20       1\r\n\x1a";
+    }
+    t.write("orders/dos.txt", text);
+    MergeSelection sel;
+    sel.folder = t.path("orders");
+    sel.listed << "dos.txt";
+    sel.selected << 0;
+    EXPECT_EQ(MERGE_FILES(*t, sel).listName, "dos");
+    EXPECT_EQ(names(readCutlistRows(*t, "dos")), QStringList({"SASH/2", "JAMB/1"}));
+    EXPECT_TRUE(t.dialogs->allAnswered());
+  }
+}
+
 TEST(MergeFiles, DamagedFileLeavesEveryListAndFileAlone) {
   TestStation t;
   delimitedSettings(*t);

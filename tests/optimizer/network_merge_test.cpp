@@ -72,6 +72,20 @@ TEST_F(NetworkMerge, OrderFilesBecomeListsNamedAfterThemAndAreKeptInTheBackups) 
   EXPECT_EQ(list("ORD_12A"), (QStringList{"P2|RED|30|0/1|ORD2|3|B2|5|99|5|r|"}));
 }
 
+// Files are read as the import reads them: one saved as UTF-8 with its byte-order mark in
+// UTF-8, and up to the DOS end-of-file mark (Ctrl+Z) after its last line.
+TEST_F(NetworkMerge, AFileSavedAsUtf8AndEndedByCtrlZReadsAsTheImportReadsIt) {
+  QFile f(QDir(orders).filePath("JOB.dat"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("\xEF\xBB\xBFP\xC3\x89,white,10,1,O1,2,B1,r,5\r\n\x1a");
+  f.close();
+  MERGE_ORDER_FILES(st);
+  EXPECT_EQ(list("JOB"),
+            (QStringList{QString::fromUtf8("P\u00C9|WHITE|10|0/1|O1|2|B1|5|99|5|r|")}));
+  EXPECT_TRUE(waiting().isEmpty());
+  EXPECT_TRUE(t.dialogs->allAnswered());
+}
+
 TEST_F(NetworkMerge, AFileThatCannotBeReadStaysAndMakesNoList) {
   struct Case {
     const char* what;
