@@ -37,7 +37,8 @@ void finish(Station& st, const std::vector<CUTLIST_RECORD>& plan,
   const double mill = st.shell.params.MAT_STOCK_SIZE[0];
   w.clearPullLists();
   for (double stock : patternStock) {
-    w.lstStartSize.add(PlainForm(stock));
+    // The stock to pull is shown in the display unit.
+    w.lstStartSize.add(SingleText(float(stock * st.shell.params.unitFactor())));
     w.lstStartLocation.add(stock == mill ? QStringLiteral("STOCK") : QStringLiteral("DROP"));
     w.lst_BinName.add(QStringLiteral(" "));
   }
@@ -87,6 +88,9 @@ void READ_PREOPTIMIZED_FILE(Station& st, int& rail) {
       st, windows ? QStringLiteral("NAME, PATTERN, LENGTH, rowid") : QStringLiteral("rowid"));
   if (m.Mfg_Number == Build::Site8) std::reverse(rows.begin(), rows.end());
 
+  // The capacity and the stock lengths are inches; the list's lengths are in the display
+  // unit, and so are the plan's stock lengths (as in an optimized plan).
+  const double uf = p.unitFactor();
   const double kerf = p.MAT_SAW_KERF[0];
   const double start = m.Pusher != 0 ? p.MINDIM[0] : 0;
   const double capacity = p.MAT_STOCK_SIZE[0] - p.MAT_TRIM[0] + kerf - start;
@@ -120,7 +124,7 @@ void READ_PREOPTIMIZED_FILE(Station& st, int& rail) {
       piece.QTY = 1;
       piece.QTY_CUT = 0;
       piece.PATTERN = qint16(counter);
-      piece.PATTERN_LENGTH = float(patternStock.back());
+      piece.PATTERN_LENGTH = float(patternStock.back() * uf);
       if (piece.REMARKS.isEmpty()) piece.REMARKS = QStringLiteral(" ");
       plan.push_back(piece);
     }
@@ -133,12 +137,12 @@ void READ_PREOPTIMIZED_FILE(Station& st, int& rail) {
     skipping = false;
     const int pieces = std::abs(row.QTY - row.QTY_CUT);
     for (int i = 0; i < pieces; ++i) {
-      used += row.LENGTH + kerf;
+      used += row.LENGTH / uf + kerf;
       const bool newListPattern = counter == 0 || row.PATTERN != listPattern;
       if (newListPattern || (!windows && used > capacity)) {
         close();
         ++counter;
-        used = start + row.LENGTH + kerf;
+        used = start + row.LENGTH / uf + kerf;
         patternStock.push_back(newListPattern ? stockOf(row, counter == 1) : patternStock.back());
         listPattern = row.PATTERN;
       }

@@ -33,6 +33,18 @@ TEST_F(ListPatterns, APatternEndsWhereTheStockLengthIsFull) {
   EXPECT_EQ(w.lstStartSize.index, 0);
 }
 
+// The list holds millimetres, the mill length is kept in inches: the pieces fill the stick as
+// they do in inches, and the plan's stock lengths are millimetres as in an optimized plan.
+TEST_F(ListPatterns, OnAMetricStationMillimetrePiecesFillTheStockLength) {
+  st.shell.params.METRIC = 1;
+  st.shell.params.UNIT_FACTOR = 25.4f;
+  railPieces(0, {{1270, 3}});  // 50 in. each
+  build();
+  EXPECT_EQ(planText(), QStringList({"1:1270x1", "1:1270x1", "2:1270x1"}));
+  EXPECT_EQ(patternLengths(), QStringList({"3657.6", "3657.6", "3657.6"}));
+  EXPECT_EQ(pull(), QStringList({"3657.6 STOCK  ", "3657.6 STOCK  "}));
+}
+
 TEST_F(ListPatterns, AWindowListKeepsItsPatternsAndTheirStockLengths) {
   st.shell.machineRecord.WND_LIST_MODE = 1;
   railPieces(0, {{50, 1, "B1", "O1", "X^Y^96^", 1},
