@@ -158,7 +158,9 @@ bool Settings_Lock_Upper_Open(Station& st) {
 }
 
 bool Settings_Set_Maximum(Station& st, int axis, const QString& answer) {
-  const auto value = StrictDouble(answer.trimmed());
+  // Written with a fraction (130 1/4), the position is its decimal.
+  QString decimal = answer.trimmed();
+  const auto value = StrictDouble(GET_DECIMAL(decimal));
   if (answer.trimmed().isEmpty() || !value) return false;
   st.shell.params.MAXDIM[clampAxis(axis)] = float(*value / st.shell.params.UNIT_FACTOR);
   return true;
@@ -461,7 +463,8 @@ void settings::Set_Maximum_Key() {
   const int axis = st_.machine.CURRENT_AXIS;
   const QString answer = InputBox(st_.dialogs(), QStringLiteral("Enter the new MAXIMUM Position."));
   if (Settings_Set_Maximum(st_, axis, answer)) {
-    Text3->setText(answer.trimmed());
+    QString decimal = answer.trimmed();
+    Text3->setText(GET_DECIMAL(decimal));
     return;
   }
   // An empty answer, or one that is no number, keeps the stored maximum.

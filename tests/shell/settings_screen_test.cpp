@@ -168,6 +168,11 @@ TEST_F(SettingsScreen, MaximumKeyTakesOnlyANumber) {
   screen->Set_Maximum_Key();
   EXPECT_FLOAT_EQ(t->shell.params.MAXDIM[0], 120.5f);
   EXPECT_EQ(screen->Text3->text(), "120.5");
+  // A fraction is a number too; the box shows its decimal, which UPDATE reads back.
+  t.dialogs->expect("Enter the new MAXIMUM Position.", msgbox::Ok, "130 1/4");
+  screen->Set_Maximum_Key();
+  EXPECT_FLOAT_EQ(t->shell.params.MAXDIM[0], 130.25f);
+  EXPECT_EQ(screen->Text3->text(), "130.25");
 }
 
 // On a saw machine the dimensions shown are the axis' own, so an UPDATE without entries
