@@ -213,9 +213,11 @@ class PatternRun {
     const float backup = p_.BACKUP_DISTANCE[size_t(rail_)];
     if (backup != 0) {
       panel_.setStatus(QStringLiteral("Backing Up -- Press Continue Button"));
-      const float last =
-          (float(machine_.encoder(rail_)) / p_.STEPINCH[size_t(rail_)] + p_.MINDIM[size_t(rail_)]) /
-          p_.UNIT_FACTOR;
+      // A rail without counts per inch (0 in vro2.ini) stands at its minimum position, as
+      // on the manual screen, rather than at an infinite or NaN target.
+      const float stepinch = p_.STEPINCH[size_t(rail_)];
+      const float travelled = stepinch != 0 ? float(machine_.encoder(rail_)) / stepinch : 0.0f;
+      const float last = (travelled + p_.MINDIM[size_t(rail_)]) / p_.UNIT_FACTOR;
       st_.machine.AXIS_TARGET[size_t(ca)] =
           std::min(last + backup / p_.UNIT_FACTOR, p_.MAXDIM[size_t(ca)]);
       machine_.script(QStringLiteral("backup.scr"), rail_);

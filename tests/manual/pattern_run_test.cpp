@@ -167,6 +167,25 @@ TEST_F(PatternRunTest, BackupDistanceBacksUpFromTheEncoderPosition) {
   EXPECT_EQ(machine.statuses[2], "Backing Up -- Press Continue Button");
 }
 
+TEST_F(PatternRunTest, BackupOnARailWithoutCountsPerInchStartsFromTheMinimumPosition) {
+  // STEPINCH 0 from a damaged vro2.ini: the back-up target stayed NaN (encoder 0) or ran to
+  // MAXDIM (any other count) instead of a number within the rail.
+  for (const qint32 count : {0, 3850}) {
+    SCOPED_TRACE(count);
+    Parameters& p = st.shell.params;
+    p.STEPINCH[0] = 0;
+    p.MINDIM[0] = 2;
+    p.MAXDIM[0] = 45;
+    p.BACKUP_DISTANCE[0] = 5;
+    machine.count = count;
+    machine.actions.clear();
+    load({"40"});
+    Pattern_Start(st, panel, machine);
+    ASSERT_EQ(machine.actions.size(), 4);
+    EXPECT_EQ(machine.actions[2], "backup.scr 0 at 7.000");
+  }
+}
+
 TEST_F(PatternRunTest, TheProcessLayoutRunsOncePerStart) {
   t.write(kProcessLayoutMarker, "");
   load({"10"}, 4);
