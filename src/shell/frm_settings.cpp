@@ -467,8 +467,10 @@ void settings::Set_Maximum_Key() {
     Text3->setText(GET_DECIMAL(decimal));
     return;
   }
-  // An empty answer, or one that is no number, keeps the stored maximum.
-  Text3->setText(SingleText(st_.shell.params.MAXDIM[size_t(qBound(0, axis, 3))]));
+  // An empty answer, or one that is no number, keeps the stored maximum, shown in the
+  // display units UPDATE reads the box in (in inches, a metric UPDATE divided it again).
+  const Parameters& p = st_.shell.params;
+  Text3->setText(SingleText(p.MAXDIM[size_t(qBound(0, axis, 3))] * p.UNIT_FACTOR));
 }
 
 void settings::keyReleaseEvent(QKeyEvent* event) {

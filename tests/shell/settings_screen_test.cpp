@@ -175,6 +175,20 @@ TEST_F(SettingsScreen, MaximumKeyTakesOnlyANumber) {
   EXPECT_EQ(screen->Text3->text(), "130.25");
 }
 
+// A metric screen reads the maximum box in millimetres: the stored maximum put back after
+// an empty answer must be millimetres too, or UPDATE shrinks it by 25.4.
+TEST_F(SettingsScreen, MetricMaximumKeptByAnEmptyAnswerSurvivesUpdate) {
+  Parameters& p = t->shell.params;
+  p.METRIC = 1;
+  p.UNIT_FACTOR = 25.4f;
+  open();
+  t.dialogs->expect("Enter the new MAXIMUM Position.", msgbox::Ok, "");
+  screen->Set_Maximum_Key();
+  EXPECT_EQ(screen->Text3->text(), "2540");
+  screen->SSCommand1->click();
+  EXPECT_FLOAT_EQ(p.MAXDIM[0], 100);
+}
+
 // On a saw machine the dimensions shown are the axis' own, so an UPDATE without entries
 // keeps them; a notcher shows its photo-eye distances.
 TEST_F(SettingsScreen, UpdateWithoutEntriesKeepsEveryDimension) {
