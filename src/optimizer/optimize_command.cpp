@@ -305,13 +305,7 @@ void SSCommand5_Click(Station& st, int rail) {
     if (m.Mfg_Number == Build::Site9) p.MAT_TRIM[rail] = trim + 1.2f;
     const StockFile stock = stockFile(st, rail, h, pieceOffset);
     p.MAT_TRIM[rail] = trim;
-    if (!writeFileAtomic(st.files.path("lenfit.stk"), stock.text.toLatin1())) {
-      // The optimizer would plan this part on the stock file of an earlier run.
-      Write_Error_Log(st, "SSCommand5_Click: lenfit.stk could not be written");
-      MsgBox(st.dialogs(), "lenfit.stk COULD NOT BE WRITTEN.\r\nNO PLAN WAS MADE.",
-             msgbox::OkOnly | msgbox::Critical, "Optimization Failure");
-      return;
-    }
+    if (!Write_Stock_File(st, stock.text, "SSCommand5_Click")) return;
 
     if (OUT_OF_MATERIAL(st, stock.text)) {
       MsgBox(st.dialogs(),

@@ -83,6 +83,14 @@ void Close_Optimizer_Progress(Station& st) {
   st.front().endProgress();
 }
 
+bool Write_Stock_File(Station& st, const QString& text, const QString& caller) {
+  if (writeFileAtomic(st.files.path("lenfit.stk"), text.toLatin1())) return true;
+  Write_Error_Log(st, caller + ": lenfit.stk could not be written");
+  MsgBox(st.dialogs(), "lenfit.stk COULD NOT BE WRITTEN.\r\nNO PLAN WAS MADE.",
+         msgbox::OkOnly | msgbox::Critical, "Optimization Failure");
+  return false;
+}
+
 qint16 OPTIMIZE_RUN(Station& st, float minDropLength, int mode) {
   // Only a run that holds the guard touches the files; a caller without one gets one here.
   std::optional<ExchangeFilesGuard> own;

@@ -58,6 +58,11 @@ void Log_Library_Solve(Station& st, const cutopt::SolveReport& report);
 // entries. The caller holds the ExchangeFilesGuard (a call without one takes it).
 qint16 OPTIMIZE_RUN(Station& st, float minDropLength, int mode);
 
+// Replaces lenfit.stk, the stock and pieces of the next OPTIMIZE_RUN. False, logged under
+// `caller` and told to the operator when it cannot be written: the run would otherwise plan
+// on the stock file an earlier run left.
+bool Write_Stock_File(Station& st, const QString& text, const QString& caller);
+
 // Puts back the stock lengths of lenfit.stk where a pattern's length differs from its
 // entry by less than 1/64 in.
 void MATCH_OPT_STOCK(Station& st);

@@ -113,15 +113,15 @@ QList<PullSummaryRow> pullGroup(Station& st, const PullGroup& g, bool withDrops)
   }
   QString stock = drops.isEmpty() ? racks : Merge_Stock_Texts(drops, racks);
   if (Stock_Text_Count(stock) <= 0) stock = Mill_Stock_Text(st);
-  writeFileAtomic(st.files.path(QStringLiteral("lenfit.stk")),
-                  Pull_Stock_File(st, stock, uniques).toLatin1());
+  const bool stockWritten =
+      Write_Stock_File(st, Pull_Stock_File(st, stock, uniques), QStringLiteral("PULL_REPORT"));
 
   Delay(st.clock(), 0.1);
   Show_Optimizer_Progress(st, Pull_Progress_Caption(g));
   Advance_Optimizer_Progress(st, 5);
   Delay(st.clock(), 0.2);
   // A failed run was told to the operator; its group gets no loads and no yield.
-  const bool optimized = OPTIMIZE_RUN(st, 0, 0) != 0;
+  const bool optimized = stockWritten && OPTIMIZE_RUN(st, 0, 0) != 0;
 
   const QStringList cut =
       optimized
@@ -134,7 +134,8 @@ QList<PullSummaryRow> pullGroup(Station& st, const PullGroup& g, bool withDrops)
   QList<PullSummaryRow> rows;
   if (!withDrops) {
     rows.append({g.name, g.finish, loads, g.batch, yield, yield, millSize});
-    READ_OPTIMIZED_FILE(st, 0, false);
+    // Without this group's stock file nothing was planned: the result on disk is another's.
+    if (stockWritten) READ_OPTIMIZED_FILE(st, 0, false);
   } else if (drops.isEmpty()) {
     rows.append({g.name, g.finish, loads, QStringLiteral("STOCK ONLY"), yield, yield, millSize});
   } else {

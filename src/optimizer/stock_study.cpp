@@ -41,8 +41,8 @@ bool appendLine(Station& st, const QString& name, const QString& line) {
 }
 
 // lenfit.stk of one study run: the stock entries (lengths in inches, trim taken off) and
-// rail 0's distinct pieces.
-void writeStockFile(Station& st, const QList<float>& stickLengths) {
+// rail 0's distinct pieces. False when it could not be written (the operator was told).
+bool writeStockFile(Station& st, const QList<float>& stickLengths) {
   const Parameters& p = st.shell.params;
   const OptimizerState& o = st.optimizer;
   const int current = qBound(0, int(st.machine.CURRENT_AXIS), 3);
@@ -58,7 +58,7 @@ void writeStockFile(Station& st, const QList<float>& stickLengths) {
     const float length = p.METRIC != 0 ? o.UNIQUE_LENGTH[i] / uf : o.UNIQUE_LENGTH[i];
     text += PrintForm(o.UNIQUE_QTY[i]) + '\\' + PrintForm(length) + '\\';
   }
-  writeFileAtomic(st.files.path("lenfit.stk"), text.toLatin1());
+  return Write_Stock_File(st, text, "STOCK_STUDY");
 }
 
 // The patterns of the last run with their yields (lenfit.cut and lenfit.yld).
@@ -185,7 +185,7 @@ void STOCK_LENGTH_OPTIMIZE(Station& st, float firstLength, float lastLength) {
   const int steps = int(std::floor(lastLength - firstLength + 1e-4)) + 1;
   for (int i = 0; i < steps; ++i) {
     const float L = firstLength + i;
-    writeStockFile(st, {L});
+    if (!writeStockFile(st, {L})) break;
     const auto result =
         run(st, "OPTIMIZING - " + part + "-" + PlainForm(L) + "in." + "-" + batch, part);
     if (!result) break;
@@ -222,7 +222,7 @@ void STOCK_LENGTH_OPTIMIZE(Station& st, float firstLength, float lastLength) {
     const float F = firstOfPair;
     for (int i = 0; i < steps; ++i) {
       const float L = firstLength + i;
-      writeStockFile(st, {L, F});
+      if (!writeStockFile(st, {L, F})) break;
       const auto result = run(
           st,
           "OPTIMIZING - " + part + "-" + PlainForm(L) + "," + PlainForm(F) + "in." + "-" + batch,

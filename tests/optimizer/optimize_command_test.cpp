@@ -2,11 +2,7 @@
 
 #include <QTimer>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
+#include "common/unchangeable_file.h"
 #include "optimizer/optimize_command.h"
 #include "optimizer/optimize_run.h"
 #include "optimizer/plan_fixture.h"
@@ -91,21 +87,8 @@ TEST_F(OptimizeCommand, StockThatCannotCoverThePiecesOpensTheDropBins) {
 // stock file an earlier run left.
 TEST_F(OptimizeCommand, AStockFileThatCannotBeWrittenMakesNoPlan) {
   t.write("lenfit.stk", " 2 \\ 1 \\144.\\ 9999 \\ 1 \\.125\\ 1 \\ 3 \\ 20 \\");
-  // The old file made unchangeable, as a file held open by another program is on the plant's PC.
-  struct Immutable {
-    int fd = -1;
-    int flags = 0;
-    explicit Immutable(const QString& path) : fd(::open(path.toLocal8Bit().constData(), O_RDONLY)) {
-      if (fd < 0 || ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) return;
-      int set = flags | FS_IMMUTABLE_FL;
-      if (ioctl(fd, FS_IOC_SETFLAGS, &set) != 0) flags = -1;
-    }
-    bool held() const { return fd >= 0 && flags >= 0; }
-    ~Immutable() {
-      if (held()) ioctl(fd, FS_IOC_SETFLAGS, &flags);
-      if (fd >= 0) ::close(fd);
-    }
-  } old(t.path("lenfit.stk"));
+  // The old file made unchangeable, as a file held open by another program is.
+  const UnchangeableFile old(t.path("lenfit.stk"));
   if (!old.held()) GTEST_SKIP() << "files cannot be made unchangeable here";
   railPieces(0, {{50, 2}});
   t.dialogs->expect("lenfit.stk COULD NOT BE WRITTEN", msgbox::Ok);

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QPushButton>
 
+#include "common/unchangeable_file.h"
 #include "cutlists/cutlist_go.h"
 #include "optimizer/list_select.h"
 #include "optimizer/plan_fixture.h"
@@ -176,6 +177,21 @@ TEST_F(PullReport, AGroupTheOptimizerCannotCutGivesARowOfNoYieldAndTheReportGoes
   ASSERT_EQ(rows.size(), 2) << rows.join("\n").toStdString();
   EXPECT_TRUE(rows[0].startsWith("P2 WHITE||.0%|")) << rows[0].toStdString();
   EXPECT_TRUE(rows[1].startsWith("P1 WHITE|1|")) << rows[1].toStdString();
+}
+
+// A stock file that cannot be replaced is told; the group is not planned on the stock file an
+// earlier group left.
+TEST_F(PullReport, AStockFileThatCannotBeWrittenGivesTheGroupNoYield) {
+  t.write("lenfit.stk", " 2 \\ 1 \\144.\\ 9999 \\ 1 \\.125\\ 1 \\ 3 \\ 20 \\");
+  const UnchangeableFile old(t.path("lenfit.stk"));
+  if (!old.held()) GTEST_SKIP() << "files cannot be made unchangeable here";
+  makeList("JOB", {row("P1", "WHITE", 2, 50)});
+  t.dialogs->expect("lenfit.stk COULD NOT BE WRITTEN", msgbox::Ok);
+  PRINT_PULL_REPORT(st, "JOB");
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  const QStringList rows = summary();
+  ASSERT_EQ(rows.size(), 1) << rows.join("\n").toStdString();
+  EXPECT_TRUE(rows[0].startsWith("P1 WHITE||.0%|")) << rows[0].toStdString();
 }
 
 TEST_F(PullReport, YieldsThatStayAtZeroGiveARowOfNoYieldAndTheReportGoesOn) {

@@ -4,6 +4,7 @@
 
 #include "common/test_station.h"
 
+#include "common/unchangeable_file.h"
 #include "optimizer/optimize_command.h"
 #include "optimizer/part_selection.h"
 #include "optimizer/plan_fixture.h"
@@ -124,6 +125,22 @@ TEST_F(StockStudy, EveryLengthOfTheRangeAloneThenPairedWithTheBestCandidate) {
   // Nothing to cut: the rail has no plan.
   EXPECT_TRUE(plan(0).empty());
   EXPECT_TRUE(t.dialogs->allAnswered());
+}
+
+// A stock file that cannot be replaced ends the study at once: no length is scored on the stock
+// file an earlier run left.
+TEST_F(StockStudy, AStockFileThatCannotBeWrittenScoresNoLength) {
+  t.write("lenfit.stk", " 2 \\ 1 \\144.\\ 9999 \\ 1 \\.125\\ 1 \\ 3 \\ 20 \\");
+  const UnchangeableFile old(t.path("lenfit.stk"));
+  if (!old.held()) GTEST_SKIP() << "files cannot be made unchangeable here";
+  st.cutlists.DUAL_MIN_LENGTH = 190;
+  st.cutlists.DUAL_MAX_LENGTH = 192;
+  railPieces(0, {{50, 7}, {40, 5}});
+  t.dialogs->expect("lenfit.stk COULD NOT BE WRITTEN", msgbox::Ok);
+  SSCommand5_Click(st, 0);
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_LE(lines("YIELD_REPORT.DAT").size(), 1)
+      << lines("YIELD_REPORT.DAT").join("\n").toStdString();
 }
 
 TEST_F(StockStudy, OnePatternOrNoPairsLeaveThePairValuesAtZero) {
