@@ -201,6 +201,11 @@ bool MaterialGridModel::setData(const QModelIndex& index, const QVariant& value,
   if (role != Qt::EditRole) return false;
   const QString typed = value.toString().toUpper();
   const auto cleaned = Material_Cell_Value(c.field, typed);
+  // A negative kerf or trim would let the optimizer plan more than the stick holds.
+  if (cleaned && isOneOf(c.field, {"SAW_kerf", "INFO", "TRIM"}) && cleaned->toDouble() < 0) {
+    MsgBox(st_.dialogs(), "\"" + typed + "\" CANNOT BE NEGATIVE.");
+    return false;
+  }
   if (!cleaned) {
     MsgBox(st_.dialogs(), "\"" + typed + "\" IS NOT A NUMBER.");
     return false;

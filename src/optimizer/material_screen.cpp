@@ -240,6 +240,11 @@ bool Global_Kerf_Change(Station& st) {
     if (!typed.isEmpty()) MsgBox(st.dialogs(), "\"" + typed + "\" IS NOT A NUMBER.");
     return false;
   }
+  // A negative kerf would let the optimizer plan more than the stick holds.
+  if (*kerf < 0) {
+    MsgBox(st.dialogs(), "\"" + typed + "\" CANNOT BE NEGATIVE.");
+    return false;
+  }
   Database db;
   if (!openMaterial(st, db)) return false;
   if (!db.exec("UPDATE EXTRUSION SET SAW_kerf = ?, INFO = ?", {*kerf, decimal})) {

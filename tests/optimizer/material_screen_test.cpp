@@ -315,6 +315,14 @@ TEST_F(MaterialScreenTest, GridCellsAreCheckedBeforeTheyAreStored) {
   const int waste = columnOf(screen, "MIN_OPT_LENGTH");
   EXPECT_FALSE(m.setData(m.index(row, waste), "abc"));
   EXPECT_EQ(column(t, "FRAME-2", "MIN_OPT_LENGTH").toDouble(), 30);
+  // A negative kerf or trim is refused: the optimizer would plan more than the stick holds.
+  for (const char* field : {"TRIM", "SAW_kerf"}) {
+    SCOPED_TRACE(field);
+    const QVariant before = column(t, "FRAME-2", field);
+    t.dialogs->expect("\"-6\" CANNOT BE NEGATIVE.", msgbox::Ok);
+    EXPECT_FALSE(m.setData(m.index(row, columnOf(screen, field)), "-6"));
+    EXPECT_EQ(column(t, "FRAME-2", field), before);
+  }
 
   const int cutDrop = columnOf(screen, "CUT_DROP");
   EXPECT_TRUE(m.setData(m.index(row, cutDrop), Qt::Checked, Qt::CheckStateRole));
@@ -435,10 +443,17 @@ TEST_F(MaterialScreenTest, GlobalKerfChangesEveryRowOnlyForANumber) {
   st.shell.params.UNIT_FACTOR = 25.4f;
   st.shell.params.MAT_SAW_KERF[0] = 0.125f;
   frmMATERIAL& screen = show("FRAME");
-  for (const QString answer : {QString(), QString("abc"), QString("3 mm")}) {
+  const struct {
+    QString answer;
+    QString refusal;
+  } refused[] = {{"", ""},
+                 {"abc", "IS NOT A NUMBER."},
+                 {"3 mm", "IS NOT A NUMBER."},
+                 {"-1/8", "CANNOT BE NEGATIVE."}};
+  for (const auto& [answer, refusal] : refused) {
     t.dialogs->expect("ENTER THE KERF FOR ALL MATERIALS.", answer.isEmpty() ? msgbox::Cancel : 1,
                       answer);
-    if (!answer.isEmpty()) t.dialogs->expect("\"" + answer + "\" IS NOT A NUMBER.", msgbox::Ok);
+    if (!answer.isEmpty()) t.dialogs->expect("\"" + answer + "\" " + refusal, msgbox::Ok);
     screen.Global_Kerf_Click();
     EXPECT_TRUE(t.dialogs->allAnswered());
   }
