@@ -193,11 +193,25 @@ class NotcherRun {
     cut.qty0 = cut.quantity;
     Book_Cut(st_, cut);
     if (onSaw1) count(cut.quantity, counter::Patterns);
+    // The stick is counted with its last piece, before the held notch and the eject: a script
+    // whose error picture waits for the operator (or a power cut then) leaves no stick cut and
+    // uncounted.
+    if (lastPiece) countStick();
     if (heldNotch_) {
       machine_.notch(float(*heldNotch_));
       heldNotch_.reset();
     }
     return true;
+  }
+
+  // The finished pattern's sticks and yield, read before the next pattern replaces them.
+  void countStick() {
+    const double quantity = RoundHalfEven(Val(w_.lst_Qty.first()));
+    const double yield = Val(w_.txtYIELD) / 100;
+    count(float(quantity), counter::Sticks);
+    // The mean yield is weighed by the sticks it was sent for: this pattern's.
+    Update_REPORT_DATA(st_, float(yield * quantity), counter::MeanYield, 0,
+                       RailQuantities{{quantity, std::nullopt}});
   }
 
   // The pattern's pieces are all booked. A stop (before or during the eject) skips the eject
@@ -210,17 +224,10 @@ class NotcherRun {
       machine_.eject();
       stopped = halted();
     }
-    // The finished pattern's figures, read before the next pattern replaces them.
-    const double quantity = RoundHalfEven(Val(w_.lst_Qty.first()));
-    const double yield = Val(w_.txtYIELD) / 100;
     if (Val(w_.Text12) > 1) {
       SSCommand1_Click(st_, 0);
       status(QStringLiteral("Load Next Length"));
     }
-    count(float(quantity), counter::Sticks);
-    // The mean yield is weighed by the sticks it was sent for: this pattern's.
-    Update_REPORT_DATA(st_, float(yield * quantity), counter::MeanYield, 0,
-                       RailQuantities{{quantity, std::nullopt}});
     if (st_.shell.DEMO != 0) Delay(st_.clock(), 0.5);
     return !stopped;
   }

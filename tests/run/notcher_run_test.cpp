@@ -58,8 +58,14 @@ class NotcherRun : public RecordsFixture {
 TEST_F(NotcherRun, RunsTheListNotchingHoldingTheFinalNotchAndEjectingEachPattern) {
   t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
   QList<double> yields;  // each pattern's yield as the rail shows it at its eject
+  // The stick is counted with its last piece: an eject or held notch whose error picture
+  // waits for the operator finds the pattern and stick counters even.
+  QStringList countedAt;
   machine.during = [&](const QString& action) {
     if (action == "eject") yields << Val(st.run.rail[0].txtYIELD) / 100;
+    if (action == "eject" || action == "notch 28.000")
+      countedAt << action + " " + counters().value("PATTERNS").toString() + "/" +
+                       counters().value("NO_STICKS").toString();
   };
   Run_Optimize_List(st, machine);
 
@@ -70,6 +76,7 @@ TEST_F(NotcherRun, RunsTheListNotchingHoldingTheFinalNotchAndEjectingEachPattern
                          "cut2 30.000", "notch 28.000",                  // held until saw 1 cut
                          "reset", "eject",                               // end of pattern 1
                          "home", "cut2 3.000", "reset", "cut2 50.000", "reset", "eject"}));
+  EXPECT_EQ(countedAt, QStringList({"notch 28.000 1/1", "eject 1/1", "eject 2/2"}));
   EXPECT_EQ(machine.statuses[8], "CUTTING LAST PART ON SAW 1 -- Place Part in B2");
   EXPECT_EQ(machine.statuses[5], "CUTTING PART ON SAW 2 -- Place Part in B1");
   EXPECT_EQ(st.run.rail[0].txtSTATUS, "LIST COMPLETE");
