@@ -23,6 +23,16 @@ inline MergeSelection orders(TestStation& t, const QStringList& fixtures) {
   return s;
 }
 
+// An order file written into the station's "orders" folder, selected alone.
+inline MergeSelection writtenOrder(TestStation& t, const QString& file, const QByteArray& text) {
+  t.write("orders/" + file, text);
+  MergeSelection s;
+  s.folder = t.path("orders");
+  s.listed << file;
+  s.selected << 0;
+  return s;
+}
+
 // The rows of a list as NAME/QTY.
 inline QStringList names(const std::vector<CUTLIST_RECORD>& rows) {
   QStringList out;

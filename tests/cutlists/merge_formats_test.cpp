@@ -87,11 +87,7 @@ TEST(MergeFormats, EachFormatImportsAndAMalformedFileChangesNothing) {
     EXPECT_FALSE(QFile::exists(t.path("orders/" + c.file)));
 
     const QString bad = "bad" + c.mask.mid(1);
-    t.write("orders/" + bad, c.bad);
-    MergeSelection sel;
-    sel.folder = t.path("orders");
-    sel.listed << bad;
-    sel.selected << 0;
+    const MergeSelection sel = writtenOrder(t, bad, c.bad);
     t.dialogs->expect(bad + " WAS NOT IMPORTED.\n" + c.badWhere, msgbox::Ok);
     EXPECT_TRUE(MERGE_FILES(*t, sel).listName.isEmpty());
     Database db;

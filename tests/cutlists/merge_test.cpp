@@ -114,11 +114,7 @@ TEST(MergeFiles, AFileSavedAsUtf8WithItsMarkReadsLikeOneInTheCodePage) {
     SCOPED_TRACE(text.toStdString());
     TestStation t;
     delimitedSettings(*t);
-    t.write("orders/excel.csv", text);
-    MergeSelection sel;
-    sel.folder = t.path("orders");
-    sel.listed << "excel.csv";
-    sel.selected << 0;
+    const MergeSelection sel = writtenOrder(t, "excel.csv", text);
     EXPECT_EQ(MERGE_FILES(*t, sel).listName, "excel");
     const auto rows = readCutlistRows(*t, "excel");
     EXPECT_EQ(names(rows), QStringList({QString::fromUtf8("FEN\u00CATRE/2")}));
@@ -132,11 +128,7 @@ TEST(MergeFiles, AFileSavedAsUtf8WithItsMarkReadsLikeOneInTheCodePage) {
 TEST(MergeFiles, AnOrderFileNamedLikeAWorkTableBecomesAListOfItsOwn) {
   TestStation t;
   delimitedSettings(*t);
-  t.write("orders/cutlist.csv", "SASH,white,10,2,O1,1,B1,R\n");
-  MergeSelection sel;
-  sel.folder = t.path("orders");
-  sel.listed << "cutlist.csv";
-  sel.selected << 0;
+  const MergeSelection sel = writtenOrder(t, "cutlist.csv", "SASH,white,10,2,O1,1,B1,R\n");
   t.dialogs->expect("The name already exists", msgbox::No);
   EXPECT_EQ(MERGE_FILES(*t, sel).listName, "CUTLIST1");
   EXPECT_EQ(names(readCutlistRows(*t, "CUTLIST1")), QStringList({"SASH/2"}));
@@ -158,11 +150,7 @@ TEST(MergeFiles, AFileEndsAtTheDosEndOfFileMark) {
       t->shell.params.MERGE_SIZE = {8, 6, 7, 3, 0, 0, 0, 0, 0};
       text = "SASH    WHITE 10       2\r\nJAMB    WHITE 20       1\r\n\x1a";
     }
-    t.write("orders/dos.txt", text);
-    MergeSelection sel;
-    sel.folder = t.path("orders");
-    sel.listed << "dos.txt";
-    sel.selected << 0;
+    const MergeSelection sel = writtenOrder(t, "dos.txt", text);
     EXPECT_EQ(MERGE_FILES(*t, sel).listName, "dos");
     EXPECT_EQ(names(readCutlistRows(*t, "dos")), QStringList({"SASH/2", "JAMB/1"}));
     EXPECT_TRUE(t.dialogs->allAnswered());
@@ -198,11 +186,7 @@ TEST(MergeFiles, AFormatWithoutAParserIsRefusedBeforeAnythingChanges) {
 
   // Every other format has its parser: the list is replaced when the operator says so.
   t->shell.params.MERGE_TYPE = 9;
-  t.write("orders/basic.csv", "WH123SASH,O1,B2,36.5\n");
-  MergeSelection sel;
-  sel.folder = t.path("orders");
-  sel.listed << "basic.csv";
-  sel.selected << 0;
+  const MergeSelection sel = writtenOrder(t, "basic.csv", "WH123SASH,O1,B2,36.5\n");
   t.dialogs->expect("The name already exists", msgbox::No);
   EXPECT_EQ(MERGE_FILES(*t, sel).listName, "basic");
   EXPECT_EQ(names(readCutlistRows(*t, "basic")), QStringList({"SASH/1"}));
@@ -236,12 +220,10 @@ TEST(MergeFiles, ImpossiblePiecesStopTheImportAtTheirLine) {
         second = f.value(0).leftJustified(8) + f.value(1).leftJustified(8) +
                  f.value(2).leftJustified(14) + f.value(3);
       }
-      t.write("orders/o.csv", (fixed ? "FRAME   WHITE   10            1\n" : "FRAME,WHITE,10,1\n") +
-                                  second.toUtf8() + "\n");
-      MergeSelection sel;
-      sel.folder = t.path("orders");
-      sel.listed << "o.csv";
-      sel.selected << 0;
+      const MergeSelection sel =
+          writtenOrder(t, "o.csv",
+                       (fixed ? "FRAME   WHITE   10            1\n" : "FRAME,WHITE,10,1\n") +
+                           second.toUtf8() + "\n");
       t.dialogs->expect("o.csv WAS NOT IMPORTED.\n" + c.want, msgbox::Ok);
       EXPECT_TRUE(MERGE_FILES(*t, sel).listName.isEmpty()) << c.line.toStdString();
       EXPECT_TRUE(readCutlistRows(*t, "o").empty());
@@ -471,11 +453,7 @@ TEST(MergeFiles, AFileWithoutRowsOrWithTooManyPiecesChangesNothing) {
     t->shell.machineRecord.Mfg_Number = Build::Site25;  // replaces "OPTIMIZE" without asking
     t->shell.params.DELETE_AFTER_MERGE = 1;
     ASSERT_NO_FATAL_FAILURE(listWithOneRow(t, "OPTIMIZE"));
-    t.write("orders/o.csv", c.content);
-    MergeSelection sel;
-    sel.folder = t.path("orders");
-    sel.listed << "o.csv";
-    sel.selected << 0;
+    const MergeSelection sel = writtenOrder(t, "o.csv", c.content);
     if (c.want.isEmpty()) {
       EXPECT_EQ(MERGE_FILES(*t, sel).listName, "OPTIMIZE");
       EXPECT_EQ(readCutlistRows(*t, "OPTIMIZE").size(), 4u);
