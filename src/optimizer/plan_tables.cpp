@@ -194,7 +194,7 @@ std::vector<CUTLIST_RECORD> planRows(Station& st, int rail, const QList<CutPatte
         t = {binText(first), orderText(first), remarksText(first)};
       } else {
         for (const CUTLIST_RECORD* s : from) {
-          t.bin += binText(s) + QStringLiteral("  \\  ");
+          t.bin += binText(s) + kPlanBinJoint;
           t.order += orderText(s) + '\\';
           t.remarks += remarksText(s) + '\\';
         }

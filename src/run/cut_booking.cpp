@@ -5,6 +5,7 @@
 
 #include "cutlists/cutlist_store.h"
 #include "cutlists/recuts.h"
+#include "optimizer/plan_tables.h"
 #include "records/booking.h"
 #include "records/counters.h"
 #include "records/server_sync.h"
@@ -27,9 +28,6 @@ constexpr double kLengthTolerance = 0.001;
 constexpr int kMaxSpreadRows = 301;
 
 const QString kBinSeparator = QStringLiteral("\\");
-// How the plan joins the bins of a line that stands for several pieces: each bin followed by
-// this, the blanks at the very end trimmed.
-const QString kPlanBinJoint = QStringLiteral("  \\  ");
 
 struct MatchingRow {
   qint64 rowid = 0;
