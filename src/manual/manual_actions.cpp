@@ -141,8 +141,7 @@ void sscmdManTEST_Click(Station& st, int h) {
     return;
   }
   // A position written with a fraction (42 1/2) is read as its decimal, not as 421.
-  QString decimal = answer;
-  st.machine.AXIS_TARGET[size_t(h)] = float(Val(GET_DECIMAL(decimal)));
+  st.machine.AXIS_TARGET[size_t(h)] = float(Typed_Length(answer));
   st.machine.motion.VERIFY_MOVE_FLAG = -1;
   READ_SCRIPT(st, QStringLiteral("move%1.scr").arg(h), qint16(h));
 }

@@ -41,8 +41,7 @@ QVariant Pattern_Cell_Value(const PatternGridColumn& column, int columnIndex, co
   if (columnIndex == 2) return RoundHalfEven(Val(typed));
   // The process layout's order, item and part cells keep their text.
   if (!column.number) return typed;
-  QString text = typed;
-  const double value = Val(GET_DECIMAL(text));
+  const double value = Typed_Length(typed);
   return MaskedNumber(Format(value, QStringLiteral("###.00#"))).value_or(0);
 }
 

@@ -59,11 +59,6 @@ bool findPart(RecordSet& rs, const QString& name) {
 
 }  // namespace
 
-double Typed_Length(const QString& typed) {
-  QString text = typed;
-  return Val(GET_DECIMAL(text));
-}
-
 std::optional<qint64> Material_Name_Row(Database& db, const QString& name, qint64 exceptRowId) {
   const QVariant row = db.scalar(
       "SELECT rowid FROM EXTRUSION WHERE PART_NAME = ? AND rowid <> ? ORDER BY rowid LIMIT 1",
@@ -328,8 +323,7 @@ namespace {
 std::optional<double> keypadLength(Station& st, const QString& heading) {
   Request_Keypad(st, 73);
   if (!Show_Keypad(st, {73, heading})) return std::nullopt;
-  QString answer = st.services.DIALOG_RESULT;
-  return Val(GET_DECIMAL(answer));
+  return Typed_Length(st.services.DIALOG_RESULT);
 }
 
 }  // namespace

@@ -14,10 +14,6 @@ class Station;
 // Rows hold lengths in the display unit (millimetres when METRIC is set); the record
 // holds inches.
 
-// A length typed on a screen: its number, a fraction (1/8, 144 1/2, 12-3/4) read as its
-// decimal; a text that starts with no number is 0.
-double Typed_Length(const QString& typed);
-
 // The row, other than `exceptRowId`, that holds a part name already (names compare
 // without regard to case); nothing when the name is free. Every lookup by name finds one
 // row only, so a second row of a name would never be loaded.

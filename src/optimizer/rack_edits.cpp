@@ -43,8 +43,7 @@ std::optional<QVariant> Check_Slot_Value(Station& st, const QString& column, con
   if (isColumn(column, "QTY")) {
     const double v = Val(text);
     if (v == 0) return QVariant(0);
-    QString typed = text;
-    const double whole = Val(Format(Val(GET_DECIMAL(typed)), QStringLiteral("###")));
+    const double whole = Val(Format(Typed_Length(text), QStringLiteral("###")));
     if (v < 0 || whole > 32767) {
       MsgBox(st.dialogs(), QStringLiteral("Invalid Quantity!"), msgbox::Critical,
              QStringLiteral("ERROR"));

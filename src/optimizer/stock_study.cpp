@@ -117,8 +117,7 @@ void Ask_Study_Limits(Station& st) {
   c.DUAL_LIMITS_ASKED = true;
   // Lengths, so a fraction (190 1/2) is read as its decimal, not as 1901.
   const auto length = [&](const char* prompt, const char* title, const char* proposed) {
-    QString typed = InputBox(st.dialogs(), prompt, title, proposed);
-    return float(Val(GET_DECIMAL(typed)));
+    return float(Typed_Length(InputBox(st.dialogs(), prompt, title, proposed)));
   };
   c.DUAL_MIN_LENGTH = length("Enter the MINIMUM Length.", "Minimum Distance", "190");
   if (c.DUAL_MIN_LENGTH < 100) c.DUAL_MIN_LENGTH = 100;

@@ -131,8 +131,7 @@ void AxisDiagnostics::Position_Axis(const QString& entered) {
   m.motion.VERIFY_MOVE_FLAG = -1;
   m.AXIS_HALT[i] = 0;
   // Typed as a length on the keypad, fractions included ("12 3/4").
-  QString typed = entered;
-  const double distance = Val(GET_DECIMAL(typed));
+  const double distance = Typed_Length(entered);
   float target = float(distance / p.unitFactor() + p.MINDIM[i]);
   Delay(st_.clock(), 0.1);
   target = std::clamp(target, p.MINDIM[i], std::max(p.MINDIM[i], p.MAXDIM[i]));

@@ -47,6 +47,11 @@ QString GET_DECIMAL(QString& text) {
   return s;
 }
 
+double Typed_Length(const QString& typed) {
+  QString text = typed;
+  return Val(GET_DECIMAL(text));
+}
+
 QString FRAC(float value, bool decimalDisplay) {
   if (decimalDisplay) return Format(value, QStringLiteral("###0.0##"));
   const float u = static_cast<float>(double(value) + 0.0015);

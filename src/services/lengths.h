@@ -12,6 +12,11 @@
 // the same text. Malformed fractions leave the text trimmed as it was.
 QString GET_DECIMAL(QString& text);
 
+// A length typed on a screen: its number, a fraction (1/8, 144 1/2, 12-3/4) read as its
+// decimal, not with its blank skipped (144 1/2 is not 1441); a text that starts with no
+// number is 0.
+double Typed_Length(const QString& typed);
+
 // A length for display and labels: whole inches and 32nds (" 12 3/4", " 1/2", " 13",
 // "0.0" below a 32nd and for negative lengths), or, with decimal display (the machine
 // record's Decimal_Flag or METRIC set), the length formatted "###0.0##". The caller's

@@ -119,16 +119,6 @@ OptionsForm Options_Load(Station& st) {
   return form;
 }
 
-namespace {
-
-// A length typed in a box, a fraction (48 1/2) read as its decimal rather than as 481.
-double typedLength(const QString& text) {
-  QString decimal = text;
-  return Val(GET_DECIMAL(decimal));
-}
-
-}  // namespace
-
 std::optional<float> Options_Yield(const QString& percent) {
   const QString text = Format(Val(percent) / 100, QStringLiteral(".###"));
   const auto value = StrictSingle(text);
@@ -151,7 +141,7 @@ bool Options_Done(Station& st, OptionsForm& form) {
   st.shell.options.DROPS_FIRST = flag(form.boxes[6]);
   p.DROP_TRACKING = flag(form.boxes[7]);
   if (!reportDatabaseThere(st)) p.ENABLE_REPORTING = 0;
-  p.MAX_DROP_LENGTH = float(Val(Format(typedLength(form.maxDropLength), QStringLiteral("##.0"))));
+  p.MAX_DROP_LENGTH = float(Val(Format(Typed_Length(form.maxDropLength), QStringLiteral("##.0"))));
   p.MIN_YIELD = *yield;
   p.ABSOLUTE_FAB = flag(form.boxes[8]);
   p.INVENTORY_CONTROL = flag(form.boxes[9]);
@@ -168,8 +158,8 @@ bool Options_Done(Station& st, OptionsForm& form) {
   if (decelMachine(st)) {
     MotionState& m = st.machine.motion;
     m.USE_Decel = flag(form.useDecel);
-    m.Use_DECEL_DIST = float(typedLength(form.useDecelDist));
-    m.Decel_Dist = float(typedLength(form.decelDist));
+    m.Use_DECEL_DIST = float(Typed_Length(form.useDecelDist));
+    m.Decel_Dist = float(Typed_Length(form.decelDist));
     m.DECEL_RATE = float(Val(form.decelRate));
   }
   WriteKelvane(st);
@@ -201,8 +191,8 @@ void Options_Write_Rows(Station& st, const OptionsForm& form) {
   if (decel.isNull() ||
       !db.exec(QStringLiteral("UPDATE DECEL SET Use_Decel = ?, Use_DECEL_DIST = ?, Decel_Dist = ?, "
                               "Decel_RAte = ? WHERE rowid = ?"),
-               {toDbYesNo(form.useDecel), float(typedLength(form.useDecelDist)),
-                float(typedLength(form.decelDist)), float(Val(form.decelRate)), decel}))
+               {toDbYesNo(form.useDecel), float(Typed_Length(form.useDecelDist)),
+                float(Typed_Length(form.decelDist)), float(Val(form.decelRate)), decel}))
     Log_Fault(st, QStringLiteral("VRO OPTIONS: the DECEL row cannot be written"));
 }
 
