@@ -260,20 +260,26 @@ double Round_Tenth(double value) {
   return RoundHalfEven(value * 10.0) / 10.0;
 }
 
-Hold_Drop_Notice::Hold_Drop_Notice(Station& st) : st_(st) {
-  st_.optimizer.drops.holdNotice = true;
-}
+namespace {
 
-Hold_Drop_Notice::~Hold_Drop_Notice() {
-  st_.optimizer.drops.holdNotice = false;
-}
-
+// Prints the tags and shows the notice of the drop held back; nothing when none is held.
 void Release_Drop_Notice(Station& st) {
   std::optional<HeldDropNotice> notice;
   notice.swap(st.optimizer.drops.held);
   if (!notice) return;
   if (!notice->record.isEmpty()) printTags(st, notice->record, notice->rail, notice->message);
   if (notice->show) VROMSG(st, notice->message, wincolor::Yellow);
+}
+
+}  // namespace
+
+Hold_Drop_Notice::Hold_Drop_Notice(Station& st) : st_(st) {
+  st_.optimizer.drops.holdNotice = true;
+}
+
+Hold_Drop_Notice::~Hold_Drop_Notice() {
+  st_.optimizer.drops.holdNotice = false;
+  Release_Drop_Notice(st_);
 }
 
 qint16 Store_DROP(Station& st, const QString& length, const QString& quantity, const QString& part,

@@ -87,9 +87,10 @@ QString Create_Rack_With_Slots(Station& st, QString& name, const QList<NewSlot>&
 
 // The run files a pattern's drop before it books the pattern's last cut (the booking counts
 // the yield the filing gives). While a Hold_Drop_Notice lives, a drop filed keeps its tags and
-// its notice to the operator back until Release_Drop_Notice, which the run calls once the cut
-// is booked: a notice left on the screen, or a printer that does not answer, must not keep a
-// cut that was made from its cut list, records and counters when the power goes.
+// its notice to the operator back; they are printed and shown when it ends, the run's scope
+// ending once the cut is booked: a notice left on the screen, or a printer that does not
+// answer, must not keep a cut that was made from its cut list, records and counters when the
+// power goes.
 class Hold_Drop_Notice {
  public:
   explicit Hold_Drop_Notice(Station& st);
@@ -100,8 +101,6 @@ class Hold_Drop_Notice {
  private:
   Station& st_;
 };
-// Prints the tags and shows the notice of the drop held back; nothing when none is held.
-void Release_Drop_Notice(Station& st);
 
 // Files the drop of a finished stock length in the first storage rack of the rail (List2) that
 // takes its length and has an empty slot, prints its tags and tells the operator where to put

@@ -478,7 +478,6 @@ void NZT_PROCESS_ENGINE_OPT(Station& st) {
     }
     bookLastPiece(st, lastCut);
   }
-  Release_Drop_Notice(st);
   nextPiece(st);
 
   if (!steps::lastPattern(work(st))) {
@@ -753,7 +752,6 @@ void ProcessEngineOPT_DualSAW(Station& st) {
                                         : yieldText(trimmedStock - measuredDrop, trimmedStock);
       bookLastPiece(st, Piece_Booking(st, 0, true));
     }
-    Release_Drop_Notice(st);
     // After the booking: an error picture of the script waits for the operator.
     READ_SCRIPT(st, QStringLiteral("SAW_OFF.SCR"), 0);
     if (finalPattern) return endOfPlan(st, false);

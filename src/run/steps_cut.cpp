@@ -242,7 +242,6 @@ void Step_Cut(RunTick& tick, int rail) {
     cut.yieldFraction = yieldFraction(w);
     book(tick, cut);
   }
-  Release_Drop_Notice(st);
   // After the booking: an error picture of the script waits for the operator.
   if (m.Mfg_Number == Build::Site10 && m.Machine_TYPE == 0)
     READ_SCRIPT(st, QStringLiteral("SAW_OFF.SCR"), qint16(rail));
@@ -328,7 +327,6 @@ void Book_Other_Rail(RunTick& tick, int rail, bool afterTrim) {
     cut.yieldFraction = yieldFraction(ow);
     book(tick, cut);
   }
-  Release_Drop_Notice(st);
   if (!lastPattern(ow)) {
     SSCommand1_Click(st, o);
     st.machine.AXIS_HALT[oi] = 0;
