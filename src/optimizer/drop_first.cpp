@@ -14,10 +14,12 @@
 
 namespace {
 
-// What both drop-first procedures need of the rail.
+// What both drop-first procedures need of the rail. The racks hold display units, lenfit.cut
+// and the plan inches: the rack lengths are taken in inches, and a line's length goes into
+// display units only to be looked up in the list.
 struct Rework {
   QString list;  // the stock-rack lengths of the part and finish, each followed by ","
-  std::vector<double> lengths;
+  std::vector<double> lengths;  // the same lengths, inches
   double positionAllowance = 0;
   double stockAllowance = 0;
   double positionOffset = 0;
@@ -32,7 +34,9 @@ std::optional<Rework> rework(Station& st, int rail) {
   int listRail = rail;
   r.list = Get_Available_Drops(st, p.CUR_PART_NAME[rail], st.cutlists.CUR_FINISH, listRail,
                                dropmode::StockLengths);
-  for (const QString& f : r.list.split(',', Qt::SkipEmptyParts)) r.lengths.push_back(Val(f));
+  r.unit = p.METRIC != 0 && p.UNIT_FACTOR > 0 ? p.UNIT_FACTOR : 1;
+  for (const QString& f : r.list.split(',', Qt::SkipEmptyParts))
+    r.lengths.push_back(Val(f) / r.unit);
   if (r.list.size() <= 2 || r.lengths.size() < 2 || r.lengths.front() == 0) return std::nullopt;
   r.kerf = p.MAT_SAW_KERF[rail];
   if (m.DUAL != 0)
@@ -42,18 +46,21 @@ std::optional<Rework> rework(Station& st, int rail) {
   const bool plain = m.DUAL == 0 && m.Pusher == 0;
   r.stockAllowance = plain && r.kerf > 0.5 ? 2 * p.MAT_TRIM[rail] : r.kerf;
   r.positionOffset = Plan_Position_Offset(st, rail);
-  r.unit = p.METRIC != 0 && p.UNIT_FACTOR > 0 ? p.UNIT_FACTOR : 1;
   return r;
 }
 
-// A line's stock length as the plan holds it, with the allowances: the length the racks
-// list it under. Lines holding a whole-stock drop take no part.
+// A line's stock length as the plan holds it, with the allowances, in inches: the length the
+// racks list it under. Lines holding a whole-stock drop take no part.
 std::optional<double> rackLength(const Rework& r, const CutPattern& line) {
   if (line.pieces.contains(0)) return std::nullopt;
-  const double L = Round_Tenth(line.stock() * r.unit + r.positionOffset + r.positionAllowance +
-                               r.stockAllowance);
+  const double L = Round_Tenth(
+      (line.stock() + r.positionOffset + r.positionAllowance + r.stockAllowance) * r.unit);
   if (Stock_Length_Position(r.list, L) == 0) return std::nullopt;
-  return L;
+  return L / r.unit;
+}
+
+bool sameLength(double a, double b) {
+  return std::fabs(a - b) < kLengthTolerance;
 }
 
 // The length the line's pieces use: each piece and one kerf between two pieces.
@@ -77,7 +84,9 @@ qint16 moveLines(Station& st, int rail, int count, Move move) {
     const auto L = rackLength(*r, line);
     if (!L) continue;
     if (const auto to = move(*r, *L, usedLength(st, *r, line))) {
-      line.stockText = PlainForm(*to - r->stockAllowance);
+      // Thousandths, as the optimizer writes lengths (a rack length in millimetres comes back
+      // in inches with a float's tail).
+      line.stockText = PlainForm(std::round((*to - r->stockAllowance) * 1000) / 1000);
       changed = true;
     }
   }
@@ -91,7 +100,7 @@ qint16 DROP_FIRST_OPTIMIZE(Station& st, int rail, int count) {
   return moveLines(st, rail, count,
                    [](const Rework& r, double L, double used) -> std::optional<double> {
                      const double longest = *std::max_element(r.lengths.begin(), r.lengths.end());
-                     if (L == longest) return std::nullopt;
+                     if (sameLength(L, longest)) return std::nullopt;
                      if (used / L < 0.85 && longest - used > 24) return longest;
                      return std::nullopt;
                    });
@@ -103,7 +112,7 @@ qint16 DROP_FIRST_OPTIMIZE2(Station& st, int rail, int count) {
                      std::optional<double> to;
                      for (double S : r.lengths) {
                        const double y = used / S;
-                       if (y > 0.93 && y < 0.995 && S != L) to = S;
+                       if (y > 0.93 && y < 0.995 && !sameLength(S, L)) to = S;
                      }
                      return to;
                    });
@@ -138,21 +147,27 @@ qint16 SELECT_STOCK_FOR_PATTERN(Station& st, int rail, std::vector<CUTLIST_RECOR
   // The added stock: the first stock rack holding the part and finish, else mill stock.
   const QStringList racks = GET_STOCK_BIN_TABLES(st).split(',', Qt::SkipEmptyParts);
   if (racks.isEmpty()) return count;
+  // H is inches, as the plan; the pull list names the stick in display units, as the racks.
+  const double uf = p.UNIT_FACTOR > 0 ? p.UNIT_FACTOR : 1;
   double H = p.MAT_STOCK_SIZE[rail];
+  double pullSize = H * uf;
   QString location = "STOCK", binText = "BIN x";
   {
     Database db;
     if (openDropBinsDatabase(st, db)) {
       for (const QString& rack : racks) {
         if (!rackExists(db, rack)) continue;
-        const QVariant length = db.scalar("SELECT LENGTH FROM " + quoteIdentifier(rack) +
-                                              " WHERE NAME = ? AND FINISH = ? ORDER BY rowid",
-                                          {part, finish});
+        // Only a slot that holds sticks: one of length 0 would start patterns on no stock.
+        const QVariant length = db.scalar(
+            "SELECT LENGTH FROM " + quoteIdentifier(rack) +
+                " WHERE NAME = ? AND FINISH = ? AND LENGTH > 0 AND QTY > 0 ORDER BY rowid",
+            {part, finish});
         if (length.isNull()) continue;
         // The rack goes in as the stick's rack too, as a drop's does: the load takes the
         // stick out of that rack by it (a bin text of its own left the stick in the rack
         // after it was cut).
-        H = length.toDouble();
+        pullSize = length.toDouble();
+        H = pullSize / uf;
         location = rack;
         binText = rack;
         break;
@@ -199,7 +214,7 @@ qint16 SELECT_STOCK_FOR_PATTERN(Station& st, int rail, std::vector<CUTLIST_RECOR
       if (j == 0 || pattern == count || piece + W + kerf + r > H - trim) {
         ++j;
         w.lstStartLocation.add(location);
-        w.lstStartSize.add(PlainForm(H));
+        w.lstStartSize.add(PlainForm(Round_Tenth(pullSize)));
         w.lst_BinName.add(binText);
       }
       chosen->PATTERN = qint16(count + j);

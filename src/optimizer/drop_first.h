@@ -23,7 +23,7 @@ qint16 DROP_FIRST_OPTIMIZE2(Station& st, int rail, int count);
 // In five passes over the plan, one piece at a time leaves a pattern whose drop lies
 // between the material's waste limit and its target size, so that the drop left is just
 // above a favourite drop size; the pieces taken out go onto added stock (the first stock
-// rack holding the part, else mill stock), one pull item per added pattern. Returns the
-// plan's new pattern count.
+// rack slot holding sticks of the part, else mill stock), one pull item per added pattern.
+// Returns the plan's new pattern count.
 qint16 SELECT_STOCK_FOR_PATTERN(Station& st, int rail, std::vector<CUTLIST_RECORD>& plan,
                                 qint16 count, float positionOffset, const QString& finish);

@@ -61,6 +61,39 @@ TEST_F(DropFirst, LinesMoveOntoTheRacksStockLengths) {
   }
 }
 
+// A metric station's racks hold millimetres while lenfit.cut holds inches: a line moves to
+// the rack's longest length in inches (the millimetres went into lenfit.cut, and a line's
+// used inches measured against a length in millimetres made every yield poor).
+TEST_F(DropFirst, OnAMetricStationALineMovesInInches) {
+  struct Case {
+    const char* what;
+    std::vector<double> rackMm;
+    QByteArray line;
+    qint16 first, second;
+    QByteArray after;
+  };
+  const Case cases[] = {
+      {"80 % on 144 in. moves to 192 in.",
+       {3657.6, 4876.8},
+       "1\\144\\1\\1\\",
+       -1,
+       0,
+       "1\\192\\1\\1\\"},
+      {"a good yield stays", {3657.6, 4876.8}, "1\\144\\2\\", 0, 0, "1\\144\\2\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DropFirstStation f;
+    f.st.shell.params.METRIC = -1;
+    f.st.shell.params.UNIT_FACTOR = 25.4f;
+    f.stockRack(c.rackMm);
+    f.t.write("lenfit.cut", "1\r\n" + c.line + "\r\nEND OF RUN\\\r\n");
+    EXPECT_EQ(DROP_FIRST_OPTIMIZE(f.st, 0, 1), c.first);
+    EXPECT_EQ(DROP_FIRST_OPTIMIZE2(f.st, 0, 1), c.second);
+    EXPECT_EQ(f.t.read("lenfit.cut"), "1\r\n" + c.after + "\r\nEND OF RUN\\\r\n");
+  }
+}
+
 TEST_F(DropFirst, AnExpandedLineStaysOneLine) {
   // The first line is cut three times one at a time (three plan patterns); the second
   // line, the fourth plan pattern, is the poor one and the one that moves.
@@ -154,6 +187,62 @@ TEST(SelectStockForPattern, AddedStockOfAStockRackLeavesTheRackWhenLoaded) {
     l->select(0);
   Remove_Drop(f.st, 0, 144);
   EXPECT_EQ(f.contents("STOCK"), QStringList({"1/1 P1 WHITE 29 144 0"}));
+}
+
+// The added stock is a stick of the stock rack only where a slot holds one (a slot of length 0
+// started a pattern on no stock), and its plan length is inches on a metric station too (the
+// rack's millimetres made a pattern 3657.6 in. long).
+TEST(SelectStockForPattern, AddedStockIsAStickTheRackHoldsInThePlansUnit) {
+  struct Case {
+    const char* what;
+    std::vector<SlotRow> stock;
+    bool metric;
+    float patternLength;
+    QString pull;
+  };
+  const Case cases[] = {
+      {"a slot of length 0 is no stick",
+       {{1, 1, "P1", "WHITE", 5, 0}},
+       false,
+       144,
+       "144 STOCK BIN x"},
+      {"nor one without sticks", {{1, 1, "P1", "WHITE", 0, 192}}, false, 144, "144 STOCK BIN x"},
+      {"the next slot holding sticks is",
+       {{1, 1, "P1", "WHITE", 0, 0}, {1, 2, "P1", "WHITE", 4, 192}},
+       false,
+       192,
+       "192 STOCK STOCK"},
+      {"metric: a stick of the rack",
+       {{1, 1, "P1", "WHITE", 30, 3657.6}},
+       true,
+       144,
+       "3657.6 STOCK STOCK"},
+      {"metric: mill stock", {}, true, 144, "3657.6 STOCK BIN x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DropFirstStation f;
+    if (c.metric) {
+      f.st.shell.params.METRIC = -1;
+      f.st.shell.params.UNIT_FACTOR = 25.4f;
+    }
+    std::vector<SlotRow> rows = c.stock;
+    rows.push_back({9, 1, "OTHER", "WHITE", 30, 100});
+    f.makeRack("STOCK", rows, {"STOCK", 1, 12, 288});
+    addPart(f.t, "P1",
+            {{"MAX_OPT_LENGTH", 50}, {"MIN_OPT_LENGTH", 10}, {"COMMON_SIZE_LIST", "36,48"}});
+    std::vector<CUTLIST_RECORD> plan;
+    for (float length : {20.0f, 30.0f}) {
+      CUTLIST_RECORD r;
+      r.NAME = "P1";
+      r.LENGTH = length;
+      r.PATTERN_LENGTH = 70;
+      plan.push_back(r);
+    }
+    ASSERT_EQ(SELECT_STOCK_FOR_PATTERN(f.st, 0, plan, 1, 0, "WHITE"), 2);
+    EXPECT_FLOAT_EQ(plan.back().PATTERN_LENGTH, c.patternLength);
+    EXPECT_EQ(f.pull(), QStringList({c.pull}));
+  }
 }
 
 }  // namespace
