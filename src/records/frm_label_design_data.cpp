@@ -100,8 +100,11 @@ bool LabelRowsSource::refresh() {
   rows_.clear();
   error_.clear();
   if (!bound_) return true;
+  // Brackets, not double quotes: a double-quoted name that is no column of the table is read
+  // as a text, and a table of an older layout without the column showed its name in every
+  // row. A missing column has to fail the read.
   QStringList quoted;
-  for (const LabelGridColumn& c : columns()) quoted << quoteIdentifier(c.column);
+  for (const LabelGridColumn& c : columns()) quoted << '[' + c.column + ']';
   QString sql = "SELECT rowid, " + quoted.join(',') + " FROM " + table();
   QVariantList values{name_};
   if (kind_ == LabelGridKind::Params) {

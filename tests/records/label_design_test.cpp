@@ -176,6 +176,43 @@ TEST(LabelDesignTables, RowsOfOneLabelAreEditedAndSavedWhole) {
             QStringList({"SASH|800", "SASH|600"}));
 }
 
+// A table of an older layout, without a column a grid shows: the rows are not shown with
+// made-up cells, the read fails and names the column; grids that need no such column work.
+TEST(LabelDesignTables, AColumnMissingFromTheTableFailsTheRead) {
+  const struct {
+    const char* table;
+    const char* dropped;
+    QList<LabelGridKind> failing;
+  } cases[] = {
+      {"Eltron2642_DATA", "p8", {LabelGridKind::Barcode}},
+      {"Eltron2642_DATA", "p7", {LabelGridKind::Text, LabelGridKind::Barcode}},
+      {"labelparams", "Direction", {LabelGridKind::Params}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dropped);
+    LabelDesignRig rig;
+    rig.label("FRAME");
+    rig.row("FRAME", "TEXT", {"25", "10", "0", "3", "1", "1", "N"}, "X");
+    rig.row("FRAME", "BARCODE", {"300", "10", "0", "1", "2", "4", "50", "B"}, "BC");
+    ASSERT_TRUE(rig.exec(QString("ALTER TABLE %1 DROP COLUMN %2").arg(c.table, c.dropped)));
+    for (LabelGridKind kind :
+         {LabelGridKind::Params, LabelGridKind::Text, LabelGridKind::Barcode}) {
+      LabelRowsSource rows(kind);
+      const bool read = rows.bind(rig.path("OPTIONS.MDB"), "FRAME");
+      EXPECT_EQ(read, !c.failing.contains(kind));
+      if (c.failing.contains(kind)) {
+        EXPECT_TRUE(rows.lastError().contains(c.dropped)) << rows.lastError().toStdString();
+        EXPECT_EQ(rows.count(), 0);
+      } else {
+        ASSERT_EQ(rows.count(), 1);
+        const QString last = rows.columns().last().heading;
+        EXPECT_EQ(rows.value(0, rows.columnOf(last)),
+                  kind == LabelGridKind::Params ? "T" : "FRAME");
+      }
+    }
+  }
+}
+
 TEST(LabelDesignTestPrint, MarksFieldsWithoutADefault) {
   EXPECT_EQ(Test_Print_List({QVariant(), "D", ""}, "TEXT", 1), "TEXT1" + S + S + "TEXT3" + S);
   EXPECT_EQ(Test_Print_List({}, "TEXT", 1), "");
