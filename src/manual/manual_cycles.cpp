@@ -145,7 +145,7 @@ void lengthMode(Station& st, int pieces) {
                  msgbox::OkCancel, QStringLiteral("WAITING FOR CUT")) == msgbox::Ok)
         runScript(st, "sawadj.scr");
     } else if (m.Pusher == 1) {
-      const float stock = float(Box_Number(head.Text2));
+      const float stock = float(Box_Number(head.Text2) / unit);
       const float offset = p.MAT_OFFSET[cur];
       const bool first = man.MAN_FIRST_PIECE[0] != 0;
       if (stock < length + p.MAT_SAW_KERF[0] + offset + 0.25f) {
@@ -176,7 +176,7 @@ void lengthMode(Station& st, int pieces) {
       runScript(st, "move.scr");
       const float left = first ? stock - length - p.MAT_SAW_KERF[0] - 0.5f * offset
                                : stock - length - p.MAT_SAW_KERF[0] - offset;
-      head.Text2 = Format(left, QStringLiteral("##.0#"));
+      head.Text2 = Format(left * unit, QStringLiteral("##.0#"));
       man.MAN_FIRST_PIECE[0] = 0;
     } else {
       runScript(st, "move.scr");

@@ -116,9 +116,11 @@ bool ManualEngine::serveHead(TickValues& v, int h) {
 
   const bool bothOnLine = st.run.RAIL_ONLINE[0] == -1 && st.run.RAIL_ONLINE[1] == -1;
   const qint16 otherStep = st.run.RAIL_STEP[oi];
-  const float startSize = float(Box_Number(box.Text2));
-  // The piece length is typed in the display unit: millimetres on a metric station.
-  const float piece = float(Box_Number(box.Pos) / p.unitFactor());
+  // The start size and the piece length are shown and typed in the display unit
+  // (millimetres on a metric station); the engine works in inches.
+  const float unit = p.unitFactor();
+  const float startSize = float(Box_Number(box.Text2) / unit);
+  const float piece = float(Box_Number(box.Pos) / unit);
 
   switch (step) {
     case STEP_LOAD: {
@@ -254,7 +256,7 @@ bool ManualEngine::serveHead(TickValues& v, int h) {
       if (m.Mfg_Number == Build::Site10 && m.Machine_TYPE == 3) {
         v.pivot = containsText(p.CUR_PART_NAME[i], "*") ? p.PIVOT_OFFSET : 0;
         QString remarks = p.MAT_REMARKS[i];
-        if (remarks.size() > 2) Run_Fabrication(st, remarks, box.Pos, v.pivot);
+        if (remarks.size() > 2) Run_Fabrication(st, remarks, SingleText(piece), v.pivot);
         man.StatusBar1 = QStringLiteral("Fabricating Part.");
         man.Cut_End[i] = target;
         step = STEP_CUT_POSITION;
@@ -336,7 +338,7 @@ bool ManualEngine::serveHead(TickValues& v, int h) {
                                QStringLiteral("AXIS -%1 - Kerf ").arg(h) +
                                SingleText(p.MAT_SAW_KERF[i]));
       if (target <= 0) {
-        box.Text2 = Format(p.MAT_STOCK_SIZE[i], QStringLiteral("###.00#"));
+        box.Text2 = Format(p.MAT_STOCK_SIZE[i] * unit, QStringLiteral("###.00#"));
         Head_Message(st, h, QStringLiteral(" RELOAD Stock "));
         const QString unload = QStringLiteral("unload%1.scr").arg(h);
         if (Script_Present(st, unload)) READ_SCRIPT(st, unload, qint16(h));
@@ -423,7 +425,9 @@ bool ManualEngine::serveHead(TickValues& v, int h) {
 
 void ManualEngine::countPiece(int h) {
   ManualHead& box = st_.manual.head[size_t(h)];
-  box.Text2 = Format(st_.machine.AXIS_TARGET[size_t(h)], QStringLiteral("###.00#"));
+  // The stock left, in the display unit.
+  box.Text2 = Format(st_.machine.AXIS_TARGET[size_t(h)] * st_.shell.params.unitFactor(),
+                     QStringLiteral("###.00#"));
   const qint16 count = Box_Integer(box.Text7);
   if (count == 1) {
     Head_Off_Line(st_, h);

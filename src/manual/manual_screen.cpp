@@ -20,7 +20,13 @@ int headsBelowMax(const Station& st) {
   return qBound(0, int(st.shell.machineRecord.Max_Axis), 2);
 }
 
-QString startSizeText(const Station& st, float size) {
+// A stock length in inches as the start-size box shows it: in the display unit.
+float startSizeShown(const Station& st, float inches) {
+  return inches * st.shell.params.unitFactor();
+}
+
+QString startSizeText(const Station& st, float inches) {
+  const float size = startSizeShown(st, inches);
   return st.shell.params.METRIC != 0 ? Format(size, QStringLiteral("##.0")) + " mm."
                                      : Format(size, QStringLiteral("##.00#")) + " in.";
 }
@@ -75,7 +81,7 @@ void Manual_Form_Load(Station& st, bool* layout) {
     st.machine.CURRENT_AXIS = kept;
   }
   if (m.Pusher != 0) {
-    man.head[0].Text2 = SingleText(p.MAT_STOCK_SIZE[0]);
+    man.head[0].Text2 = SingleText(startSizeShown(st, p.MAT_STOCK_SIZE[0]));
     man.head[0].txtPartName = p.CUR_PART_NAME[0];
     SSCommand7_Click(st);
     man.RESTART_RUN = -1;
@@ -173,7 +179,7 @@ void sscmdChgPart_After(Station& st, int h) {
   if (st.files.exists(QStringLiteral("TORVE.txt")))
     man.head[0].Text7 = QString::number(p.MAT_MAX_MULTIPLES[0]);
   if (m.DUAL != 0 || m.Fabricate == 5) {
-    man.head[size_t(h)].Text2 = SingleText(p.MAT_STOCK_SIZE[size_t(h)]);
+    man.head[size_t(h)].Text2 = SingleText(startSizeShown(st, p.MAT_STOCK_SIZE[size_t(h)]));
     man.head[size_t(h)].txtFabNo = p.MAT_REMARKS[size_t(h)];
   }
 }

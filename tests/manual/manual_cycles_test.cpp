@@ -7,6 +7,7 @@
 #include "manual/manual_rig.h"
 #include "platform/db/database.h"
 #include "records/records_fixture.h"
+#include "services/basic.h"
 #include "services/clock.h"
 #include "services/dialogs.h"
 
@@ -256,6 +257,36 @@ TEST_F(NotchCycle, LengthModeCutsTheRepeatCountWithBackUps) {
   EXPECT_EQ(st.manual.sscmdManualStart, "Press to Start");
   EXPECT_EQ(st.machine.AXIS_HALT[0], 1) << "idle again";
   EXPECT_EQ(counters(), "0 3 0");
+}
+
+// The pusher's length cycle on a metric station: the start size is typed in millimetres like
+// the piece; a stock shorter than the piece is refused, and the stock left is shown in mm.
+TEST_F(NotchCycle, AMetricPusherMeasuresItsStockInMillimetres) {
+  struct Case {
+    QString startSize;
+    bool tooShort;
+  } cases[] = {{"3657.6 mm.", false}, {"1000.0 mm.", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.startSize.toStdString());
+    NotchRig f;
+    f.notcher(0);
+    f.st.shell.machineRecord.Pusher = 1;
+    f.st.shell.params.METRIC = 1;
+    f.st.shell.params.UNIT_FACTOR = 25.4f;
+    f.script("move.scr", {"MOVE ABSOLUTE STOP TO VARIABLE: move_var1"});
+    f.st.manual.head[0].Text2 = c.startSize;
+    f.st.manual.head[0].Pos = "1016";
+    f.st.manual.head[0].Text7 = "1";
+    if (c.tooShort) f.t.dialogs->expect("Drop Length is too small!!!", msgbox::Ok);
+    GO_MANUAL_NOTCH(f.st);
+    EXPECT_TRUE(f.t.dialogs->allAnswered());
+    if (c.tooShort) {
+      EXPECT_TRUE(f.scripts().isEmpty());
+      continue;
+    }
+    EXPECT_NEAR(f.position(), 144 - 40.125, 0.01) << "the stock's end, less the piece and kerf";
+    EXPECT_NEAR(Val(f.st.manual.head[0].Text2), (144 - 40.125) * 25.4, 0.01);
+  }
 }
 
 TEST_F(NotchCycle, AStopDuringAPieceEndsTheLengthCycleUncounted) {

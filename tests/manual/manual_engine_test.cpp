@@ -4,6 +4,7 @@
 
 #include "common/recording_front_screen.h"
 #include "manual/manual_rig.h"
+#include "services/basic.h"
 #include "services/dialogs.h"
 
 namespace {
@@ -73,17 +74,31 @@ TEST_F(ManualEngineTest, OneStockOnAOneHeadPusherIsTrimmedAndCutPieceByPiece) {
   EXPECT_TRUE(scripts().isEmpty());
 }
 
-// On a metric station the piece length is typed in millimetres: 1016 mm is cut as 40 in.
-TEST_F(ManualEngineTest, OnAMetricStationThePieceLengthIsTakenInMillimetres) {
+// On a metric station the piece length and the start size are typed in millimetres, as the
+// keypads write them: 1016 mm is cut as 40 in. from a stock of 3657.6 mm (144 in.), and the
+// stock left is shown in millimetres again.
+TEST_F(ManualEngineTest, OnAMetricStationLengthsAreTypedAndShownInMillimetres) {
   machine(1, 0, 1);
   st.shell.params.METRIC = 1;
   st.shell.params.UNIT_FACTOR = 25.4f;
   st.manual.head[0].Pos = "1016";
+  st.manual.head[0].Text2 = "3657.6 mm.";
   online(0, STEP_LOAD);
+  tick();
+  EXPECT_NEAR(position(), 144, 0.01) << "the load move: the start size in inches";
   for (int n = 0; n < 7 && step() != STEP_CUT; ++n) tick();
   ASSERT_EQ(step(), STEP_CUT);
-  EXPECT_FLOAT_EQ(target(), 103.125f) << "cut end - 40 in. - kerf";
+  EXPECT_FLOAT_EQ(target(), 103.125f) << "143.25 trimmed - 40 in. - kerf";
   EXPECT_NEAR(position(), 103.125, 0.01);
+  tick();
+  EXPECT_NEAR(Val(st.manual.head[0].Text2), 103.125 * 25.4, 0.01) << "the stock left, in mm";
+
+  // Used-up stock: the start size is the mill length again, in millimetres.
+  online(0, STEP_CUT_POSITION);
+  st.manual.Cut_End[0] = 30;
+  tick();
+  EXPECT_EQ(step(), STEP_LOAD);
+  EXPECT_NEAR(Val(st.manual.head[0].Text2), 3657.6, 0.01);
 }
 
 TEST_F(ManualEngineTest, TicksDoNothingWithoutDualOrPusherAndOnlySawOffWhileBothHeadsHalt) {

@@ -9,6 +9,7 @@
 #include "manual/manual_engine.h"
 #include "manual/manual_position.h"
 #include "manual/manual_rig.h"
+#include "services/basic.h"
 #include "services/dialogs.h"
 #include "services/screen_names.h"
 #include "services/screens.h"
@@ -88,6 +89,37 @@ TEST_F(ManualScreen, AOneHeadPusherCutsTheEnteredSizeByOnLineAndTheEngine) {
   EXPECT_EQ(h.sscmdDriveReady->text(), "START");
   EXPECT_EQ(h.Text7->text(), "1");
   EXPECT_EQ(h.Text2->text(), "63.00") << "144 trimmed to 143.25, two pieces of 40 with kerf";
+  EXPECT_TRUE(t.dialogs->allAnswered());
+}
+
+// A metric pusher: the mill length and the cut size are typed in millimetres and the start
+// size is shown in millimetres, from the screen's load to the stock left after the run.
+TEST_F(ManualScreen, AMetricPusherTakesAndShowsItsSizesInMillimetres) {
+  st.shell.params.METRIC = 1;
+  st.shell.params.UNIT_FACTOR = 25.4f;
+  open(1, 0, 1);
+  ManualHeadPanel& h = screen->head(0);
+  EXPECT_NEAR(Val(h.Text2->text()), 144 * 25.4, 0.01) << "the mill length of the material";
+  t.dialogs->expect("ENTER MILL SIZE", msgbox::Ok, "3000");
+  h.SSCommand12->click();
+  EXPECT_EQ(h.Text2->text(), "3000.0 mm.");
+  t.dialogs->expect("ENTER CUT SIZE", msgbox::Ok, "1016");
+  h.cmd1->click();
+  t.dialogs->expect("ENTER NUMBER OF PIECES", msgbox::Ok, "2");
+  h.SSCommand5->click();
+
+  h.sscmdDriveReady->click();
+  std::vector<double> loads;
+  for (int n = 0; n < 20 && st.run.RAIL_ONLINE[0] == -1; ++n) {
+    screen->engine().tmrProcessEngine_Timer();
+    screen->refresh();
+    if (st.run.RAIL_STEP[0] == STEP_CHECK_LOAD) loads.push_back(position());
+  }
+  ASSERT_FALSE(loads.empty());
+  EXPECT_NEAR(loads.front(), 3000 / 25.4, 0.01) << "the stock is loaded at 3000 mm";
+  EXPECT_EQ(h.txtSTATUS->text(), "RUN Complete");
+  // 3000 mm less 0.75 in. of trim and two pieces of 40 in. with their kerf.
+  EXPECT_NEAR(Val(h.Text2->text()), 3000 - 0.75 * 25.4 - 2 * 40.125 * 25.4, 0.01);
   EXPECT_TRUE(t.dialogs->allAnswered());
 }
 
