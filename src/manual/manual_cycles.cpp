@@ -192,7 +192,8 @@ void lengthMode(Station& st, int pieces) {
     Screen_UPDATE1(st);
     if (p.BACKUP_DISTANCE[0] != 0 && m.Mfg_Number != Build::Site4) {
       head.txtSTATUS = QStringLiteral("Backing Up -- Press Continue");
-      target = qMin(target + p.BACKUP_DISTANCE[0] / unit, p.MAXDIM[cur]);
+      // The back-up distance is inches like the target (vro2.ini keeps it so).
+      target = qMin(target + p.BACKUP_DISTANCE[0], p.MAXDIM[cur]);
       runScript(st, "backup.scr");
       runScript(st, "Continue.scr");
       target = length;

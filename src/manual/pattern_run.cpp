@@ -217,9 +217,9 @@ class PatternRun {
       // on the manual screen, rather than at an infinite or NaN target.
       const float stepinch = p_.STEPINCH[size_t(rail_)];
       const float travelled = stepinch != 0 ? float(machine_.encoder(rail_)) / stepinch : 0.0f;
-      const float last = (travelled + p_.MINDIM[size_t(rail_)]) / p_.UNIT_FACTOR;
-      st_.machine.AXIS_TARGET[size_t(ca)] =
-          std::min(last + backup / p_.UNIT_FACTOR, p_.MAXDIM[size_t(ca)]);
+      // Position, back-up distance and limit are inches on a metric station too.
+      const float last = travelled + p_.MINDIM[size_t(rail_)];
+      st_.machine.AXIS_TARGET[size_t(ca)] = std::min(last + backup, p_.MAXDIM[size_t(ca)]);
       machine_.script(QStringLiteral("backup.scr"), rail_);
       machine_.script(QStringLiteral("Continue.scr"), rail_);
       panel_.setStatus(QString());
@@ -320,7 +320,9 @@ void Pattern_Stop(Station& st, PatternPanel& panel, PatternMachine& machine) {
 
 void Pattern_Backup(Station& st, PatternPanel& panel, PatternMachine& machine) {
   st.machine.AXIS_HALT[0] = 0;
-  const float target = std::min(float(Val(panel.pos())) + 10, st.shell.params.MAXDIM[0]);
+  // The position box shows the display unit; the stop backs up 10 in. from there.
+  const float shown = float(Val(panel.pos())) / st.shell.params.unitFactor();
+  const float target = std::min(shown + 10, st.shell.params.MAXDIM[0]);
   st.machine.AXIS_TARGET[0] = target;
   panel.setStatus(QStringLiteral("BACKING UP TO -- ") + SingleText(target));
   machine.script(QStringLiteral("MOVE.scr"), 0);

@@ -96,6 +96,48 @@ TEST_F(ManualActions, ManualCutSawsOnlyAfterContinueWithoutAStop) {
   EXPECT_EQ(st.manual.sscmdManualStart, "Press to Start");
 }
 
+// After a cut the stop backs up its back-up distance (inches, as vro2.ini keeps it) from
+// where it stood, on a metric station as on an inch one; a metric station had taken the
+// minimum position and the distance as millimetres and sent the stop toward the saw.
+TEST_F(ManualActions, EveryCycleBacksUpFromWhereTheStopStands) {
+  enum Cycle { StopPosition, ManualCut, NotchLength };
+  struct Case {
+    Cycle cycle;
+    bool metric;
+  } cases[] = {{StopPosition, false}, {StopPosition, true}, {ManualCut, false},
+               {ManualCut, true},     {NotchLength, false}, {NotchLength, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "cycle " << c.cycle << " metric " << c.metric);
+    ActionRig f;
+    f.stopPosition();
+    Parameters& p = f.st.shell.params;
+    p.METRIC = c.metric ? 1 : 0;
+    p.UNIT_FACTOR = c.metric ? 25.4f : 1.0f;
+    p.BACKUP_DISTANCE[0] = 2;
+    for (const char* name : {"move.scr", "backup.scr"})
+      f.script(name, {"MOVE ABSOLUTE STOP TO VARIABLE: move_var1"});
+    f.st.manual.head[0].Pos = c.metric ? "1016" : "40";
+    f.st.manual.head[0].Text7 = "1";
+    switch (c.cycle) {
+      case StopPosition:
+        Manual_Position_Head(f.st);
+        break;
+      case ManualCut:
+        sscmdMANUAL_CUT_Click(f.st);
+        break;
+      case NotchLength:
+        f.st.shell.NOTCHER_BUILD = -1;
+        f.st.shell.CURRENT_SCREEN = 1;
+        f.st.machine.AXIS_HALT[0] = 1;
+        GO_MANUAL_NOTCH(f.st);
+        break;
+    }
+    EXPECT_TRUE(f.scripts().contains("backup.scr"));
+    EXPECT_NEAR(f.position(), 42, 0.01) << "40 in. cut, then 2 in. back";
+    EXPECT_FLOAT_EQ(f.target(), 40) << "the target is the piece again";
+  }
+}
+
 TEST_F(ManualActions, ManualTestMovesToTheTypedPositionOrRunsTheSaw) {
   struct Case {
     QString answer;

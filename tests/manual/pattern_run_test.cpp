@@ -167,6 +167,30 @@ TEST_F(PatternRunTest, BackupDistanceBacksUpFromTheEncoderPosition) {
   EXPECT_EQ(machine.statuses[2], "Backing Up -- Press Continue Button");
 }
 
+// A metric station types and shows millimetres, but the encoder position, the back-up
+// distance and the limit are inches: both back-ups start where the stop stands.
+TEST_F(PatternRunTest, OnAMetricStationTheBackUpsStartWhereTheStopStands) {
+  Parameters& p = st.shell.params;
+  p.METRIC = 1;
+  p.UNIT_FACTOR = 25.4f;
+  p.MAT_OFFSET[0] = 0;
+  p.STEPINCH[0] = 100;
+  p.MINDIM[0] = 2;
+  p.MAXDIM[0] = 60;
+  p.BACKUP_DISTANCE[0] = 2;
+  machine.count = 3800;  // 38 + 2 = 40 in.
+  load({"1016"});
+  Pattern_Start(st, panel, machine);
+  EXPECT_EQ(machine.actions, QStringList({"MOVE.scr 0 at 40.000", "Continue.scr 0 at 40.000",
+                                          "backup.scr 0 at 42.000", "Continue.scr 0 at 42.000"}));
+
+  // BACKUP (process layout): 10 in. beyond the position box's 1016 mm.
+  machine.actions.clear();
+  panel.setPos("1016");
+  Pattern_Backup(st, panel, machine);
+  EXPECT_EQ(machine.actions, QStringList({"MOVE.scr 0 at 50.000"}));
+}
+
 TEST_F(PatternRunTest, BackupOnARailWithoutCountsPerInchStartsFromTheMinimumPosition) {
   // STEPINCH 0 from a damaged vro2.ini: the back-up target stayed NaN (encoder 0) or ran to
   // MAXDIM (any other count) instead of a number within the rail.
