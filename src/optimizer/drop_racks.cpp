@@ -322,7 +322,10 @@ qint16 Store_DROP(Station& st, const QString& length, const QString& quantity, c
     r.List2.index = i;
     r.DataDrop = rack;
     const auto settings = Read_Rack_Settings(db, rack);
-    if (!settings || !(settings->Max_Size >= dropLength && settings->Min_Size <= dropLength)) {
+    // No rack takes a drop of no length, whatever its least size: a rack set to keep every
+    // drop (a least size of 0) filed a stick cut to the end as a drop of 0, with its tag.
+    if (!settings ||
+        !(dropLength > 0 && settings->Max_Size >= dropLength && settings->Min_Size <= dropLength)) {
       last = Miss::Size;
       continue;
     }

@@ -120,6 +120,26 @@ TEST_F(StoreDrop, FilesTheLengthCutDownToATenth) {
   }
 }
 
+// A rack set to keep every drop (least size 0) still takes no drop of no length: a stick cut
+// to its end was filed as a drop of 0, told to the operator and tagged, and held a slot.
+TEST_F(StoreDrop, NoRackTakesADropOfNoLength) {
+  makeRack("EVERY", {{1, 1}}, {"ALL", 1, 0, 144});
+  rail(0).List2.fill({"EVERY"});
+  for (const char* length : {"0", "", "-3"}) {
+    SCOPED_TRACE(length);
+    for (int check : {1, 0}) {
+      work(0).txtSTATUS.clear();
+      EXPECT_EQ(Store_DROP(st, length, "1", "P1", "WHITE", 0, check), 0);
+      EXPECT_EQ(work(0).txtSTATUS, " Discard Drop");
+      EXPECT_EQ(st.run.StatusBar, "...Discard Drop");
+    }
+    EXPECT_EQ(contents("EVERY"), QStringList{"1/1   0 0 0"});
+  }
+  EXPECT_TRUE(labels->jobs.empty());
+  EXPECT_EQ(Store_DROP(st, "0.4", "1", "P1", "WHITE", 0, 0), -1);
+  EXPECT_EQ(contents("EVERY"), QStringList{"1/1 P1 WHITE 1 0.4 0"});
+}
+
 TEST_F(StoreDrop, OutcomesOfTheSettingsAndTheRacks) {
   struct Case {
     const char* what;
