@@ -156,8 +156,10 @@ QStringList DropbinColumnNames() {
 }
 
 bool isRackName(const QString& name) {
-  static const QStringList fixed{"DEFAULT",    "Sortlist",    "CUTLIST",
-                                 "Final_List", "Final_List0", "Final_List1"};
+  // BIN_SUM is the inventory report's copy of every occupied slot; one left behind by a
+  // program stopped while the report showed would offer every drop twice.
+  static const QStringList fixed{"DEFAULT",     "Sortlist",    "CUTLIST", "Final_List",
+                                 "Final_List0", "Final_List1", "BIN_SUM"};
   if (name.isEmpty() || fixed.contains(name, Qt::CaseInsensitive)) return false;
   return !name.toUpper().contains(QLatin1String("MSYS"));
 }

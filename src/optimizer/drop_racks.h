@@ -31,7 +31,8 @@ QList<ColumnDef> DROPBIN_RECORD(Station& st);
 QStringList DropbinColumnNames();
 
 // False for the tables of dropbins.mdb that are never racks (RACK_EXCLUDED_NAMES): DEFAULT,
-// Sortlist, CUTLIST, Final_List, Final_List0, Final_List1, and every name holding "MSYS".
+// Sortlist, CUTLIST, Final_List, Final_List0, Final_List1, the inventory report's BIN_SUM,
+// and every name holding "MSYS".
 bool isRackName(const QString& name);
 // The racks of an open dropbins.mdb in table-list order: name order, without regard to case.
 QStringList List_Racks(Database& db);

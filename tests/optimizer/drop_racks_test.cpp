@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <tuple>
 
+#include "optimizer/drop_bin_report.h"
 #include "optimizer/drop_racks.h"
 #include "optimizer/drop_stock.h"
 #include "platform/db/station_db.h"
@@ -69,6 +70,28 @@ TEST_F(DropRacks, RackListIsInNameOrderWithoutTablesOfFixedPurpose) {
   ASSERT_TRUE(openDropBinsDatabase(st, db));
   ASSERT_TRUE(db.createTable("MSysListDates", {{"NAME", ColumnType::Text, 0, {}}}));
   EXPECT_EQ(List_Racks(db), (QStringList{"A1", "b2", "C3"}));
+}
+
+// The inventory report's working copy of every occupied slot is no rack: left behind by a
+// program stopped while the report showed, its copies were offered to the optimizer beside
+// the drops themselves, and a plan pulled (and the load took) a drop from a rack that is not
+// in the plant.
+TEST_F(DropRacks, TheInventoryReportsCopyOfTheSlotsIsNoRack) {
+  makeRack("MAIN", {{1, 1, "P1", "WHITE", 2, 48.5}});
+  st.shell.params.CUR_PART_NAME[0] = "P1";
+  int r = 0;
+  const QString stock = Get_Available_Drops(st, "P1", "WHITE", r, dropmode::AllRacks);
+  ASSERT_TRUE(Gather_Bin_Sum(st));
+  ASSERT_EQ(scalar("SELECT COUNT(*) FROM BIN_SUM").toInt(), 1);
+
+  Database db;
+  ASSERT_TRUE(openDropBinsDatabase(st, db));
+  EXPECT_EQ(List_Racks(db), QStringList{"MAIN"});
+  db.close();
+  EXPECT_EQ(Get_Available_Drops(st, "P1", "WHITE", r, dropmode::AllRacks), stock);
+  QString length = "48.5";
+  EXPECT_EQ(Find_Drop_Location(st, length, 0, 1, "WHITE"), "BIN 1 --  Slot 1");
+  EXPECT_EQ(rail(0).DataDrop, "MAIN");
 }
 
 // The storing fixture: rail 0 files into SHORT (60 to 144) and then MAIN (12 to 144); MAIN's
