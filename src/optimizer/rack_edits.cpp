@@ -178,8 +178,12 @@ SettingsWrite Write_Rack_Settings(Station& st, const QString& rack, const RackSe
   };
   const auto minSize = size(edit.minSize), maxSize = size(edit.maxSize);
   if (!minSize || !maxSize) return SettingsWrite::Refused;
-  const QVariantList values{edit.products, RoundHalfEven(Val(edit.preference)),
-                            RoundHalfEven(*minSize), RoundHalfEven(*maxSize)};
+  // The preference is a 16-bit column: a larger one typed to put the rack last was read back
+  // wrapped below 0, and the rack was tried first.
+  const double preference = Val(edit.preference);
+  if (!(preference >= -32768 && preference <= 32767)) return SettingsWrite::Refused;
+  const QVariantList values{edit.products, RoundHalfEven(preference), RoundHalfEven(*minSize),
+                            RoundHalfEven(*maxSize)};
   const int differing =
       db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NOT (Acceptable_Products IS ? AND "
                                "Preference IS ? AND Min_Size IS ? AND Max_Size IS ? AND "
