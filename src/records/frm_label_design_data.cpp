@@ -1,5 +1,7 @@
 #include "records/frm_label_design_data.h"
 
+#include <algorithm>
+
 #include "platform/db/database.h"
 #include "platform/db/station_db.h"
 #include "records/label_designed.h"
@@ -233,11 +235,13 @@ LabelPageLimits Label_Page_Limits(const LabelRowsSource& params, int row) {
 
 namespace {
 
-// A number held between its limits: the limit it passed, or the value as typed.
+// A number held between its limits: the limit it passed, or the value as typed. The lower
+// limit wins over an upper one below it: a page width stored below 0 would otherwise have
+// turned every start left into that negative width, off the label.
 QString Held(const QString& value, double low, std::optional<double> high) {
   const double number = Val(value);
+  if (high && number > *high) return PlainForm(std::max(*high, low));
   if (number < low) return PlainForm(low);
-  if (high && number > *high) return PlainForm(*high);
   return value;
 }
 

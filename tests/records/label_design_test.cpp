@@ -71,6 +71,12 @@ TEST(LabelDesignCells, RangesAndLetters) {
   // Without page settings only the lower limit holds the starts.
   EXPECT_EQ(Check_Label_Cell(T, 0, "5000", {}).value, "5000");
   EXPECT_EQ(Check_Label_Cell(T, 1, "-3", {}).value, "0");
+  // A page stored with a size below 0 never holds a start below 0.
+  const LabelPageLimits negative{-100, -50};
+  for (const QString typed : {"50", "-5", "-300"}) {
+    EXPECT_EQ(Check_Label_Cell(T, 0, typed, negative).value, "0") << typed.toStdString();
+    EXPECT_EQ(Check_Label_Cell(B, 1, typed, negative).value, "0") << typed.toStdString();
+  }
 }
 
 TEST(LabelDesignTables, NamesAndNewLabel) {
