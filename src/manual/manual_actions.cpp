@@ -55,8 +55,8 @@ void backUp(Station& st) {
   // The position, the back-up distance and the limit are all inches, on a metric station
   // too: the stop backs up from where it stands.
   man.LAST_POSITION = Head_Position(st, 0);
-  const size_t cur = size_t(qBound(0, int(st.machine.CURRENT_AXIS), 3));
-  st.machine.AXIS_TARGET[0] = qMin(man.LAST_POSITION + p.BACKUP_DISTANCE[0], p.MAXDIM[cur]);
+  // Held at head 0's own rail end, not at that of the axis a STOP left current.
+  st.machine.AXIS_TARGET[0] = qMin(man.LAST_POSITION + p.BACKUP_DISTANCE[0], p.MAXDIM[0]);
   READ_SCRIPT(st, QStringLiteral("backup.scr"), 0);
   READ_SCRIPT(st, QStringLiteral("Continue.scr"), 0);
   st.machine.AXIS_TARGET[0] = float(Box_Number(man.head[0].Pos) / unit);

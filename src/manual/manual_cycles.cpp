@@ -134,7 +134,9 @@ void lengthMode(Station& st, int pieces) {
   const float unit = unitFactor(st);
   float& target = mach.AXIS_TARGET[0];
   ManualHead& head = man.head[0];
-  const size_t cur = size_t(qBound(0, int(mach.CURRENT_AXIS), 3));
+  // The cycle is head 0's: its material offset and its rail's end, whatever axis the last
+  // STOP or script left current (on a two-rail machine STOP leaves axis 1).
+  const size_t axis = 0;
   for (int j = 1; j <= pieces; ++j) {
     if (mach.AXIS_HALT[0] != 0) return;
     const float length = float(Box_Number(head.Pos) / unit);
@@ -146,7 +148,7 @@ void lengthMode(Station& st, int pieces) {
         runScript(st, "sawadj.scr");
     } else if (m.Pusher == 1) {
       const float stock = float(Box_Number(head.Text2) / unit);
-      const float offset = p.MAT_OFFSET[cur];
+      const float offset = p.MAT_OFFSET[axis];
       const bool first = man.MAN_FIRST_PIECE[0] != 0;
       if (stock < length + p.MAT_SAW_KERF[0] + offset + 0.25f) {
         MsgBox(st.dialogs(), QStringLiteral("Drop Length is too small!!!"), msgbox::OkCancel,
@@ -193,7 +195,7 @@ void lengthMode(Station& st, int pieces) {
     if (p.BACKUP_DISTANCE[0] != 0 && m.Mfg_Number != Build::Site4) {
       head.txtSTATUS = QStringLiteral("Backing Up -- Press Continue");
       // The back-up distance is inches like the target (vro2.ini keeps it so).
-      target = qMin(target + p.BACKUP_DISTANCE[0], p.MAXDIM[cur]);
+      target = qMin(target + p.BACKUP_DISTANCE[0], p.MAXDIM[axis]);
       runScript(st, "backup.scr");
       runScript(st, "Continue.scr");
       target = length;

@@ -5,14 +5,16 @@
 #include "manual/manual_rig.h"
 #include "platform/db/database.h"
 #include "records/records_fixture.h"
+#include "services/clock.h"
 #include "services/dialogs.h"
 #include "shell/log_tables.h"
 
 namespace {
 
 struct ActionRig : ManualRig {
-  void stopPosition() {
-    machine(1, 0, 0);
+  // One head, or two (DUAL) when `twoRails`.
+  void stopPosition(bool twoRails = false) {
+    machine(twoRails ? 2 : 1, twoRails ? 1 : 0, 0);
     Make_Record_Databases(t);
     st.shell.params.MAT_TOLERANCE[0] = 0.02f;
   }
@@ -97,27 +99,34 @@ TEST_F(ManualActions, ManualCutSawsOnlyAfterContinueWithoutAStop) {
 }
 
 // After a cut the stop backs up its back-up distance (inches, as vro2.ini keeps it) from
-// where it stood, on a metric station as on an inch one; a metric station had taken the
-// minimum position and the distance as millimetres and sent the stop toward the saw.
+// where it stood, at most to its own rail's end: on a metric station the position and the
+// distance had been taken as millimetres and the stop sent toward the saw, and on two rails
+// (rail 1 ending at 100 in., which a STOP leaves current) a stop at 120 went back to 100.
 TEST_F(ManualActions, EveryCycleBacksUpFromWhereTheStopStands) {
   enum Cycle { StopPosition, ManualCut, NotchLength };
   struct Case {
     Cycle cycle;
-    bool metric;
-  } cases[] = {{StopPosition, false}, {StopPosition, true}, {ManualCut, false},
-               {ManualCut, true},     {NotchLength, false}, {NotchLength, true}};
+    bool metric, twoRails;
+  } cases[] = {
+      {StopPosition, false, false}, {StopPosition, true, false}, {StopPosition, false, true},
+      {ManualCut, false, false},    {ManualCut, true, false},    {ManualCut, false, true},
+      {NotchLength, false, false},  {NotchLength, true, false},  {NotchLength, false, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "cycle " << c.cycle << " metric " << c.metric);
+    SCOPED_TRACE(testing::Message()
+                 << "cycle " << c.cycle << " metric " << c.metric << " two rails " << c.twoRails);
     ActionRig f;
-    f.stopPosition();
+    f.stopPosition(c.twoRails);
     Parameters& p = f.st.shell.params;
     p.METRIC = c.metric ? 1 : 0;
     p.UNIT_FACTOR = c.metric ? 25.4f : 1.0f;
     p.BACKUP_DISTANCE[0] = 2;
+    p.MAXDIM[1] = 100;
     for (const char* name : {"move.scr", "backup.scr"})
       f.script(name, {"MOVE ABSOLUTE STOP TO VARIABLE: move_var1"});
-    f.st.manual.head[0].Pos = c.metric ? "1016" : "40";
+    const float piece = c.twoRails ? 120 : 40;
+    f.st.manual.head[0].Pos = QString::number(c.metric ? piece * 25.4 : piece);
     f.st.manual.head[0].Text7 = "1";
+    if (c.twoRails) SSCommand7_Click(f.st);
     switch (c.cycle) {
       case StopPosition:
         Manual_Position_Head(f.st);
@@ -132,9 +141,10 @@ TEST_F(ManualActions, EveryCycleBacksUpFromWhereTheStopStands) {
         GO_MANUAL_NOTCH(f.st);
         break;
     }
+    Delay(f.st.clock(), 10);  // a two-rail machine's moves are not waited for
     EXPECT_TRUE(f.scripts().contains("backup.scr"));
-    EXPECT_NEAR(f.position(), 42, 0.01) << "40 in. cut, then 2 in. back";
-    EXPECT_FLOAT_EQ(f.target(), 40) << "the target is the piece again";
+    EXPECT_NEAR(f.position(), piece + 2, 0.01) << "the piece cut, then 2 in. back";
+    EXPECT_FLOAT_EQ(f.target(), piece) << "the target is the piece again";
   }
 }
 

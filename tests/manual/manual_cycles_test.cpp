@@ -193,8 +193,8 @@ TEST_F(ManualCycles, ABarCodeInTheBufferIsAllAButtonPressDoesOnBuild25) {
 }
 
 struct NotchRig : CycleRig {
-  void notcher(qint16 fabricate) {
-    machine(1, 0, 0);
+  void notcher(qint16 fabricate, int heads = 1, qint16 dual = 0, qint16 pusher = 0) {
+    machine(heads, dual, pusher);
     st.shell.NOTCHER_BUILD = -1;
     st.shell.CURRENT_SCREEN = 1;
     st.shell.machineRecord.Fabricate = fabricate;
@@ -269,8 +269,7 @@ TEST_F(NotchCycle, AMetricPusherMeasuresItsStockInMillimetres) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.startSize.toStdString());
     NotchRig f;
-    f.notcher(0);
-    f.st.shell.machineRecord.Pusher = 1;
+    f.notcher(0, 1, 0, 1);
     f.st.shell.params.METRIC = 1;
     f.st.shell.params.UNIT_FACTOR = 25.4f;
     f.script("move.scr", {"MOVE ABSOLUTE STOP TO VARIABLE: move_var1"});
@@ -287,6 +286,20 @@ TEST_F(NotchCycle, AMetricPusherMeasuresItsStockInMillimetres) {
     EXPECT_NEAR(f.position(), 144 - 40.125, 0.01) << "the stock's end, less the piece and kerf";
     EXPECT_NEAR(Val(f.st.manual.head[0].Text2), (144 - 40.125) * 25.4, 0.01);
   }
+}
+
+// On two rails STOP leaves axis 1 current; head 0's pusher cycle still takes head 0's
+// material offset (0 here, 5 on head 1) for the stock left.
+TEST_F(NotchCycle, OnTwoRailsThePusherCycleTakesHeadZerosOffset) {
+  notcher(0, 2, 1, 1);
+  st.shell.params.MAT_OFFSET = {0, 5, 0, 0};
+  st.manual.head[0].Text2 = "144";
+  st.manual.head[0].Pos = "100";
+  st.manual.head[0].Text7 = "1";
+  SSCommand7_Click(st);
+  ASSERT_EQ(st.machine.CURRENT_AXIS, 1);
+  GO_MANUAL_NOTCH(st);
+  EXPECT_EQ(st.manual.head[0].Text2, "43.88") << "144 - 100 - kerf";
 }
 
 TEST_F(NotchCycle, AStopDuringAPieceEndsTheLengthCycleUncounted) {
