@@ -318,16 +318,19 @@ qint16 Store_DROP(Station& st, const QString& length, const QString& quantity, c
   Database db;
   if (!openDropBinsDatabase(st, db)) return failed(db.lastError());
 
+  // Cut down to the tenth the racks hold: never longer than the drop is, and a length
+  // already in tenths as it is (half of them lost a tenth to rounding a half to even).
+  const double stored = std::floor(dropLength * 10 + 1e-6) / 10;
   enum class Miss { Size, Full } last = Miss::Size;
   for (int i = 0; i < r.List2.items.size(); ++i) {
     const QString rack = r.List2.items[i];
     r.List2.index = i;
     r.DataDrop = rack;
     const auto settings = Read_Rack_Settings(db, rack);
-    // No rack takes a drop of no length, whatever its least size: a rack set to keep every
-    // drop (a least size of 0) filed a stick cut to the end as a drop of 0, with its tag.
+    // No rack takes a drop of no length in tenths, whatever its least size: a rack set to keep
+    // every drop (a least size of 0) filed a stick cut to the end as a drop of 0, with its tag.
     if (!settings ||
-        !(dropLength > 0 && settings->Max_Size >= dropLength && settings->Min_Size <= dropLength)) {
+        !(stored > 0 && settings->Max_Size >= dropLength && settings->Min_Size <= dropLength)) {
       last = Miss::Size;
       continue;
     }
@@ -346,9 +349,6 @@ qint16 Store_DROP(Station& st, const QString& length, const QString& quantity, c
     const QString slot = q->value(2).toString();
     q.reset();
     const qint16 slotQty = pieces < 1 ? 1 : qint16(RoundHalfEven(pieces));
-    // Cut down to the tenth the racks hold: never longer than the drop is, and a length
-    // already in tenths as it is (half of them lost a tenth to rounding a half to even).
-    const double stored = std::floor(dropLength * 10 + 1e-6) / 10;
     if (!db.exec(QStringLiteral("UPDATE %1 SET NAME = ?, FINISH = ?, QTY = ?, LENGTH = ? "
                                 "WHERE rowid = ?")
                      .arg(quoteIdentifier(rack)),

@@ -148,7 +148,7 @@ TEST_F(StoreDrop, FilesTheLengthCutDownToATenth) {
 TEST_F(StoreDrop, NoRackTakesADropOfNoLength) {
   makeRack("EVERY", {{1, 1}}, {"ALL", 1, 0, 144});
   rail(0).List2.fill({"EVERY"});
-  for (const char* length : {"0", "", "-3"}) {
+  for (const char* length : {"0", "", "-3", "0.04"}) {
     SCOPED_TRACE(length);
     for (int check : {1, 0}) {
       work(0).txtSTATUS.clear();
