@@ -10,7 +10,12 @@ QWidget* TextCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
 }
 
 void TextCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
-  static_cast<QLineEdit*>(editor)->setText(index.data(Qt::EditRole).toString());
+  auto* line = static_cast<QLineEdit*>(editor);
+  const QString text = index.data(Qt::EditRole).toString();
+  // A line editor cuts its text at 32767 characters: a longer stored text was written back
+  // cut short merely because its cell had been opened.
+  line->setMaxLength(qMax(line->maxLength(), int(text.size())));
+  line->setText(text);
 }
 
 void TextCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,

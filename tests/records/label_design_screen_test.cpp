@@ -141,6 +141,30 @@ TEST(LabelDesignScreen, CellsAreCheckedAndRowsWrittenWhenLeft) {
   EXPECT_TRUE(rig.dialogs->allAnswered());
 }
 
+// Default texts as a plant stores them come back unchanged after the operator has opened
+// their cells and moved on, however long or odd they are.
+TEST(LabelDesignScreen, OpenedCellsKeepTheirTexts) {
+  LabelDesignRig rig;
+  rig.label("FRAME");
+  rig.label("SASH");
+  const QStringList texts{"O'NEIL \"12\", 3/4", QString("A") + QChar(250) + "B", "two\r\nlines",
+                          QString(40000, 'x')};
+  for (const QString& text : texts)
+    rig.row("SASH", "TEXT", {"25", "10", "0", "3", "1", "1", "N"}, text);
+  DesignerScreen d(*rig);
+  d.screen.show();
+  QTableView* grid = d.grid("tdbgridTEXT");
+  for (int row = 0; row < texts.size(); ++row) {
+    d.moveTo("tdbgridTEXT", row, 7);
+    grid->edit(grid->currentIndex());
+    d.moveTo("tdbgridTEXT", row + 1, 7);
+  }
+  const QStringList stored = rig.rows("SELECT Data FROM Eltron2642_DATA ORDER BY rowid");
+  ASSERT_EQ(stored.size(), texts.size());
+  for (int i = 0; i < texts.size(); ++i)
+    EXPECT_TRUE(stored[i] == texts[i]) << i << ": " << stored[i].size() << " characters";
+}
+
 // Each grid with its caption stays clear of the record navigators along the bottom: none of
 // them covers a grid's rows or scroll bar.
 TEST(LabelDesignScreen, TheGridsStayClearOfTheRecordNavigators) {
