@@ -11,6 +11,6 @@ bool Export_Stock_Inventory(Station& st);
 
 // Replaces the rack's slots by the lines of the file, all or nothing: every line is checked
 // first (a last line without CR LF counts), and a bad line stops the import with a message
-// naming it. The lines of a bin are its slots 1, 2, ... in file order; they accept STOCK. False
-// when nothing changed.
+// naming it. The lines of a bin are its slots 1, 2, ... in file order; they accept STOCK; a
+// length is cut down to a tenth. False when nothing changed.
 bool Import_Stock_Inventory(Station& st);

@@ -176,14 +176,25 @@ TEST_F(RackEdits, StockInventoryExportThenImportLeavesTheRackAsItWas) {
   const QByteArray file = "1,P1,WHITE,144,30,\r\n2,P1,WHITE,143.25,5,\r\n3,P2,,192,1,";
   t.write("UPLOAD.CSV", file);
   ASSERT_TRUE(Import_Stock_Inventory(st));  // the last line counts without its CR LF
+  // A length in hundredths is cut down to the tenth the racks hold: a stick of 143.25 was
+  // planned but never found in its slot nor taken out of the rack.
   const QStringList imported = contents("STOCK");
   EXPECT_EQ(imported,
-            (QStringList{"1/1 P1 WHITE 30 144 0", "2/1 P1 WHITE 5 143.25 0", "3/1 P2  1 192 0"}));
+            (QStringList{"1/1 P1 WHITE 30 144 0", "2/1 P1 WHITE 5 143.2 0", "3/1 P2  1 192 0"}));
 
   t.dialogs->expect("EXPORT COMPLETE", msgbox::Ok);
   ASSERT_TRUE(Export_Stock_Inventory(st));
-  EXPECT_EQ(t.read("UPLOAD.CSV"), file + "\r\n");
-  const QByteArray exported = t.read("UPLOAD.CSV");
+  EXPECT_EQ(t.read("UPLOAD.CSV"), "1,P1,WHITE,144,30,\r\n2,P1,WHITE,143.2,5,\r\n3,P2,,192,1,\r\n");
+  RailWork& w = st.run.rail[0];
+  st.shell.params.CUR_PART_NAME[0] = "P1";
+  w.lst_BinName.fill({"STOCK"});
+  w.lst_Qty.fill({"1"});
+  w.lst_FINISH.fill({"WHITE"});
+  for (RailList* l : {&w.lst_BinName, &w.lst_Qty, &w.lst_FINISH}) l->select(0);
+  Remove_Drop(st, 0, 143.2f);
+  EXPECT_EQ(contents("STOCK")[1], "2/1 P1 WHITE 4 143.2 0");
+  t.write("UPLOAD.CSV", file);
+  const QByteArray exported = "1,P1,WHITE,144,30,\r\n2,P1,WHITE,143.2,5,\r\n3,P2,,192,1,\r\n";
   ASSERT_TRUE(Import_Stock_Inventory(st));
   EXPECT_EQ(contents("STOCK"), imported);
   Database db;
