@@ -340,12 +340,12 @@ void PATTERN::sscmdBACKUP_Click() {
 
 void PATTERN::REPEAT_Click() {
   if (logic_.processLayout) return;
-  st_.machine.AXIS_HALT[size_t(qBound(0, int(st_.machine.CURRENT_AXIS), 3))] = 1;
+  Halt_Pattern_Run(st_, logic_.panel);
   Show_Keypad(st_, KeypadRequest(KP_PATTERN_REPEAT, QStringLiteral("ENTER REPEAT COUNT")));
 }
 
 void PATTERN::CHANGE_PATTERN_Click() {
-  st_.machine.AXIS_HALT[size_t(qBound(0, int(st_.machine.CURRENT_AXIS), 3))] = 1;
+  Halt_Pattern_Run(st_, logic_.panel);
   // Each entry is a change, also when it repeats the one before.
   {
     const QSignalBlocker block(PATNO_);
@@ -359,7 +359,7 @@ void PATTERN::EDIT_PATTERNS_Click() {
     Open_Pattern_Editor(st_);
     return;
   }
-  st_.machine.AXIS_HALT[size_t(qBound(0, int(st_.machine.CURRENT_AXIS), 3))] = 1;
+  Halt_Pattern_Run(st_, logic_.panel);
   {
     const QSignalBlocker block(txtPASSWORD_);
     txtPASSWORD_->clear();

@@ -114,6 +114,7 @@ class PatternRun {
     panel_.statusTimer = false;
     kept_ = RoundHalfEven(Val(panel_.repeat()));
     panel_.running = true;
+    panel_.runRail = rail_;
     panel_.notify();
     if (st_.shell.machineRecord.Fabricate == 1)
       gridMode();
@@ -310,10 +311,15 @@ void Pattern_Start(Station& st, PatternPanel& panel, PatternMachine& machine) {
   PatternRun(st, panel, machine).start();
 }
 
+void Halt_Pattern_Run(Station& st, const PatternPanel& panel) {
+  st.machine.AXIS_HALT[size_t(qBound(0, int(st.machine.CURRENT_AXIS), 3))] = 1;
+  if (panel.running) st.machine.AXIS_HALT[size_t(qBound(0, panel.runRail, 3))] = 1;
+}
+
 void Pattern_Stop(Station& st, PatternPanel& panel, PatternMachine& machine) {
   machine.axisOff();
   panel.statusTimer = true;
-  st.machine.AXIS_HALT[size_t(qBound(0, int(st.machine.CURRENT_AXIS), 3))] = 1;
+  Halt_Pattern_Run(st, panel);
   panel.running = false;
   panel.setStatus(QStringLiteral("PATTERN STOPPED"));
 }
@@ -341,7 +347,7 @@ void screen_UPDATE2(Station& st, PatternPanel& panel, PatternMachine& machine) {
       machine.axisOff();
     } else if (st.shell.machineRecord.Fabricate == 0) {
       panel.setStatus(QStringLiteral("EMERGENCY STOP PRESSED"));
-      st.machine.AXIS_HALT[size_t(ca)] = 1;
+      Halt_Pattern_Run(st, panel);
     }
   }
   const qint32 count = machine.encoder(qint16(ca));

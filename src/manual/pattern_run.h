@@ -26,6 +26,7 @@ class PatternPanel : public QObject {
   int selected = -1;         // the line the run works on
   QString status;            // StatusBar1
   bool running = false;      // UGO green while a run is in progress, else red
+  int runRail = 0;           // the rail of the run in progress (MATERIAL_AXIS at START)
   bool statusTimer = false;  // UStatus
   QString lengthText;        // Text8, the live length
   quint32 lengthColour = wincolor::Red;
@@ -80,7 +81,10 @@ void Load_Pattern_List(PatternPanel& panel, const std::optional<PatternRow>& row
 // START (UGO_Click): returns when the run has ended or stopped. Does nothing while a run is
 // in progress (the run rail's stop flag clear).
 void Pattern_Start(Station& st, PatternPanel& panel, PatternMachine& machine);
-// STOP: the motor off, the stop flag of CURRENT_AXIS set, "PATTERN STOPPED".
+// Sets the stop flag of CURRENT_AXIS and, while a run is in progress, that of its rail: the
+// run tests its own rail's flag, which on a second rail is not the current axis.
+void Halt_Pattern_Run(Station& st, const PatternPanel& panel);
+// STOP: the motor off, the stop flags set (Halt_Pattern_Run), "PATTERN STOPPED".
 void Pattern_Stop(Station& st, PatternPanel& panel, PatternMachine& machine);
 // BACKUP (process layout): the stop of axis 0 backs up 10 from the position box.
 void Pattern_Backup(Station& st, PatternPanel& panel, PatternMachine& machine);

@@ -92,7 +92,7 @@ void PatternScreenLogic::LOAD_PATTERNS() {
 }
 
 void PatternScreenLogic::halt() {
-  st.machine.AXIS_HALT[size_t(qBound(0, int(st.machine.CURRENT_AXIS), 3))] = 1;
+  Halt_Pattern_Run(st, panel);
 }
 
 void PatternScreenLogic::showCurrent(const PatternRow& row) {

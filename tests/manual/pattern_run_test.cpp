@@ -152,6 +152,32 @@ TEST_F(PatternRunTest, StartDuringARunAndStopDuringTheCutWait) {
   EXPECT_EQ(panel.repeat(), "5");
 }
 
+// A part chosen for the second rail makes it the run's rail, while the stop's moves leave
+// axis 0 current: STOP and the emergency stop still end the run there (it had gone on to
+// "PATTERN COMPLETE", asking for every cut).
+TEST_F(PatternRunTest, StopAndTheEmergencyStopEndARunOnTheSecondRail) {
+  for (const bool estop : {false, true}) {
+    SCOPED_TRACE(estop ? "emergency stop" : "STOP");
+    RecordingMachine m{st, panel};
+    st.machine.AXIS_HALT = {1, 1, 1, 1};
+    st.optimizer.MATERIAL_AXIS = 1;
+    st.machine.CURRENT_AXIS = 0;
+    st.shell.DEMO = estop ? 0 : -1;
+    load({"10", "20"}, 5);
+    m.during = [&](const QString& action) {
+      if (!action.startsWith("Continue.scr")) return;
+      if (estop)
+        m.fault = true;
+      else
+        Pattern_Stop(st, panel, m);
+    };
+    Pattern_Start(st, panel, m);
+    EXPECT_EQ(m.actions.filter("MOVE.scr").size(), 1) << "no further move";
+    EXPECT_NE(panel.status, "PATTERN COMPLETE");
+    EXPECT_EQ(st.machine.AXIS_HALT[1], 1) << "the run's rail is stopped";
+  }
+}
+
 TEST_F(PatternRunTest, BackupDistanceBacksUpFromTheEncoderPosition) {
   Parameters& p = st.shell.params;
   p.STEPINCH[0] = 100;
