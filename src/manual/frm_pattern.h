@@ -60,6 +60,9 @@ class PATTERN : public QWidget, public FrontScreen {
   std::unique_ptr<PatternMachine> machine_;
   PatternScreenLogic logic_;
   bool syncing_ = false;
+  // START's run is on the stack (it uses this screen); a close meanwhile waits for its end.
+  int runs_ = 0;
+  bool closeAfterRun_ = false;
 
   QLabel* sspnlCAPTION_ = nullptr;
   QGroupBox* PARAMETERS_ = nullptr;

@@ -112,6 +112,33 @@ TEST_F(PatternScreenTest, TheRepeatFieldKeepsItsRangeAndStartRunsTheList) {
   EXPECT_TRUE(s.findChild<QTimer*>("UStatus")->isActive()) << "the status timer runs again";
 }
 
+// MAIN MENU while a run waits (here at a dado notice) ends the run on whichever rail it runs
+// (a part chosen for rail 2 makes that the run's rail) and closes the screen once the run
+// has returned: the screen had been deleted under the waiting run, which then crashed.
+TEST_F(PatternScreenTest, MainMenuDuringARunEndsItAndThenClosesTheScreen) {
+  Add_Pattern_Row(t, "14", {912, 20}, {{"PATTERN_NO", 4}, {"Repeat", 3}});
+  for (const qint16 rail : {0, 1}) {
+    SCOPED_TRACE(rail);
+    PATTERN& s = Open_Pattern_Screen(st);
+    t.dialogs->expect("ENTER PATTERN NUMBER", msgbox::Ok, "14");
+    click(&s, "cmdCHANGE");
+    ASSERT_EQ(lengths(s), QStringList({"912", "20"}));
+    st.optimizer.MATERIAL_AXIS = rail;
+    st.machine.CURRENT_AXIS = 0;
+    st.machine.AXIS_HALT = {1, 1, 1, 1};
+    t.dialogs->onAsk = [&](const DialogRequest& r) {
+      if (r.text.startsWith("STOP DADO")) click(&s, "Return_to_main");
+    };
+    t.dialogs->expect("STOP DADO -- 12", msgbox::Ok);
+    click(&s, "UGO");
+    t.dialogs->onAsk = nullptr;
+    EXPECT_EQ(Rows("VRORPT.MDB", "CURRENT").value(0)["CUTS"].toInt(), 0) << "no cut after it";
+    EXPECT_EQ(st.machine.AXIS_HALT[size_t(rail)], 1);
+    EXPECT_EQ(Pattern_Screen(st), nullptr) << "the screen is closed";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
 TEST_F(PatternScreenTest, EditPatternsAsksForThePasskey) {
   PATTERN& s = Open_Pattern_Screen(st);
   t.dialogs->expect("PLEASE ENTER PASSKEY", msgbox::Ok).expect("ENTER PASSKEY", msgbox::Ok, "0");
