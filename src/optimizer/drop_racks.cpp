@@ -252,8 +252,13 @@ QString Create_Rack_With_Slots(Station& st, QString& name, const QList<NewSlot>&
   const double minSize = Round_Tenth(12.0 * uf);
   const double maxSize = Round_Tenth(double(st.shell.params.MAT_STOCK_SIZE[axis]) * uf);
   return createAsking(st, name, [&](Database& db, const QString& made) {
+    // The rack named STOCK holds mill stock, as Create_DROPBIN makes it: slots accepting ALL
+    // made it a rack every drop was filed into, whose products the screen then refuses to
+    // change for its name.
+    const QString products =
+        made.toUpper() == QLatin1String("STOCK") ? QStringLiteral("STOCK") : acceptableProducts;
     for (const NewSlot& s : newSlots)
-      if (!insertSlot(db, made, s.bin, s.slot, minSize, maxSize, acceptableProducts)) return false;
+      if (!insertSlot(db, made, s.bin, s.slot, minSize, maxSize, products)) return false;
     return true;
   });
 }

@@ -82,7 +82,8 @@ struct NewSlot {
   qint16 slot = 1;
 };
 // Creates a rack with its empty slots in one step: the table and every row, or nothing (a
-// taken name asks as Create_DROPBIN does). Returns the name made, empty when none.
+// taken name asks as Create_DROPBIN does). The slots of a rack named STOCK accept STOCK.
+// Returns the name made, empty when none.
 QString Create_Rack_With_Slots(Station& st, QString& name, const QList<NewSlot>& newSlots,
                                const QString& acceptableProducts);
 

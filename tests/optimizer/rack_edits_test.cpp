@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "optimizer/drop_stock.h"
 #include "optimizer/rack_edits.h"
 #include "optimizer/stock_upload.h"
 #include "rack_fixture.h"
@@ -76,6 +77,21 @@ TEST_F(RackEdits, CreateRackMakesEveryBinAndSlotInOrderOrEndsOnCancel) {
   Database db;
   ASSERT_TRUE(openDropBinsDatabase(st, db));
   EXPECT_EQ(List_Racks(db), QStringList{"RACK1AB"});
+}
+
+// A rack made under the name STOCK holds mill stock: its slots accepted ALL, every drop was
+// filed into it, and the screen refused to change its products for its name.
+TEST_F(RackEdits, CreateRackNamedStockMakesAStockRack) {
+  makeRack("DROPS", {{1, 1}});
+  t.dialogs->expect("Enter the Bin Name", msgbox::Ok, "stock")
+      .expect("Enter the Number of Bins", msgbox::Ok, "2")
+      .expect("Enter the number of Parts per Bin", msgbox::Ok, "1");
+  ASSERT_EQ(CREATE_RACK(st), "stock");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM stock WHERE Acceptable_Products = 'STOCK'").toInt(), 2);
+  st.shell.params.CUR_PART_NAME[0] = "P1";
+  Sort_DropBins(st, 0);
+  EXPECT_EQ(st.optimizer.drops.rail[0].List2.items, QStringList{"DROPS"});
+  EXPECT_EQ(GET_STOCK_BIN_TABLES(st), "stock,");
 }
 
 // The largest counts are taken whole (a bin counter of 16 bits never passed 32767 and ran
