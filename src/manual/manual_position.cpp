@@ -167,10 +167,8 @@ Manual_Position::Manual_Position(Station& st, QWidget* opener)
   connect(MStatus_, &QTimer::timeout, this, [this] { act([this] { MSTATUS_Timer(st_); }); });
   tmrProcessEngine_ = new QTimer(this);
   tmrProcessEngine_->setInterval(50);
-  connect(tmrProcessEngine_, &QTimer::timeout, this, [this] {
-    engine_->tmrProcessEngine_Timer();
-    refresh();
-  });
+  connect(tmrProcessEngine_, &QTimer::timeout, this,
+          [this] { act([this] { engine_->tmrProcessEngine_Timer(); }); });
 
   registerKeypadTargets();
   bool layout = false;
@@ -391,7 +389,14 @@ void Manual_Position::refreshPositions() {
 }
 
 void Manual_Position::act(const std::function<void()>& handler) {
+  ++handlers_;
   handler();
+  --handlers_;
+  if (handlers_ == 0 && closePending_) {
+    closePending_ = false;
+    close();
+    return;
+  }
   if (!leaving_) refresh();
 }
 
@@ -429,12 +434,13 @@ void Manual_Position::sscmdFabChange_Click(int h) {
 void Manual_Position::sscmdChgPart_Click(int h) {
   if (!sscmdChgPart_Before(st_, h)) return refresh();
   refresh();
-  Open_Screen(st_, screen::kMaterial, this);
-  st_.manual.RESTART_RUN = -1;
-  st_.run.RAIL_STEP[size_t(h)] = 1;  // STEP_LOAD
-  if (st_.optimizer.waitForMaterialChoice(st_.clock()) == MaterialChoice::Chosen)
-    sscmdChgPart_After(st_, h);
-  refresh();
+  act([this, h] {
+    Open_Screen(st_, screen::kMaterial, this);
+    st_.manual.RESTART_RUN = -1;
+    st_.run.RAIL_STEP[size_t(h)] = 1;  // STEP_LOAD
+    if (st_.optimizer.waitForMaterialChoice(st_.clock()) == MaterialChoice::Chosen)
+      sscmdChgPart_After(st_, h);
+  });
 }
 
 void Manual_Position::Return_to_main_Click() {
@@ -455,6 +461,14 @@ void Manual_Position::leave(int next) {
     opener_->setEnabled(true);
     opener_->show();
     opener_->raise();
+  }
+  // A handler of this screen still running (a cycle or an engine tick waiting inside a
+  // script) would go on with a deleted screen: the screen is hidden now and closes when the
+  // handler has returned.
+  if (handlers_ > 0) {
+    hide();
+    closePending_ = true;
+    return;
   }
   close();
 }

@@ -79,6 +79,8 @@ class Manual_Position : public QWidget, public FrontScreen {
   void applyLayout(bool layout);
   void registerKeypadTargets();
   void entry(qint16 code, const QString& prompt);
+  // Runs a handler that may wait (scripts, messages, the engine's tick), then shows the
+  // state; the screen is not deleted while one runs.
   void act(const std::function<void()>& handler);
   void leave(int next);
 
@@ -103,6 +105,8 @@ class Manual_Position : public QWidget, public FrontScreen {
   std::unique_ptr<ManualEngine> engine_;
   bool manualTestShown_ = false;
   bool leaving_ = false;
+  int handlers_ = 0;  // handlers running (act); a close meanwhile waits for them
+  bool closePending_ = false;
 };
 
 // Opens the single-position screen from `opener` (the main menu or the production screen): a

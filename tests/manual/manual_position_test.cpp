@@ -157,6 +157,32 @@ TEST_F(ManualScreen, MainMenuStopsEverythingAndShowsTheMenuAgain) {
   EXPECT_EQ(st.run.RAIL_ONLINE[0], 0);
 }
 
+// Main Menu pressed while a cycle waits (here at its cut prompt) ends the cycle; the screen
+// goes after the cycle has returned. It had been deleted while its START handler still ran,
+// which went on with the deleted screen.
+TEST_F(ManualScreen, MainMenuDuringACycleClosesTheScreenOnlyAfterTheCycle) {
+  open(1, 0, 0);
+  st.shell.NOTCHER_BUILD = -1;
+  st.shell.machineRecord.Mfg_Number = Build::Site4;
+  for (const char* name : {"saw_OFF.scr", "sawadj.scr"})
+    script(name, {"MOVE ABSOLUTE STOP TO VARIABLE: move_var1"});
+  st.manual.head[0].Pos = "40";
+  st.manual.head[0].Text7 = "2";
+  st.machine.AXIS_HALT[0] = 1;
+  t.dialogs->onAsk = [&](const DialogRequest& r) {
+    if (r.text.startsWith("LOAD PRODUCT") && screen) button("Return_to_main")->click();
+  };
+  t.dialogs->expect("LOAD PRODUCT", msgbox::Ok);
+  button("sscmdManualStart")->click();
+  ASSERT_TRUE(screen) << "not deleted under its own handler";
+  EXPECT_FALSE(screen->isVisible());
+  EXPECT_EQ(st.shell.CURRENT_SCREEN, 0);
+  EXPECT_EQ(scripts().count("sawadj.scr"), 1) << "no second piece";
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(screen) << "the screen is gone once the cycle has returned";
+  t.dialogs->onAsk = nullptr;
+}
+
 }  // namespace
 
 // The hot keys open the move settings (the engine stopped), the I/O diagnostics and the
