@@ -474,7 +474,8 @@ void Refile_Measured_Stock(Station& st, float measured, const QString& part, int
   Remove_Drop(st, 0, start);
   const QString quantity = r.lst_Qty.items.value(0);
   const QString finish = r.lst_FINISH.items.value(0);
-  const float rest = start - measured - p.MAT_TRIM[axis] - p.MAT_SAW_KERF[axis];
+  // The stick's lengths are display units, the trim and the kerf inches.
+  const float rest = start - measured - (p.MAT_TRIM[axis] + p.MAT_SAW_KERF[axis]) * unitFactor(st);
   for (float length : {measured, rest})
     Store_DROP(st, SingleText(length), quantity, part, finish, axis, 0);
 }

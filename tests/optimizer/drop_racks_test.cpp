@@ -271,8 +271,8 @@ TEST_F(StoreDrop, AnEmptyQuantityOrNoStorageRackFilesNothing) {
 }
 
 // Rail 0 takes the stock of a pattern from MAIN: four pieces cut two at a time.
-struct RemoveDrop : RackFixture {
-  RemoveDrop() {
+struct RemoveDropRacks : Racks {
+  RemoveDropRacks() {
     makeRack("MAIN", {{1, 1, "P1", "WHITE", 1, 48.5, 1},
                       {1, 2, "P1", "WHITE", 3, 48.5},
                       {2, 1, "P1", "RED", 1, 48.5},
@@ -292,6 +292,7 @@ struct RemoveDrop : RackFixture {
     work(0).lst_Qty.index = 0;
   }
 };
+struct RemoveDrop : ::testing::Test, RemoveDropRacks {};
 
 TEST_F(RemoveDrop, TakesThePiecesSlotBySlotAndEmptiesASlotWithItsLastPiece) {
   t.write("DROP.log", "");
@@ -346,21 +347,46 @@ TEST_F(RemoveDrop, ACommitRefusedWhileAnotherProgramReadsLeavesTheDropAndIsNoted
       << t.read("error.log").toStdString();
 }
 
-TEST_F(RemoveDrop, AMeasuredCorrectionRefilesTheStockAsTwoDrops) {
-  Parameters& p = st.shell.params;
-  p.MAT_TRIM[0] = 0.5f;
-  p.MAT_SAW_KERF[0] = 0.125f;
-  p.DROP_TRACKING = -1;
-  p.PRINT_LABELS = 1;
-  st.optimizer.GROUP[0] = 1;
-  setPieces("1");
-  work(0).lstStartSize.fill({"60"});
-  makeRack("SPARE", {{1, 1}, {1, 2}});
-  rail(0).List2.fill({"SPARE"});
-  Refile_Measured_Stock(st, 40, "P1", 0);
-  EXPECT_EQ(contents("MAIN")[3], "2/2    0 0 0");
-  // 60 - 40 - trim - kerf leaves 19.375, filed as 19.3.
-  EXPECT_EQ(contents("SPARE"), (QStringList{"1/1 P1 WHITE 1 40 0", "1/2 P1 WHITE 1 19.3 0"}));
+// The rest of the stick after the measured length, the trim and the kerf: on a metric station
+// in millimetres (the trim and kerf went off as if they were millimetres, and the rest was
+// filed 15 mm longer than it is).
+TEST(RefileMeasuredStock, RefilesTheStockAsTwoDrops) {
+  struct Case {
+    const char* what;
+    bool metric;
+    const char* start;
+    float measured;
+    QStringList filed;
+  };
+  const Case cases[] = {
+      // 60 - 40 - trim - kerf leaves 19.375, filed as 19.3.
+      {"inches", false, "60", 40, {"1/1 P1 WHITE 1 40 0", "1/2 P1 WHITE 1 19.3 0"}},
+      // 1524 - 1016 - 12.7 - 3.175 leaves 492.125.
+      {"millimetres", true, "1524", 1016, {"1/1 P1 WHITE 1 1016 0", "1/2 P1 WHITE 1 492.1 0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RemoveDropRacks f;
+    Station& st = f.st;
+    Parameters& p = st.shell.params;
+    if (c.metric) {
+      p.METRIC = -1;
+      p.UNIT_FACTOR = 25.4f;
+    }
+    p.MAT_TRIM[0] = 0.5f;
+    p.MAT_SAW_KERF[0] = 0.125f;
+    p.DROP_TRACKING = -1;
+    p.PRINT_LABELS = 1;
+    st.optimizer.GROUP[0] = 1;
+    f.setPieces("1");
+    f.work(0).lstStartSize.fill({c.start});
+    f.exec(QString("UPDATE MAIN SET LENGTH = %1 WHERE BIN_NUMBER = 2 AND SLOT = 2").arg(c.start));
+    f.makeRack("SPARE", {{1, 1}, {1, 2}}, {"ALL", 1, 12, 5000});
+    f.rail(0).List2.fill({"SPARE"});
+    Refile_Measured_Stock(st, c.measured, "P1", 0);
+    EXPECT_EQ(f.contents("MAIN")[3], "2/2    0 0 0");
+    EXPECT_EQ(f.contents("SPARE"), c.filed);
+  }
 }
 
 // Rail 0's drop-source racks: a drop rack and a stock rack, trim 0.5 in.
