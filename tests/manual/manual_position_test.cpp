@@ -123,6 +123,13 @@ TEST_F(ManualScreen, AMetricPusherTakesAndShowsItsSizesInMillimetres) {
   EXPECT_TRUE(t.dialogs->allAnswered());
 }
 
+TEST_F(ManualScreen, AMetricTwoRailMachineShowsItsMillLengthsInMillimetres) {
+  st.shell.params.METRIC = 1;
+  st.shell.params.UNIT_FACTOR = 25.4f;
+  open(2, 1, 0);
+  for (int h : {0, 1}) EXPECT_EQ(screen->head(h).Text2->text(), "3657.6 mm.") << h;
+}
+
 TEST_F(ManualScreen, KeysGoToTheBarCodeBufferAndTheMKeyTogglesAutoOncePerHalfSecond) {
   open(1, 0, 1);
   key(QEvent::KeyPress, Qt::Key_1, "1");
