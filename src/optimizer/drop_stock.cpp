@@ -211,8 +211,14 @@ QString Get_Drops_For(Station& st, const QString& part, const QString& finish, i
   StockEntries entries;
   for (const QString& rack : r.List1.items) {
     if (rack == QLatin1String("STOCK")) continue;
-    if (!db.exec(QStringLiteral("UPDATE %1 SET Delta_Height = 0").arg(quoteIdentifier(rack))) ||
-        !addRackEntries(st, db, rack, part, finish, rules, entries)) {
+    if (!db.exec(QStringLiteral("UPDATE %1 SET Delta_Height = 0").arg(quoteIdentifier(rack)))) {
+      failed(st, "Get_Drops_For", db);
+      return {};
+    }
+    // The stock racks by name are the report's stock already (Get_Available_Drops for the
+    // stock racks): a second one, STOCK2, offered its sticks twice over.
+    if (isStockRackName(rack)) continue;
+    if (!addRackEntries(st, db, rack, part, finish, rules, entries)) {
       failed(st, "Get_Drops_For", db);
       return {};
     }

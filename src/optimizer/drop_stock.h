@@ -29,8 +29,9 @@ void Sort_DropBins(Station& st, int rail);
 QString Get_Available_Drops(Station& st, const QString& part, const QString& finish, int& rail,
                             int mode);
 
-// The STOCK_TEXT of every rack except the one named STOCK, for rail 0 without machine
-// allowance; clears the reservations of those racks first. Empty when no row qualifies.
+// The STOCK_TEXT of the drops beside the stock racks: every rack that is no stock rack by
+// name, for rail 0 without machine allowance. Clears the reservations of every rack but the
+// one named STOCK first. Empty when no row qualifies.
 QString Get_Drops_For(Station& st, const QString& part, const QString& finish, int& rail);
 
 // The lengths of `part` and `finish` in the stock rows of stock racks, each formatted "##.0##"

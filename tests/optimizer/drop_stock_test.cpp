@@ -105,14 +105,16 @@ TEST_F(DropStock, StockValueComesFromDropValueIni) {
   }
 }
 
-TEST_F(DropStock, DropsForThePullReportLeaveOutTheStockRackAndClearReservations) {
+// The pull report takes the stock racks by name on their own: their rows are no drops here.
+TEST_F(DropStock, DropsForThePullReportLeaveOutTheStockRacksAndClearReservations) {
   exec("UPDATE DROPS SET Delta_Height = 2");
   exec("UPDATE STOCK SET Delta_Height = 2");
+  exec("UPDATE STOCK2 SET Delta_Height = 2");
   int railIndex = 1;
-  EXPECT_EQ(Get_Drops_For(st, "P1", "WHITE", railIndex),
-            "3\\48.5\\2\\1\\.125\\60.\\1\\1\\.125\\96.\\40\\1\\.125\\");
+  EXPECT_EQ(Get_Drops_For(st, "P1", "WHITE", railIndex), "2\\48.5\\2\\1\\.125\\60.\\1\\1\\.125\\");
   EXPECT_EQ(railIndex, 0);
   EXPECT_EQ(scalar("SELECT SUM(Delta_Height) FROM DROPS").toInt(), 0);
+  EXPECT_EQ(scalar("SELECT SUM(Delta_Height) FROM STOCK2").toInt(), 0);
   EXPECT_EQ(scalar("SELECT SUM(Delta_Height) FROM STOCK").toInt(), 6);
   EXPECT_EQ(Get_Drops_For(st, "P9", "WHITE", railIndex), "");
 }

@@ -247,6 +247,19 @@ TEST_F(PullReport, TheListManagersReportCountsTheSticksOfEachLengthWhereDropsAre
   EXPECT_TRUE(t.read("lenfit.stk").startsWith("1\\ 1 \\110")) << t.read("lenfit.stk").data();
 }
 
+// Sticks of a second stock rack are offered once: the stock racks come in by name, and the
+// drops of the other racks beside them (STOCK2's sticks came in both ways, twice over).
+TEST_F(PullReport, TheListManagersReportOffersEachStockRacksSticksOnce) {
+  makeRack("DROPS", {{1, 1, "P1", "WHITE", 2, 110}});
+  makeRack("STOCK2", {{1, 1, "P1", "WHITE", 3, 144}}, {"STOCK", 1, 12, 288});
+  makeList("JOB", {row("P1", "WHITE", 4, 50)});
+  makeList("PLANNED", {});
+  PRINT_PULL_REPORT2(st, "JOB");
+  const QString stock = QString::fromLatin1(t.read("lenfit.stk"));
+  EXPECT_TRUE(stock.startsWith("1\\ 2 \\110.\\2\\1\\.125\\144.\\3\\99\\.125\\ 1 \\"))
+      << stock.toStdString();
+}
+
 TEST_F(PullReport, StockTextsAndTheStockFile) {
   Parameters& p = st.shell.params;
   p.MAT_STOCK_SIZE[0] = 144;
