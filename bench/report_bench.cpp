@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
   r.detail().height = 15;
   r.detail().addField("txtLENGTH", "LENGTH", {0, 0, 70, 14}, "#,##0.00;(#,##0.00)");
   r.detail().addField("txtQTY", "QTY", {80, 0, 40, 14});
+  // The record's day, as the stock-usage layout shows it.
+  r.detail().addField("txtDATE", "xDATE", {130, 0, 70, 14}, "mm/dd/yy");
   report::Section& machine = r.addGroup("ghMachine", "Machine_No");
   machine.height = 20;
   machine.addField("txtMachine", "Machine_No", {0, 2, 300, 16});
@@ -38,13 +40,14 @@ int main(int argc, char** argv) {
   QList<QVariantList> data;
   for (int i = 0; i < rows; ++i) {
     const int p = int(qint64(i) * parts / rows);  // the rows come sorted by part
-    data << QVariantList{"JOB",         QString("FRAME%1").arg(p),
-                         "WHITE",       1,
-                         240.0 - i % 7, "STOCK",
-                         "91.5%",       "2026-03-01 08:00:00",
-                         "ANN",         "",
-                         "1",           3.5,
-                         "LINE1",       "B1"};
+    data << QVariantList{
+        "JOB",         QString("FRAME%1").arg(p),
+        "WHITE",       1,
+        240.0 - i % 7, "STOCK",
+        "91.5%",       QString("2026-03-%1 08:00:00").arg(1 + i % 28, 2, 10, QChar('0')),
+        "ANN",         "",
+        "1",           3.5,
+        "LINE1",       "B1"};
   }
   r.setRecordSet(columns, data);
 

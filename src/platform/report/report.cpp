@@ -47,6 +47,37 @@ QDateTime Date_Of(const QVariant& value) {
   return {};
 }
 
+// The day of a value for a layout's date format, which shows no time of day. A stored
+// date and time ("yyyy-MM-dd HH:mm:ss", or its day alone) is read straight from its digits:
+// read as a local date and time it costs a time-zone lookup a row, and a report over a long
+// period spent most of its layout there. Any other text is read as before.
+QDate Day_Of(const QVariant& value) {
+  if (value.typeId() == QMetaType::QDate) return value.toDate();
+  if (value.typeId() == QMetaType::QDateTime) return value.toDateTime().date();
+  const QString text = value.toString();
+  const auto digits = [&](int from, int count) {
+    int n = 0;
+    for (int i = from; i < from + count; ++i) {
+      const char16_t c = text[i].unicode();
+      if (c < u'0' || c > u'9') return -1;
+      n = n * 10 + (c - u'0');
+    }
+    return n;
+  };
+  const bool stored = (text.size() == 10 || (text.size() == 19 && text[10] == u' ' &&
+                                             text[13] == u':' && text[16] == u':')) &&
+                      text[4] == u'-' && text[7] == u'-';
+  if (stored) {
+    const int year = digits(0, 4), month = digits(5, 2), date = digits(8, 2);
+    // A year of no digits would read as -1, a day before the common era that is valid.
+    const QDate day = year > 0 ? QDate(year, month, date) : QDate();
+    const bool time =
+        text.size() == 10 || QTime::isValid(digits(11, 2), digits(14, 2), digits(17, 2));
+    if (day.isValid() && time) return day;
+  }
+  return Date_Of(value).date();
+}
+
 }  // namespace
 
 QString Format_Value(const QVariant& value, const QString& outputFormat) {
@@ -57,8 +88,8 @@ QString Format_Value(const QVariant& value, const QString& outputFormat) {
     return value.toString();
   }
   if (Is_Date_Format(outputFormat)) {
-    const QDateTime dt = Date_Of(value);
-    return dt.isValid() ? dt.toString(Qt_Date_Format(outputFormat)) : value.toString();
+    const QDate day = Day_Of(value);
+    return day.isValid() ? day.toString(Qt_Date_Format(outputFormat)) : value.toString();
   }
   if (IsNumberVariant(value)) return Format(value.toDouble(), outputFormat);
   if (const auto number = StrictDouble(value.toString().trimmed())) {

@@ -220,6 +220,13 @@ TEST(ReportFormat, ValuesTakeTheLayoutFormats) {
     const char* shown;
   } cases[] = {
       {"2026-12-14 09:30:00", "mm/dd/yy", "12/14/26"},
+      {"2026-12-14", "mm/dd/yy", "12/14/26"},
+      {QDateTime(QDate(2026, 7, 4), QTime(23, 59)), "M/d/yyyy", "7/4/2026"},
+      {"12/14/2026", "mm/dd/yy", "12/14/26"},
+      // A stored text that names no day or no time of day is shown as it stands.
+      {"2026-02-30 08:00:00", "mm/dd/yy", "2026-02-30 08:00:00"},
+      {"2026-03-01 25:00:00", "mm/dd/yy", "2026-03-01 25:00:00"},
+      {"+026-03-01 08:00:00", "mm/dd/yy", "+026-03-01 08:00:00"},
       {QDate(2026, 1, 5), "M/d/YY", "1/5/26"},
       {QDate(2026, 1, 5), "MM/d/YY", "01/5/26"},
       {-1234.5, "#,##0.00;(#,##0.00)", "(1,234.50)"},
