@@ -98,6 +98,12 @@ bool DropRackModel::setData(const QModelIndex& index, const QVariant& value, int
   return saveGridCell(st_, *this, index, *checked);
 }
 
+bool DropRackModel::select() {
+  if (!QSqlTableModel::select()) return false;
+  while (canFetchMore()) fetchMore();
+  return true;
+}
+
 QString DropRackModel::orderByClause() const {
   return QStringLiteral("ORDER BY ") + (orderBy_.isEmpty() ? QStringLiteral("rowid") : orderBy_);
 }

@@ -23,6 +23,9 @@ class DropRackModel : public QSqlTableModel {
  public:
   DropRackModel(Station& st, QObject* parent, const QSqlDatabase& db);
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+  // Reads every slot of the rack at once: a read left open over a large rack kept the run and
+  // the screen's own commands from writing to the racks while the rack was shown.
+  bool select() override;
   void setOrder(const QString& orderBy) { orderBy_ = orderBy; }
 
  protected:

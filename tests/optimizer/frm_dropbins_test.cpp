@@ -200,6 +200,30 @@ TEST_F(DropBinScreen, CreateRackShowsTheNewRack) {
   EXPECT_EQ(gridColumn("BIN_NUMBER"), (QStringList{"1", "2"}));
 }
 
+// A rack of more slots than the grid reads in one go, shown on the screen, leaves the racks
+// open to writing: a read left open kept the run from filing its drop (discarded after a wait
+// of seconds) and the screen's own DEL and settings from being saved.
+TEST_F(DropBinScreen, ALargeRackOnTheScreenLeavesTheRacksWritable) {
+  ASSERT_EQ(Create_Bin_Table(st, "BIG"), "BIG");
+  exec(
+      "INSERT INTO BIG (BIN_NUMBER, SLOT, NAME, FINISH, QTY, LENGTH, Acceptable_Products, "
+      "Preference, Min_Size, Max_Size) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+      "FROM n WHERE i < 600) SELECT i, 1, 'P1', 'WHITE', 1, 50, 'ALL', 1, 12, 144 FROM n");
+  t.dialogs->expect("SELECT DROP BIN", msgbox::Ok, "BIG");
+  screen->ChangeRack_Click();
+  ASSERT_EQ(screen->rack(), "BIG");
+
+  screen->grid()->selectRow(0);
+  screen->Del_Click();
+  EXPECT_EQ(contents("BIG")[0], "1/1   0 0 0");
+  st.shell.params.DROP_TRACKING = -1;
+  st.shell.params.PRINT_LABELS = 1;  // tags only, no placing message
+  st.shell.params.CUR_PART_NAME[0] = "P1";
+  rail(0).List2.fill({"BIG"});
+  EXPECT_EQ(Store_DROP(st, "40", "1", "P1", "WHITE", 0, 0), -1);
+  EXPECT_EQ(contents("BIG")[0], "1/1 P1 WHITE 1 40 0");
+}
+
 TEST_F(DropBinScreen, DoneReturnsToTheScreenThatOpenedIt) {
   st.shell.CURRENT_SCREEN = 5;
   frmCUTLIST& cutlist = cutlistScreen(st);
