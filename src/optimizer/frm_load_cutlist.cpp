@@ -191,13 +191,17 @@ void Load_Cutlist::showProgress(int percent) {
   QCoreApplication::processEvents();
 }
 
-void Load_Cutlist::unload() {
+bool Load_Cutlist::unload() {
+  // The window takes presses while it waits: a second CANCEL may unload it meanwhile.
+  const QPointer<Load_Cutlist> alive(this);
   hide();
   Delay(st_.clock(), 0.1);
+  if (!alive) return false;
   if (rackMode_)
     done(chosenRack_.isEmpty() ? QDialog::Rejected : QDialog::Accepted);
   else
     deleteLater();
+  return true;
 }
 
 void Load_Cutlist::Up_Click() {
@@ -220,8 +224,7 @@ void Load_Cutlist::choose(bool printStock) {
     unload();
     return;
   }
-  unload();
-  Open_Selected_List(st_, entry, printStock);
+  if (unload()) Open_Selected_List(st_, entry, printStock);
 }
 
 void Load_Cutlist::Select_Click() {
@@ -235,10 +238,12 @@ void Load_Cutlist::PrintStock_Click() {
 void Load_Cutlist::Cancel_Click() {
   if (scanPending()) return;
   const qint16 screen = st_.shell.CURRENT_SCREEN;
+  const QPointer<Load_Cutlist> alive(this);
   if (screen == 3) {
     if (opener_) opener_->setEnabled(true);
     Open_Screen(st_, screen::kProduction);
     Delay(st_.clock(), 0.1);
+    if (!alive) return;
   } else if (screen != 0) {
     Open_Screen(st_, screen::kDropBins);
   } else if (st_.cutlists.cutlistScreen) {

@@ -56,7 +56,7 @@ class Load_Cutlist : public QDialog, public FrontScreen {
   bool scanPending();  // build 25: a press that ends a scan only empties the buffer
   void fill(const QStringList& entries);
   void choose(bool printStock);
-  void unload();
+  bool unload();  // false when the window went meanwhile
 
   Station& st_;
   QPointer<QWidget> opener_;

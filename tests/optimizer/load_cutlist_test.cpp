@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "cutlists/cutlist_store.h"
 #include "cutlists/frm_cutlist.h"
@@ -15,6 +20,8 @@
 #include "optimizer/rack_chooser.h"
 #include "rack_fixture.h"
 #include "services/dialogs.h"
+#include "services/screen_names.h"
+#include "services/screens.h"
 
 namespace {
 
@@ -127,6 +134,36 @@ TEST_F(ListChooser, DeleteAllAsksFirst) {
   EXPECT_TRUE(entries(*w).isEmpty());
   std::unique_ptr<Load_Cutlist> again(open());
   EXPECT_TRUE(entries(*again).isEmpty());
+}
+
+// CANCEL pressed twice in a row from the production screen: the second press, taken while
+// the first waits, closes the window; the first then ends without touching it.
+TEST_F(ListChooser, CancelPressedTwiceClosesTheWindowOnce) {
+  st.shell.CURRENT_SCREEN = 3;
+  QPointer<Load_Cutlist> w(open());
+  w->show();
+  const auto press = [](QPushButton* b) {
+    const QPointF at = QRectF(b->rect()).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, at, b->mapToGlobal(at), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                        Qt::NoModifier);
+      QApplication::sendEvent(b, &event);
+    }
+  };
+  int opened = 0;
+  st.screens.add(screen::kProduction, [&](Station&, QWidget*) {
+    if (++opened == 1) QTimer::singleShot(0, w, [&] { press(button(*w, "cmdCancel")); });
+  });
+  QEventLoop running;  // the program's event loop, which deletes a closed window
+  QTimer::singleShot(0, [&] {
+    press(button(*w, "cmdCancel"));
+    running.quit();
+  });
+  running.exec();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(w);
+  EXPECT_EQ(opened, 2);
 }
 
 // The chooser over the racks, from the drop-bin screen.
