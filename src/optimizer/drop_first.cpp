@@ -1,5 +1,6 @@
 #include "optimizer/drop_first.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -204,13 +205,20 @@ qint16 SELECT_STOCK_FOR_PATTERN(Station& st, int rail, std::vector<CUTLIST_RECOR
       if (!chosen) continue;
 
       const int targetPattern = count + j;
+      const std::vector<CUTLIST_RECORD*> targetRows = Pattern_Rows(plan, targetPattern);
       double W = 0;
-      for (const CUTLIST_RECORD* row : Pattern_Rows(plan, targetPattern)) W += row->LENGTH + kerf;
+      for (const CUTLIST_RECORD* row : targetRows) W += row->LENGTH + kerf;
       const double piece = chosen->LENGTH;
-      if (pattern != targetPattern && W + piece + kerf < chosen->PATTERN_LENGTH - trim - r) {
+      // A piece goes into a pattern only where it fits that pattern's own stick as well: an
+      // added stick from a stock rack may be shorter than the pattern the piece leaves.
+      double room = chosen->PATTERN_LENGTH;
+      if (!targetRows.empty()) room = std::min(room, double(targetRows.front()->PATTERN_LENGTH));
+      if (pattern != targetPattern && W + piece + kerf < room - trim - r) {
         chosen->PATTERN = qint16(targetPattern);
         continue;
       }
+      // Nor onto an added stick shorter than itself: the pattern stays.
+      if (piece + kerf + r > H - trim) continue;
       if (j == 0 || pattern == count || piece + W + kerf + r > H - trim) {
         ++j;
         w.lstStartLocation.add(location);

@@ -189,6 +189,45 @@ TEST(SelectStockForPattern, AddedStockOfAStockRackLeavesTheRackWhenLoaded) {
   EXPECT_EQ(f.contents("STOCK"), QStringList({"1/1 P1 WHITE 29 144 0"}));
 }
 
+// The stock rack's stick may be shorter than the patterns: a piece goes onto it only where it
+// fits (a piece of 60 went onto a stick of 50, and a second piece into an added pattern made
+// it 55 on a stick of 50).
+TEST(SelectStockForPattern, APieceGoesOntoAnAddedStickOnlyWhereItFits) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, float>> rows;  // pattern, piece
+    QStringList after;                        // "pattern:piece@pattern length"
+  };
+  const Case cases[] = {
+      {"a piece longer than the stick stays", {{1, 60}, {1, 70}}, {"1:60@144", "1:70@144"}},
+      {"a piece that would overfill an added pattern starts another",
+       {{1, 100}, {1, 30}, {2, 100}, {2, 25}},
+       {"1:100@144", "3:30@50", "2:100@144", "4:25@50"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DropFirstStation f;
+    f.makeRack("STOCK", {{1, 1, "P1", "WHITE", 5, 50}}, {"STOCK", 1, 12, 288});
+    addPart(f.t, "P1",
+            {{"MAX_OPT_LENGTH", 50}, {"MIN_OPT_LENGTH", 10}, {"COMMON_SIZE_LIST", "36,48"}});
+    std::vector<CUTLIST_RECORD> plan;
+    for (const auto& [pattern, length] : c.rows) {
+      CUTLIST_RECORD r;
+      r.NAME = "P1";
+      r.PATTERN = qint16(pattern);
+      r.LENGTH = length;
+      r.PATTERN_LENGTH = 144;
+      plan.push_back(r);
+    }
+    const qint16 count = SELECT_STOCK_FOR_PATTERN(f.st, 0, plan, c.rows.back().first, 0, "WHITE");
+    QStringList after;
+    for (const CUTLIST_RECORD& r : plan)
+      after << QString("%1:%2@%3").arg(r.PATTERN).arg(r.LENGTH).arg(r.PATTERN_LENGTH);
+    EXPECT_EQ(after, c.after);
+    EXPECT_EQ(f.pull().size(), count - c.rows.back().first);
+  }
+}
+
 // The added stock is a stick of the stock rack only where a slot holds one (a slot of length 0
 // started a pattern on no stock), and its plan length is inches on a metric station too (the
 // rack's millimetres made a pattern 3657.6 in. long).
