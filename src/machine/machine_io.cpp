@@ -105,6 +105,10 @@ bool Estop_Confirmed(Station& st) {
   return CHECK_FAULT(st);
 }
 
+void Halt_All_Axes(Station& st) {
+  for (qint16& halt : st.machine.AXIS_HALT) halt = 1;
+}
+
 void OPEN_R(Station& st, int n) {
   Relay(st, n, false);
 }

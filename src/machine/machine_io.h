@@ -19,6 +19,9 @@ bool CHECK_FAULT(Station& st);
 // The emergency-stop test of the moves: a fault counts only when it is seen twice, with
 // three input reads between the two tests.
 bool Estop_Confirmed(Station& st);
+// An operation stopped by the emergency stop: every axis halts, so that whatever runs on
+// any rail (a run engine between two scripts too) stops rather than going on.
+void Halt_All_Axes(Station& st);
 
 // Relay n (1 to 8) of the current board off (OPEN) or on (CLOSE). On the ISA board the
 // relay's level (that of output n-1 of the I/O map) decides the bit: a NORMAL relay is on

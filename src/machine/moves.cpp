@@ -119,7 +119,7 @@ Estop StopOrRetryOnEstop(Station& st, qint16 a, int& tripResets, const QString& 
            msgbox::OkOnly, QStringLiteral("WARNING"));
   else
     MsgBox(st.dialogs(), QStringLiteral("EMERGENCY STOP PRESSED ") + where);
-  st.machine.AXIS_HALT[size_t(a)] = 1;
+  Halt_All_Axes(st);
   return Estop::Stopped;
 }
 

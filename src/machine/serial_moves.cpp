@@ -81,7 +81,7 @@ bool EstopDialogue(Station& st, qint16 axis) {
   for (;;) {
     if (MsgBox(st.dialogs(), QStringLiteral("EMEGENCY STOP PRESSED"), msgbox::RetryCancel,
                QStringLiteral("E-STOP PRESSED")) != msgbox::Retry) {
-      st.machine.AXIS_HALT[size_t(axis)] = 1;
+      Halt_All_Axes(st);
       return false;
     }
     Read_Inputs(st);

@@ -72,7 +72,8 @@ void READ_SCRIPT(Station& st, const QString& FILE_NAME, qint16 index) {
 
   const bool sawOff = IsSawOff(FILE_NAME);
   for (size_t step = 0; step < order.indices.size();) {
-    if (m.AXIS_HALT[rail] != 0 || CHECK_FAULT(st)) {
+    if (m.AXIS_HALT[rail] == 0 && CHECK_FAULT(st)) Halt_All_Axes(st);
+    if (m.AXIS_HALT[rail] != 0) {
       m.AXIS_HALT[rail] = 1;
       if (!sawOff) Saw_Off(st);
       return;

@@ -192,7 +192,8 @@ TEST_F(IsaMoves, EmergencyStopBeforeTheMove) {
   t.dialogs->expect("EMERGENCY STOP PRESSED -07", msgbox::Ok);
   float target = 50.0f;
   MOVE_AXIS(st, target, 0, 1, 0);
-  EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+  EXPECT_EQ(st.machine.AXIS_HALT, (std::array<qint16, 4>{1, 1, 1, 1}))
+      << "the emergency stop halts every axis";
   EXPECT_EQ(counter(), 0);
 
   // A stop flag already set keeps a fast move from starting.

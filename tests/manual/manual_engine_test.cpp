@@ -295,3 +295,39 @@ TEST_F(ManualEngineTest, TwoHeadsWaitForEachOtherAtTheCut) {
 }
 
 }  // namespace
+
+// An emergency stop in the middle of a one-head run stops the engine: no piece is counted
+// while the saw cannot cut, neither while the stop is held nor after the operator gave up
+// the stopped move and released it.
+TEST_F(ManualEngineTest, AnEmergencyStopMidRunCountsNoPieceThatWasNotCut) {
+  for (const bool cancelMove : {false, true}) {
+    SCOPED_TRACE(cancelMove ? "pressed during the cut move, move cancelled" : "held");
+    ManualRig f;
+    f.machine(1, 0, 1);
+    f.st.manual.head[0].Text7 = "3";
+    f.online(0, STEP_LOAD);
+    for (int n = 0; n < 5; ++n) f.tick();
+    ASSERT_EQ(f.step(), STEP_NEXT_PART) << "trimmed";
+    f.tick();
+    ASSERT_EQ(f.step(), STEP_CUT_POSITION);
+    f.scripts();
+    if (cancelMove) {
+      f.sim().pressEstopAt(f.now() + 300);
+      f.t.dialogs->expect("EMEGENCY STOP PRESSED", msgbox::Cancel);
+    } else {
+      f.sim().setEstop(true);
+    }
+    const QString stockBefore = f.st.manual.head[0].Text2;
+    f.tick();
+    EXPECT_GT(f.position(), 104) << "the cut move (to 103.125) had not arrived";
+    f.scripts();
+    if (cancelMove) f.sim().setEstop(false);
+    for (int n = 0; n < 4; ++n) {
+      f.tick();
+      EXPECT_EQ(f.scripts(), QStringList{"saw_OFF.scr"}) << "tick " << n;
+    }
+    EXPECT_EQ(f.st.manual.head[0].Text7, "3");
+    EXPECT_EQ(f.st.manual.head[0].Text2, stockBefore) << "no stock used";
+    EXPECT_TRUE(f.t.dialogs->allAnswered());
+  }
+}
