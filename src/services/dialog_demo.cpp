@@ -59,25 +59,40 @@ class DialogDemo : public QWidget {
       QString code = "*1*";
       note("ERROR_MSGBOX answered " + QString::number(ERROR_MSGBOX(st_, code)));
     });
-    add("KEYPAD: CUT SIZE", [this] { Show_Keypad(st_, {KP_CUT_SIZE_1, "ENTER CUT SIZE"}); });
-    add("KEYPAD: MILL SIZE", [this] { Show_Keypad(st_, {KP_MILL_SIZE_1, "ENTER MILL SIZE"}); });
-    add("KEYPAD: PASSKEY", [this] { Show_Keypad(st_, {KP_MENU_PASSKEY, "ENTER PASSKEY"}); });
+    add("KEYPAD: CUT SIZE", [this] {
+      borrowing([this] { Show_Keypad(st_, {KP_CUT_SIZE_1, "ENTER CUT SIZE"}); });
+    });
+    add("KEYPAD: MILL SIZE", [this] {
+      borrowing([this] { Show_Keypad(st_, {KP_MILL_SIZE_1, "ENTER MILL SIZE"}); });
+    });
+    add("KEYPAD: PASSKEY", [this] {
+      borrowing([this] { Show_Keypad(st_, {KP_MENU_PASSKEY, "ENTER PASSKEY"}); });
+    });
     add("KEYPAD: ORDER NUMBER", [this] {
       Show_Keypad(st_, {KP_FREE_TEXT, "ENTER ORDER NUMBER"});
       note("DIALOG_RESULT '" + st_.services.DIALOG_RESULT + "'");
     });
-    add("GRID KEYPAD", [this] { Show_Grid_Keypad(st_, KP_CUT_SIZE_1); });
+    add("GRID KEYPAD", [this] { borrowing([this] { Show_Grid_Keypad(st_, KP_CUT_SIZE_1); }); });
     add("ALTERNATIVE KEYPAD", [this] {
-      note("alternative keypad returned '" + Show_New_Keypad(st_, {1, "ENTER A VALUE"}) + "'");
+      borrowing([this] {
+        note("alternative keypad returned '" + Show_New_Keypad(st_, {1, "ENTER A VALUE"}) + "'");
+      });
     });
     add("LOG-IN CONFIRMATION", [this] {
       note(Confirm_Login(st_, "DEMO OPERATOR") ? "log-in confirmed" : "log-in refused");
     });
+  }
 
-    // Stand-in fields for the screens that own these requests.
+ private:
+  void note(const QString& line) { log_->appendPlainText(line); }
+
+  // Stand-in fields for the screens that own these requests, in place only while one of
+  // this window's keypads is up: held longer, they outlived the window (a second demo
+  // window, or a screen closed meanwhile, got back fields that were gone).
+  void borrowing(const std::function<void()>& keypad) {
     ServicesState& s = st_.services;
-    saved_ = s.KEYPAD_TARGETS;
-    savedGrid_ = s.GRID_KEYPAD_TARGETS;
+    const std::map<int, KeypadTarget> saved = s.KEYPAD_TARGETS;
+    const GridKeypadTargets savedGrid = s.GRID_KEYPAD_TARGETS;
     for (qint16 code : {KP_CUT_SIZE_1, KP_MILL_SIZE_1, KP_MENU_PASSKEY})
       s.KEYPAD_TARGETS[code] = {[this, code](const QString& text) {
                                   note(QString("code %1 wrote '%2' (value %3)")
@@ -91,15 +106,10 @@ class DialogDemo : public QWidget {
         [this](int axis, const QString& t) { note(QString("cut size %1: '%2'").arg(axis).arg(t)); },
         [this](const QString& t) { note("status bar: '" + t + "'"); },
         [this](const QStringList& l) { note("pattern: " + l.join(',')); }};
+    keypad();
+    s.KEYPAD_TARGETS = saved;
+    s.GRID_KEYPAD_TARGETS = savedGrid;
   }
-
-  ~DialogDemo() override {
-    st_.services.KEYPAD_TARGETS = saved_;
-    st_.services.GRID_KEYPAD_TARGETS = savedGrid_;
-  }
-
- private:
-  void note(const QString& line) { log_->appendPlainText(line); }
 
   void runProgress() {
     frmOPTMSG& window = OPTMSG(st_);
@@ -122,8 +132,6 @@ class DialogDemo : public QWidget {
 
   Station& st_;
   QPlainTextEdit* log_ = nullptr;
-  std::map<int, KeypadTarget> saved_;
-  GridKeypadTargets savedGrid_;
 };
 
 }  // namespace
