@@ -26,9 +26,11 @@ class CutlistModel : public QSqlTableModel {
   // The model column behind a grid column (0 NAME ... 7 REMARKS), -1 when absent.
   int modelColumn(int gridColumn) const;
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+  void setTable(const QString& tableName) override;
 
  protected:
   QString orderByClause() const override;
+  QString selectStatement() const override;
 
  private:
   Station& st_;

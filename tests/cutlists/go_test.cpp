@@ -287,3 +287,29 @@ TEST(Grid, ARefusedSaveIsToldAndTheGridShowsWhatIsStored) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].QTY, 7);
 }
+
+// A list may hold equal rows (an order that names a piece twice): an edit or a deletion in
+// the grid changes the one row it was made on, not every row equal to it.
+TEST(Grid, AnEditOrADeletionChangesOnlyItsOwnRowAmongEqualRows) {
+  TestStation t;
+  makeList(*t, "L", {row("A", 4, 0, "1"), row("A", 4, 0, "1"), row("A", 4, 0, "1")});
+  frmCUTLIST screen(*t);
+  screen.bindList("L");
+  EXPECT_TRUE(
+      screen.model()->setData(screen.model()->index(1, screen.model()->modelColumn(2)), "7"));
+  screen.grid()->setCurrentIndex(screen.model()->index(2, 0));
+  for (QPushButton* b : screen.findChildren<QPushButton*>())
+    if (b->property("tag").toString() == "DELETE BUTTON") b->click();
+  // The key column stays out of sight.
+  for (int c = 0; c < screen.model()->columnCount(); ++c)
+    if (screen.model()
+            ->headerData(c, Qt::Horizontal)
+            .toString()
+            .compare("rowid", Qt::CaseInsensitive) == 0)
+      EXPECT_TRUE(screen.grid()->isColumnHidden(c));
+  screen.releaseList();
+  const auto rows = readCutlistRows(*t, "L");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].QTY, 4);
+  EXPECT_EQ(rows[1].QTY, 7);
+}
