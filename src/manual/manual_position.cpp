@@ -444,7 +444,10 @@ void Manual_Position::sscmdChgPart_Click(int h) {
 }
 
 void Manual_Position::Return_to_main_Click() {
+  // The stop lets events run: a second press may have left the screen meanwhile.
+  const QPointer<Manual_Position> alive(this);
   const int next = Manual_Return(st_);
+  if (!alive) return;
   if (next < 0) return refresh();
   leave(next);
 }

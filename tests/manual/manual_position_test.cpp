@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 #include "manual/manual_engine.h"
 #include "manual/manual_position.h"
@@ -188,6 +191,33 @@ TEST_F(ManualScreen, MainMenuDuringACycleClosesTheScreenOnlyAfterTheCycle) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(screen) << "the screen is gone once the cycle has returned";
   t.dialogs->onAsk = nullptr;
+}
+
+// MAIN MENU pressed twice in a row: the second press, taken while the first stops the
+// heads, leaves the screen; the first then ends without touching it.
+TEST_F(ManualScreen, MainMenuPressedTwiceLeavesTheScreenOnce) {
+  open(2, 1, 0);
+  const auto press = [this] {
+    QPushButton* b = button("Return_to_main");
+    const QPointF at = QRectF(b->rect()).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, at, b->mapToGlobal(at), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                        Qt::NoModifier);
+      QApplication::sendEvent(b, &event);
+    }
+  };
+  QEventLoop running;  // the program's event loop, which deletes a closed screen
+  QTimer::singleShot(0, [&] {
+    press();
+    running.quit();
+  });
+  QTimer::singleShot(0, screen, press);
+  running.exec();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(screen) << "the screen is gone";
+  EXPECT_EQ(st.shell.CURRENT_SCREEN, 0);
+  EXPECT_TRUE(menu.isVisible());
 }
 
 }  // namespace
