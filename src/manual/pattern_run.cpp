@@ -217,7 +217,9 @@ class PatternRun {
       // A rail without counts per inch (0 in vro2.ini) stands at its minimum position, as
       // on the manual screen, rather than at an infinite or NaN target.
       const float stepinch = p_.STEPINCH[size_t(rail_)];
-      const float travelled = stepinch != 0 ? float(machine_.encoder(rail_)) / stepinch : 0.0f;
+      // The serial drives count a FORWARD rail downward: the distance is the count's size.
+      const float travelled =
+          stepinch != 0 ? std::abs(float(machine_.encoder(rail_)) / stepinch) : 0.0f;
       // Position, back-up distance and limit are inches on a metric station too.
       const float last = travelled + p_.MINDIM[size_t(rail_)];
       st_.machine.AXIS_TARGET[size_t(ca)] = std::min(last + backup, p_.MAXDIM[size_t(ca)]);

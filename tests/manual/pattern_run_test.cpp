@@ -193,6 +193,26 @@ TEST_F(PatternRunTest, BackupDistanceBacksUpFromTheEncoderPosition) {
   EXPECT_EQ(machine.statuses[2], "Backing Up -- Press Continue Button");
 }
 
+// The serial drives count a FORWARD axis's positions downward from its home (its move
+// targets are negative counts): the back-up starts where the stop stands on either kind of
+// rail, and not below the rail's minimum.
+TEST_F(PatternRunTest, ABackUpStartsWhereTheStopStandsWhicheverWayTheRailCounts) {
+  for (const qint32 count : {3800, -3800}) {
+    SCOPED_TRACE(count);
+    Parameters& p = st.shell.params;
+    p.STEPINCH[0] = 100;
+    p.MINDIM[0] = 2;
+    p.MAXDIM[0] = 60;
+    p.BACKUP_DISTANCE[0] = 2;
+    machine.count = count;  // 38 in. from the minimum of 2 in.
+    machine.actions.clear();
+    load({"40"});
+    Pattern_Start(st, panel, machine);
+    ASSERT_EQ(machine.actions.size(), 4);
+    EXPECT_EQ(machine.actions[2], "backup.scr 0 at 42.000");
+  }
+}
+
 // A metric station types and shows millimetres, but the encoder position, the back-up
 // distance and the limit are inches: both back-ups start where the stop stands.
 TEST_F(PatternRunTest, OnAMetricStationTheBackUpsStartWhereTheStopStands) {
