@@ -251,7 +251,9 @@ void SCREEN_Update3(Station& st, bool screenShown) {
   const auto counts = Read_ENCODER(st, qint16(axis));
   if (!counts) return;
   RailWork& w = st.run.rail[axis];
-  const double position = double(*counts) / p.STEPINCH[axis];
+  // The serial drives count the other way from the ISA boards (a FORWARD rail downward).
+  const double sign = st.shell.CONTROLLER_TYPE == 3 ? -1.0 : 1.0;
+  const double position = sign * double(*counts) / p.STEPINCH[axis];
   const double target = p.UNIT_FACTOR != 0 ? Val(w.pos) / p.UNIT_FACTOR : 0;
   const double correction = st.shell.machineRecord.Offset_Correction;
   double shown;

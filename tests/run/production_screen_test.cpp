@@ -13,6 +13,7 @@
 #include "cutlists/cutlist_go.h"
 #include "cutlists/frm_cutlist.h"
 #include "machine/machine_io.h"
+#include "machine/moves.h"
 #include "optimizer/list_select.h"
 #include "optimizer/material_fixture.h"
 #include "optimizer/plan_tables.h"
@@ -170,6 +171,34 @@ TEST_F(ProductionScreen, MetricPositionFollowsTheEncoderOnlyWhileShown) {
   screen->hide();
   screen->refreshPositions();
   EXPECT_EQ(st.run.rail[0].Text8, "unchanged") << "no encoder read while hidden";
+}
+
+// The serial drives count a FORWARD rail's positions downward from its home and a REVERSE
+// rail's upward: the live position is where the stop stands on either rail.
+TEST_F(ProductionScreen, TheLivePositionOnTheSerialNetworkIsWhereTheStopStands) {
+  for (const qint16 forward : {1, 0}) {
+    SCOPED_TRACE(forward ? "FORWARD" : "REVERSE");
+    ScreenRig r;
+    r.open(1, 0, 0);
+    r.st.shell.params.AXIS_DIRECTION[0] = forward;
+    r.net->machine().setRail(0, 142000, forward == 0, 0);
+    r.click("sscmdCANCEL");
+    Parameters& p = r.st.shell.params;
+    p.STEPINCH[0] = 1000;
+    p.MINDIM[0] = 10;
+    p.UNIT_FACTOR = 1;
+    p.LENGTH_FORMAT = "###0.0";
+    p.UNIT_SUFFIX = " in.";
+    p.MAT_OFFSET[0] = 0;
+    p.MAT_TOLERANCE[0] = 0.05f;
+    r.st.shell.machineRecord.Offset_Correction = 0;
+    r.st.machine.CURRENT_AXIS = 0;
+    r.st.machine.AXIS_HALT[0] = 0;
+    Load_Machine(r.st, 50, 0);
+    r.st.run.rail[0].pos = "50";
+    r.screen->refreshPositions();
+    EXPECT_EQ(r.screen->rail(0).Text8->text(), "50.0 in.");
+  }
 }
 
 TEST_F(ProductionScreen, AnEmergencyStopOpensOneFaultDialogPerFaultAndHalts) {
