@@ -26,6 +26,7 @@
 #include "cutlists/frm_window.h"
 #include "platform/db/database.h"
 #include "platform/db/station_db.h"
+#include "services/logs.h"
 #include "services/screen_names.h"
 #include "services/station.h"
 #include "services/text_cell_delegate.h"
@@ -376,9 +377,21 @@ void frmCUTLIST::moveDown() {
 void frmCUTLIST::zeroCutColumn() {
   const int c = model_->modelColumn(3);
   if (c < 0) return;
-  // The first row refused has been told; the rest would be refused alike.
-  for (int r = 0; r < model_->rowCount(); ++r)
-    if (!model_->setData(model_->index(r, c), QStringLiteral("0"))) break;
+  // The row check makes a CUT of 0 into 0 on every row, so the column is set in one
+  // statement over the rows the grid shows. Saved row by row through the grid's model,
+  // each row cost a commit and a walk over the rows saved before it: a list of 2,000 rows
+  // held the screen for half a minute, one of 8,000 for minutes.
+  const QString where =
+      model_->filter().isEmpty() ? QString() : QStringLiteral(" WHERE ") + model_->filter();
+  if (!db_->exec(QStringLiteral("UPDATE ") + quoteIdentifier(model_->tableName()) +
+                 QStringLiteral(" SET ") + quoteIdentifier(gridColumnField(3)) +
+                 QStringLiteral(" = 0") + where)) {
+    const DbError error = db_->lastError();
+    Log_Fault(st_, QStringLiteral("GRID ") + model_->tableName() + QStringLiteral(" NOT SAVED: ") +
+                       error.description);
+    MsgBox(st_.dialogs(), QStringLiteral("THE CHANGE WAS NOT SAVED.\n") + error.description,
+           msgbox::Critical);
+  }
   model_->select();
 }
 

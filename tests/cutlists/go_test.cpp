@@ -313,3 +313,35 @@ TEST(Grid, AnEditOrADeletionChangesOnlyItsOwnRowAmongEqualRows) {
   EXPECT_EQ(rows[0].QTY, 4);
   EXPECT_EQ(rows[1].QTY, 7);
 }
+
+// Alt+P sets CUT to 0 on every row the grid shows and changes nothing else; bound to the
+// open rows (after GO), the rows cut to their end keep their CUT.
+TEST(Grid, AltPSetsTheCutOfEveryShownRowToZero) {
+  const struct {
+    const char* what;
+    bool openRows;
+    std::vector<int> cuts;
+  } cases[] = {{"the whole list", false, {0, 0, 0, 0}}, {"its open rows", true, {0, 0, 5, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestStation t;
+    makeList(*t, "L",
+             {row("A", 4, 2, "1"), row("A", 4, 2, "1"), row("B", 5, 5, "1"), row("C", 3, 0, "2")});
+    frmCUTLIST screen(*t);
+    screen.bindList("L");
+    if (c.openRows) screen.NGO_Click();
+    QKeyEvent altP(QEvent::KeyPress, Qt::Key_P, Qt::AltModifier, "p");
+    QCoreApplication::sendEvent(&screen, &altP);
+    const int cut = screen.model()->modelColumn(3);
+    for (int r = 0; r < screen.model()->rowCount(); ++r)
+      EXPECT_EQ(screen.model()->index(r, cut).data().toInt(), 0);
+    screen.releaseList();
+    const auto rows = readCutlistRows(*t, "L");
+    ASSERT_EQ(rows.size(), 4u);
+    std::vector<int> cuts;
+    for (const auto& r : rows) cuts.push_back(r.QTY_CUT);
+    EXPECT_EQ(cuts, c.cuts);
+    EXPECT_EQ(rows[2].QTY, 5);
+    EXPECT_EQ(rows[3].NAME, "C");
+  }
+}
