@@ -299,14 +299,23 @@ void REMOVE_OLD_DATABASE_TABLES(Station& st, const QString& DataBaseName, qint16
       names += name + QChar(250);
     }
   }
+  // The drops go in one transaction: each on its own, written through to the disk, took
+  // a minute for 3,000 lists. What was dropped before a failure is kept, as before.
+  const bool together = db.transaction();
   for (const QString& name : old) {
     if (!db.dropTable(name)) {
+      if (together) db.commit();
       Write_Error_Log(
           st, QStringLiteral("Data Source = ") + path + QStringLiteral(" Table LIst =") + names);
       return;
     }
     db.exec(QStringLiteral("DELETE FROM %1 WHERE NAME = ?").arg(quoteIdentifier(kListDatesTable)),
             {name});
+  }
+  if (together && !db.commit()) {
+    Write_Error_Log(st, QStringLiteral("Data Source = ") + path + QStringLiteral(" Table LIst =") +
+                            names + QStringLiteral(" ") + db.lastError().description);
+    db.rollback();
   }
 }
 

@@ -199,6 +199,7 @@ TEST(CutlistStore, RemoveOldListsByTheirCreationDate) {
     CREATE_DB_CUTLIST_TABLE(*t, list, cutlistDatabasePath(*t));
   };
   createAt(29, "OLD");
+  createAt(35, "OLDER");
   createAt(28, "KEPT");
   createAt(40, "RECUTS");
   createAt(40, "MYCUTLIST");
@@ -212,7 +213,16 @@ TEST(CutlistStore, RemoveOldListsByTheirCreationDate) {
 
   REMOVE_OLD_DATABASE_TABLES(*t, "cutlist.mdb", 28);
   Lists after(*t);
-  EXPECT_FALSE(after.db.tableExists("OLD"));
+  for (const char* dropped : {"OLD", "OLDER"}) {
+    EXPECT_FALSE(after.db.tableExists(dropped)) << dropped;
+    EXPECT_EQ(
+        after.db
+            .scalar("SELECT count(*) FROM " + quoteIdentifier(kListDatesTable) + " WHERE NAME = ?",
+                    {QString(dropped)})
+            .toInt(),
+        0)
+        << dropped;
+  }
   for (const char* kept : {"KEPT", "RECUTS", "MYCUTLIST", "Final_List0"})
     EXPECT_TRUE(after.db.tableExists(kept)) << kept;
   // The dates are the system's own record and no list.
