@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "run/rail_work.h"
 
@@ -18,7 +19,8 @@ struct DropRail {
   QString DataDrop;  // the rack the rail's last rack routine worked on
 };
 
-// The tags and the notice of a drop filed while its cut is being booked (Hold_Drop_Notice).
+// The tags and the notice of a drop filed while its cut is being booked, or while a stick is
+// re-filed as two drops (Hold_Drop_Notice).
 struct HeldDropNotice {
   int rail = 0;
   QString record;   // the drop tag's fields; empty: no tags
@@ -29,8 +31,8 @@ struct HeldDropNotice {
 // The drop racks' part of the optimizer's state.
 struct DropRackState {
   std::array<DropRail, 2> rail;
-  bool holdNotice = false;  // set by Hold_Drop_Notice
-  std::optional<HeldDropNotice> held;
-  QString PLAN_FINISH;       // the finish of the plan last read
-  QPointer<QWidget> screen;  // the drop-bin screen while it is open
+  int holdNotice = 0;                // the Hold_Drop_Notice scopes open
+  std::vector<HeldDropNotice> held;  // in the order the drops were filed
+  QString PLAN_FINISH;               // the finish of the plan last read
+  QPointer<QWidget> screen;          // the drop-bin screen while it is open
 };

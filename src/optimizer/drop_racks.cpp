@@ -269,24 +269,27 @@ double Round_Tenth(double value) {
 
 namespace {
 
-// Prints the tags and shows the notice of the drop held back; nothing when none is held.
+// Prints the tags and shows the notice of each drop held back, in the order they were filed.
 void Release_Drop_Notice(Station& st) {
-  std::optional<HeldDropNotice> notice;
-  notice.swap(st.optimizer.drops.held);
-  if (!notice) return;
-  if (!notice->record.isEmpty()) printTags(st, notice->record, notice->rail, notice->message);
-  if (notice->show) VROMSG(st, notice->message, wincolor::Yellow);
+  std::vector<HeldDropNotice> notices;
+  notices.swap(st.optimizer.drops.held);
+  for (HeldDropNotice& notice : notices) {
+    if (!notice.record.isEmpty()) printTags(st, notice.record, notice.rail, notice.message);
+    if (notice.show) VROMSG(st, notice.message, wincolor::Yellow);
+  }
 }
 
 }  // namespace
 
 Hold_Drop_Notice::Hold_Drop_Notice(Station& st) : st_(st) {
-  st_.optimizer.drops.holdNotice = true;
+  ++st_.optimizer.drops.holdNotice;
 }
 
 Hold_Drop_Notice::~Hold_Drop_Notice() {
-  st_.optimizer.drops.holdNotice = false;
-  Release_Drop_Notice(st_);
+  if (--st_.optimizer.drops.holdNotice <= 0) {
+    st_.optimizer.drops.holdNotice = 0;
+    Release_Drop_Notice(st_);
+  }
 }
 
 qint16 Store_DROP(Station& st, const QString& length, const QString& quantity, const QString& part,
@@ -385,8 +388,8 @@ qint16 Store_DROP(Station& st, const QString& length, const QString& quantity, c
         notice.show = st.shell.CONTROLLER_TYPE != 99;
       }
     }
-    drops.held = notice;
-    if (!drops.holdNotice) Release_Drop_Notice(st);
+    drops.held.push_back(notice);
+    if (drops.holdNotice <= 0) Release_Drop_Notice(st);
     return -1;
   }
 
@@ -471,6 +474,9 @@ void Refile_Measured_Stock(Station& st, float measured, const QString& part, int
   axis = qBound(0, axis, 3);
   const RailWork& r = st.run.rail[0];
   const float start = float(Val(r.lstStartSize.items.value(0)));
+  // Both drops are filed before the operator is told where to put either: a placing notice
+  // waiting for OK when the power went lost the second drop, its stick already taken out.
+  Hold_Drop_Notice hold(st);
   Remove_Drop(st, 0, start);
   const QString quantity = r.lst_Qty.items.value(0);
   const QString finish = r.lst_FINISH.items.value(0);

@@ -92,7 +92,7 @@ QString Create_Rack_With_Slots(Station& st, QString& name, const QList<NewSlot>&
 // its notice to the operator back; they are printed and shown when it ends, the run's scope
 // ending once the cut is booked: a notice left on the screen, or a printer that does not
 // answer, must not keep a cut that was made from its cut list, records and counters when the
-// power goes.
+// power goes. Every drop filed within the outermost scope is held, and told in filing order.
 class Hold_Drop_Notice {
  public:
   explicit Hold_Drop_Notice(Station& st);
@@ -119,7 +119,7 @@ void Remove_Drop(Station& st, int rail, float length);
 // After a measured-length correction: rail 0's stock (the first length of its pull list) leaves
 // its slot, and two drops take its place: the measured length, and what is left of the stock
 // after it, the trim and the kerf of axis `axis`. Filed for `part` with the quantity and
-// finish of rail 0's first pattern row.
+// finish of rail 0's first pattern row. Both are filed before either is told.
 void Refile_Measured_Stock(Station& st, float measured, const QString& part, int axis);
 
 // Finds and reserves the slot that holds a pattern's stock of `length` (inches, as the

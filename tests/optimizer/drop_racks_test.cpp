@@ -389,6 +389,31 @@ TEST(RefileMeasuredStock, RefilesTheStockAsTwoDrops) {
   }
 }
 
+// The operator is told where each drop goes only once both are filed: a placing notice
+// waiting for OK when the power went lost the second drop, its stick already taken out.
+TEST(RefileMeasuredStock, BothDropsAreFiledBeforeEitherIsTold) {
+  RemoveDropRacks f;
+  Station& st = f.st;
+  st.shell.params.DROP_TRACKING = -1;
+  st.shell.params.PRINT_LABELS = -1;  // tags and the placing message
+  st.optimizer.GROUP[0] = 1;
+  f.setPieces("1");
+  f.work(0).lstStartSize.fill({"60"});
+  f.makeRack("SPARE", {{1, 1}, {1, 2}});
+  f.rail(0).List2.fill({"SPARE"});
+  QStringList filedWhenTold;
+  f.t.dialogs->onAsk = [&](const DialogRequest&) {
+    filedWhenTold << QString::number(
+        f.scalar("SELECT COUNT(*) FROM SPARE WHERE NAME = 'P1'").toInt());
+  };
+  f.t.dialogs->expect("Place 40 in Drop in Rack SPARE --BIN 1 SLOT 1", msgbox::Ok)
+      .expect("Place 20 in Drop in Rack SPARE --BIN 1 SLOT 2", msgbox::Ok);
+  Refile_Measured_Stock(st, 40, "P1", 0);
+  EXPECT_EQ(filedWhenTold, (QStringList{"2", "2"}));
+  EXPECT_TRUE(f.t.dialogs->allAnswered());
+  EXPECT_EQ(f.labels->jobs.size(), 2u);
+}
+
 // Rail 0's drop-source racks: a drop rack and a stock rack, trim 0.5 in.
 struct FindDropRacks : Racks {
   FindDropRacks() {
