@@ -269,10 +269,15 @@ void Manual_Position::buildHead(int h) {
                      static_cast<QWidget*>(p.sscmdManTEST), static_cast<QWidget*>(p.SSPanel4)})
     w->hide();
 
-  connect(p.cmd1, &QPushButton::clicked, this, [this, h] { cmd1_Click(h); });
-  connect(p.SSCommand5, &QPushButton::clicked, this, [this, h] { SSCommand5_Click(h); });
-  connect(p.SSCommand12, &QPushButton::clicked, this, [this, h] { SSCommand12_Click(h); });
-  connect(p.sscmdFabChange, &QPushButton::clicked, this, [this, h] { sscmdFabChange_Click(h); });
+  // The entries stop the heads and show a keypad, both letting events run: Main Menu
+  // pressed meanwhile closes the screen once the entry has returned.
+  connect(p.cmd1, &QPushButton::clicked, this, [this, h] { act([this, h] { cmd1_Click(h); }); });
+  connect(p.SSCommand5, &QPushButton::clicked, this,
+          [this, h] { act([this, h] { SSCommand5_Click(h); }); });
+  connect(p.SSCommand12, &QPushButton::clicked, this,
+          [this, h] { act([this, h] { SSCommand12_Click(h); }); });
+  connect(p.sscmdFabChange, &QPushButton::clicked, this,
+          [this, h] { act([this, h] { sscmdFabChange_Click(h); }); });
   connect(p.sscmdChgPart, &QPushButton::clicked, this, [this, h] { sscmdChgPart_Click(h); });
   connect(p.sscmdDriveReady, &QPushButton::clicked, this,
           [this, h] { act([this, h] { manpos::sscmdDriveReady_Click(st_, h); }); });

@@ -220,6 +220,39 @@ TEST_F(ManualScreen, MainMenuPressedTwiceLeavesTheScreenOnce) {
   EXPECT_TRUE(menu.isVisible());
 }
 
+// MILL LENGTH, then Main Menu at once: Main Menu, taken while MILL LENGTH stops the heads,
+// leaves the screen after the press has ended, not under it.
+TEST_F(ManualScreen, MainMenuRightAfterMillLengthLeavesTheScreenAfterThePress) {
+  open(1, 0, 1);
+  t.dialogs->always("ENTER MILL SIZE", msgbox::Cancel);
+  t.dialogs->onAsk = [](const DialogRequest&) {  // the keypad's own event loop
+    QEventLoop keypad;
+    QTimer::singleShot(0, &keypad, &QEventLoop::quit);
+    keypad.exec();
+  };
+  const auto press = [this](const char* name) {
+    QPushButton* b = name ? button(name) : screen->head(0).SSCommand12;
+    const QPointF at = QRectF(b->rect()).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, at, b->mapToGlobal(at), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                        Qt::NoModifier);
+      QApplication::sendEvent(b, &event);
+    }
+  };
+  QEventLoop running;  // the program's event loop, which deletes a closed screen
+  QTimer::singleShot(0, [&] {
+    press(nullptr);
+    running.quit();
+  });
+  QTimer::singleShot(0, screen, [&] { press("Return_to_main"); });
+  running.exec();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(screen) << "the screen is gone";
+  EXPECT_EQ(st.shell.CURRENT_SCREEN, 0);
+  t.dialogs->onAsk = nullptr;
+}
+
 }  // namespace
 
 // The hot keys open the move settings (the engine stopped), the I/O diagnostics and the
