@@ -4,11 +4,11 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
+#include "common/press_button.h"
 #include "manual/manual_engine.h"
 #include "manual/manual_position.h"
 #include "manual/manual_rig.h"
@@ -197,16 +197,7 @@ TEST_F(ManualScreen, MainMenuDuringACycleClosesTheScreenOnlyAfterTheCycle) {
 // heads, leaves the screen; the first then ends without touching it.
 TEST_F(ManualScreen, MainMenuPressedTwiceLeavesTheScreenOnce) {
   open(2, 1, 0);
-  const auto press = [this] {
-    QPushButton* b = button("Return_to_main");
-    const QPointF at = QRectF(b->rect()).center();
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-      QMouseEvent event(type, at, b->mapToGlobal(at), Qt::LeftButton,
-                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                        Qt::NoModifier);
-      QApplication::sendEvent(b, &event);
-    }
-  };
+  const auto press = [this] { pressThroughEvents(button("Return_to_main")); };
   QEventLoop running;  // the program's event loop, which deletes a closed screen
   QTimer::singleShot(0, [&] {
     press();
@@ -231,14 +222,7 @@ TEST_F(ManualScreen, MainMenuRightAfterMillLengthLeavesTheScreenAfterThePress) {
     keypad.exec();
   };
   const auto press = [this](const char* name) {
-    QPushButton* b = name ? button(name) : screen->head(0).SSCommand12;
-    const QPointF at = QRectF(b->rect()).center();
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-      QMouseEvent event(type, at, b->mapToGlobal(at), Qt::LeftButton,
-                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                        Qt::NoModifier);
-      QApplication::sendEvent(b, &event);
-    }
+    pressThroughEvents(name ? button(name) : screen->head(0).SSCommand12);
   };
   QEventLoop running;  // the program's event loop, which deletes a closed screen
   QTimer::singleShot(0, [&] {

@@ -193,23 +193,36 @@ TEST_F(PatternRunTest, BackupDistanceBacksUpFromTheEncoderPosition) {
   EXPECT_EQ(machine.statuses[2], "Backing Up -- Press Continue Button");
 }
 
-// The serial drives count a FORWARD axis's positions downward from its home (its move
-// targets are negative counts): the back-up starts where the stop stands on either kind of
-// rail, and not below the rail's minimum.
-TEST_F(PatternRunTest, ABackUpStartsWhereTheStopStandsWhicheverWayTheRailCounts) {
-  for (const qint32 count : {3800, -3800}) {
-    SCOPED_TRACE(count);
+// The back-up starts where the stop stands. The serial drives count a FORWARD axis's
+// positions downward from its home (its move targets are negative counts), so either sign of
+// count is the same place, and not below the rail's minimum. A rail without counts per inch
+// (STEPINCH 0 from a damaged vro2.ini) stands at its minimum: the target stayed NaN (encoder 0)
+// or ran to MAXDIM (any other count) instead of a number within the rail.
+TEST_F(PatternRunTest, ABackUpStartsWhereTheStopStands) {
+  struct Case {
+    float stepinch, maxdim, backup;
+    qint32 count;
+    const char* action;
+  };
+  const Case cases[] = {
+      {100, 60, 2, 3800, "backup.scr 0 at 42.000"},  // 38 in. from the minimum of 2 in.
+      {100, 60, 2, -3800, "backup.scr 0 at 42.000"},
+      {0, 45, 5, 0, "backup.scr 0 at 7.000"},
+      {0, 45, 5, 3850, "backup.scr 0 at 7.000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "STEPINCH " << c.stepinch << ", count " << c.count);
     Parameters& p = st.shell.params;
-    p.STEPINCH[0] = 100;
+    p.STEPINCH[0] = c.stepinch;
     p.MINDIM[0] = 2;
-    p.MAXDIM[0] = 60;
-    p.BACKUP_DISTANCE[0] = 2;
-    machine.count = count;  // 38 in. from the minimum of 2 in.
+    p.MAXDIM[0] = c.maxdim;
+    p.BACKUP_DISTANCE[0] = c.backup;
+    machine.count = c.count;
     machine.actions.clear();
     load({"40"});
     Pattern_Start(st, panel, machine);
     ASSERT_EQ(machine.actions.size(), 4);
-    EXPECT_EQ(machine.actions[2], "backup.scr 0 at 42.000");
+    EXPECT_EQ(machine.actions[2], c.action);
   }
 }
 
@@ -235,25 +248,6 @@ TEST_F(PatternRunTest, OnAMetricStationTheBackUpsStartWhereTheStopStands) {
   panel.setPos("1016");
   Pattern_Backup(st, panel, machine);
   EXPECT_EQ(machine.actions, QStringList({"MOVE.scr 0 at 50.000"}));
-}
-
-TEST_F(PatternRunTest, BackupOnARailWithoutCountsPerInchStartsFromTheMinimumPosition) {
-  // STEPINCH 0 from a damaged vro2.ini: the back-up target stayed NaN (encoder 0) or ran to
-  // MAXDIM (any other count) instead of a number within the rail.
-  for (const qint32 count : {0, 3850}) {
-    SCOPED_TRACE(count);
-    Parameters& p = st.shell.params;
-    p.STEPINCH[0] = 0;
-    p.MINDIM[0] = 2;
-    p.MAXDIM[0] = 45;
-    p.BACKUP_DISTANCE[0] = 5;
-    machine.count = count;
-    machine.actions.clear();
-    load({"40"});
-    Pattern_Start(st, panel, machine);
-    ASSERT_EQ(machine.actions.size(), 4);
-    EXPECT_EQ(machine.actions[2], "backup.scr 0 at 7.000");
-  }
 }
 
 TEST_F(PatternRunTest, TheProcessLayoutRunsOncePerStart) {

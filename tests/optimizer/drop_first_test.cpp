@@ -22,6 +22,19 @@ struct DropFirstStation : PlanStation {
 };
 struct DropFirst : ::testing::Test, DropFirstStation {};
 
+// A plan of two P1 pieces, 20 and 30, on one line of pattern length 70.
+std::vector<CUTLIST_RECORD> twoPiecePlan() {
+  std::vector<CUTLIST_RECORD> plan;
+  for (float length : {20.0f, 30.0f}) {
+    CUTLIST_RECORD r;
+    r.NAME = "P1";
+    r.LENGTH = length;
+    r.PATTERN_LENGTH = 70;
+    plan.push_back(r);
+  }
+  return plan;
+}
+
 TEST_F(DropFirst, LinesMoveOntoTheRacksStockLengths) {
   struct Case {
     const char* what;
@@ -168,14 +181,7 @@ TEST(SelectStockForPattern, AddedStockOfAStockRackLeavesTheRackWhenLoaded) {
   f.makeRack("STOCK", {{1, 1, "P1", "WHITE", 30, 144}}, {"STOCK", 1, 12, 288});
   addPart(f.t, "P1",
           {{"MAX_OPT_LENGTH", 50}, {"MIN_OPT_LENGTH", 10}, {"COMMON_SIZE_LIST", "36,48"}});
-  std::vector<CUTLIST_RECORD> plan;
-  for (float length : {20.0f, 30.0f}) {
-    CUTLIST_RECORD r;
-    r.NAME = "P1";
-    r.LENGTH = length;
-    r.PATTERN_LENGTH = 70;
-    plan.push_back(r);
-  }
+  std::vector<CUTLIST_RECORD> plan = twoPiecePlan();
   ASSERT_EQ(SELECT_STOCK_FOR_PATTERN(f.st, 0, plan, 1, 0, "WHITE"), 2);
   EXPECT_EQ(f.pull(), QStringList({"144 STOCK STOCK"}));
 
@@ -270,14 +276,7 @@ TEST(SelectStockForPattern, AddedStockIsAStickTheRackHoldsInThePlansUnit) {
     f.makeRack("STOCK", rows, {"STOCK", 1, 12, 288});
     addPart(f.t, "P1",
             {{"MAX_OPT_LENGTH", 50}, {"MIN_OPT_LENGTH", 10}, {"COMMON_SIZE_LIST", "36,48"}});
-    std::vector<CUTLIST_RECORD> plan;
-    for (float length : {20.0f, 30.0f}) {
-      CUTLIST_RECORD r;
-      r.NAME = "P1";
-      r.LENGTH = length;
-      r.PATTERN_LENGTH = 70;
-      plan.push_back(r);
-    }
+    std::vector<CUTLIST_RECORD> plan = twoPiecePlan();
     ASSERT_EQ(SELECT_STOCK_FOR_PATTERN(f.st, 0, plan, 1, 0, "WHITE"), 2);
     EXPECT_FLOAT_EQ(plan.back().PATTERN_LENGTH, c.patternLength);
     EXPECT_EQ(f.pull(), QStringList({c.pull}));

@@ -6,13 +6,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "common/press_button.h"
 #include "cutlists/cutlist_store.h"
 #include "cutlists/frm_cutlist.h"
 #include "optimizer/frm_dropbins.h"
@@ -142,22 +142,14 @@ TEST_F(ListChooser, CancelPressedTwiceClosesTheWindowOnce) {
   st.shell.CURRENT_SCREEN = 3;
   QPointer<Load_Cutlist> w(open());
   w->show();
-  const auto press = [](QPushButton* b) {
-    const QPointF at = QRectF(b->rect()).center();
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-      QMouseEvent event(type, at, b->mapToGlobal(at), Qt::LeftButton,
-                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                        Qt::NoModifier);
-      QApplication::sendEvent(b, &event);
-    }
-  };
   int opened = 0;
   st.screens.add(screen::kProduction, [&](Station&, QWidget*) {
-    if (++opened == 1) QTimer::singleShot(0, w, [&] { press(button(*w, "cmdCancel")); });
+    if (++opened == 1)
+      QTimer::singleShot(0, w, [&] { pressThroughEvents(button(*w, "cmdCancel")); });
   });
   QEventLoop running;  // the program's event loop, which deletes a closed window
   QTimer::singleShot(0, [&] {
-    press(button(*w, "cmdCancel"));
+    pressThroughEvents(button(*w, "cmdCancel"));
     running.quit();
   });
   running.exec();
