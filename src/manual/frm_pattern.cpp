@@ -324,14 +324,7 @@ void PATTERN::NEXT_Click() {
 }
 
 void PATTERN::UGO_Click() {
-  ++runs_;
-  Pattern_Start(st_, logic_.panel, *machine_);
-  --runs_;
-  if (runs_ == 0 && closeAfterRun_) {
-    closeAfterRun_ = false;
-    close();
-    return;
-  }
+  if (!runs_.run(*this, [this] { Pattern_Start(st_, logic_.panel, *machine_); })) return;
   sync();
 }
 
@@ -429,11 +422,10 @@ void PATTERN::closeEvent(QCloseEvent* event) {
   hide();
   setProperty("closed", true);
   st_.frontScreens.closed(*this);
-  if (runs_ > 0) {
+  if (runs_.hold()) {
     // A run waits inside a script or a notice and still uses this screen: it is stopped
     // (on whichever rail it runs) and the screen goes when the run has returned.
     Halt_Pattern_Run(st_, logic_.panel);
-    closeAfterRun_ = true;
     event->ignore();
     return;
   }

@@ -6,6 +6,7 @@
 
 #include "manual/pattern_screen.h"
 #include "services/front_screen.h"
+#include "services/held_close.h"
 
 class QGroupBox;
 class QLabel;
@@ -61,8 +62,7 @@ class PATTERN : public QWidget, public FrontScreen {
   PatternScreenLogic logic_;
   bool syncing_ = false;
   // START's run is on the stack (it uses this screen); a close meanwhile waits for its end.
-  int runs_ = 0;
-  bool closeAfterRun_ = false;
+  HeldClose runs_;
 
   QLabel* sspnlCAPTION_ = nullptr;
   QGroupBox* PARAMETERS_ = nullptr;

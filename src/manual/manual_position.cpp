@@ -394,14 +394,7 @@ void Manual_Position::refreshPositions() {
 }
 
 void Manual_Position::act(const std::function<void()>& handler) {
-  ++handlers_;
-  handler();
-  --handlers_;
-  if (handlers_ == 0 && closePending_) {
-    closePending_ = false;
-    close();
-    return;
-  }
+  if (!handlers_.run(*this, handler)) return;
   if (!leaving_) refresh();
 }
 
@@ -473,9 +466,8 @@ void Manual_Position::leave(int next) {
   // A handler of this screen still running (a cycle or an engine tick waiting inside a
   // script) would go on with a deleted screen: the screen is hidden now and closes when the
   // handler has returned.
-  if (handlers_ > 0) {
+  if (handlers_.hold()) {
     hide();
-    closePending_ = true;
     return;
   }
   close();

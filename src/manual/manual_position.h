@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "services/front_screen.h"
+#include "services/held_close.h"
 
 class ManualEngine;
 class QFrame;
@@ -105,8 +106,7 @@ class Manual_Position : public QWidget, public FrontScreen {
   std::unique_ptr<ManualEngine> engine_;
   bool manualTestShown_ = false;
   bool leaving_ = false;
-  int handlers_ = 0;  // handlers running (act); a close meanwhile waits for them
-  bool closePending_ = false;
+  HeldClose handlers_;  // the handlers running (act); a close meanwhile waits for them
 };
 
 // Opens the single-position screen from `opener` (the main menu or the production screen): a
