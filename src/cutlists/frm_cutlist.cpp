@@ -26,7 +26,6 @@
 #include "cutlists/frm_window.h"
 #include "platform/db/database.h"
 #include "platform/db/station_db.h"
-#include "services/logs.h"
 #include "services/screen_names.h"
 #include "services/station.h"
 #include "services/text_cell_delegate.h"
@@ -385,13 +384,8 @@ void frmCUTLIST::zeroCutColumn() {
       model_->filter().isEmpty() ? QString() : QStringLiteral(" WHERE ") + model_->filter();
   if (!db_->exec(QStringLiteral("UPDATE ") + quoteIdentifier(model_->tableName()) +
                  QStringLiteral(" SET ") + quoteIdentifier(gridColumnField(3)) +
-                 QStringLiteral(" = 0") + where)) {
-    const DbError error = db_->lastError();
-    Log_Fault(st_, QStringLiteral("GRID ") + model_->tableName() + QStringLiteral(" NOT SAVED: ") +
-                       error.description);
-    MsgBox(st_.dialogs(), QStringLiteral("THE CHANGE WAS NOT SAVED.\n") + error.description,
-           msgbox::Critical);
-  }
+                 QStringLiteral(" = 0") + where))
+    reportGridNotSaved(st_, model_->tableName(), db_->lastError());
   model_->select();
 }
 

@@ -149,7 +149,7 @@ qint16 SELECT_STOCK_FOR_PATTERN(Station& st, int rail, std::vector<CUTLIST_RECOR
   const QStringList racks = GET_STOCK_BIN_TABLES(st).split(',', Qt::SkipEmptyParts);
   if (racks.isEmpty()) return count;
   // H is inches, as the plan; the pull list names the stick in display units, as the racks.
-  const double uf = p.UNIT_FACTOR > 0 ? p.UNIT_FACTOR : 1;
+  const double uf = p.unitFactor();
   double H = p.MAT_STOCK_SIZE[rail];
   double pullSize = H * uf;
   QString location = "STOCK", binText = "BIN x";

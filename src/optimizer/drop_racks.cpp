@@ -267,6 +267,10 @@ double Round_Tenth(double value) {
   return RoundHalfEven(value * 10.0) / 10.0;
 }
 
+double Floor_Tenth(double value) {
+  return std::floor(value * 10 + 1e-6) / 10;
+}
+
 namespace {
 
 // Prints the tags and shows the notice of each drop held back, in the order they were filed.
@@ -326,9 +330,7 @@ qint16 Store_DROP(Station& st, const QString& length, const QString& quantity, c
   Database db;
   if (!openDropBinsDatabase(st, db)) return failed(db.lastError());
 
-  // Cut down to the tenth the racks hold: never longer than the drop is, and a length
-  // already in tenths as it is (half of them lost a tenth to rounding a half to even).
-  const double stored = std::floor(dropLength * 10 + 1e-6) / 10;
+  const double stored = Floor_Tenth(dropLength);
   enum class Miss { Size, Full } last = Miss::Size;
   for (int i = 0; i < r.List2.items.size(); ++i) {
     const QString rack = r.List2.items[i];

@@ -136,3 +136,6 @@ float Slot_Search_Allowance(Station& st, int rail);
 
 // A length rounded to one decimal, halves to the even tenth, as the racks store it.
 double Round_Tenth(double value);
+// A length cut down to the tenth the racks hold: never longer than it is, and a length already
+// in tenths as it is (rounding a half to even lost half of them a tenth).
+double Floor_Tenth(double value);

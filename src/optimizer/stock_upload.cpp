@@ -51,7 +51,7 @@ std::optional<UploadLine> parseLine(const QString& line) {
   // Cut down to the tenth the racks hold, as a filed drop is: the slot search and the load
   // look a stick up by its length in tenths, and one of 143.25 was planned but never found
   // in its slot nor taken out of the rack.
-  u.length = std::floor(*length * 10 + 1e-6) / 10;
+  u.length = Floor_Tenth(*length);
   u.qty = qint16(*qty);
   if (u.name.size() > 50 || u.finish.size() > 25) return std::nullopt;
   return u;

@@ -67,8 +67,12 @@ void reportUnreadableDatabase(Station& st, const QString& path, const DbError& e
 void reportRefusedGridSave(Station& st, QSqlTableModel& model, int row) {
   const DbError error = mapSqlError(model.lastError());
   model.revertRow(row);
-  Log_Fault(st, QStringLiteral("GRID ") + model.tableName() + QStringLiteral(" NOT SAVED: ") +
-                    error.description);
+  reportGridNotSaved(st, model.tableName(), error);
+}
+
+void reportGridNotSaved(Station& st, const QString& table, const DbError& error) {
+  Log_Fault(st,
+            QStringLiteral("GRID ") + table + QStringLiteral(" NOT SAVED: ") + error.description);
   MsgBox(st.dialogs(), QStringLiteral("THE CHANGE WAS NOT SAVED.\n") + error.description,
          msgbox::Critical);
 }

@@ -29,6 +29,8 @@ void reportUnreadableDatabase(Station& st, const QString& path, const DbError& e
 // program, no room on the disk): the operator is told why, and the grid shows again what is
 // stored, so it never shows a change that was not saved. `row` is the grid row refused.
 void reportRefusedGridSave(Station& st, QSqlTableModel& model, int row);
+// The operator told, and the log, that a change to grid table `table` was not saved.
+void reportGridNotSaved(Station& st, const QString& table, const DbError& error);
 // A grid cell's save, as the table model itself makes it (its own setData overrides check the
 // value first); a save the database refuses is reported as above.
 bool saveGridCell(Station& st, QSqlTableModel& model, const QModelIndex& index,
