@@ -3,6 +3,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QSqlIndex>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -67,8 +70,28 @@ bool DrillTableModel::setData(const QModelIndex& index, const QVariant& value, i
   return saveGridCell(st_, *this, index, fields.join(u','));
 }
 
+// The table has no key of its own and may hold equal rows (a pattern typed in twice). Told
+// apart by their values, an edit of one row was written to every row equal to it and its
+// deletion was refused; the rowid tells them apart.
+void DrillTableModel::setTable(const QString& tableName) {
+  QSqlTableModel::setTable(tableName);
+  QSqlIndex key(tableName, QStringLiteral("rowid"));
+  key.append(QSqlField(QStringLiteral("rowid"), QMetaType(QMetaType::LongLong), tableName));
+  setPrimaryKey(key);
+}
+
+QString DrillTableModel::selectStatement() const {
+  if (tableName().isEmpty()) return QSqlTableModel::selectStatement();
+  QSqlRecord fields = database().record(tableName());
+  if (fields.isEmpty()) return QSqlTableModel::selectStatement();
+  fields.append(primaryKey().field(0));
+  return database().driver()->sqlStatement(QSqlDriver::SelectStatement, tableName(), fields,
+                                           false) +
+         u' ' + orderByClause();
+}
+
 QString DrillTableModel::orderByClause() const {
-  return QStringLiteral("ORDER BY CAST(FabNumber AS INTEGER) ASC");
+  return QStringLiteral("ORDER BY CAST(FabNumber AS INTEGER) ASC, rowid ASC");
 }
 
 frmFabrication::frmFabrication(Station& st, QWidget* parent)
@@ -126,6 +149,8 @@ frmFabrication::~frmFabrication() {
 void frmFabrication::reread() {
   if (!model_) return;
   model_->select();
+  const int key = model_->record().indexOf(QStringLiteral("rowid"));
+  if (key >= 0) TDBGrid1_->setColumnHidden(key, true);
   TDBGrid1_->resizeColumnsToContents();
 }
 

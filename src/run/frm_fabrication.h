@@ -13,16 +13,19 @@ class Station;
 // other columns empty. False when the table cannot be written.
 bool Drill_Insert(Database& db);
 
-// The drill table's grid model: the rows of DRILL by fabrication number, as a number.
+// The drill table's grid model: the rows of DRILL by fabrication number, as a number. The rows
+// are told apart by their rowid, read as a last column that the screen keeps hidden.
 class DrillTableModel : public QSqlTableModel {
   Q_OBJECT
  public:
   DrillTableModel(Station& st, QObject* parent, const QSqlDatabase& db);
   // A cell the database refuses to save is told, and its row shows what is stored.
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+  void setTable(const QString& tableName) override;
 
  protected:
   QString orderByClause() const override;
+  QString selectStatement() const override;
 
  private:
   Station& st_;

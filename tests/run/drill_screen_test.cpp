@@ -100,4 +100,29 @@ TEST_F(DrillScreen, ARefusedSaveIsToldAndTheGridShowsWhatIsStored) {
   EXPECT_EQ(db.scalar("SELECT HolePercent FROM DRILL WHERE FabNumber = '7'").toString(), "25");
 }
 
+// A table may hold equal rows (a pattern typed in twice): an edit or a deletion in the grid
+// changes the one row it was made on, not every row equal to it.
+TEST_F(DrillScreen, AnEditOrADeletionChangesOnlyItsOwnRowAmongEqualRows) {
+  makeTable({{"7", "25", "", "", "", ""},
+             {"7", "25", "", "", "", ""},
+             {"7", "25", "", "", "", ""},
+             {"9", "50", "", "", "", ""}});
+  frmFabrication s(st);
+  EXPECT_TRUE(s.model()->setData(s.model()->index(1, 1), "80"));
+  s.grid()->selectRow(2);
+  s.DELETE_Click();
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  for (int c = 0; c < s.model()->columnCount(); ++c)
+    if (s.model()->headerData(c, Qt::Horizontal).toString().compare("rowid", Qt::CaseInsensitive) ==
+        0)
+      EXPECT_TRUE(s.grid()->isColumnHidden(c)) << "the key stays out of sight";
+  Database db;
+  ASSERT_TRUE(db.open(t.path("Fabrication.mdb")));
+  QStringList stored;
+  auto q = db.select("SELECT FabNumber, HolePercent FROM DRILL ORDER BY rowid");
+  ASSERT_TRUE(q);
+  while (q->next()) stored << q->value(0).toString() + ":" + q->value(1).toString();
+  EXPECT_EQ(stored, QStringList({"7:25", "7:80", "9:50"}));
+}
+
 }  // namespace
