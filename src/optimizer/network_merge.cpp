@@ -53,12 +53,41 @@ bool backUp(const QString& file) {
   return QFile::copy(file, copy);
 }
 
-// The first file of the order folder that matches the mask, in the folder's name order.
-QString firstFile(const QString& folder, const QString& mask) {
+// The first file of the order folder that matches the mask, in the folder's name order,
+// passing over the files left earlier in this run.
+QString firstFile(const QString& folder, const QString& mask, const QStringList& passed) {
   const QStringList files =
       QDir(folder).entryList({mask}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
-  return files.isEmpty() ? QString() : QDir(folder).filePath(files.first());
+  for (const QString& name : files)
+    if (!passed.contains(name)) return QDir(folder).filePath(name);
+  return {};
 }
+
+// What the folder tells of a file: a file the peer is still writing changes between two looks.
+struct FileStamp {
+  qint64 size = -1;  // -1: not there
+  QDateTime modified;
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists()) return {};
+  return {info.size(), info.lastModified()};
+}
+
+// A waiting file as it was read, with its stamp from when it was listed.
+struct TakenFile {
+  QString path;
+  FileStamp listed;
+  QByteArray bytes;
+  QString name() const { return QFileInfo(path).fileName(); }
+  // False when the peer has written to it since it was listed, or has only just made it.
+  bool whole() const {
+    return !bytes.isEmpty() && listed.size == bytes.size() && stampOf(path) == listed;
+  }
+  bool unchanged() const { return stampOf(path) == listed; }
+};
 
 // The lines of an order or update file, read and cleaned as the network files are: the
 // remark line "**" sets the suffix of the rows after it, other lines starting with "*" go,
@@ -218,15 +247,27 @@ void tellUpdateFault(Station& st, const MergeFault& fault) {
                            QStringLiteral("--") + fault.text);
 }
 
-std::optional<QStringList> fileLines(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) return std::nullopt;
+bool readBytes(TakenFile& file) {
+  QFile f(file.path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  file.bytes = f.readAll();
+  return f.error() == QFileDevice::NoError;
+}
+
+QStringList fileLines(const QByteArray& bytes) {
   // Read as the import reads an order file.
   QStringList lines = orderFileLines(bytes);
   while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
   return lines;
+}
+
+// The fault of a file the share will not let go (the number and text the operator knows).
+const MergeFault kAccessFault{75, QStringLiteral("Path/File access error")};
+
+// True when the order folder lets a file be removed. A file that stayed after it was taken
+// would be taken again at the next run, its rows starting over.
+bool removable(const TakenFile& file) {
+  return QFileInfo(QFileInfo(file.path).absolutePath()).isWritable();
 }
 
 // Removes a file that has been taken in. False when it stays: the run must stop, or it would
@@ -258,9 +299,13 @@ std::optional<OrderFiles> orderFiles(Station& st) {
 
 // The next file of the mask waiting in the order folder, written to the merge log after
 // `what`; empty when none waits.
-QString nextOrderFile(Station& st, const OrderFiles& o, const QString& mask, const QString& what) {
-  const QString file = firstFile(o.folder, mask);
-  if (!file.isEmpty()) logFile(st, what, file);
+TakenFile nextOrderFile(Station& st, const OrderFiles& o, const QString& mask, const QString& what,
+                        const QStringList& passed) {
+  TakenFile file;
+  file.path = firstFile(o.folder, mask, passed);
+  if (file.path.isEmpty()) return file;
+  file.listed = stampOf(file.path);
+  logFile(st, what, file.path);
   return file;
 }
 
@@ -269,10 +314,15 @@ QString nextOrderFile(Station& st, const OrderFiles& o, const QString& mask, con
 QString Order_Folder(Station& st) {
   const QString path = st.shell.params.NETWORK_PATH;
   if (st.shell.NETWORK_DOWN != 0 || localPath(path)) {
+    // A blank path, "NONE" or a relative one names no folder: it must not stand for the root
+    // of the file system or for whatever folder the program was started in.
+    if (trimBlanks(path).isEmpty() || trimBlanks(path).toUpper() == QStringLiteral("NONE"))
+      return {};
     QString folder = path;
     if (!folder.endsWith(u'\\')) folder += u'\\';
     const auto mapped = st.settings.mapDrivePath(folder);
-    return mapped && QFileInfo(*mapped).isDir() ? *mapped : QString();
+    return mapped && QDir::isAbsolutePath(*mapped) && QFileInfo(*mapped).isDir() ? *mapped
+                                                                                 : QString();
   }
   return ServerStationFolder(st.settings, st.shell.STATION_NAME).value_or(QString());
 }
@@ -289,24 +339,36 @@ void MERGE_ORDER_FILES(Station& st) {
   const auto orders = orderFiles(st);
   if (!orders) return;
   const OrderFormat& f = orders->format;
+  QStringList passed;  // files left for a later run
   for (;;) {
-    const QString file =
-        nextOrderFile(st, *orders, QStringLiteral("*.dat"), QStringLiteral("MERGING "));
-    if (file.isEmpty()) return;
+    TakenFile file =
+        nextOrderFile(st, *orders, QStringLiteral("*.dat"), QStringLiteral("MERGING "), passed);
+    if (file.path.isEmpty()) return;
     st.front().showPanelText(QStringLiteral("Copying Merge"));
     Delay(st.clock(), 0.1);
-    if (!backUp(file)) return;
+    if (!backUp(file.path)) {
+      if (!QFileInfo::exists(file.path)) {  // taken away by the peer meanwhile
+        passed << file.name();
+        continue;
+      }
+      tellMergeFault(st, kAccessFault);
+      return;
+    }
     st.front().showPanelText(QStringLiteral("Merging Cutlist."));
     Delay(st.clock(), 0.1);
 
-    const auto lines = fileLines(file);
-    if (!lines) return;
+    if (!readBytes(file)) return;
+    if (!file.whole()) {
+      passed << file.name();
+      continue;
+    }
+    const QStringList lines = fileLines(file.bytes);
     NetworkLines reader(st, f, orders->matchParts, true);
     std::vector<NetLine> kept;
     MergeFault fault;
     std::vector<CUTLIST_RECORD> rows;
     QString bin = QStringLiteral("0");
-    bool ok = reader.read(*lines, kept, fault);
+    bool ok = reader.read(lines, kept, fault);
     for (size_t i = 0; ok && i < kept.size(); ++i) {
       CUTLIST_RECORD row;
       ok = reader.fill(kept[i], row, bin, fault);
@@ -328,9 +390,13 @@ void MERGE_ORDER_FILES(Station& st) {
       tellMergeFault(st, fault);
       return;
     }
+    if (!removable(file)) {
+      tellMergeFault(st, kAccessFault);
+      return;
+    }
 
     // The list is replaced and filled in one step.
-    const QString list = cleanListName(Order_File_List_Name(QFileInfo(file).fileName()));
+    const QString list = cleanListName(Order_File_List_Name(file.name()));
     Database db;
     if (list.isEmpty() || !openCutlistDatabase(st, db)) return;
     if (!db.transaction()) return;
@@ -339,18 +405,36 @@ void MERGE_ORDER_FILES(Station& st) {
       db.rollback();
       return;
     }
-    if (!appendCutlistRows(db, list, rows) || !db.commit()) {
+    if (!appendCutlistRows(db, list, rows)) {
+      const DbError e = db.lastError();
+      db.rollback();
+      tellMergeFault(st, {e.number, e.description});
+      return;
+    }
+    if (!file.unchanged()) {
+      db.rollback();
+      passed << file.name();
+      continue;
+    }
+    if (!db.commit()) {
       const DbError e = db.lastError();
       db.rollback();
       tellMergeFault(st, {e.number, e.description});
       return;
     }
     db.close();
-    const QString localCopy =
-        st.files.path(QStringLiteral("MergeBak/") + QFileInfo(file).fileName());
+    const QString localCopy = st.files.path(QStringLiteral("MergeBak/") + file.name());
     QFile::remove(localCopy);
-    QFile::copy(file, localCopy);
-    if (!removeTaken(st, file)) return;
+    QFile::copy(file.path, localCopy);
+    // Written to since the rows were stored: the whole file replaces the list next time.
+    if (!file.unchanged()) {
+      passed << file.name();
+      continue;
+    }
+    if (!removeTaken(st, file.path)) {
+      tellMergeFault(st, kAccessFault);
+      return;
+    }
   }
 }
 
@@ -359,14 +443,26 @@ void UPDATE_ORDER_FILES(Station& st) {
   const auto orders = orderFiles(st);
   if (!orders) return;
   const OrderFormat& f = orders->format;
+  QStringList passed;  // files left for a later run
   for (;;) {
-    const QString file =
-        nextOrderFile(st, *orders, QStringLiteral("*.upd"), QStringLiteral("UPDATING "));
-    if (file.isEmpty()) return;
-    if (!backUp(file)) return;
-    const auto lines = fileLines(file);
-    if (!lines) return;
-    const QString list = Order_File_List_Name(QFileInfo(file).fileName());
+    TakenFile file =
+        nextOrderFile(st, *orders, QStringLiteral("*.upd"), QStringLiteral("UPDATING "), passed);
+    if (file.path.isEmpty()) return;
+    if (!backUp(file.path)) {
+      if (!QFileInfo::exists(file.path)) {  // taken away by the peer meanwhile
+        passed << file.name();
+        continue;
+      }
+      tellUpdateFault(st, kAccessFault);
+      return;
+    }
+    if (!readBytes(file)) return;
+    if (!file.whole()) {
+      passed << file.name();
+      continue;
+    }
+    const QStringList lines = fileLines(file.bytes);
+    const QString list = Order_File_List_Name(file.name());
 
     Database db;
     if (!openCutlistDatabase(st, db)) return;
@@ -375,11 +471,16 @@ void UPDATE_ORDER_FILES(Station& st) {
           st, {3078, QStringLiteral("The table '") + list + QStringLiteral("' does not exist.")});
       return;
     }
+    // Applied again at every run while it stays, an update would start its rows over each time.
+    if (!removable(file)) {
+      tellUpdateFault(st, kAccessFault);
+      return;
+    }
     NetworkLines reader(st, f, orders->matchParts, false);
     std::vector<NetLine> kept;
     MergeFault fault;
     QString bin = QStringLiteral("0");
-    bool ok = reader.read(*lines, kept, fault) && db.transaction();
+    bool ok = reader.read(lines, kept, fault) && db.transaction();
     const QString t = quoteIdentifier(list);
     for (size_t i = 0; ok && i < kept.size(); ++i) {
       const QString& text = kept[i].text;
@@ -420,6 +521,11 @@ void UPDATE_ORDER_FILES(Station& st) {
       }
       if (!ok) fault = {db.lastError().number, db.lastError().description};
     }
+    if (ok && !file.unchanged()) {
+      db.rollback();
+      passed << file.name();
+      continue;
+    }
     if (!ok || !db.commit()) {
       if (ok) fault = {db.lastError().number, db.lastError().description};
       db.rollback();
@@ -427,7 +533,10 @@ void UPDATE_ORDER_FILES(Station& st) {
       return;
     }
     db.close();
-    if (!removeTaken(st, file)) return;
+    if (!removeTaken(st, file.path)) {
+      tellUpdateFault(st, kAccessFault);
+      return;
+    }
   }
 }
 

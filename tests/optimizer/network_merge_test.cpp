@@ -1,13 +1,61 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "cutlists/cutlist_store.h"
 #include "material_fixture.h"
 #include "optimizer/network_merge.h"
+#include "services/front_screen.h"
 
 namespace {
+
+// A file or folder of a share that nothing may change or remove, for as long as it lives
+// (the immutable flag, which holds for root too). `held` is false where the file system
+// has no such flag.
+class Unchangeable {
+ public:
+  explicit Unchangeable(const QString& path) : path_(path) { held = set(true); }
+  ~Unchangeable() {
+    if (held) set(false);
+  }
+  bool held = false;
+
+ private:
+  bool set(bool on) {
+    const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+  }
+  QString path_;
+};
+
+// The list manager in front while the merge runs: what it is told can run the peer's
+// next step.
+struct PeerAtWork : FrontScreen {
+  explicit PeerAtWork(Station& st) : st_(st) { st_.frontScreens.shown(*this); }
+  ~PeerAtWork() override { st_.frontScreens.closed(*this); }
+  void showPanelText(const QString& text) override {
+    if (onPanelText) onPanelText(text);
+  }
+  void showProgress(int) override {
+    if (onProgress) onProgress();
+  }
+  std::function<void(const QString&)> onPanelText;
+  std::function<void()> onProgress;
+  Station& st_;
+};
 
 // A build-25 station LINE1 whose order folder is G:\LINE1\ on the server drive, reading
 // comma-separated files with the nine columns in order, for machine 2.
@@ -33,10 +81,16 @@ struct NetworkMerge : ::testing::Test {
     addPart(t, "MATCHER", {{"GROUP", 1}, {"REMARKS", "XAB"}});
   }
 
-  void order(const QString& name, const QStringList& lines) {
+  void order(const QString& name, const QStringList& lines,
+             QIODevice::OpenMode mode = QIODevice::WriteOnly) {
     QFile f(QDir(orders).filePath(name));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.open(mode));
     f.write((lines.join("\r\n") + "\r\n").toLatin1());
+  }
+  void cut(const QString& list, int qtyCut) {
+    Database db;
+    ASSERT_TRUE(openCutlistDatabase(st, db));
+    ASSERT_TRUE(db.exec("UPDATE " + list + " SET QTY_CUT = ?", {qtyCut}));
   }
   QStringList list(const QString& name) {
     QStringList out;
@@ -132,6 +186,127 @@ TEST_F(NetworkMerge, UpdateFilesChangeTheirRowsOrAddNewOnes) {
   // A station whose orders come from A: or D: applies none.
   st.shell.params.NETWORK_PATH = "A:\\";
   UPDATE_ORDER_FILES(st);
+}
+
+// A peer that is still writing its file when the merge looks at it: the file is left for a
+// later run, whole, and the files after it are merged.
+TEST_F(NetworkMerge, AFileThePeerIsStillWritingIsLeftForALaterRun) {
+  struct Case {
+    const char* list;
+    const char* panelText;  // the peer writes on when the list manager shows this
+    bool duringRead;        // or while the lines are read
+  } cases[] = {
+      {"LISTED", "Merging Cutlist.", false},  // after the file was listed
+      {"READ", nullptr, true},                // after its bytes were read
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    const QString file = QString(c.list) + ".dat";
+    order(file, {"P2,red,30,1,ORD1,2,B1,r,5"});
+    order("ZLATER.dat", {"P2,red,40,1,ORD9,2,B9,r,5"});
+    PeerAtWork peer(st);
+    bool written = false;
+    auto writeOn = [&] {
+      if (written) return;
+      written = true;
+      order(file, {"P2,red,31,1,ORD2,2,B2,r,5"}, QIODevice::Append);
+    };
+    peer.onPanelText = [&](const QString& text) {
+      if (c.panelText && text == c.panelText) writeOn();
+    };
+    peer.onProgress = [&] {
+      if (c.duringRead) writeOn();
+    };
+    MERGE_ORDER_FILES(st);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(waiting(), (QStringList{file}));
+    EXPECT_TRUE(list(c.list).isEmpty());
+    EXPECT_EQ(list("ZLATER").size(), 1);
+
+    // The next run finds the file finished and takes all of it.
+    MERGE_ORDER_FILES(st);
+    EXPECT_TRUE(waiting().isEmpty());
+    EXPECT_EQ(list(c.list).size(), 2);
+  }
+}
+
+// A file the peer takes away again before it is copied is no fault: the run goes on with the
+// files after it.
+TEST_F(NetworkMerge, AFileTakenAwayBeforeTheCopyIsPassedOver) {
+  order("GONE.dat", {"P2,red,30,1,ORD1,2,B1,r,5"});
+  order("LATER.dat", {"P2,red,40,1,ORD9,2,B9,r,5"});
+  PeerAtWork peer(st);
+  peer.onPanelText = [&](const QString& text) {
+    if (text == "Copying Merge") QFile::remove(QDir(orders).filePath("GONE.dat"));
+  };
+  MERGE_ORDER_FILES(st);
+  EXPECT_TRUE(list("GONE").isEmpty());
+  EXPECT_EQ(list("LATER").size(), 1);
+  EXPECT_TRUE(waiting().isEmpty());
+  EXPECT_TRUE(t.dialogs->allAnswered());
+}
+
+// A file of no bytes is one the peer has only just made: it neither replaces the list of its
+// name nor goes, and does not hold up the files after it.
+TEST_F(NetworkMerge, AnEmptyFileIsLeftAndTheFilesAfterItAreMerged) {
+  order("JOB.dat", {"P2,red,30,1,ORD1,2,B1,r,5"});
+  MERGE_ORDER_FILES(st);
+  QFile(QDir(orders).filePath("JOB.dat")).open(QIODevice::WriteOnly);
+  order("LATER.dat", {"P2,red,40,1,ORD9,2,B9,r,5"});
+  MERGE_ORDER_FILES(st);
+  EXPECT_EQ(list("JOB").size(), 1);
+  EXPECT_EQ(list("LATER").size(), 1);
+  EXPECT_EQ(waiting(), (QStringList{"JOB.dat"}));
+}
+
+// An order or update file that cannot be removed from the share would be taken again at
+// every opening of the list manager, each time starting its rows over (cut pieces counted
+// as uncut). It is not taken, and the operator is told.
+TEST_F(NetworkMerge, AFileThatCannotBeRemovedIsNotTakenAndTheOperatorIsTold) {
+  order("JOB.dat", {"P2,red,30,3,ORD1,2,B1,r,5"});
+  MERGE_ORDER_FILES(st);
+  cut("JOB", 2);
+  ASSERT_TRUE(QDir(orders).exists("MergeBak"));
+  struct Case {
+    const char* name;
+    bool backupFolder;  // the share's MergeBak is there (and can be written)
+  } cases[] = {{"JOB.dat", true}, {"JOB.upd", true}, {"JOB.dat", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.backupFolder);
+    order(c.name, {"P2,red,30,3,ORD1,2,B1,r,5"});
+    if (!c.backupFolder) ASSERT_TRUE(QDir(orders + "/MergeBak").removeRecursively());
+    Unchangeable share(orders);
+    if (!share.held) GTEST_SKIP() << "no immutable flag on this file system";
+    if (QString(c.name).endsWith(".dat")) {
+      t.dialogs->expect("DISK OR FILE ERROR!!\n75--Path/File access error", msgbox::Ok);
+      MERGE_ORDER_FILES(st);
+    } else {
+      t.dialogs->expect("Merge Data Error!!\n75--Path/File access error", msgbox::Ok);
+      UPDATE_ORDER_FILES(st);
+    }
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    EXPECT_EQ(list("JOB"), (QStringList{"P2|RED|30|2/3|ORD1|2|B1|5|99|5|r|"}));
+  }
+}
+
+// A network path that names no folder (blank, "NONE" or relative) gives no order folder:
+// it must not stand for the root of the file system or the program's working folder.
+TEST_F(NetworkMerge, ANetworkPathThatNamesNoFolderGivesNoOrderFolder) {
+  QTemporaryDir work;
+  ASSERT_TRUE(QDir(work.path()).mkpath("ORDERS"));
+  const QString before = QDir::currentPath();
+  QDir::setCurrent(work.path());
+  st.shell.NETWORK_DOWN = -1;
+  for (const QString& path : {QString(), QString("NONE"), QString("ORDERS"), QString(" ")}) {
+    SCOPED_TRACE(path.toStdString());
+    st.shell.params.NETWORK_PATH = path;
+    EXPECT_EQ(Order_Folder(st), QString());
+  }
+  QDir::setCurrent(before);
+  st.shell.params.NETWORK_PATH = "A:\\ORDERS";
+  st.settings.setDriveFolder('A', work.path());
+  EXPECT_EQ(Order_Folder(st), QDir(work.path()).filePath("ORDERS"));
 }
 
 }  // namespace
