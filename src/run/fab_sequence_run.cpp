@@ -1,6 +1,7 @@
 #include "run/fab_sequence_run.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 
 #include "machine/isa_board.h"
@@ -261,16 +262,21 @@ void endOfPlan(Station& st, bool wasteMessage) {
 
 // Why an operation list cannot be worked; empty when it can: the load, the trim cut, and a
 // last entry that is a saw cut after it. Anything else would leave the run without the cut
-// that ends the stock. `failure` is what the plan said when it failed.
+// that ends the stock. The trim cut is the first saw cut; holes that the drill reaches before
+// it (near the first piece's leading end) come ahead of it. `failure` is what the plan said
+// when it failed.
 QString unworkable(const std::optional<QList<FabOperation>>& operations, const QString& failure) {
   if (!failure.isEmpty()) return failure;
-  if (!operations || operations->size() < 2 ||
+  const auto isSaw = [](const FabOperation& entry) {
+    return entry.operation == QStringLiteral("SAW");
+  };
+  if (!operations || operations->isEmpty() ||
       operations->first().operation != QStringLiteral("LOAD") ||
-      (*operations)[1].operation != QStringLiteral("SAW"))
+      std::none_of(operations->begin() + 1, operations->end(), isSaw))
     return QStringLiteral("no plan for the stock");
-  if (operations->size() < 3) return QStringLiteral("no piece left to cut");
-  if (operations->last().operation != QStringLiteral("SAW"))
-    return QStringLiteral("an operation lies past the last cut");
+  if (std::count_if(operations->begin() + 1, operations->end(), isSaw) < 2)
+    return QStringLiteral("no piece left to cut");
+  if (!isSaw(operations->last())) return QStringLiteral("an operation lies past the last cut");
   return {};
 }
 

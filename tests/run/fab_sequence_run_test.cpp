@@ -175,6 +175,27 @@ TEST_F(FabSequenceRun, OneStartWorksOneStockInPlanOrder) {
   EXPECT_EQ(st.run.rail[0].Text9.text(), "2");
 }
 
+// With the drill 12 in. from the saw, a hole 10 in. from the first piece's leading end is
+// drilled before the trim cut: the plan lists it ahead of the trim, and the stock is worked.
+TEST_F(FabSequenceRun, AHoleDrilledBeforeTheTrimCutIsWorkedInPlanOrder) {
+  setUp({{1, 40, 1, "B1", R"(A\10\)"}, {1, 30, 1, "B2"}}, {"144"});
+  st.optimizer.MAT_STR_TEMP[0] = 0;
+  NZT_PROCESS_ENGINE_OPT(st);
+
+  QStringList moved = moves();
+  ASSERT_FALSE(moved.isEmpty());
+  moved.removeLast();  // the machine is emptied at the end
+  EXPECT_EQ(moved, QStringList({"146", "144.875", "142.875", "124.875", "102.75", "72.625"}));
+  EXPECT_EQ(runLog(kScripts),
+            QStringList({"CONTINUE.SCR", "move0.scr", "FAB1.scr", "move0.scr", "CUT START",
+                         "saw.scr", "move0.scr", "FAB2.scr", "move0.scr", "CUT START", "saw.scr",
+                         "move0.scr", "CUT START", "saw.scr"}));
+  EXPECT_EQ(counters(),
+            QVariantMap({{"PIECES", 2}, {"CUTS", 2}, {"PATTERNS", 1}, {"NO_STICKS", 1}}))
+      << "the first cut is the trim cut, though not the plan's first operation";
+  EXPECT_EQ(records(), QStringList({"1:144", "0:40", "0:30"}));
+}
+
 // The labels switch as loaded at start (-1, until the options screen is closed) is on: every
 // piece gets its tag, and the drop its tag and the placing message.
 TEST_F(FabSequenceRun, LabelsSwitchedOnAtStartTagEveryPiece) {
