@@ -1,6 +1,7 @@
 #include "cutlists/frm_window.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -217,6 +218,28 @@ void frmWINDOW::leaveBox(const QString& name) {
 }
 
 bool frmWINDOW::AddToList_Click() {
+  // The adding lets events run while it waits: a GO or a new ENTER WINDOW meanwhile closes
+  // this screen only when the adding has returned.
+  bool added = false;
+  adding_.run(*this, [&] { added = addToList(); });
+  return added;
+}
+
+bool frmWINDOW::holdClose() {
+  if (!adding_.hold()) return false;
+  hide();
+  return true;
+}
+
+void frmWINDOW::closeEvent(QCloseEvent* event) {
+  if (holdClose()) {
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
+}
+
+bool frmWINDOW::addToList() {
   for (const QString& name : kSizeBoxes) leaveBox(name);
   const MuntinStyle s = style();
   if (const auto refusal = checkMuntinWindow(window(), s)) {
@@ -273,7 +296,9 @@ void frmWINDOW::Cancel_Click() {
 }
 
 void Unload_Window_Screen() {
-  delete windowScreen();
+  const QPointer<frmWINDOW> screen = windowScreen();
+  windowScreen() = nullptr;
+  if (screen && !screen->holdClose()) delete screen;
 }
 
 void Open_Window_Screen(Station& st) {

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "cutlists/muntin_grid.h"
+#include "services/held_close.h"
 
 class Station;
 class QLineEdit;
@@ -28,17 +29,25 @@ class frmWINDOW : public QWidget {
   void Cancel_Click();
   // Leaving a size box: a fraction becomes its decimal value; the grid settings are kept.
   void leaveBox(const QString& name);
+  // While ADD TO LIST waits (a message, the pause after the rows), the screen is hidden and
+  // goes when the adding has returned: true then. False: nothing waits, the caller may delete it.
+  bool holdClose();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   QLineEdit* addBox(QWidget* panel, const QString& name, const QString& caption,
                     const QString& tip);
   void setBackground(bool adding);
+  bool addToList();
 
   Station& st_;
   std::map<QString, QLineEdit*> boxes_;
   QFrame* stylePanel_ = nullptr;
   QRadioButton* optEqualLength_ = nullptr;
   QRadioButton* optEqualLite_ = nullptr;
+  HeldClose adding_;
 };
 
 // The cut-list screen's "ENTER WINDOW": a fresh window screen.

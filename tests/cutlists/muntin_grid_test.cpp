@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 
 #include "common/test_station.h"
 #include "cutlists/cutlist_store.h"
@@ -39,6 +41,12 @@ QStringList bars(const std::vector<CUTLIST_RECORD>& rows) {
 }
 
 const QString kInch = "###0.0##";
+
+frmWINDOW* shownWindowScreen() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* s = qobject_cast<frmWINDOW*>(w); s && s->isVisible()) return s;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -178,4 +186,45 @@ TEST(MuntinGrid, WindowScreenUnloadedWhileABoxHasTheFocus) {
   Unload_Window_Screen();
   EXPECT_FALSE(unloaded);
   EXPECT_EQ(t->shell.params.GRID_WIDTH, 0.75f);
+}
+
+// ADD TO LIST waits for a refusal's message or in its pause after the rows, and taps are
+// handled meanwhile: a GO (which unloads the screen) or a new ENTER WINDOW then must not
+// delete the screen under the adding.
+TEST(MuntinGrid, WindowScreenUnloadedWhileAddingWaits) {
+  struct Case {
+    const char* what;
+    bool refused;  // the tap lands while the refusal's message waits, else in the pause
+    bool reopen;   // ENTER WINDOW, else GO
+  };
+  for (const Case c :
+       {Case{"GO in the pause", false, false}, Case{"ENTER WINDOW in the pause", false, true},
+        Case{"GO at the message", true, false}}) {
+    SCOPED_TRACE(c.what);
+    TestStation t;
+    QString name = "GRIDS";
+    ASSERT_EQ(CREATE_CUTLIST_TABLE(*t, name), "GRIDS");
+    frmCUTLIST& list = cutlistScreen(*t);
+    list.bindList("GRIDS");
+    Open_Window_Screen(*t);
+    const QPointer<frmWINDOW> screen(shownWindowScreen());
+    ASSERT_TRUE(screen);
+    Station& st = *t;
+    const auto tap = [&] { c.reopen ? Open_Window_Screen(st) : Unload_Window_Screen(); };
+    if (c.refused) {
+      screen->box("txtWidth")->setText("0");
+      t.dialogs->expect("PLEASE ENTER WIDTH", msgbox::Ok);
+      t.dialogs->onAsk = [&](const DialogRequest&) { tap(); };
+    } else {
+      QTimer::singleShot(0, tap);
+    }
+    screen->findChild<QPushButton*>("cmdAdd")->click();
+    t.dialogs->onAsk = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(screen) << "the screen goes once the adding has returned";
+    EXPECT_EQ(readCutlistRows(*t, "GRIDS").size(), c.refused ? 0u : 5u);
+    EXPECT_EQ(shownWindowScreen() != nullptr, c.reopen);
+    Unload_Window_Screen();
+    delete &list;
+  }
 }
