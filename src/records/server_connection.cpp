@@ -4,7 +4,10 @@
 #include <QFileInfo>
 #include <QSqlRecord>
 
+#include <sys/stat.h>
+
 #include "platform/db/station_db.h"
+#include "platform/desktop/local_paths.h"
 #include "services/logs.h"
 #include "services/network_helpers.h"
 #include "services/station.h"
@@ -30,6 +33,15 @@ QString Owner_Only_Password(Station& st) {
   Write_Error_Log(st, "SERVER LOGIN -- password not used: " + QFileInfo(file).fileName() +
                           " is readable by others and cannot be narrowed");
   return {};
+}
+
+// True when two paths name one file or folder, also through a link or a second mount.
+bool Same_Place(const QString& a, const QString& b) {
+  struct stat sa {
+  }, sb{};
+  return !a.isEmpty() && !b.isEmpty() && ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+         ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
 // Where the server is and who logs in; the password is read apart.
@@ -69,6 +81,17 @@ QString Server_Station_Folder(Station& st) {
   const QString name = st.shell.STATION_NAME;
   if (!IsPlainNetworkName(name)) return {};
   return "G:\\" + name + "\\database";
+}
+
+bool Server_Report_Is_Station_Own(Station& st) {
+  if (Server_Uses_Postgres(st)) return false;
+  return Same_Place(stationDatabasePath(st, kServerReportFile),
+                    stationDatabasePath(st, QStringLiteral("VRO_REPORT.MDB")));
+}
+
+bool Server_Folder_Is_Station_Folder(Station& st) {
+  const QString folder = Server_Station_Folder(st);
+  return !folder.isEmpty() && Same_Place(LocalPath(st, folder), st.files.root());
 }
 
 bool Compaction_Flag_Set(ServerDatabase& db) {

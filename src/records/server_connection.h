@@ -40,6 +40,15 @@ bool Open_Server_Report_Database(Station& st, ServerDatabase& db);
 // empty when the station name is no plain folder name (a separator, "..", a drive colon).
 QString Server_Station_Folder(Station& st);
 
+// True when the server report file is this station's own VRO_REPORT.MDB (the server drive
+// set to the program folder, or a link to the file): rows sent into it would be rows added
+// to the table they come from, unmarked, and sent again at every update.
+bool Server_Report_Is_Station_Own(Station& st);
+
+// True when the station's server folder is the program folder itself: its copies would be
+// made over the very files they copy, and its cut-list mirror would be the cut list.
+bool Server_Folder_Is_Station_Folder(Station& st);
+
 // The compaction flag of CompactionFlag in an open database; true when it cannot be read.
 bool Compaction_Flag_Set(ServerDatabase& db);
 

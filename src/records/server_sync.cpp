@@ -74,11 +74,25 @@ bool Server_File_Present(Station& st) {
   return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
+// A server that is this station itself takes nothing: logged, true.
+bool Server_Is_This_Station(Station& st, bool serverFolder) {
+  const bool own =
+      serverFolder ? Server_Folder_Is_Station_Folder(st) : Server_Report_Is_Station_Own(st);
+  if (own) {
+    Write_Error_Log(
+        st, "NO UPDATE SERVER IS THIS STATION -- " +
+                (serverFolder ? Server_Station_Folder(st) + " is this station's own folder"
+                              : kServerReportFile + " is this station's own VRO_REPORT.MDB"));
+  }
+  return own;
+}
+
 // Copies a database of the program folder into the station's server folder, when both are
 // there, as one consistent state.
 void Copy_To_Server_Folder(Station& st, const QString& fileName, int& budget) {
   const QString folder = LocalPath(st, Server_Station_Folder(st));
   if (folder.isEmpty() || !QFileInfo(folder).isDir() || !st.files.exists(fileName)) return;
+  if (Server_Is_This_Station(st, true)) return;
   const QString source = st.files.path(fileName);
   const QString target = StationFolder::resolveIn(folder, fileName);
   const DbError e = Retry_Busy(st, budget, [&] { return backupDatabase(source, target); });
@@ -121,6 +135,7 @@ void UPDATE_NETWORK_REPORT_DATABASE(Station& st, QString& ReportTable) {
     Write_Error_Log(st, "NO G: DRIVE, OR G:\\VRO_Report.MDB NOT AVAILABLE ");
     return;
   }
+  if (Server_Is_This_Station(st, false)) return;
   Show_Progress(st, 10);
   int budget = kBusyRetries;
   const QDate today = st.clock().now().date();
@@ -179,6 +194,7 @@ void UPDATE_NETWORK_DATABASE(Station& st, const QString& CutlistTable) {
   if (!Station_Name_Usable(st)) return;
   const QString mirror = LocalPath(st, Server_Station_Folder(st) + "\\Cutlist.MDB");
   if (mirror.isEmpty() || !QFileInfo(mirror).isFile()) return;
+  if (Server_Is_This_Station(st, true)) return;
   int budget = kBusyRetries;
   Copy_To_Server_Folder(st, QStringLiteral("DROPBINS.MDB"), budget);
   if (DATABASE_COMPACTING(st)) return;
@@ -223,7 +239,9 @@ QString CREATE_PRODUCTION_TABLE(Station& st, const QString& New_Name, const QStr
 }
 
 DbError UPDATE_NETWORK_PRODUCTION_DATABASE(Station& st, const QString& ProdTable) {
-  if (st.shell.NETWORK_DOWN != 0 || !Server_File_Present(st) || DATABASE_COMPACTING(st)) return {};
+  if (st.shell.NETWORK_DOWN != 0 || !Server_File_Present(st) || Server_Report_Is_Station_Own(st) ||
+      DATABASE_COMPACTING(st))
+    return {};
   ServerDatabase server;
   if (!Open_Server_Report_Database(st, server)) return {};
   const QString serverTable =

@@ -17,7 +17,9 @@ class Station;
 //
 // None of them shows anything to the operator: what goes wrong is written to the error
 // log, and a step that cannot be done whole is not done at all. A database that stays busy
-// is tried again a few times, then the update is left for the next one.
+// is tried again a few times, then the update is left for the next one. A server that is the
+// station itself (the server drive, or the station's folder on it, being the program folder)
+// takes nothing.
 
 // Sends the production records not yet on the server: the rows of the part table
 // ReportTable into the server table of the same name, then the rows of OPTIMIZATION into

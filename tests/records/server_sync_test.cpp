@@ -388,6 +388,64 @@ TEST(ServerSyncSkips, EachReasonLogsItsLineAndSendsNothing) {
   }
 }
 
+// A server drive set to the program folder, or a station folder on the server that is a
+// link to it: the station's own files are no server. Nothing is sent into them or copied
+// over them (rows sent into the station's own table came back unsent, one more at every
+// update; the mirror waited on the cut list's own lock), and the log says why.
+TEST(ServerSyncFile, ServerThatIsTheStationItselfTakesNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(TestStation&, ServerRig&)> arrange;
+    const char* line;
+    int serverRows;  // in the server's part table afterwards; -1: no server there
+  };
+  const QList<Case> cases = {
+      {"server drive set to the program folder",
+       [](TestStation& t, ServerRig& rig) {
+         ASSERT_TRUE(QFile::copy(rig.drive.filePath("CUTTER.mdb"), t.path("CUTTER.mdb")));
+         t->settings.setDriveFolder('G', t.dir.path());
+       },
+       "G:\\VRO_REPORT.MDB is this station's own VRO_REPORT.MDB", -1},
+      {"station's server folder a link to the program folder",
+       [](TestStation& t, ServerRig& rig) {
+         ASSERT_TRUE(QDir(rig.drive.filePath("LINE2")).removeRecursively());
+         ASSERT_TRUE(QDir(rig.drive.path()).mkdir("LINE2"));
+         ASSERT_TRUE(QFile::link(t.dir.path(), rig.drive.filePath("LINE2/database")));
+       },
+       "G:\\LINE2\\database is this station's own folder", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServerRig rig(Engine::File);
+    ASSERT_TRUE(rig.start().isEmpty());
+    TestStation t;
+    rig.addStation(t, "LINE2");
+    Database list;
+    ASSERT_TRUE(list.create(t.path("cutlist.mdb")));
+    ASSERT_TRUE(list.createTable("ORDER-1", {{"NAME", ColumnType::Text, 50, {}}}));
+    ASSERT_TRUE(list.exec("INSERT INTO \"ORDER-1\" VALUES ('P1'), ('P2')"));
+    list.close();
+    Record(*t, kPart, "A1", 1);
+    ASSERT_NO_FATAL_FAILURE(c.arrange(t, rig));
+
+    for (int update = 0; update < 2; ++update) {
+      UPDATE_NETWORK_DATABASE(*t, "ORDER-1");
+      QString table = kPartTable;
+      UPDATE_NETWORK_REPORT_DATABASE(*t, table);
+    }
+    EXPECT_EQ(Query_Texts(t.path("VRO_REPORT.MDB"),
+                          "SELECT \"ORDER\" FROM " + quoteIdentifier(kPartTable)),
+              QStringList{"A1"});
+    EXPECT_EQ(Query_Texts(t.path("cutlist.mdb"), "SELECT NAME FROM \"ORDER-1\""),
+              QStringList({"P1", "P2"}));
+    if (c.serverRows >= 0) EXPECT_EQ(rig.count(t, kPartTable), c.serverRows);
+    const QString log = QString::fromLatin1(t.read("error.log"));
+    EXPECT_TRUE(log.contains("NO UPDATE SERVER IS THIS STATION -- " + QString(c.line)))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains("Error")) << log.toStdString();
+  }
+}
+
 // Reporting off or no network station: the end of a list leaves the server alone.
 TEST(ServerSyncSkips, ListEndOnlyOnNetworkedStationsWithReporting) {
   for (const bool networked : {false, true}) {
