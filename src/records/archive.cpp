@@ -56,7 +56,8 @@ bool Never_Archived(const QString& table) {
 // True when the server update sends the rows of `table` from this station: OPTIMIZATION
 // and the part tables ("NAME~FINISH"; these not while ini\SUMMARY_ONLY.ini keeps them
 // home). Those rows move to the archive only once they are marked sent: a row in the
-// archive is never sent.
+// archive is never sent, and one claimed by a send whose end is not known yet may not be on
+// the server.
 bool Rows_Go_To_Server(Station& st, const QString& table) {
   const ShellState& sh = st.shell;
   if (sh.NETWORKED_STATION == 0 || sh.params.ENABLE_REPORTING == 0) return false;
@@ -83,7 +84,7 @@ void Archive_Table(Station& st, Database& db, const QString& table, const QVaria
   for (const ColumnDef& c : columns) names << quoteIdentifier(c.name);
   const QString old =
       QStringLiteral(" WHERE xDATE <= ? AND xDATE < ?") +
-      (Rows_Go_To_Server(st, table) ? QStringLiteral(" AND strTEMP IS NOT NULL") : QString());
+      (Rows_Go_To_Server(st, table) ? QStringLiteral(" AND strTEMP = 'SENT'") : QString());
   const bool moved = db.transaction() &&
                      db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
                                      .arg(qualifiedTable(kArchiveSchema, archived),

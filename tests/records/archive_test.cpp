@@ -74,23 +74,27 @@ TEST_F(Archive, OldRowsMoveTodaysAndLaterStay) {
 }
 
 // A station that sends its records to the server keeps the old rows not yet sent of the
-// tables the server update sends, until they are sent; the rest of the old rows move.
+// tables the server update sends, until they are sent; the rest of the old rows move. A row
+// claimed by a send whose end is not known yet (cut short at its commit) is not sent yet.
 TEST_F(Archive, RowsNotYetSentStayUntilTheServerHasThem) {
   {
     Database db;
     ASSERT_TRUE(db.open(t.path("VRO_REPORT.MDB")));
-    for (const QString& table : {"OPTIMIZATION", "P-1~WHITE", "SUM_OPT"})
+    for (const QString& table : {"OPTIMIZATION", "P-1~WHITE", "SUM_OPT"}) {
       ASSERT_TRUE(db.exec("UPDATE " + quoteIdentifier(table) +
-                          " SET strTEMP = 'SENT' WHERE xDATE < '2026-11-16'"));
+                          " SET strTEMP = 'SENT' WHERE xDATE < '2026-11-15'"));
+      ASSERT_TRUE(db.exec("UPDATE " + quoteIdentifier(table) +
+                          " SET strTEMP = 'SENDING 0f3a' WHERE xDATE = '2026-11-15 23:00:00'"));
+    }
   }
   st.shell.NETWORKED_STATION = -1;
   st.shell.params.ENABLE_REPORTING = 1;
   Archive_Report_Rows(st, t.path("VRO_REPORT.MDB"), 30);
-  const QStringList unsent = kMoved.mid(2);
+  const QStringList unsent = kMoved.mid(1);
   for (const QString& table : {"OPTIMIZATION", "P-1~WHITE"}) {
     SCOPED_TRACE(table.toStdString());
     EXPECT_EQ(Names("VRO_REPORT.MDB", table), unsent + kKept);
-    EXPECT_EQ(Names(kArchive, table.toUpper().replace('-', '_')), kMoved.mid(0, 2));
+    EXPECT_EQ(Names(kArchive, table.toUpper().replace('-', '_')), kMoved.mid(0, 1));
   }
   // The server update never sends SUM_OPT.
   EXPECT_EQ(Names("VRO_REPORT.MDB", "SUM_OPT"), kKept);
