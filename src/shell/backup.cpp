@@ -195,9 +195,11 @@ QString Make_Emergency_Zip(Station& st, const QString& targetFolder) {
     const QString name = QFileInfo(file).fileName();
     if (name.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive)) {
       const QString copy = snapshots.filePath(name);
-      if (const DbError error = backupDatabase(file, copy))
+      const DbError error = backupDatabase(file, copy);
+      // A damaged database goes in as it stands: it is what the technician needs most.
+      if (error && error.number != dberr::UnrecognizedFormat)
         return name + QStringLiteral(": ") + error.description;
-      entries << ZipEntry{name, copy};
+      entries << ZipEntry{name, error ? file : copy};
     } else {
       entries << ZipEntry{name, file};
     }

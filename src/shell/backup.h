@@ -56,8 +56,8 @@ void Finish_Pending_Restore(Station& st);
 QStringList Emergency_Disk_Files(Station& st);
 
 // Packs the emergency-disk files into vro.zip in `targetFolder`, each database as one
-// consistent state. Empty text on success, otherwise what went wrong (nothing is left
-// half written: an old vro.zip stays as it was).
+// consistent state (a damaged one as it stands). Empty text on success, otherwise what went wrong
+// (nothing is left half written: an old vro.zip stays as it was).
 QString Make_Emergency_Zip(Station& st, const QString& targetFolder);
 
 // The folder-argument routines. `FIlePath` may start with a drive letter of the station

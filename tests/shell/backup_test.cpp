@@ -167,6 +167,54 @@ TEST(DatabaseRestore, StartCompletesASwapThatWasCutShort) {
   EXPECT_FALSE(QFile::exists(t.path("~restore.cutlist.mdb")));
 }
 
+// The ways a database file is found spoilt: cut to nothing, or a page overwritten.
+enum class Spoil { Emptied, PageOverwritten };
+
+void spoil(const QString& path, Spoil how) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  if (how == Spoil::Emptied) {
+    ASSERT_TRUE(file.resize(0));
+    return;
+  }
+  ASSERT_TRUE(file.seek(2 * 4096 + 16));
+  file.write(QByteArray(3000, char(0x7f)));
+}
+
+// A marked database of several pages, so that one of them can be spoilt.
+void makeLargeDatabase(const QString& path, const QString& marker) {
+  ASSERT_TRUE(Make_Marked_Database(path, marker));
+  Database db;
+  ASSERT_TRUE(db.open(path));
+  ASSERT_TRUE(db.createTable("FILL", {{"X", ColumnType::Memo, 0, {}}}));
+  ASSERT_TRUE(db.exec("INSERT INTO FILL (X) VALUES (?)", {QString(16000, 'x')}));
+}
+
+// A spoilt file never replaces a sound one: neither a spoilt copy the working database
+// on a restore, nor a spoilt database the last good copy on a backup.
+TEST(DatabaseRestore, ASpoiltCopyOrDatabaseNeverReplacesASoundOne) {
+  for (const Spoil how : {Spoil::Emptied, Spoil::PageOverwritten}) {
+    SCOPED_TRACE(int(how));
+    TestStation t;
+    ASSERT_NO_FATAL_FAILURE(makeLargeDatabase(t.path("cutlist.mdb"), "live"));
+    ASSERT_NO_FATAL_FAILURE(makeLargeDatabase(t.path("cutlist.mak"), "saved"));
+    ASSERT_NO_FATAL_FAILURE(makeLargeDatabase(t.path("Pattern.mak"), "saved"));
+    ASSERT_TRUE(Make_Marked_Database(t.path("Pattern.mdb"), "live"));
+    ASSERT_NO_FATAL_FAILURE(spoil(t.path("cutlist.mak"), how));
+    t.dialogs->expect("Overwriting Database", msgbox::Ok);
+    EXPECT_TRUE(RESTORE_Database(*t, kAccepted));
+    EXPECT_EQ(Database_Marker(t.path("cutlist.mdb")), "live");
+    EXPECT_EQ(Database_Marker(t.path("Pattern.mdb")), "saved");  // the sound copy still goes
+
+    ASSERT_NO_FATAL_FAILURE(makeLargeDatabase(t.path("cutlist.mak"), "saved"));
+    ASSERT_NO_FATAL_FAILURE(spoil(t.path("cutlist.mdb"), how));
+    (*t).shell.NETWORK_DOWN = -1;
+    t.dialogs->expect("BACKUP the Database", msgbox::Yes).expect("cutlist.mdb", msgbox::Ok);
+    BACKUP_Database(*t, kAccepted);
+    EXPECT_EQ(Database_Marker(t.path("cutlist.mak")), "saved");
+  }
+}
+
 TEST(EmergencyDisk, PacksTheDatabasesAndParameterFilesIntoTheChosenFolder) {
   TestStation t;
   QTemporaryDir target;
@@ -182,6 +230,21 @@ TEST(EmergencyDisk, PacksTheDatabasesAndParameterFilesIntoTheChosenFolder) {
   ASSERT_TRUE(names);
   EXPECT_EQ(*names, QStringList({"OPTIONS.MDB", "cutlist.mdb", "vro2.ini"}));
   EXPECT_EQ(Zip_Read_Entry(target.filePath("vro.zip"), "vro2.ini"), QByteArray("V,\r\n"));
+}
+
+TEST(EmergencyDisk, ADamagedDatabaseIsPackedAsItStands) {
+  TestStation t;
+  QTemporaryDir target;
+  ASSERT_NO_FATAL_FAILURE(makeLargeDatabase(t.path("cutlist.mdb"), "live"));
+  ASSERT_NO_FATAL_FAILURE(spoil(t.path("cutlist.mdb"), Spoil::PageOverwritten));
+  t.write("MATERIAL.MDB", "not a database at all");
+  ASSERT_TRUE(Make_Marked_Database(t.path("OPTIONS.MDB"), "opts"));
+  EXPECT_EQ(Make_Emergency_Zip(*t, target.path()), QString());
+  QFile damaged(t.path("cutlist.mdb"));
+  ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+  EXPECT_EQ(Zip_Read_Entry(target.filePath("vro.zip"), "cutlist.mdb"), damaged.readAll());
+  EXPECT_EQ(Zip_Read_Entry(target.filePath("vro.zip"), "MATERIAL.MDB"),
+            QByteArray("not a database at all"));
 }
 
 TEST(EmergencyDisk, FloppyDriveMustBeSetAndBlank) {

@@ -51,9 +51,30 @@ void Remove_Abandoned_Copies(const QString& destination) {
   }
 }
 
+// The engine's backup copies pages as they stand, so a damaged source gives a damaged
+// copy; read the copy through before it may replace a sound one.
+DbError checkCopy(sqlite3* copy) {
+  sqlite3_stmt* statement = nullptr;
+  int rc = sqlite3_prepare_v2(copy, "PRAGMA quick_check", -1, &statement, nullptr);
+  QString verdict;
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW)
+      verdict = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+  }
+  sqlite3_finalize(statement);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE && rc != SQLITE_OK)
+    return backupError(rc, sqlite3_errmsg(copy));
+  if (verdict == QLatin1String("ok")) return {};
+  return {dberr::UnrecognizedFormat, QStringLiteral("The database is damaged: ") + verdict};
+}
+
 }  // namespace
 
 DbError backupDatabase(const QString& source, const QString& destination) {
+  // A file cut to nothing opens as an empty database; its copy would replace a whole one.
+  if (QFileInfo(source).isFile() && QFileInfo(source).size() == 0)
+    return {dberr::UnrecognizedFormat, QStringLiteral("The database '%1' is empty.").arg(source)};
   Database from;
   if (!from.open(source)) return from.lastError();
   const QVariant handle = from.connection().driver()->handle();
@@ -75,6 +96,7 @@ DbError backupDatabase(const QString& source, const QString& destination) {
     rc = sqlite3_backup_step(backup, -1);  // the whole file in one read transaction
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE) error = backupError(rc, sqlite3_errstr(rc));
+    if (!error) error = checkCopy(target);
   } else {
     error = backupError(sqlite3_errcode(target), sqlite3_errmsg(target));
   }
