@@ -1,5 +1,6 @@
 #include "cutlists/frm_recut.h"
 
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -84,7 +85,8 @@ frmRECUT::frmRECUT(Station& st, QWidget* parent) : QWidget(parent), st_(st) {
   for (int i = 0; i < 5; ++i) {
     sscmdPART_[size_t(i)] = Touch_Button(sspnlCHOOSE_, QStringLiteral("sscmdPART%1").arg(i), {});
     choose->addWidget(sscmdPART_[size_t(i)], 0, i);
-    connect(sscmdPART_[size_t(i)], &QPushButton::clicked, this, [this, i] { PartTile_Click(i); });
+    connect(sscmdPART_[size_t(i)], &QPushButton::clicked, this,
+            [this, i] { handle([this, i] { PartTile_Click(i); }); });
   }
   txtPICK_SPLIT_ = new QLineEdit(sspnlCHOOSE_);
   txtPICK_SPLIT_->setObjectName(QStringLiteral("txtPICK_SPLIT"));
@@ -97,7 +99,9 @@ frmRECUT::frmRECUT(Station& st, QWidget* parent) : QWidget(parent), st_(st) {
   // On build 25 a press while the scanner's buffer holds text only hands the buffer on.
   auto guard = [this](void (frmRECUT::*action)()) {
     return [this, action] {
-      if (!scanPending()) (this->*action)();
+      handle([this, action] {
+        if (!scanPending()) (this->*action)();
+      });
     };
   };
   connect(up, &QPushButton::clicked, this, guard(&frmRECUT::Up_Click));
@@ -106,27 +110,34 @@ frmRECUT::frmRECUT(Station& st, QWidget* parent) : QWidget(parent), st_(st) {
   connect(redoSame, &QPushButton::clicked, this, guard(&frmRECUT::RedoSame_Click));
   connect(redoGroup, &QPushButton::clicked, this, guard(&frmRECUT::RedoGroup_Click));
   connect(split, &QPushButton::clicked, this, guard(&frmRECUT::Split_Click));
-  connect(removeOrder, &QPushButton::clicked, this, &frmRECUT::RemoveOrder_Click);
+  connect(removeOrder, &QPushButton::clicked, this,
+          [this] { handle([this] { RemoveOrder_Click(); }); });
   connect(cancel_, &QPushButton::clicked, this, guard(&frmRECUT::Cancel_Click));
   connect(done, &QPushButton::clicked, this, guard(&frmRECUT::Done_Click));
   connect(chooseDone, &QPushButton::clicked, this, guard(&frmRECUT::ChooseDone_Click));
   connect(addOrder, &QPushButton::clicked, this, [this] {
-    if (scanPending()) return;
-    QString none;
-    ADD_ORDER(none);
+    handle([this] {
+      if (scanPending()) return;
+      QString none;
+      ADD_ORDER(none);
+    });
   });
   connect(txtORDER_, &QLineEdit::textChanged, this, [this](const QString& text) {
     st_.shell.BARCODE_BUFFER.clear();
     if (text.contains(u'.')) {
-      QString order = text;
-      ADD_ORDER(order);
+      handle([this, text] {
+        QString order = text;
+        ADD_ORDER(order);
+      });
     }
   });
-  connect(tdbGrid1_, &QTableView::clicked, this, [this] { UPDATE_DXF(); });
+  connect(tdbGrid1_, &QTableView::clicked, this, [this] { handle([this] { UPDATE_DXF(); }); });
 
   db_ = std::make_unique<Database>();
   Data1_ = std::make_unique<QSqlQueryModel>();
   tdbGrid1_->setModel(Data1_.get());
+
+  for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 }
 
 frmRECUT::~frmRECUT() {
@@ -142,6 +153,7 @@ bool frmRECUT::scanPending() {
 }
 
 void frmRECUT::showRows(const QString& where) {
+  shownWhere_ = where;
   QStringList columns{QStringLiteral("rowid")};
   for (const char* c : kColumns) columns << quoteIdentifier(QLatin1String(c));
   QSqlQuery q(db_->connection());
@@ -185,6 +197,12 @@ QString frmRECUT::askReason() {
 }
 
 bool frmRECUT::Form_Load() {
+  bool loaded = false;
+  handle([this, &loaded] { loaded = load(); });
+  return loaded;
+}
+
+bool frmRECUT::load() {
   Order_Entry.clear();
   txtORDER_->blockSignals(true);
   txtORDER_->setText(st_.services.DIALOG_RESULT);
@@ -375,6 +393,9 @@ void frmRECUT::ChooseDone_Click() {
 }
 
 void frmRECUT::Done_Click() {
+  // The grid's rows as they are now: a tap that marked pieces may still be waiting to show
+  // them.
+  showRows(shownWhere_);
   bool toCut = false;
   for (int r = 0; r < Data1_->rowCount(); ++r)
     if (Data1_->index(r, 5).data().toInt() < Data1_->index(r, 4).data().toInt()) toCut = true;
@@ -403,21 +424,44 @@ void frmRECUT::UPDATE_DXF() {
 
 void frmRECUT::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    QString order = st_.shell.BARCODE_BUFFER;
-    ADD_ORDER(order);
-    st_.shell.BARCODE_BUFFER.clear();
-    txtORDER_->blockSignals(true);
-    txtORDER_->clear();
-    txtORDER_->blockSignals(false);
+    handle([this] {
+      QString order = st_.shell.BARCODE_BUFFER;
+      // The buffer is the scanner's again at once: keys arriving while the order is taken
+      // in make the next scan.
+      st_.shell.BARCODE_BUFFER.clear();
+      ADD_ORDER(order);
+      txtORDER_->blockSignals(true);
+      txtORDER_->clear();
+      txtORDER_->blockSignals(false);
+    });
     return;
   }
   st_.shell.BARCODE_BUFFER += event->text();
 }
 
+bool frmRECUT::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    keyPressEvent(static_cast<QKeyEvent*>(event));
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void frmRECUT::handle(const std::function<void()>& handler) {
+  runs_.run(*this, handler);
+}
+
 void frmRECUT::unload() {
   sspnlCHOOSE_->hide();
   hide();
+  // A handler still waits and goes on with this screen: it is closed when that has returned.
+  if (runs_.hold()) return;
   deleteLater();
+}
+
+void frmRECUT::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  unload();
 }
 
 void Open_Recuts(Station& st) {

@@ -5,6 +5,8 @@
 #include <array>
 #include <memory>
 
+#include "services/held_close.h"
+
 class Station;
 class Database;
 class DrawingViewer;
@@ -48,8 +50,13 @@ class frmRECUT : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // The screen sees every key first: a scan typed while the grid or a button has the focus
+  // is read as a scan, and no key reaches a control.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
+  bool load();
   bool FILL_FIRST_ORDER();
   QString askReason();
   bool scanPending();  // build 25: a press while the scanner's buffer holds text only hands it on
@@ -59,11 +66,16 @@ class frmRECUT : public QWidget {
   void refreshKeepingRow();
   void UPDATE_DXF();
   void unload();
+  // Runs a handler of a tap or a key. Its waits let events run, and a tap meanwhile may close
+  // the screen: the close is held until the handler has returned.
+  void handle(const std::function<void()>& handler);
 
   Station& st_;
+  HeldClose runs_;
   std::unique_ptr<Database> db_;
   std::unique_ptr<QSqlQueryModel> Data1_;
   QStringList lstTABLES_;
+  QString shownWhere_;  // the grid's rows: all, or " WHERE PATTERN = ?" for Shown_Group
   QString Order_Entry;
   int Next_Group = 99;
   int Shown_Group = 0;

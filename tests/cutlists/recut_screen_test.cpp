@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 
+#include "common/press_button.h"
 #include "common/test_station.h"
 #include "cutlists/cutlist_store.h"
 #include "cutlists/frm_cutlist.h"
@@ -23,6 +27,18 @@ CUTLIST_RECORD row(const QString& name, const QString& order, const QString& bat
   r.LENGTH = 20;
   r.BIN_INFO = "B" + order;
   return r;
+}
+
+// A scanner's keys into a widget: sent at once, or posted to arrive while a handler waits.
+std::unique_ptr<QKeyEvent> scannerKey(QChar c) {
+  const int key = c == u'\r' ? int(Qt::Key_Return) : c.toUpper().unicode();
+  return std::make_unique<QKeyEvent>(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+}
+void sendKeys(QWidget* to, const QString& keys) {
+  for (QChar c : keys) QApplication::sendEvent(to, scannerKey(c).get());
+}
+void postKeys(QWidget* to, const QString& keys) {
+  for (QChar c : keys) QCoreApplication::postEvent(to, scannerKey(c).release());
 }
 
 // Two lists whose pieces were cut, and a plan table that is never a source.
@@ -162,6 +178,41 @@ TEST_F(RecutScreen, SplitOffersThePartAndItsReplacementsByGroup) {
   EXPECT_FALSE(screen->choicePanel()->isHidden());
   screen->PartTile_Click(2);
   EXPECT_EQ(recuts(), (QStringList{"P1 1234.5.6 99 3 1/0 5", "s-R1 1234.5.6 99 3 0/1 5"}));
+}
+
+// A scan is read wherever the focus is (the grid would take its keys as a search), and one
+// arriving while the last is still taken in is kept whole.
+TEST_F(RecutScreen, ScansAreReadWhileTheGridHasTheFocusAndWhileAnOrderIsTakenIn) {
+  std::unique_ptr<frmRECUT> screen(open("1234.5.6", "3"));
+  t.dialogs->expect("ENTER REASON CODE", msgbox::Ok, "12");
+  t.dialogs->expect("ENTER REASON CODE", msgbox::Ok, "13");
+  postKeys(screen->grid(), "1234.5");
+  sendKeys(screen->grid(), "77\r");
+  sendKeys(screen->grid(), ".7\r");
+  EXPECT_EQ(recuts(), (QStringList{"P1 1234.5.6 99 3 2/2 5", "P5 77 98 12 3/3 8",
+                                   "P2 1234.5.7 97 13 2/2 5"}));
+  EXPECT_TRUE(t.dialogs->allAnswered());
+}
+
+// DONE tapped while REDO GROUP still waits: the screen goes when REDO GROUP has returned, and
+// DONE hands on the pieces REDO GROUP marked.
+TEST_F(RecutScreen, DoneTappedWhileRedoGroupWaitsHandsOnTheMarkedGroup) {
+  QPointer<frmRECUT> screen = open("1234.5.6", "3");
+  t.dialogs->always("", msgbox::Ok);  // the part selection
+  const QPointF at = QRectF(screen->findChild<QPushButton*>("cmdDone")->rect()).center();
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+    QCoreApplication::postEvent(
+        screen->findChild<QPushButton*>("cmdDone"),
+        new QMouseEvent(type, at, at, Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                        Qt::NoModifier));
+  pressThroughEvents(screen->findChild<QPushButton*>("cmdRedoGroup"));
+  EXPECT_EQ(recuts(), (QStringList{"P1 1234.5.6 99 3 0/2 5"}));
+  EXPECT_EQ(st.cutlists.CURRENT_LIST, "RECUTS");
+  ASSERT_TRUE(screen);
+  EXPECT_TRUE(screen->isHidden());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(screen);
 }
 
 }  // namespace
