@@ -462,7 +462,8 @@ void UPDATE_ORDER_FILES(Station& st) {
       continue;
     }
     const QStringList lines = fileLines(file.bytes);
-    const QString list = Order_File_List_Name(file.name());
+    // Named as the merge names the list of the order file of the same name.
+    const QString list = cleanListName(Order_File_List_Name(file.name()));
 
     Database db;
     if (!openCutlistDatabase(st, db)) return;

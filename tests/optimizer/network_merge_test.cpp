@@ -188,6 +188,22 @@ TEST_F(NetworkMerge, UpdateFilesChangeTheirRowsOrAddNewOnes) {
   UPDATE_ORDER_FILES(st);
 }
 
+// An update file finds the list that the order file of the same name made, whatever
+// characters the name holds that a list name cannot.
+TEST_F(NetworkMerge, AnUpdateFindsTheListItsOrderFileMade) {
+  for (const QString& name : {QString("JOB(A)"), QString("O'BRIEN & SON"), QString("K\u00D6LN")}) {
+    SCOPED_TRACE(name.toStdString());
+    order(name + ".dat", {"P2,red,30,1,ORD1,2,B1,r,5"});
+    MERGE_ORDER_FILES(st);
+    order(name + ".upd", {"P2,red,30,4,ORD1,2,B1,r,5"});
+    UPDATE_ORDER_FILES(st);
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    EXPECT_TRUE(waiting().isEmpty());
+    EXPECT_EQ(list(cleanListName(Order_File_List_Name(name))),
+              (QStringList{"P2|RED|30|0/4|ORD1|2|B1|5|r"}));
+  }
+}
+
 // A peer that is still writing its file when the merge looks at it: the file is left for a
 // later run, whole, and the files after it are merged.
 TEST_F(NetworkMerge, AFileThePeerIsStillWritingIsLeftForALaterRun) {
