@@ -83,6 +83,20 @@ QString mergeFormatName(int type) {
          (it == names.end() ? QString() : QStringLiteral(" (") + it->second + u')');
 }
 
+// What an order file was when it was read: its size and time. The size is that of the bytes
+// read, so a file that grew while it was read differs from it at once.
+struct ReadStamp {
+  qint64 size = -1;
+  QDateTime modified;
+  bool operator==(const ReadStamp&) const = default;
+};
+
+ReadStamp readStamp(const QString& path, const std::optional<QByteArray>& bytes = std::nullopt) {
+  const QFileInfo info(path);
+  if (!info.exists()) return {};
+  return {bytes ? bytes->size() : info.size(), info.lastModified()};
+}
+
 // A row that no parser may store: its line is reported like an unreadable field.
 QString impossibleRow(const OrderParse& p, int& row) {
   for (size_t i = 0; i < p.rows.size(); ++i) {
@@ -229,6 +243,7 @@ MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection) {
   format.cutback = notches.cutback;
 
   std::vector<OrderParse> parsed;
+  std::vector<ReadStamp> read;  // what each file was when it was read
   QString firstLine;
   QByteArray firstBytes;
   for (int i = 0; i < paths.size(); ++i) {
@@ -240,6 +255,12 @@ MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection) {
       return out;
     }
     const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+      MsgBox(st.dialogs(), QStringLiteral("THE ORDER FILE ") + path +
+                               QStringLiteral(" CANNOT BE READ.\n") + file.errorString());
+      return out;
+    }
+    read.push_back(readStamp(path, bytes));
     if (i == 0) firstBytes = bytes;
     QStringList lines = orderFileLines(bytes);
     if (code == Build::Site10 && !lines.isEmpty() &&
@@ -338,7 +359,17 @@ MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection) {
   }
   for (size_t i = 0; i < parsed.size(); ++i) {
     const OrderParse& p = parsed[i];
-    if (params.DELETE_AFTER_MERGE != 0 && !p.otherMachine) QFile::remove(paths.at(int(i)));
+    if (params.DELETE_AFTER_MERGE != 0 && !p.otherMachine) {
+      // Its writer has added to it since it was read: what was added would go with it.
+      if (readStamp(paths.at(int(i))) != read[i])
+        MsgBox(st.dialogs(), QStringLiteral("THE ORDER FILE ") + paths.at(int(i)) +
+                                 QStringLiteral(" WAS WRITTEN TO WHILE IT WAS IMPORTED.\n"
+                                                "IT WAS NOT DELETED; WHAT WAS ADDED IS NOT IN THE "
+                                                "LIST ") +
+                                 made + u'.');
+      else
+        QFile::remove(paths.at(int(i)));
+    }
     // A remote file sets the stock length of the first rail.
     if (p.stockLength) params.MAT_STOCK_SIZE[0] = *p.stockLength;
   }

@@ -36,8 +36,9 @@ QString mergeListName(Station& st, const QString& fileName, int fileCount, const
 
 // Reads every chosen order file in the format the merge settings name and puts their rows
 // into one new list. Every file is read and checked before anything is stored: a file that
-// cannot be read, or a line that cannot be understood, is reported with the file and line,
-// and then no list is created or replaced and no file is deleted.
+// cannot be read (also one that fails part way), or a line that cannot be understood, is
+// reported with the file and line, and then no list is created or replaced and no file is
+// deleted. A file written to after it was read is not deleted, and the operator is told.
 MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection);
 
 // The import format of merge settings `p`, with the material master's groups and the

@@ -465,3 +465,54 @@ TEST(MergeFiles, AFileWithoutRowsOrWithTooManyPiecesChangesNothing) {
     EXPECT_TRUE(QFile::exists(t.path("orders/o.csv")));
   }
 }
+
+// A chosen file that fails while it is read (a share that drops away mid-file) is reported and
+// nothing is stored or deleted: the list must not be made of the other files as if all were
+// read.
+TEST(MergeFiles, AFileThatFailsWhileItIsReadStopsTheImport) {
+  TestStation t;
+  delimitedSettings(*t);
+  t->shell.params.DELETE_AFTER_MERGE = 1;
+  MergeSelection sel = writtenOrder(t, "a.csv", "SASH,WHITE,35,2,A,1,B,R\n");
+  // Memory of this process at address 0: it opens, and every read of it fails.
+  ASSERT_TRUE(QFile::link("/proc/self/mem", t.path("orders/b.csv")));
+  sel.listed << "b.csv";
+  sel.selected << 1;
+  t.dialogs->expect("CANNOT BE READ", msgbox::Ok);
+  EXPECT_TRUE(MERGE_FILES(*t, sel).listName.isEmpty());
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_TRUE(readCutlistRows(*t, "aMULT").empty());
+  EXPECT_TRUE(QFile::exists(t.path("orders/a.csv")));
+}
+
+// An order file that its writer adds to while it is imported is not deleted afterwards: what
+// was added is not in the list, and the operator is told. (Here the order database, which
+// the import calls between storing the list and deleting the file, writes the next line.)
+TEST(MergeFiles, AFileWrittenToDuringTheImportIsNotDeleted) {
+  TestStation t;
+  delimitedSettings(*t);
+  auto& m = t->shell.machineRecord;
+  m.Mfg_Number = Build::Site10;
+  t->shell.params.MERGE_FIELD[6] = 0;
+  t->shell.params.BIN_SLOTS = 3;
+  t->shell.params.BIN_ROWS = 2;
+  t->shell.params.DELETE_AFTER_MERGE = 1;
+  t.write("ini/assign_bin.ini", "");
+  t.write("merge.txt", "A,white,10,1,500.1,1,,\n");
+  {
+    Database db;
+    ASSERT_TRUE(db.create(t.path("Corlath.mdb")));
+  }
+  orderDatabaseCommand(t);
+  t.write("orderdb.sh", QStringLiteral("#!/bin/sh\necho 'B,white,20,2,500.2,1,,' >> '%1'\n")
+                            .arg(t.path("merge.txt"))
+                            .toUtf8());
+  MergeSelection sel;
+  sel.folder = t.path(".");
+  sel.listed << "merge.txt";
+  t.dialogs->expect("WAS WRITTEN TO WHILE IT WAS IMPORTED", msgbox::Ok);
+  EXPECT_EQ(MERGE_FILES(*t, sel).listName, "MERGE");
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_EQ(names(readCutlistRows(*t, "MERGE")), QStringList({"A/1"}));
+  EXPECT_EQ(t.read("merge.txt"), "A,white,10,1,500.1,1,,\nB,white,20,2,500.2,1,,\n");
+}
