@@ -58,11 +58,32 @@ bool holdsBatch(Database& db, const QString& list, const QString& batch) {
               .isNull();
 }
 
+// M: as a transfer found it. A connection that the transfer makes is dropped when the transfer
+// ends, however it ends: left in place it would take the next transfer to this station, whatever
+// station is typed then. M: set up for the station beforehand stays.
+class TransferDrive {
+ public:
+  explicit TransferDrive(Station& st) : st_(st), before_(st.settings.value(kKey)) {}
+  ~TransferDrive() {
+    if (connected_) st_.settings.setValue(kKey, before_);
+  }
+  TransferDrive(const TransferDrive&) = delete;
+  TransferDrive& operator=(const TransferDrive&) = delete;
+  void connecting() { connected_ = true; }
+
+ private:
+  static inline const QString kKey = QStringLiteral("drives/M");  // the station settings' key
+  Station& st_;
+  QVariant before_;
+  bool connected_ = false;
+};
+
 // Connects M: to the station's share when M: holds no cut lists yet. False (the operator
 // told) when the share cannot be reached or its cut lists do not open.
-bool reachStation(Station& st, const QString& station) {
+bool reachStation(Station& st, const QString& station, TransferDrive& drive) {
   const QString path = remotePath(st);
   if (path.isEmpty() || !QFileInfo(path).isFile()) {
+    drive.connecting();
     if (IsPlainNetworkName(station))
       MAP_DRIVE(st, QStringLiteral("M:"),
                 QStringLiteral("\\\\") + station + QStringLiteral("\\VRO3"),
@@ -124,9 +145,10 @@ void QUENTHOLME_TRANSFER_BATCH(Station& st, qint16 transferFlag) {
   const QString batch = askKeypad(st, QStringLiteral("ENTER THE BATCH NUMBER"));
   if (batch.isEmpty()) return;
   QString station;
+  TransferDrive drive(st);
   if (transfer) {
     station = askKeypad(st, QStringLiteral("Enter the Station To Transfer Batches to."));
-    if (station.isEmpty() || !reachStation(st, station)) return;
+    if (station.isEmpty() || !reachStation(st, station, drive)) return;
   }
 
   Database db;

@@ -138,6 +138,44 @@ TEST_F(BatchTransfer, FailuresChangeNothing) {
   QUENTHOLME_TRANSFER_BATCH(st, 0);
 }
 
+// M: mapped by a transfer leads to the station typed for that transfer only: the next transfer
+// to another station must not find the first station's cut lists still behind M:.
+TEST_F(BatchTransfer, EachTransferReachesTheStationTypedForIt) {
+  QTemporaryDir mounts;
+  for (const QString& station : {QString("LINE2"), QString("LINE3")}) {
+    ASSERT_TRUE(QDir(mounts.path()).mkpath(station));
+    Database db;
+    ASSERT_TRUE(db.create(mounts.filePath(station + "/cutlist.MDB")));
+    ASSERT_TRUE(makeCutlistTable(st, db, {"JOB", false}));
+  }
+  const QString table = mounts.filePath("mountinfo");
+  QFile info(table);
+  ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+  info.write(QString("40 22 0:44 / %1/LINE2 rw - cifs //LINE2/VRO3 rw\n"
+                     "41 22 0:45 / %1/LINE3 rw - cifs //LINE3/VRO3 rw\n")
+                 .arg(mounts.path())
+                 .toUtf8());
+  info.close();
+  st.settings.setValue("network/mountTable", table);
+  st.settings.setDriveFolder('M', QString());
+
+  auto there = [&](const QString& station) {
+    Database db;
+    db.open(mounts.filePath(station + "/cutlist.MDB"));
+    return rowsOf(db, "JOB");
+  };
+  answer("5", "LINE2");
+  t.dialogs->expect("Batch Transferred.", msgbox::Ok);
+  QUENTHOLME_TRANSFER_BATCH(st, 0);
+  answer("6", "LINE3");
+  t.dialogs->expect("Batch Transferred.", msgbox::Ok);
+  QUENTHOLME_TRANSFER_BATCH(st, 0);
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_EQ(there("LINE2"), (QStringList{"J1 5 4/4", "J2 50 0/2", "J3 5A 3/3"}));
+  EXPECT_EQ(there("LINE3"), (QStringList{"J4 6 0/2"}));
+  EXPECT_FALSE(st.settings.driveFolder('M')) << "the connection is dropped after the transfer";
+}
+
 // A child moving batch 5 to the other station round after round is killed at random: the rows
 // leave here and arrive there together, never one without the other.
 TEST(BatchTransferCrash, TheBatchLeavesAndArrivesTogether) {
