@@ -38,19 +38,30 @@ QPushButton* bigButton(const QString& caption, const QString& name, QWidget* par
 }  // namespace
 
 bool Drill_Insert(Database& db) {
-  QVariantList copy{QString(), QString(), QString(), QString(), QString()};
+  // A table of an older layout lacks some of the columns: the new row copies those it has.
+  QStringList columns;
+  for (const char* name : kColumns)
+    if (db.hasColumn(QStringLiteral("DRILL"), QString::fromLatin1(name)))
+      columns << QString::fromLatin1(name);
+  if (!columns.contains(QStringLiteral("FabNumber"))) return false;
+  columns.removeOne(QStringLiteral("FabNumber"));
+  columns.prepend(QStringLiteral("FabNumber"));
+  const QString list = columns.join(QStringLiteral(", "));
+
+  QVariantList values(columns.size(), QString());
   qint32 number = 1;
-  if (auto q = db.select(QStringLiteral("SELECT FabNumber, HolePercent, HoleOffset0, "
-                                        "HoleOffset1, PartName, PartNumber FROM DRILL ORDER BY "
-                                        "CAST(FabNumber AS INTEGER) DESC LIMIT 1"));
+  if (auto q = db.select(QStringLiteral("SELECT %1 FROM DRILL ORDER BY CAST(FabNumber AS INTEGER) "
+                                        "DESC, rowid DESC LIMIT 1")
+                             .arg(list));
       q && q->next()) {
     number = RoundHalfEven(Val(NULL_CHECK(q->value(0)))) + 1;
-    for (int c = 1; c < 6; ++c) copy[c - 1] = q->value(c);
+    for (int c = 1; c < columns.size(); ++c) values[c] = q->value(c);
   }
   if (number > 32767) return false;
-  return db.exec(QStringLiteral("INSERT INTO DRILL (FabNumber, HolePercent, HoleOffset0, "
-                                "HoleOffset1, PartName, PartNumber) VALUES (?, ?, ?, ?, ?, ?)"),
-                 QVariantList{QString::number(number)} + copy);
+  values[0] = QString::number(number);
+  return db.exec(QStringLiteral("INSERT INTO DRILL (%1) VALUES (%2)")
+                     .arg(list, QStringList(columns.size(), QStringLiteral("?")).join(u',')),
+                 values);
 }
 
 DrillTableModel::DrillTableModel(Station& st, QObject* parent, const QSqlDatabase& db)
@@ -149,6 +160,8 @@ frmFabrication::~frmFabrication() {
 void frmFabrication::reread() {
   if (!model_) return;
   model_->select();
+  // A large table is read whole, so that NEXT and DELETE reach its last row.
+  while (model_->canFetchMore()) model_->fetchMore();
   const int key = model_->record().indexOf(QStringLiteral("rowid"));
   if (key >= 0) TDBGrid1_->setColumnHidden(key, true);
   TDBGrid1_->resizeColumnsToContents();

@@ -25,8 +25,10 @@ struct DrillScreen : ::testing::Test {
     ASSERT_TRUE(
         db.exec("CREATE TABLE DRILL (FabNumber TEXT, HolePercent TEXT, HoleOffset0 TEXT, "
                 "HoleOffset1 TEXT, PartName TEXT, PartNumber TEXT)"));
+    ASSERT_TRUE(db.transaction());
     for (const QVariantList& row : rows)
       ASSERT_TRUE(db.exec("INSERT INTO DRILL VALUES (?, ?, ?, ?, ?, ?)", row));
+    ASSERT_TRUE(db.commit());
   }
   QStringList numbers(frmFabrication& s) {
     QStringList out;
@@ -123,6 +125,37 @@ TEST_F(DrillScreen, AnEditOrADeletionChangesOnlyItsOwnRowAmongEqualRows) {
   ASSERT_TRUE(q);
   while (q->next()) stored << q->value(0).toString() + ":" + q->value(1).toString();
   EXPECT_EQ(stored, QStringList({"7:25", "7:80", "9:50"}));
+}
+
+// A table of an older layout, without the part columns: INSERT still adds the next number with
+// the last row's holes.
+TEST_F(DrillScreen, InsertOnATableOfAnOlderLayoutAddsTheNextNumber) {
+  Database db;
+  ASSERT_TRUE(db.create(t.path("Fabrication.mdb")));
+  ASSERT_TRUE(
+      db.exec("CREATE TABLE DRILL (FabNumber TEXT, HolePercent TEXT, HoleOffset0 TEXT, "
+              "HoleOffset1 TEXT)"));
+  ASSERT_TRUE(db.exec("INSERT INTO DRILL VALUES ('7', '25,75', '1,2', '')"));
+  db.close();
+  frmFabrication s(st);
+  s.INSERT_Click();
+  EXPECT_EQ(numbers(s), QStringList({"7", "8"}));
+  EXPECT_EQ(Get_DRILL_Info(st, "FAB-8", 0), "2,0.25,1,0.75,2,");
+}
+
+// A table of more rows than the grid reads in one go: NEXT walks to the last row, and DELETE
+// ends on the table's last row.
+TEST_F(DrillScreen, NextAndDeleteReachTheLastRowOfALargeTable) {
+  QList<QVariantList> rows;
+  for (int n = 1; n <= 300; ++n) rows.append({QString::number(n), "50", "", "", "", ""});
+  makeTable(rows);
+  frmFabrication s(st);
+  s.grid()->selectRow(0);
+  for (int n = 1; n < 300; ++n) s.NEXT_Click();
+  EXPECT_EQ(s.model()->index(s.grid()->currentIndex().row(), 0).data().toString(), "300");
+  s.grid()->selectRow(0);
+  s.DELETE_Click();
+  EXPECT_EQ(s.model()->index(s.grid()->currentIndex().row(), 0).data().toString(), "300");
 }
 
 }  // namespace
