@@ -185,8 +185,10 @@ MuntinWindow frmWINDOW::window() const {
   w.litesHigh = RoundHalfEven(value("txtVertLites"));
   w.gridWidth = value("txtGridWidth");
   w.gridDeduct = value("txtBarDeduct");
-  // The notch style cuts back what the box says; the fish mouth what is stored.
-  w.cutback = st_.shell.params.FISH_MOUTH != 0 ? st_.shell.params.CUTBACK : value("txtCutback");
+  // The notch style cuts back what the box says; the fish mouth what is stored. The boxes
+  // hold display units (millimetres on a metric station), the settings inches.
+  const Parameters& p = st_.shell.params;
+  w.cutback = p.FISH_MOUTH != 0 ? p.CUTBACK * p.unitFactor() : value("txtCutback");
   return w;
 }
 
@@ -210,9 +212,11 @@ void frmWINDOW::leaveBox(const QString& name) {
                    : name == "txtBarDeduct" ? &p.GRID_DEDUCT
                    : name == "txtCutback"   ? &p.CUTBACK
                                             : nullptr;
-  const float value = float(Val(b->text()));
-  if (setting && *setting != value) {
-    *setting = value;
+  // The settings are inches and the box shows them in display units: a box still showing its
+  // setting leaves it as it is.
+  const double shown = Val(b->text());
+  if (setting && shown != Val(Format(*setting * p.unitFactor(), p.LENGTH_FORMAT))) {
+    *setting = float(shown / p.unitFactor());
     Update_defaults(st_);
   }
 }
@@ -252,9 +256,7 @@ bool frmWINDOW::addToList() {
     box("txtOrder")->setText(QStringLiteral("REMAKE ORDER"));
     box("txtFinish")->setText(box("txtOrder")->text().left(6));
   }
-  if (!s.fishMouth) {
-    st_.shell.params.CUTBACK = float(Val(box("txtCutback")->text()));
-  }
+  // The notch style's cut back is the box's: the leaving above has stored it.
   const std::vector<CUTLIST_RECORD> rows = muntinRows(window(), s, st_.shell.params.LENGTH_FORMAT);
   bool added = false;
   // A bar that cannot be cut keeps the whole window out of the list.

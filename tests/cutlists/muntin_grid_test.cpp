@@ -228,3 +228,47 @@ TEST(MuntinGrid, WindowScreenUnloadedWhileAddingWaits) {
     delete &list;
   }
 }
+
+// A metric station shows the grid settings in millimetres and keeps them in inches: adding
+// windows and opening the screen again leaves them as they were, and both styles cut back
+// the millimetres the boxes show.
+TEST(MuntinGrid, MetricStationKeepsTheGridSettingsInInches) {
+  for (const bool fishMouth : {false, true}) {
+    SCOPED_TRACE(fishMouth ? "fish mouth" : "notch");
+    TestStation t;
+    Parameters& p = t->shell.params;
+    p.METRIC = 1;
+    p.UNIT_FACTOR = 25.4f;
+    p.LENGTH_FORMAT = "###0.0";
+    p.FISH_MOUTH = fishMouth ? -1 : 0;
+    p.EQUAL_LENGTH = -1;
+    p.CUTBACK = 0.875f;
+    p.GRID_WIDTH = 0.72f;
+    p.GRID_DEDUCT = 0.354f;
+    QString name = "GRIDS";
+    ASSERT_EQ(CREATE_CUTLIST_TABLE(*t, name), "GRIDS");
+    frmCUTLIST& list = cutlistScreen(*t);
+    list.bindList("GRIDS");
+    for (int opening = 0; opening < 2; ++opening) {
+      Open_Window_Screen(*t);
+      frmWINDOW* screen = shownWindowScreen();
+      ASSERT_TRUE(screen);
+      EXPECT_EQ(screen->box("txtCutback")->text(), "22.2");
+      EXPECT_EQ(screen->box("txtGridWidth")->text(), "18.3");
+      screen->box("txtWidth")->setText("900");
+      screen->box("txtHeight")->setText("1200");
+      ASSERT_TRUE(screen->AddToList_Click());
+      EXPECT_FLOAT_EQ(p.CUTBACK, 0.875f);
+      EXPECT_FLOAT_EQ(p.GRID_WIDTH, 0.72f);
+      EXPECT_FLOAT_EQ(p.GRID_DEDUCT, 0.354f);
+      const auto rows = readCutlistRows(*t, "GRIDS");
+      ASSERT_FALSE(rows.empty());
+      if (fishMouth)
+        EXPECT_FLOAT_EQ(rows.back().LENGTH, 1177.8f) << "the vertical bar: 1200 less 22.225";
+      else
+        EXPECT_FLOAT_EQ(rows.front().LENGTH, 877.8f) << "a horizontal bar: 900 less 22.2";
+      Unload_Window_Screen();
+    }
+    delete &list;
+  }
+}
