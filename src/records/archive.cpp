@@ -48,6 +48,12 @@ bool Keep_Aside(const QString& file, const QString& aside) {
   return QFile::copy(file, aside);
 }
 
+// True when `file` opens as a database and passes the engine's quick check.
+bool Sound_Database(const QString& file) {
+  Database db;
+  return db.open(file) && db.quickCheck();
+}
+
 bool Never_Archived(const QString& table) {
   const QString upper = table.toUpper();
   return upper == "COST" || upper == "SUMMARY" || upper == "ARCHIVELINK";
@@ -188,6 +194,14 @@ void RESTORE_DATABASE(Station& st, const QString& FIlePath, const QString& fileN
   const QString incoming = target + ".restoring";
   QFile::remove(incoming);
   if (!APIFileCopy(st, FIlePath + "\\" + fileName, incoming, "Restoring " + fileName)) return;
+  // A damaged copy is not brought in: it is no better than the file it would replace, and
+  // each later restore would keep one more whole copy of it aside.
+  if (!Sound_Database(incoming)) {
+    QFile::remove(incoming);
+    Write_Error_Log(st, "RESTORE_DATABASE -- " + fileName + " in " + FIlePath +
+                            " is damaged too; nothing replaced");
+    return;
+  }
   QString aside;
   if (QFileInfo::exists(target)) {
     const QString stamp = target + "." + st.clock().now().toString("yyyyMMdd-HHmmss");

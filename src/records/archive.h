@@ -36,6 +36,6 @@ QString CREATE_ARCHIVE_DATABASE(Station& st, const QString& ArchiveDB);
 // beside the local one first; only a complete copy replaces it, in one step, so the local
 // file is there at every moment, and the replaced file is kept beside it with a time stamp
 // ("VRO_REPORT.MDB.20261214-093000.damaged"), so rows not yet sent to the server are not
-// lost. With an empty file name every "*.mdb" of the
-// folder is copied, with the "BACKUP" progress window.
+// lost. A copy that does not pass the engine's check replaces nothing. With an empty file
+// name every "*.mdb" of the folder is copied, with the "BACKUP" progress window.
 void RESTORE_DATABASE(Station& st, const QString& FIlePath, const QString& fileName);

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 
 #include "common/kill_child.h"
+#include "records/report_store.h"
 #include "records/report_table.h"
 #include "records_fixture.h"
 #include "services/vromsg.h"
@@ -170,6 +171,29 @@ TEST_F(Archive, RestoreFromAMissingFolderCopiesNothing) {
   EXPECT_EQ(t.read("VRO_REPORT.MDB"), before);
   EXPECT_EQ(st.shell.NETWORK_DOWN, 0);
   EXPECT_TRUE(QDir(t.path(".")).entryList({"*.damaged", "*.restoring"}).isEmpty());
+}
+
+// A damaged report database whose server copy is damaged too: the copy is not brought in.
+// The damaged file stays in its place, and the pieces booked meanwhile leave no pile of
+// whole copies kept aside.
+TEST_F(Archive, DamagedServerCopyIsNotBroughtIn) {
+  QDir().mkpath(t.path("server/LINE2/database"));
+  t.write("server/LINE2/database/VRO_REPORT.MDB", QByteArray(8192, 'x'));
+  t.write("VRO_REPORT.MDB", QByteArray(8192, 'y'));
+  st.settings.setDriveFolder('G', t.path("server"));
+  st.shell.STATION_NAME = "LINE2";
+  for (int piece = 0; piece < 3; ++piece) {
+    t.clock->advance(2000);
+    ReportRecord r;
+    r.NAME = "P-1";
+    r.FINISH = "WHITE";
+    r.YIELD = "91.5%";
+    EXPECT_FALSE(ADD_REPORT_DATA(st, r).written());
+  }
+  EXPECT_EQ(t.read("VRO_REPORT.MDB"), QByteArray(8192, 'y'));
+  EXPECT_EQ(QDir(t.dir.path()).entryList({"*.damaged", "*.restoring"}), QStringList());
+  EXPECT_TRUE(ErrorLog().contains("VRO_REPORT.MDB in G:\\LINE2\\database is damaged too"))
+      << ErrorLog().toStdString();
 }
 
 // A writer killed mid-transaction leaves VRO_REPORT.MDB with its rollback journal beside it.
