@@ -156,6 +156,12 @@ TEST_F(DrillScreen, NextAndDeleteReachTheLastRowOfALargeTable) {
   s.grid()->selectRow(0);
   s.DELETE_Click();
   EXPECT_EQ(s.model()->index(s.grid()->currentIndex().row(), 0).data().toString(), "300");
+  // An edit far down the table keeps the whole table in the grid.
+  ASSERT_TRUE(s.model()->setData(s.model()->index(280, 1), "75"));
+  EXPECT_EQ(s.model()->rowCount(), 299);
+  s.grid()->setCurrentIndex(s.model()->index(280, 0));
+  for (int n = 1; n < 300; ++n) s.NEXT_Click();
+  EXPECT_EQ(s.model()->index(s.grid()->currentIndex().row(), 0).data().toString(), "300");
 }
 
 }  // namespace
