@@ -263,8 +263,8 @@ void endOfPlan(Station& st, bool wasteMessage) {
 // Why an operation list cannot be worked; empty when it can: the load, the trim cut, and a
 // last entry that is a saw cut after it. Anything else would leave the run without the cut
 // that ends the stock. The trim cut is the first saw cut; holes that the drill reaches before
-// it (near the first piece's leading end) come ahead of it. `failure` is what the plan said
-// when it failed.
+// it (near the first piece's leading end) come ahead of it, but none behind the load. `failure` is
+// what the plan said when it failed.
 QString unworkable(const std::optional<QList<FabOperation>>& operations, const QString& failure) {
   if (!failure.isEmpty()) return failure;
   const auto isSaw = [](const FabOperation& entry) {
@@ -276,6 +276,11 @@ QString unworkable(const std::optional<QList<FabOperation>>& operations, const Q
     return QStringLiteral("no plan for the stock");
   if (std::count_if(operations->begin() + 1, operations->end(), isSaw) < 2)
     return QStringLiteral("no piece left to cut");
+  // The stop pushes the stock from where it was loaded: it cannot bring it back behind that.
+  const float load = operations->first().position;
+  if (std::any_of(operations->begin() + 1, operations->end(),
+                  [load](const FabOperation& entry) { return entry.position > load; }))
+    return QStringLiteral("an operation lies behind the load position");
   if (!isSaw(operations->last())) return QStringLiteral("an operation lies past the last cut");
   return {};
 }
