@@ -99,7 +99,7 @@ bool isWorkTableName(const QString& name) {
   static const QStringList names{QStringLiteral("DEFAULT"),     QStringLiteral("SORTLIST"),
                                  QStringLiteral("CUTLIST"),     QStringLiteral("FINAL_LIST"),
                                  QStringLiteral("FINAL_LIST0"), QStringLiteral("FINAL_LIST1"),
-                                 QStringLiteral("RECUTS")};
+                                 QStringLiteral("RECUTS"),      kListDatesTable.toUpper()};
   return names.contains(name.toUpper());
 }
 

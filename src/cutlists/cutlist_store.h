@@ -35,8 +35,8 @@ QString CREATE_CUTLIST_TABLE(Station& st, QString& New_Name);
 // CREATE_CUTLIST_TABLE in two steps, so that a list can be made and filled in one
 // transaction: the name settled with the operator (nothing is written), then the table
 // made in an open list database. For lists named after order files and list copies: the name
-// of a table the system keeps beside the lists (CUTLIST, the plans, RECUTS, in any letter
-// case) is treated as taken, so that no list becomes one of them.
+// of a table the system keeps beside the lists (CUTLIST, the plans, RECUTS, the list dates, in any
+// letter case) is treated as taken, so that no list becomes one of them.
 struct CutlistPlan {
   QString name;
   bool replace = false;  // the list of that name goes first

@@ -395,12 +395,16 @@ void MERGE_ORDER_FILES(Station& st) {
       return;
     }
 
-    // The list is replaced and filled in one step.
-    const QString list = cleanListName(Order_File_List_Name(file.name()));
+    // The list is replaced and filled in one step. A file named like a table the system keeps
+    // beside the lists (a rail's plan, the re-cut list) gives a list of its own, as at the
+    // import.
+    QString list = Order_File_List_Name(file.name());
+    const auto plan = planCutlistTable(st, list);
     Database db;
-    if (list.isEmpty() || !openCutlistDatabase(st, db)) return;
+    if (!plan || !openCutlistDatabase(st, db)) return;
+    list = plan->name;
     if (!db.transaction()) return;
-    const bool made = makeCutlistTable(st, db, {list, db.tableExists(list)});
+    const bool made = makeCutlistTable(st, db, *plan);
     if (!made) {
       db.rollback();
       return;

@@ -204,6 +204,34 @@ TEST_F(NetworkMerge, AnUpdateFindsTheListItsOrderFileMade) {
   }
 }
 
+// An order file named like a table the system keeps beside the lists (a rail's plan, the
+// re-cut list, the list dates) becomes a list of its own, as at the import: the table it is
+// named after stays as it is.
+TEST_F(NetworkMerge, AnOrderFileNamedLikeAWorkTableLeavesThatTableAlone) {
+  {
+    Database db;
+    ASSERT_TRUE(openCutlistDatabase(st, db));
+    ASSERT_TRUE(makeCutlistTable(st, db, {"FINAL_LIST0", false}));
+    CUTLIST_RECORD planned;
+    planned.NAME = "PLANNED";
+    ASSERT_TRUE(appendCutlistRows(db, "FINAL_LIST0", {planned}));
+  }
+  order("ALPHA.dat", {"P2,red,40,1,ORD9,2,B9,r,5"});
+  for (const QString& name : {QString("Final_List0"), QString("MSysListDates")}) {
+    SCOPED_TRACE(name.toStdString());
+    order(name + ".dat", {"P2,red,30,1,ORD1,2,B1,r,5"});
+    MERGE_ORDER_FILES(st);
+    EXPECT_TRUE(waiting().isEmpty());
+    EXPECT_EQ(readCutlistRows(st, "FINAL_LIST0").size(), 1u);
+    EXPECT_EQ(readCutlistRows(st, "FINAL_LIST0").front().NAME, "PLANNED");
+    EXPECT_EQ(list("CUTLIST1").size(), 1);
+  }
+  // The lists' dates are still kept: the lists are offered and old ones removed by them.
+  Database db;
+  ASSERT_TRUE(openCutlistDatabase(st, db));
+  EXPECT_EQ(db.scalar("SELECT count(*) FROM MSysListDates WHERE NAME = 'ALPHA'").toInt(), 1);
+}
+
 // A peer that is still writing its file when the merge looks at it: the file is left for a
 // later run, whole, and the files after it are merged.
 TEST_F(NetworkMerge, AFileThePeerIsStillWritingIsLeftForALaterRun) {
