@@ -467,7 +467,8 @@ void UPDATE_ORDER_FILES(Station& st) {
     }
     const QStringList lines = fileLines(file.bytes);
     // Named as the merge names the list of the order file of the same name.
-    const QString list = cleanListName(Order_File_List_Name(file.name()));
+    QString list = Order_File_List_Name(file.name());
+    if (const auto plan = planCutlistTable(st, list)) list = plan->name;
 
     Database db;
     if (!openCutlistDatabase(st, db)) return;

@@ -226,6 +226,11 @@ TEST_F(NetworkMerge, AnOrderFileNamedLikeAWorkTableLeavesThatTableAlone) {
     EXPECT_EQ(readCutlistRows(st, "FINAL_LIST0").front().NAME, "PLANNED");
     EXPECT_EQ(list("CUTLIST1").size(), 1);
   }
+  // An update file of that name changes the list its order file made, not the plan.
+  order("FINAL_LIST0.upd", {"P2,red,30,4,ORD1,2,B1,r,5"});
+  UPDATE_ORDER_FILES(st);
+  EXPECT_EQ(readCutlistRows(st, "FINAL_LIST0").size(), 1u);
+  EXPECT_EQ(list("CUTLIST1"), (QStringList{"P2|RED|30|0/4|ORD1|2|B1|5|r"}));
   // The lists' dates are still kept: the lists are offered and old ones removed by them.
   Database db;
   ASSERT_TRUE(openCutlistDatabase(st, db));
