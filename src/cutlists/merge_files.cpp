@@ -59,9 +59,15 @@ bool formatHasParser(int type) {
 // then ".PAR" (any letter case). Nothing when it is missing.
 std::optional<QByteArray> companionOf(const QString& path) {
   const QFileInfo wanted(path.left(path.size() - 4) + QStringLiteral(".PAR"));
-  const QStringList found = wanted.dir().entryList({wanted.fileName()}, QDir::Files);
+  // Compared by name, not as a pattern: "[", "*" and "?" in an order's name are no wildcards.
+  QString found;
+  for (const QString& name : wanted.dir().entryList(QDir::Files))
+    if (name.compare(wanted.fileName(), Qt::CaseInsensitive) == 0) {
+      found = name;
+      break;
+    }
   if (found.isEmpty()) return std::nullopt;
-  QFile f(wanted.dir().filePath(found.first()));
+  QFile f(wanted.dir().filePath(found));
   if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
   return f.readAll();
 }

@@ -112,6 +112,22 @@ TEST(MergeFormats, RemoteFilesForAnotherMachineStayWhereTheyAre) {
   EXPECT_TRUE(QFile::exists(t.path("orders/remote_other.wnd")));
 }
 
+// A build-4 file's details are in the ".PAR" file of exactly its name: a name with characters
+// that a file pattern reads as wildcards ("[2]") must not take another order's details.
+TEST(MergeFormats, ABuild4FileTakesTheDetailsFileOfItsOwnName) {
+  TestStation t;
+  formatSettings(t, formatCases()[1]);
+  QFile order(fixturePath("orders/remote4.dat"));
+  QFile details(fixturePath("orders/remote4.PAR"));
+  ASSERT_TRUE(order.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(details.open(QIODevice::ReadOnly));
+  t.write("orders/job[2].par", details.readAll());
+  t.write("orders/JOB2.PAR", "");  // another order's, which the pattern JOB[2].PAR matches
+  EXPECT_EQ(MERGE_FILES(*t, writtenOrder(t, "JOB[2].dat", order.readAll())).listName, "Dec14_");
+  EXPECT_EQ(readCutlistRows(*t, "Dec14_").size(), 3u);
+  EXPECT_TRUE(t.dialogs->allAnswered());
+}
+
 TEST(MergeFormats, NotchBinsRunOnOverTheFilesAndTheCutBackIsTheImportScreens) {
   TestStation t;
   FormatCase c = formatCases()[6];
