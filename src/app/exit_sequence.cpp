@@ -100,6 +100,10 @@ bool Exit_Sequence(Station& st, Main_menu& menu) {
   READ_SCRIPT(st, QStringLiteral("EXIT.scr"), 0);
   st.machine.AXIS_HALT[0] = 1;
 
+  // The program lets go of its databases: the cut-list screen, loaded once a list was
+  // shown, keeps its list database open while hidden, and the compaction needs the file to
+  // itself.
+  delete st.cutlists.cutlistScreen.data();
   menu.allowExit();
 
   frmOPTMSG& window = OPTMSG(st);

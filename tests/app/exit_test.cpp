@@ -2,11 +2,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 
 #include "app/exit_sequence.h"
 #include "app/main_menu.h"
 #include "common/machine_script.h"
 #include "common/test_station.h"
+#include "cutlists/frm_cutlist.h"
 #include "machine/io_map.h"
 #include "machine/motion_fixture.h"
 #include "platform/db/database.h"
@@ -139,6 +141,22 @@ TEST(ExitSequence, ADatabaseHeldOpenElsewhereIsLeftAloneAndTheExitGoesOn) {
   EXPECT_LT(QFileInfo(t.path("pattern.mdb")).size(), patternBefore);
   EXPECT_EQ(logLines(t, "compact.log").size(), 4);
   other.close();
+  EXPECT_EQ(rowCount(t, "cutlist.mdb"), 5);
+}
+
+// The cut-list screen stays loaded, hidden, once a list was shown, and keeps its database
+// open meanwhile; the exit still compacts it.
+TEST(ExitSequence, TheListDatabaseOfTheLoadedCutListScreenIsCompactedToo) {
+  ExitRun run;
+  TestStation& t = run.t;
+  t.clock->setNow(kMonday);
+  makeDatabase(t, "cutlist.mdb", 5, 400);
+  const qint64 before = QFileInfo(t.path("cutlist.mdb")).size();
+  QPointer<QWidget> screen = &cutlistScreen(*t);
+  screen->hide();
+
+  ASSERT_TRUE(Exit_Sequence(*t, run.menu));
+  EXPECT_LT(QFileInfo(t.path("cutlist.mdb")).size(), before);
   EXPECT_EQ(rowCount(t, "cutlist.mdb"), 5);
 }
 
