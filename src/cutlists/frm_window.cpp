@@ -257,16 +257,18 @@ bool frmWINDOW::addToList() {
     box("txtFinish")->setText(box("txtOrder")->text().left(6));
   }
   // The notch style's cut back is the box's: the leaving above has stored it.
+  // A bar that cannot be cut keeps the whole window out of the list.
+  const auto refuse = [&](const QString& why) {
+    MsgBox(st_.dialogs(), QStringLiteral("THE WINDOW WAS NOT ADDED.\n") + why);
+    setBackground(false);
+    return false;
+  };
+  if (const QString why = muntinMisfit(window()); !why.isEmpty()) return refuse(why);
   const std::vector<CUTLIST_RECORD> rows = muntinRows(window(), s, st_.shell.params.LENGTH_FORMAT);
   bool added = false;
-  // A bar that cannot be cut keeps the whole window out of the list.
-  for (const CUTLIST_RECORD& r : rows) {
-    if (const QString why = impossiblePiece(r.QTY, r.LENGTH); !why.isEmpty()) {
-      MsgBox(st_.dialogs(), QStringLiteral("THE WINDOW WAS NOT ADDED.\n") + why);
-      setBackground(false);
-      return false;
-    }
-  }
+  for (const CUTLIST_RECORD& r : rows)
+    if (const QString why = impossiblePiece(r.QTY, r.LENGTH); !why.isEmpty()) return refuse(why);
+  if (const QString why = muntinMisfit(rows); !why.isEmpty()) return refuse(why);
   frmCUTLIST& list = cutlistScreen(st_);
   const QString table = list.caption();
   Database db;

@@ -1,5 +1,7 @@
 #include "cutlists/muntin_grid.h"
 
+#include <limits>
+
 #include "services/basic.h"
 
 namespace {
@@ -104,4 +106,34 @@ std::vector<CUTLIST_RECORD> muntinRows(const MuntinWindow& w, const MuntinStyle&
   }
   rows.add(nh - 1, q, w.height - w.cutback, notches);
   return rows.take();
+}
+
+QString muntinMisfit(const MuntinWindow& w) {
+  // The list's quantities are 16-bit: a larger one would wrap round to another quantity.
+  if (w.quantity > std::numeric_limits<qint16>::max())
+    return QStringLiteral("THE QUANTITY %1 IS TOO LARGE.").arg(w.quantity);
+  if (w.quantity < 0) return QStringLiteral("THE QUANTITY %1 IS BELOW 0.").arg(w.quantity);
+  if (w.litesWide > kMostMuntinLites || w.litesHigh > kMostMuntinLites)
+    return QStringLiteral("A WINDOW HAS AT MOST %1 LITES ACROSS AND %1 DOWN.")
+        .arg(kMostMuntinLites);
+  return {};
+}
+
+QString muntinMisfit(const std::vector<CUTLIST_RECORD>& rows) {
+  for (const CUTLIST_RECORD& r : rows) {
+    if (r.REMARKS.size() > kMuntinRemarksWidth)
+      return QStringLiteral("THE NOTCHES OF A BAR DO NOT FIT IN ITS REMARKS.");
+    // Each distance runs on from the one before: every crossing lies past the last, and all
+    // of them on the bar.
+    const QStringList distances = r.REMARKS.split(u'\\', Qt::SkipEmptyParts);
+    double at = 0;
+    for (const QString& d : distances) {
+      const double step = Val(d);
+      at += step;
+      if (!(step > 0) || !(at < double(r.LENGTH)))
+        return QStringLiteral("THE BARS DO NOT FIT: A CROSSING FALLS OFF A BAR OF %1.")
+            .arg(PlainForm(r.LENGTH));
+    }
+  }
+  return {};
 }

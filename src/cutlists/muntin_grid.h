@@ -35,6 +35,19 @@ struct MuntinRefusal {
 };
 std::optional<MuntinRefusal> checkMuntinWindow(const MuntinWindow& w, const MuntinStyle& style);
 
+// A bar lists its crossings in its remarks, which the list holds up to 255 characters of: at
+// least two characters a crossing after the leading "\" allow a bar 127 crossings, so 128
+// lites across and down.
+inline constexpr int kMuntinRemarksWidth = 255;
+inline constexpr int kMostMuntinLites = (kMuntinRemarksWidth - 1) / 2 + 1;
+
+// Why the window's bars cannot go into the list (empty: they can). Before the rows are built:
+// a quantity the list cannot hold, or more lites than a bar's remarks can list.
+QString muntinMisfit(const MuntinWindow& w);
+// On the rows built: a bar whose notches run off it (more bars than the window has room for)
+// or do not fit in its remarks.
+QString muntinMisfit(const std::vector<CUTLIST_RECORD>& rows);
+
 // The rows of one window, in the order they are added; lengths and distances rounded by
 // the display mask (LENGTH_FORMAT).
 std::vector<CUTLIST_RECORD> muntinRows(const MuntinWindow& w, const MuntinStyle& style,

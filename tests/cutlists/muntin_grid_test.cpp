@@ -272,3 +272,50 @@ TEST(MuntinGrid, MetricStationKeepsTheGridSettingsInInches) {
     delete &list;
   }
 }
+
+// Windows whose bars cannot be listed as computed stay out of the list: a quantity that
+// would wrap round in the list's 16-bit column, more lites than a bar's remarks can list (a typing
+// slip of thousands of lites would otherwise build millions of rows), or lites so many for the size
+// that crossings fall off their bar.
+TEST(MuntinGrid, WindowScreenRefusesBarsThatDoNotFit) {
+  struct Case {
+    const char* what;
+    bool fishMouth;
+    QString width, wide, high, message;
+    QString quantity = "1";
+  };
+  const std::vector<Case> cases{
+      {"200 lites across", false, "36", "200", "4", "A WINDOW HAS AT MOST 128 LITES"},
+      {"fish mouth, 100000 lites across", true, "99999", "100000", "2",
+       "A WINDOW HAS AT MOST 128 LITES"},
+      {"three lites in one inch", false, "1", "3", "4",
+       "THE BARS DO NOT FIT: A CROSSING FALLS OFF A BAR OF 0.125"},
+      {"100 lites in 40 inches", false, "40", "100", "2", "THE NOTCHES OF A BAR DO NOT FIT"},
+      {"70000 windows", false, "36", "3", "4", "THE QUANTITY 70000 IS TOO LARGE", "70000"},
+      {"-40000 windows", false, "36", "3", "4", "THE QUANTITY -40000 IS BELOW 0", "-40000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestStation t;
+    t->shell.params.CUTBACK = 0.875f;
+    t->shell.params.GRID_WIDTH = 0.72f;
+    t->shell.params.GRID_DEDUCT = 0.354f;
+    t->shell.params.FISH_MOUTH = c.fishMouth ? -1 : 0;
+    QString name = "GRIDS";
+    ASSERT_EQ(CREATE_CUTLIST_TABLE(*t, name), "GRIDS");
+    frmCUTLIST& list = cutlistScreen(*t);
+    list.bindList("GRIDS");
+    Open_Window_Screen(*t);
+    frmWINDOW* screen = shownWindowScreen();
+    ASSERT_TRUE(screen);
+    screen->box("txtWidth")->setText(c.width);
+    screen->box("txtHorzLites")->setText(c.wide);
+    screen->box("txtVertLites")->setText(c.high);
+    screen->box("txtQty")->setText(c.quantity);
+    t.dialogs->expect("THE WINDOW WAS NOT ADDED.\n" + c.message, msgbox::Ok);
+    EXPECT_FALSE(screen->AddToList_Click());
+    EXPECT_TRUE(readCutlistRows(*t, "GRIDS").empty());
+    Unload_Window_Screen();
+    delete &list;
+  }
+}
