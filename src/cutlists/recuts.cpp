@@ -41,21 +41,21 @@ bool columnsMatch(const QMap<QString, bool>& recuts, const QMap<QString, bool>& 
   return true;
 }
 
-// The UPDATE that copies the counts of the matching RECUTS row into `list`.
+// The UPDATE that copies the counts of the matching RECUTS row into `list`. Joined, so that
+// the engine looks the rows up through an index of its own rather than scanning RECUTS for
+// every row of every list.
 QString integrateSql(const QString& list) {
   const QString t = quoteIdentifier(list), r = quoteIdentifier(kRecuts);
   QStringList match;
   for (const QString& c : kMatchColumns) {
     const QString column = quoteIdentifier(c);
-    match << QStringLiteral("R.%1 = %2.%1").arg(column, t);
+    match << QStringLiteral("%1.%2 = %3.%2").arg(r, column, t);
   }
-  const QString rows =
-      QStringLiteral("FROM %1 AS R WHERE %2").arg(r, match.join(QStringLiteral(" AND ")));
+  // RECUTS by its own name, which no other list has: an alias could be a list's name.
   return QStringLiteral(
-             "UPDATE %1 SET QTY_CUT = (SELECT R.QTY_CUT %2 LIMIT 1), "
-             "PATTERN_LENGTH = (SELECT R.PATTERN_LENGTH %2 LIMIT 1) "
-             "WHERE NAME NOT LIKE 'PART' AND EXISTS (SELECT 1 %2)")
-      .arg(t, rows);
+             "UPDATE %1 SET QTY_CUT = %2.QTY_CUT, PATTERN_LENGTH = %2.PATTERN_LENGTH "
+             "FROM %2 WHERE %3 AND %1.NAME NOT LIKE 'PART'")
+      .arg(t, r, match.join(QStringLiteral(" AND ")));
 }
 
 // The order's rows of a list, for "SELECT ... FROM list" + this, with likePrefix(order).

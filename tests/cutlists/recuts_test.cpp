@@ -30,6 +30,7 @@ struct RecutLists : ::testing::Test {
   Station& st = *t;
   const QString listA = QStringLiteral("JOB A");
   const QString listB = QStringLiteral("JOB \"B\"; DROP TABLE RECUTS");
+  const QString listR = QStringLiteral("R");  // a name the statement must not mistake
 
   void SetUp() override {
     Database db;
@@ -37,6 +38,7 @@ struct RecutLists : ::testing::Test {
     const std::pair<QString, std::vector<CUTLIST_RECORD>> lists[] = {
         {listA, {row("P1", "100", 40, 5), row("PART", "100", 40, 5), row("P2", "100", 30, 5)}},
         {listB, {row("P1", "200", 50, 4)}},
+        {listR, {row("P2", "100", 30, 5)}},
         {QStringLiteral("RECUTS"),
          {row("P1", "100", 40, 3, 12), row("P1", "200", 50, 1, 999), row("P9", "900", 9, 2, 7)}}};
     for (const auto& [name, rows] : lists) {
@@ -74,6 +76,10 @@ TEST_F(RecutLists, CountsAndReasonsReplaceThoseOfTheMatchingRowsOfEveryOtherList
   ASSERT_EQ(b.size(), 1u);
   EXPECT_EQ(b[0].QTY_CUT, 1);
   EXPECT_EQ(b[0].PATTERN_LENGTH, 999);
+  const auto r = rows(listR);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].QTY_CUT, 5) << "no re-cut row matches";
+  EXPECT_EQ(r[0].PATTERN_LENGTH, 0);
   EXPECT_EQ(rows("RECUTS"), recutsBefore);
 
   Database db;
