@@ -43,6 +43,10 @@ void compactOne(Station& st, const CompactStep& step) {
 
 }  // namespace
 
+void Release_Held_Databases(Station& st) {
+  delete st.cutlists.cutlistScreen.data();
+}
+
 bool Is_Weekly_Compaction_Day(const QDate& day) {
   return day.dayOfWeek() == Qt::Wednesday;
 }
@@ -100,10 +104,7 @@ bool Exit_Sequence(Station& st, Main_menu& menu) {
   READ_SCRIPT(st, QStringLiteral("EXIT.scr"), 0);
   st.machine.AXIS_HALT[0] = 1;
 
-  // The program lets go of its databases: the cut-list screen, loaded once a list was
-  // shown, keeps its list database open while hidden, and the compaction needs the file to
-  // itself.
-  delete st.cutlists.cutlistScreen.data();
+  Release_Held_Databases(st);
   menu.allowExit();
 
   frmOPTMSG& window = OPTMSG(st);

@@ -19,5 +19,11 @@ bool Exit_Sequence(Station& st, Main_menu& menu);
 // another program) is left exactly as it was.
 void Compact_Databases(Station& st, const std::function<void(int)>& progress = {});
 
+// The program lets go of the databases its loaded screens keep open: the cut-list screen,
+// loaded once a list was shown, keeps its list database open while hidden, and the
+// compaction and the database restore need the files to themselves. The screen is made
+// again when next wanted.
+void Release_Held_Databases(Station& st);
+
 // Wednesday: the report database is compacted too.
 bool Is_Weekly_Compaction_Day(const QDate& day);

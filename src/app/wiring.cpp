@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "app/exit_sequence.h"
 #include "app/main_menu.h"
 #include "cutlists/frm_filelist.h"
 #include "cutlists/frm_merge_format.h"
@@ -65,7 +66,14 @@ void Register_Backup_Items(ScreenRegistry& screens) {
   screens.add(screen::kBackupDatabase,
               [](Station& s, QWidget* opener) { BACKUP_Database(s, menuPasskey(opener)); });
   screens.add(screen::kRestoreDatabase, [](Station& s, QWidget* opener) {
-    if (RESTORE_Database(s, menuPasskey(opener))) exitAfterRestore(opener);
+    // Once the passkey is accepted the exit follows whatever the answer: the program first
+    // lets go of its databases, so the copies can take their place.
+    const PasskeyQuestion askPasskey = [&s, ask = menuPasskey(opener)] {
+      if (!ask()) return false;
+      Release_Held_Databases(s);
+      return true;
+    };
+    if (RESTORE_Database(s, askPasskey)) exitAfterRestore(opener);
   });
   screens.add(screen::kEmergencyDisk, [](Station& s, QWidget*) { MAKE_EMERGENCY_DISK(s); });
 }

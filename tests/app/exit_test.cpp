@@ -6,6 +6,7 @@
 
 #include "app/exit_sequence.h"
 #include "app/main_menu.h"
+#include "app/wiring.h"
 #include "common/machine_script.h"
 #include "common/test_station.h"
 #include "cutlists/frm_cutlist.h"
@@ -13,6 +14,9 @@
 #include "machine/motion_fixture.h"
 #include "platform/db/database.h"
 #include "platform/desktop/kiosk.h"
+#include "services/screen_names.h"
+#include "services/screens.h"
+#include "shell/backup_fixture.h"
 
 namespace {
 
@@ -158,6 +162,22 @@ TEST(ExitSequence, TheListDatabaseOfTheLoadedCutListScreenIsCompactedToo) {
   ASSERT_TRUE(Exit_Sequence(*t, run.menu));
   EXPECT_LT(QFileInfo(t.path("cutlist.mdb")).size(), before);
   EXPECT_EQ(rowCount(t, "cutlist.mdb"), 5);
+}
+
+// RESTORE Database from the main menu's File menu brings the copies back, the list
+// database too while the loaded cut-list screen holds it; the exit follows.
+TEST(ExitSequence, RestoreBringsBackTheListDatabaseOfTheLoadedCutListScreen) {
+  ExitRun run;
+  TestStation& t = run.t;
+  Wire_Station(*t);
+  ASSERT_TRUE(Make_Marked_Database(t.path("cutlist.mdb"), "live"));
+  ASSERT_TRUE(Make_Marked_Database(t.path("cutlist.mak"), "saved"));
+  cutlistScreen(*t).hide();
+  t.dialogs->expect("ENTER PASSKEY", msgbox::Ok, "4321").expect("Overwriting Database", msgbox::Ok);
+  Open_Screen(*t, screen::kRestoreDatabase, &run.menu);
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_EQ(Database_Marker(t.path("cutlist.mdb")), "saved");
+  EXPECT_TRUE(run.menu.exitAllowed());
 }
 
 TEST(ExitSequence, NotcherBuildCompactsItsOwnListDatabase) {
