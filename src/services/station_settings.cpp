@@ -19,8 +19,11 @@ void StationSettings::setValue(const QString& key, const QVariant& value) {
 }
 
 std::optional<QString> StationSettings::driveFolder(QChar letter) const {
-  const QString folder = value("drives/" + QString(letter.toUpper())).toString();
-  if (folder.isEmpty() || !QFileInfo(folder).isDir()) return std::nullopt;
+  const QString setting = value("drives/" + QString(letter.toUpper())).toString();
+  if (setting.isEmpty()) return std::nullopt;
+  // A relative folder lies in the station folder, wherever the program was started from.
+  const QString folder = QFileInfo(file_).absoluteDir().absoluteFilePath(setting);
+  if (!QFileInfo(folder).isDir()) return std::nullopt;
   return QDir(folder).absolutePath();
 }
 

@@ -43,3 +43,16 @@ TEST(StationSettings, DriveLettersMapToConfiguredFolders) {
   EXPECT_FALSE(t->settings.mapDrivePath("M:\\x").has_value());  // folder missing
   EXPECT_EQ(*t->settings.mapDrivePath("CUEPLAN\\a.scr"), QString("CUEPLAN/a.scr"));
 }
+
+TEST(StationSettings, RelativeDriveFolderLiesInTheStationFolder) {
+  TestStation t;
+  QDir(t.path("")).mkpath("server/STATION1");
+  t->settings.setDriveFolder('G', "server");
+  // Started from elsewhere: the setting still names the station's own sub-folder.
+  const QString started = QDir::currentPath();
+  QDir::setCurrent(QDir::tempPath());
+  const auto mapped = t->settings.mapDrivePath("G:\\STATION1");
+  QDir::setCurrent(started);
+  ASSERT_TRUE(mapped.has_value());
+  EXPECT_EQ(*mapped, t.path("server/STATION1"));
+}
