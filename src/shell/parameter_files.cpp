@@ -266,27 +266,40 @@ void loadTimers(Station& st) {
   const QString line = lines.isEmpty() ? QString() : lines.first();
   Parameters& p = st.shell.params;
   const QString comma = QStringLiteral(",");
+  // An older build kept fewer timers. A field the line does not hold reads as empty, not
+  // as the whole line (which named the later timers after the whole file).
+  const int held = int(line.count(comma));
+  const auto field = [&](int n) { return n <= held ? EXTRACT(line, n, comma) : QString(); };
   for (int k = 0; k < 10; ++k) {
     // A timer value that cannot be read keeps the value held.
-    p.TIMER_NAME[k] = EXTRACT(line, 4 * k + 1, comma);
-    if (auto v = StrictSingle(EXTRACT(line, 4 * k + 2, comma))) p.TIMER_VALUE[k] = *v;
-    if (auto v = StrictSingle(EXTRACT(line, 4 * k + 3, comma))) p.TIMER_MIN[k] = *v;
-    if (auto v = StrictSingle(EXTRACT(line, 4 * k + 4, comma))) p.TIMER_MAX[k] = *v;
+    p.TIMER_NAME[k] = field(4 * k + 1);
+    if (auto v = StrictSingle(field(4 * k + 2))) p.TIMER_VALUE[k] = *v;
+    if (auto v = StrictSingle(field(4 * k + 3))) p.TIMER_MIN[k] = *v;
+    if (auto v = StrictSingle(field(4 * k + 4))) p.TIMER_MAX[k] = *v;
   }
 }
 
 // --- NOTCHER.ini ---
 
+// Each field is empty when the line does not hold it or, for fields 1 to 3, cannot be read.
+// A field the line does not hold is not the whole line: a saw layout's three fields or an
+// older notcher line read as the notcher layout would give the grid values and both
+// calibrations the leading number of the line (3 counts per inch instead of 576).
 struct NotcherLine {
-  std::array<std::optional<float>, 3> strict;  // fields 1 to 3
-  std::array<float, 4> lenient{};              // fields 4 to 7
+  std::array<std::optional<float>, 3> strict;   // fields 1 to 3
+  std::array<std::optional<float>, 4> lenient;  // fields 4 to 7
 };
 
 NotcherLine parseNotcherLine(const QString& line) {
   NotcherLine n;
   const QString comma = QStringLiteral(",");
-  for (int f = 0; f < 3; ++f) n.strict[f] = StrictSingle(EXTRACT(line, f + 1, comma));
-  for (int f = 0; f < 4; ++f) n.lenient[f] = static_cast<float>(Val(EXTRACT(line, f + 4, comma)));
+  const int held = int(line.count(comma));
+  for (int f = 0; f < 3; ++f) {
+    if (f + 1 <= held) n.strict[f] = StrictSingle(EXTRACT(line, f + 1, comma));
+  }
+  for (int f = 0; f < 4; ++f) {
+    if (f + 4 <= held) n.lenient[f] = static_cast<float>(Val(EXTRACT(line, f + 4, comma)));
+  }
   return n;
 }
 
@@ -305,12 +318,12 @@ void takeNotcherLine(Station& st, int i, const NotcherLine& n, bool full) {
       p.EYE_TO_NOTCH_1 = *n.strict[0];
       p.EYE_TO_SAW_2 = *n.strict[1];
       p.SAW1_TO_SAW2 = *n.strict[2];
-      p.GRID_DEDUCT = n.lenient[0];
+      p.GRID_DEDUCT = n.lenient[0].value_or(p.GRID_DEDUCT);
       if (full) {
-        p.CALIBRATION_20_40 = n.lenient[1];
-        p.CALIBRATION_40_72 = n.lenient[2];
+        p.CALIBRATION_20_40 = n.lenient[1].value_or(p.CALIBRATION_20_40);
+        p.CALIBRATION_40_72 = n.lenient[2].value_or(p.CALIBRATION_40_72);
       }
-      p.GRID_WIDTH = n.lenient[3];
+      p.GRID_WIDTH = n.lenient[3].value_or(p.GRID_WIDTH);
       if (full) p.MIN_CUT_LENGTH[0] = p.SAW1_TO_SAW2;
     }
   } else {
@@ -354,7 +367,13 @@ void loadNotcher(Station& st) {
         bad << QStringLiteral("LINE %1 FIELD %2").arg(i + 1).arg(f + 1);
       }
     }
-    if (i >= lines.size()) n.lenient = d.lenient;
+    // Fields 4 to 7 count only in line 1 of the notcher layout.
+    const bool gridLine = st.shell.machineRecord.Fabricate != 0 && i == 0;
+    for (int f = 0; f < 4; ++f) {
+      if (n.lenient[f]) continue;
+      n.lenient[f] = d.lenient[f];
+      if (gridLine) bad << QStringLiteral("LINE %1 FIELD %2").arg(i + 1).arg(f + 4);
+    }
     takeNotcherLine(st, i, n, true);
   }
   if (bad.isEmpty()) return;

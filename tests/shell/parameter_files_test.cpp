@@ -370,6 +370,58 @@ TEST(ParameterFiles, UnreadableNotcherValueTakesItsDefaultOnly) {
   EXPECT_TRUE(t.read("NOTCHER.ini").startsWith("2.5,"));
 }
 
+// A notcher build reading a line that ends early (the saw layout's three fields, or an
+// older notcher line without the later calibration and the grid width): the fields it
+// lacks take their defaults and are named to the operator, instead of every one of them
+// taking the line's leading number (3 counts per inch). The file is saved whole.
+TEST(ParameterFiles, ShortNotcherLineOnANotcherBuildTakesDefaultsForTheMissingFields) {
+  const struct {
+    const char* line;
+    const char* reported;
+    float gridDeduct, calibration2040;
+  } cases[] = {{"3,4,5,", "LINE 1 FIELD 4, LINE 1 FIELD 5, LINE 1 FIELD 6, LINE 1 FIELD 7", 0.354f,
+                576.696f},
+               {"2.5,4.8,9.6,0.4,600.5,", "LINE 1 FIELD 6, LINE 1 FIELD 7", 0.4f, 600.5f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    TestStation t;
+    t.dialogs->always("Unable to LOAD", msgbox::Ok);
+    (*t).shell.machineRecord.Fabricate = 1;
+    (*t).shell.machineRecord.Max_Axis = 1;
+    t.write("NOTCHER.ini", QByteArray(c.line) + "\r\n");
+    t.dialogs->expect(c.reported, msgbox::Ok);
+    Load_Defaults(*t);
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    const Parameters& p = (*t).shell.params;
+    EXPECT_EQ(p.GRID_DEDUCT, c.gridDeduct);
+    EXPECT_EQ(p.CALIBRATION_20_40, c.calibration2040);
+    EXPECT_EQ(p.CALIBRATION_40_72, 576.445f);
+    EXPECT_EQ(p.GRID_WIDTH, 0.72f);
+    EXPECT_EQ(t.read("NOTCHER.ini.bad"), QByteArray(c.line) + "\r\n");
+    EXPECT_EQ(QString::fromLatin1(t.read("NOTCHER.ini")).section("\r\n", 0, 0).count(','), 7);
+  }
+}
+
+// A timer.ini of an older build holds fewer timers: the later timers are not named after
+// the whole line, and saving writes all ten groups in place.
+TEST(ParameterFiles, OlderTimerLineWithFewerTimersLeavesTheLaterOnesEmpty) {
+  TestStation t;
+  t.dialogs->always("Unable to LOAD", msgbox::Ok);
+  t.write("ini/timer.ini", "CLAMP, 2 , 1 , 5 ,SAW DOWN, 1.5 , 0 , 3 ,\r\n");
+  Parameters& p = (*t).shell.params;
+  p.TIMER_VALUE[2] = 4;
+  Load_Defaults(*t);
+  EXPECT_EQ(p.TIMER_NAME[1], "SAW DOWN");
+  EXPECT_EQ(p.TIMER_VALUE[1], 1.5f);
+  EXPECT_EQ(p.TIMER_NAME[2], "");
+  EXPECT_EQ(p.TIMER_NAME[9], "");
+  EXPECT_EQ(p.TIMER_VALUE[2], 4.0f);
+  ASSERT_TRUE(Update_defaults(*t));
+  const QString saved = QString::fromLatin1(t.read("ini/timer.ini"));
+  EXPECT_EQ(saved.count(','), 40);
+  EXPECT_TRUE(saved.startsWith("CLAMP, 2 , 1 , 5 ,SAW DOWN, 1.5 , 0 , 3 ,, 4 , 0 , 0 ,"));
+}
+
 TEST(ParameterFiles, NotcherReadsOnlyMaxAxisLines) {
   TestStation t;
   t.dialogs->always("Unable to LOAD", msgbox::Ok);
