@@ -173,17 +173,12 @@ void Options_Write_Rows(Station& st, const OptionsForm& form) {
     Log_Fault(st, QStringLiteral("VRO OPTIONS: ") + db.lastError().description);
     return;
   }
-  QString sets = QStringLiteral("Mfg_Name = ?, Network_Path = ?");
-  QVariantList values{Remove_BYTE(form.companyName, QStringLiteral(",")), form.networkAddress};
-  for (size_t i = 0; i < kBoxColumns.size(); ++i) {
-    sets += QStringLiteral(", ") + quoteIdentifier(QLatin1String(kBoxColumns[i])) +
-            QStringLiteral(" = ?");
-    values << toDbYesNo(form.boxes[i]);
-  }
-  const QVariant id = db.scalar(QStringLiteral("SELECT rowid FROM OPTIONS ORDER BY rowid LIMIT 1"));
-  if (id.isNull() ||
-      !db.exec(QStringLiteral("UPDATE OPTIONS SET ") + sets + QStringLiteral(" WHERE rowid = ?"),
-               values << id))
+  QList<std::pair<QString, QVariant>> values{
+      {QStringLiteral("Mfg_Name"), Remove_BYTE(form.companyName, QStringLiteral(","))},
+      {QStringLiteral("Network_Path"), form.networkAddress}};
+  for (size_t i = 0; i < kBoxColumns.size(); ++i)
+    values.append({QLatin1String(kBoxColumns[i]), toDbYesNo(form.boxes[i])});
+  if (!Write_Options_Columns(db, values))
     Log_Fault(st, QStringLiteral("VRO OPTIONS: the OPTIONS row cannot be written"));
   if (!form.decelShown) return;
   const QVariant decel =

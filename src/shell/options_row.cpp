@@ -169,16 +169,35 @@ bool Update_Options(Station& st) {
     return false;
   }
   const Parameters& p = st.shell.params;
-  const bool ok = db.exec(
-      QStringLiteral("UPDATE OPTIONS SET DROPS_FIRST = ?, HIDDEN_MENU = ?, MFG_NAME = ?, DEMO = ?, "
-                     "OPTIMIZE = ?, NETWORK_PATH = ?, Print_Labels = ?, TRIM_FLAG = ?, "
-                     "DROP_TRACKING = ? WHERE rowid = ?"),
-      {toDbYesNo(st.shell.options.DROPS_FIRST != 0), toDbYesNo(st.shell.options.HIDDEN_MENU != 0),
-       p.MFG_NAME[0], toDbYesNo(st.shell.DEMO != 0), toDbYesNo(p.OPTIMIZE != 0), p.NETWORK_PATH,
-       toDbYesNo(p.PRINT_LABELS != 0), toDbYesNo(p.TRIM_FLAG != 0), toDbYesNo(p.DROP_TRACKING != 0),
-       id});
+  const bool ok =
+      Write_Options_Columns(db, {{"DROPS_FIRST", toDbYesNo(st.shell.options.DROPS_FIRST != 0)},
+                                 {"HIDDEN_MENU", toDbYesNo(st.shell.options.HIDDEN_MENU != 0)},
+                                 {"MFG_NAME", p.MFG_NAME[0]},
+                                 {"DEMO", toDbYesNo(st.shell.DEMO != 0)},
+                                 {"OPTIMIZE", toDbYesNo(p.OPTIMIZE != 0)},
+                                 {"NETWORK_PATH", p.NETWORK_PATH},
+                                 {"Print_Labels", toDbYesNo(p.PRINT_LABELS != 0)},
+                                 {"TRIM_FLAG", toDbYesNo(p.TRIM_FLAG != 0)},
+                                 {"DROP_TRACKING", toDbYesNo(p.DROP_TRACKING != 0)}});
   if (!ok) Write_Error_Log(st, QStringLiteral("Update_Options: ") + db.lastError().description);
   return ok;
+}
+
+bool Write_Options_Columns(Database& db, const QList<std::pair<QString, QVariant>>& values) {
+  const QVariant id = firstRowId(db);
+  if (id.isNull()) return false;
+  QStringList sets;
+  QVariantList bound;
+  for (const auto& [column, value] : values) {
+    if (!db.hasColumn(kTable, column)) continue;
+    sets << quoteIdentifier(column) + QStringLiteral(" = ?");
+    bound << value;
+  }
+  if (sets.isEmpty()) return true;
+  bound << id;
+  return db.exec(QStringLiteral("UPDATE OPTIONS SET ") + sets.join(QStringLiteral(", ")) +
+                     QStringLiteral(" WHERE rowid = ?"),
+                 bound);
 }
 
 void Set_Demo_On(Station& st) {

@@ -1,5 +1,11 @@
 #pragma once
 
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <utility>
+
+class Database;
 class Station;
 
 // The OPTIONS row: the one row of table OPTIONS in OPTIONS.MDB, holding the operator
@@ -12,6 +18,11 @@ bool Check_Options_DB(Station& st);
 // Writes the current values into the row (ENABLE_REPORTING is not written). False when
 // the database, the table or its row cannot be written.
 bool Update_Options(Station& st);
+
+// Sets columns of the first row of table OPTIONS in the open OPTIONS.MDB, each one the table
+// holds: a table of an older layout lacks some of the later columns, and the values of the
+// others are kept all the same. False when the row cannot be written.
+bool Write_Options_Columns(Database& db, const QList<std::pair<QString, QVariant>>& values);
 
 // Sets column DEMO of the row on or off, ignoring every error.
 void Set_Demo_On(Station& st);

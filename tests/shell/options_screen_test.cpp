@@ -13,6 +13,7 @@
 #include "shell/frm_options.h"
 #include "shell/kelvane.h"
 #include "shell/options_row.h"
+#include "shell/parameter_files.h"
 #include "shell/schema.h"
 #include "shell_test_support.h"
 
@@ -120,6 +121,36 @@ TEST_F(OptionsScreen, CloseBoxWritesOnlyTheBoundRows) {
   EXPECT_EQ(rowValue(t, "OPTIONS", "Mfg_Name").toString(), "NEW");
   EXPECT_EQ(rowValue(t, "OPTIONS", "Drops_First").toInt(), -1);
   EXPECT_EQ(rowValue(t, "OPTIONS", "Drop_Tracking").toInt(), 0);
+}
+
+// An options row of an older layout holds only the first columns. What the screen stores
+// there is kept: the company name and the menu's high security come back at the next start,
+// the later options from the parameter files.
+TEST_F(OptionsScreen, DoneOnAnOlderRowWithoutTheLaterColumnsKeepsWhatItStores) {
+  {
+    Database db;
+    ASSERT_TRUE(db.open(t.path("OPTIONS.mdb")));
+    ASSERT_TRUE(db.dropTable("OPTIONS"));
+    ASSERT_TRUE(
+        db.exec("CREATE TABLE OPTIONS (DROPS_FIRST BOOLEAN, HIDDEN_MENU BOOLEAN, "
+                "MFG_NAME VARCHAR(50), DEMO BOOLEAN, ENABLE_REPORTING BOOLEAN)"));
+    ASSERT_TRUE(db.exec("INSERT INTO OPTIONS VALUES (-1, -1, 'OLD', 0, 0)"));
+  }
+  open();
+  screen->Text1->setText("ACME");
+  box(1)->setChecked(false);  // high security
+  box(5)->setChecked(true);   // labels
+  screen->sscmdDONE->click();
+  EXPECT_FALSE(screen->isVisible());
+  EXPECT_EQ(rowValue(t, "OPTIONS", "MFG_NAME").toString(), "ACME");
+  EXPECT_EQ(rowValue(t, "OPTIONS", "HIDDEN_MENU").toInt(), 0);
+
+  restart(t);
+  t->shell.machineRecord.Max_Axis = 1;
+  Load_Defaults(*t);
+  EXPECT_EQ(t->shell.params.MFG_NAME[0], "ACME");
+  EXPECT_EQ(t->shell.options.HIDDEN_MENU, 0);
+  EXPECT_EQ(t->shell.params.PRINT_LABELS, -1);
 }
 
 TEST_F(OptionsScreen, Build25ForcesItsOptionsAndKeepsTheServerAddress) {
