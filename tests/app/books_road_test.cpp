@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPushButton>
+#include <cmath>
+#include <map>
+
+#include "app/main_menu.h"
+#include "app/startup.h"
+#include "app/wiring.h"
+#include "common/demo_station.h"
+#include "common/test_station.h"
+#include "cutlists/cutlist_go.h"
+#include "cutlists/merge_files.h"
+#include "optimizer/drop_racks.h"
+#include "platform/db/database.h"
+#include "platform/db/station_db.h"
+#include "records/records_fixture.h"
+#include "run/frm_optimize.h"
+#include "run/run_engine.h"
+#include "services/dialogs.h"
+
+namespace {
+
+// The demo station's sample orders, both files into one list, cut to the end on the
+// simulated machine through the program's own screens; afterwards every book the run keeps
+// must tell the same story.
+struct BooksRoad : DemoStationTest {
+  void start() {
+    Station& st = *t;
+    Wire_Station(st);
+    SingleInstance instance(t.dir.path());
+    ASSERT_EQ(Startup_Load(st, instance), StartupEnd::Continue);
+    auto* menu = qobject_cast<Main_menu*>(Load_Main_Menu(st));
+    ASSERT_TRUE(menu);
+    menu->Timer2_Timer();  // the start-up script and the homing
+    menu->Timer1_Timer();
+    t.dialogs->always("INSERT EXTENSION JIG", msgbox::Ok);
+    t.dialogs->always("Place ", msgbox::Ok);  // where a drop goes
+  }
+
+  // Imports both order files into a new list and cuts every part of it, one SELECT PART and
+  // ON LINE after the other, until the list is complete. The list's name.
+  QString cutBothOrders() {
+    Station& st = *t;
+    const MergeOutcome merged = MERGE_FILES(
+        st, {t.path("orders"), {"ORDER1001.csv", "ORDER1002.csv"}, {0, 1}, std::nullopt});
+    EXPECT_FALSE(merged.listName.isEmpty());
+    if (merged.listName.isEmpty() || !NGO(st, merged.listName)) return {};
+    t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
+    for (int part = 0; part < 20 && OpenWindow("LIST_SELECT"); ++part) {
+      OpenWindow("LIST_SELECT")->findChild<QPushButton*>("sscmdSELECT_PART")->click();
+      auto* screen = qobject_cast<frmOPTIMIZE*>(OpenWindow("frmOPTIMIZE"));
+      const RailWork& w = st.run.rail[0];
+      if (!screen || w.LST_OPT.count() == 0) {
+        ADD_FAILURE() << "no plan for " << st.shell.params.CUR_PART_NAME[0].toStdString();
+        return {};
+      }
+      screen->rail(0).sscmdDriveReady->click();
+      bool done = false;
+      for (int tick = 0; tick < 3000 && !done; ++tick) {
+        screen->engine().tmrProcessEngineOPT_Timer();
+        t.clock->advance(200);
+        done = st.run.RAIL_ONLINE[0] == 0 && w.txtSTATUS == "EMPTY MACHINE --PATTERN Complete";
+      }
+      if (!done) {
+        ADD_FAILURE() << st.shell.params.CUR_PART_NAME[0].toStdString() << " "
+                      << st.cutlists.CUR_FINISH.toStdString()
+                      << " stopped at: " << w.txtSTATUS.toStdString();
+        return {};
+      }
+    }
+    EXPECT_TRUE(t.dialogs->allAnswered()) << "the list is complete";
+    return merged.listName;
+  }
+
+  QStringList q(const QString& db, const QString& sql) { return Query_Texts(t.path(db), sql); }
+  int number(const QString& db, const QString& sql) { return q(db, sql).value(0).toInt(); }
+
+  // The part tables of the production records (one per part and finish).
+  QStringList partTables() {
+    return q("VRO_REPORT.MDB",
+             "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE '%~%'");
+  }
+  // Rows of every part table with that BATCH: 0 a cut piece, 1 a stock loaded.
+  QStringList partRows(int batch, const QString& columns) {
+    QStringList rows;
+    for (const QString& table : partTables())
+      rows << q("VRO_REPORT.MDB",
+                QString("SELECT %1 FROM \"%2\" WHERE BATCH = %3").arg(columns, table).arg(batch));
+    rows.sort();
+    return rows;
+  }
+  // One text per piece of the list: part, finish, length and bin.
+  QStringList listPieces(const QString& list) {
+    QStringList pieces;
+    for (const QString& row : q("cutlist.mdb", QString("SELECT QTY, NAME, FINISH, LENGTH, BIN_INFO "
+                                                       "FROM \"%1\"")
+                                                   .arg(list)))
+      for (int i = 0; i < row.section(' ', 0, 0).toInt(); ++i) pieces << row.section(' ', 1);
+    pieces.sort();
+    return pieces;
+  }
+  int labelFiles() { return QDir(t.path("labels")).entryList({"*.prn"}, QDir::Files).size(); }
+};
+
+// The demo station as it comes: the list's own patterns on mill stock, no drop racks. Every
+// piece of both orders is booked in its list row, has its production record and its tag; the
+// counters count the same pieces and cuts, and one stick per pattern record.
+TEST_F(BooksRoad, TheOrdersCutToTheEndAgreeInListRecordsCountersAndTags) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  const QString list = cutBothOrders();
+  ASSERT_FALSE(list.isEmpty());
+
+  const QStringList pieces = listPieces(list);
+  EXPECT_EQ(pieces.size(), 25) << "the quantities of both order files";
+  EXPECT_EQ(
+      number("cutlist.mdb", QString("SELECT count(*) FROM \"%1\" WHERE QTY_CUT <> QTY").arg(list)),
+      0);
+  EXPECT_EQ(partRows(0, "NAME, FINISH, LENGTH, BIN_INFO"), pieces);
+  const int sticks = number("VRO_REPORT.MDB", "SELECT count(*) FROM OPTIMIZATION");
+  EXPECT_GT(sticks, 0);
+  EXPECT_EQ(partRows(1, "NAME").size(), sticks) << "a stock record for every pattern";
+  for (const char* counters : {"CURRENT", "TOTAL"})
+    EXPECT_EQ(
+        q("VRORPT.MDB", QString("SELECT PIECES, CUTS, PATTERNS, NO_STICKS FROM %1").arg(counters)),
+        QStringList{QString("25 25 %1 %1").arg(sticks)})
+        << counters;
+  EXPECT_EQ(labelFiles(), 25) << "a tag for every piece";
+}
+
+// With drop tracking and the optimizer on, a rack of drops and a stock rack of every part's
+// mill length: the list is cut twice. Each pattern takes its stick out of the rack it was
+// planned from; each offcut of a keepable size is filed and tagged; the second time round the
+// drops of the first are planned and cut, and are gone from their slots afterwards.
+TEST_F(BooksRoad, StockAndDropsPlannedFromTheRacksLeaveTheRacksAndTheNewDropsAreFiled) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  Station& st = *t;
+  st.shell.params.DROP_TRACKING = -1;
+  st.shell.params.OPTIMIZE = -1;
+  {
+    QString name = "RACK1";
+    QList<NewSlot> rackSlots;
+    for (int s = 1; s <= 30; ++s) rackSlots << NewSlot{1, qint16(s)};
+    ASSERT_EQ(Create_Rack_With_Slots(st, name, rackSlots, "ALL"), "RACK1");
+    name = "STOCK";
+    ASSERT_EQ(Create_DROPBIN(st, name), "STOCK");
+    Database db;
+    ASSERT_TRUE(openDropBinsDatabase(st, db));
+    ASSERT_TRUE(db.exec("UPDATE RACK1 SET Min_Size = 12, Max_Size = 288, Preference = 1"));
+    int slot = 0;
+    for (const auto& [part, finish, length] : {std::tuple{"SASH-100", "WHITE", 144},
+                                               {"SASH-100", "TAN", 144},
+                                               {"FRAME-200", "WHITE", 192},
+                                               {"FRAME-200", "TAN", 192},
+                                               {"MULLION-50", "WHITE", 144}})
+      ASSERT_TRUE(
+          db.exec("UPDATE STOCK SET NAME = ?, FINISH = ?, QTY = 50, LENGTH = ? "
+                  "WHERE rowid = ?",
+                  {part, finish, length, ++slot}));
+  }
+  // Drops as "part finish length", lengths to the tenth as the records show them.
+  const auto drop = [](const QString& part, const QString& finish, double length) {
+    return part + ' ' + finish + ' ' + QString::number(std::round(length * 10) / 10, 'f', 1);
+  };
+  std::multiset<QString> expected;  // what RACK1 should hold
+  int stockLeft = 250, pieces = 0, filed = 0;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    if (round == 1) {
+      t.dialogs->expect("The name already exists", msgbox::Yes);
+      t.dialogs->expect("Enter the list name", msgbox::Ok, "AGAIN");
+    }
+    const int before = number("VRO_REPORT.MDB", "SELECT count(*) FROM OPTIMIZATION");
+    const QString list = cutBothOrders();
+    ASSERT_FALSE(list.isEmpty());
+    EXPECT_EQ(number("cutlist.mdb",
+                     QString("SELECT count(*) FROM \"%1\" WHERE QTY_CUT <> QTY").arg(list)),
+              0);
+    pieces += listPieces(list).size();
+
+    // Every pattern of this round: where its stick came from, and the offcut it left.
+    for (const QString& row :
+         q("VRO_REPORT.MDB",
+           QString("SELECT NAME, FINISH, LENGTH, \"ORDER\", \"DROP\" FROM OPTIMIZATION "
+                   "WHERE rowid > %1")
+               .arg(before))) {
+      const QStringList f = row.split(' ');
+      ASSERT_EQ(f.size(), 5) << row.toStdString();
+      if (f[3] == "STOCK") {
+        --stockLeft;
+      } else {
+        EXPECT_EQ(f[3], "RACK1") << row.toStdString();
+        const auto it = expected.find(drop(f[0], f[1], f[2].toDouble()));
+        ASSERT_NE(it, expected.end()) << "a drop the racks held: " << row.toStdString();
+        expected.erase(it);
+      }
+      if (f[4].toDouble() >= 12) {
+        expected.insert(drop(f[0], f[1], f[4].toDouble()));
+        ++filed;
+      }
+    }
+    std::multiset<QString> held;
+    for (const QString& row :
+         q("dropbins.mdb", "SELECT NAME, FINISH, LENGTH FROM RACK1 WHERE QTY > 0"))
+      held.insert(
+          drop(row.section(' ', 0, 0), row.section(' ', 1, 1), row.section(' ', 2, 2).toDouble()));
+    EXPECT_EQ(held, expected);
+    EXPECT_EQ(number("dropbins.mdb", "SELECT sum(QTY) FROM RACK1"), int(held.size()));
+    EXPECT_EQ(number("dropbins.mdb", "SELECT sum(QTY) FROM STOCK"), stockLeft);
+    EXPECT_EQ(labelFiles(), pieces + filed) << "a tag for every piece and every drop filed";
+  }
+  EXPECT_LT(stockLeft + int(expected.size()), 250) << "drops of the first round were cut";
+}
+
+}  // namespace
