@@ -12,6 +12,7 @@
 #include "services/screen_names.h"
 #include "services/screens.h"
 #include "services/station.h"
+#include "shell/builds.h"
 #include "shell/parameter_files.h"
 
 namespace {
@@ -59,6 +60,14 @@ bool openRow(Database& db, RecordSet& rs, qint64 rowId) {
   return rs.openSql(db, "SELECT * FROM EXTRUSION WHERE rowid = ?", {rowId}) && rs.count() > 0;
 }
 
+// A new part is offered as much mill stock as a chosen one (SELECT PART sets 9999 in every
+// row), as the part selection's new rows are. Left at the table's 0, OPTIMIZE refused it as out
+// of stock until something happened to be chosen on this screen.
+QVariantMap newPart(Station& st, QVariantMap values) {
+  if (st.shell.machineRecord.Mfg_Number != Build::Site13) values.insert("QUANTITY", 9999);
+  return values;
+}
+
 }  // namespace
 
 void Verify_Saw_KERFS(Station& st) {
@@ -103,9 +112,9 @@ MaterialLookup Material_Lookup(Station& st) {
   const int current = qBound(0, int(st.machine.CURRENT_AXIS), 3);
   const float uf = unitFactor(st);
   const auto added = insertRow(st, db,
-                               {{"PART_NAME", name.toUpper()},
-                                {"TRIM", double(p.MAT_TRIM[current] * uf)},
-                                {"SAW_kerf", double(p.MAT_SAW_KERF[current] * uf)}});
+                               newPart(st, {{"PART_NAME", name.toUpper()},
+                                            {"TRIM", double(p.MAT_TRIM[current] * uf)},
+                                            {"SAW_kerf", double(p.MAT_SAW_KERF[current] * uf)}}));
   if (!added) return {};
   return {added, true};
 }
@@ -156,10 +165,10 @@ std::optional<qint64> Add_Material(Station& st) {
   Database db;
   if (!openMaterial(st, db)) return std::nullopt;
   return insertRow(st, db,
-                   {{"PART_NAME", "PART"},
-                    {"STOCK_SIZE", double(p.MAT_STOCK_SIZE[0] * uf)},
-                    {"SAW_kerf", double(p.MAT_SAW_KERF[0] * uf)},
-                    {"TRIM", double(p.MAT_TRIM[0] * uf)}});
+                   newPart(st, {{"PART_NAME", "PART"},
+                                {"STOCK_SIZE", double(p.MAT_STOCK_SIZE[0] * uf)},
+                                {"SAW_kerf", double(p.MAT_SAW_KERF[0] * uf)},
+                                {"TRIM", double(p.MAT_TRIM[0] * uf)}}));
 }
 
 std::optional<qint64> Copy_Material(Station& st, qint64 rowId) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
+#include <functional>
 
 #include "common/unchangeable_file.h"
+#include "optimizer/material.h"
+#include "optimizer/material_screen.h"
 #include "optimizer/optimize_command.h"
 #include "optimizer/optimize_run.h"
 #include "optimizer/plan_fixture.h"
@@ -95,6 +98,41 @@ TEST_F(OptimizeCommand, AStockFileThatCannotBeWrittenMakesNoPlan) {
   SSCommand5_Click(st, 0);
   EXPECT_TRUE(t.dialogs->allAnswered());
   EXPECT_TRUE(plan().empty());
+}
+
+// A part entered on the material screen and never chosen there is loaded by the part
+// selection as its row stands: its mill stock must be there for the optimizer.
+TEST_F(OptimizeCommand, APartAddedOnTheMaterialScreenIsOptimizedOnMillStock) {
+  struct Case {
+    const char* what;
+    std::function<void(Station&)> add;
+    QString part;
+  };
+  const Case cases[] = {
+      {"ADD", [](Station& s) { ASSERT_TRUE(Add_Material(s)); }, "PART"},
+      {"a row for a part the screen did not find",
+       [](Station& s) {
+         s.shell.params.CUR_PART_NAME[0] = "MULLION";
+         ASSERT_TRUE(Material_Lookup(s).added);
+       },
+       "MULLION"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlanStation f;
+    Station& s = f.st;
+    f.t.dialogs->always("PART NOT FOUND", msgbox::Ok);
+    c.add(s);
+    s.optimizer.MATERIAL_AXIS = 0;
+    LOAD_PART_MATERIAL(s, c.part);
+    ASSERT_EQ(s.shell.params.CUR_PART_NAME[0], c.part);
+    s.shell.params.MAT_STOCK_SIZE[0] = 144;  // the length the operator typed in the grid
+    f.railPieces(0, {{50, 2}});
+    SSCommand5_Click(s, 0);
+    EXPECT_EQ(f.planText(), QStringList({"1:50x1", "1:50x1"}));
+    EXPECT_TRUE(f.t.read("lenfit.stk").startsWith(" 0 \\ 1 \\144.\\ 9999 \\"))
+        << f.t.read("lenfit.stk").data();
+  }
 }
 
 TEST_F(OptimizeCommand, StockCheck) {
