@@ -280,16 +280,20 @@ PatternRowSums Read_Pattern_Rows(Station& st, int rail, int pattern) {
   RailWork& w = st.run.rail[rail];
   Parameters& p = st.shell.params;
   const bool listPatterns = List_Pattern_Plan(st);
+  // The plan's lengths are in the display unit, the material's offset in inches.
+  const double uf = p.unitFactor();
   PatternRowSums sums;
   for (const CUTLIST_RECORD& r : readCutlistRows(st, Rail_Plan_Table(st, rail))) {
     if (r.PATTERN != pattern || (listPatterns && r.LENGTH == 0)) continue;
     sums.any = true;
-    sums.P += double(r.LENGTH) + double(p.MAT_OFFSET[rail]);
+    sums.P += double(r.LENGTH) + double(p.MAT_OFFSET[rail]) * uf;
     sums.Sstar = r.PATTERN_LENGTH;
     if (listPatterns) {
       if (st.shell.machineRecord.WND_LIST_MODE != 0) {
-        sums.Sstar = Val(EXTRACT(r.REMARKS, 3, QStringLiteral("^")));
-        p.MAT_STOCK_SIZE[rail] = float(sums.Sstar);
+        // A window list's remarks carry the stock length in inches.
+        const double stock = Val(EXTRACT(r.REMARKS, 3, QStringLiteral("^")));
+        p.MAT_STOCK_SIZE[rail] = float(stock);
+        sums.Sstar = stock * uf;
       }
       w.lst_NAME.add(r.NAME);
       w.lst_Machine.add(QString::number(r.MACHINE));

@@ -30,6 +30,7 @@ bool List_Pattern_Plan(const Station& st);
 
 // What the rows of one pattern add up to: P the pieces' lengths with the rail's offset,
 // Sstar the stock length the rows give; `any` when the pattern has rows.
+// In the display unit: P the pieces with the material's offset, Sstar the stock length.
 struct PatternRowSums {
   double P = 0;
   double Sstar = 0;

@@ -72,7 +72,7 @@ void computeFigures(Station& st, int rail, const PatternRowSums& sums, double S,
   const Parameters& p = st.shell.params;
   const MACHINE_RECORD& m = st.shell.machineRecord;
   const double n = w.LST_OPT.count();
-  const double k = p.MAT_SAW_KERF[rail], U = p.UNIT_FACTOR, T = p.MAT_TRIM[rail];
+  const double k = p.MAT_SAW_KERF[rail], U = p.unitFactor(), T = p.MAT_TRIM[rail];
   const double M = p.MINDIM[rail];
   const bool pusherOrDual = m.Pusher != 0 || m.DUAL != 0;
 
@@ -88,17 +88,18 @@ void computeFigures(Station& st, int rail, const PatternRowSums& sums, double S,
     const double L = Val(w.Text10);
     st.run.DROP_STORED = Store_DROP(st, w.txtDROP, w.lst_Qty.first(), p.CUR_PART_NAME[rail],
                                     w.lst_FINISH.first(), rail, 1);
-    w.txtYIELD = percent(st.run.DROP_STORED == -1 ? fraction(D + L - t - (n + 1) * k * U, D + L)
+    w.txtYIELD = percent(st.run.DROP_STORED == -1 ? fraction(D + L - (t + (n + 1) * k) * U, D + L)
                                                   : fraction(sums.P, S),
                          QStringLiteral("00.0%"));
     return;
   }
-  if (m.WND_LIST_MODE != 0) w.txtYIELD = percent(fraction(sums.P, S * U), QStringLiteral("#0.0%"));
-  w.setTxtDROP(Format(S * U - sums.P - n * k * U - T, QStringLiteral("###.0")));
+  // The list's plan holds its stock lengths in the display unit as an optimized plan does
+  // (millimetres on a metric station); the kerf, trim and MINDIM are inches.
+  if (m.WND_LIST_MODE != 0) w.txtYIELD = percent(fraction(sums.P, S), QStringLiteral("#0.0%"));
+  w.setTxtDROP(Format(S - sums.P - n * k * U - T * U, QStringLiteral("###.0")));
   const double D = Val(w.txtDROP);
   if (m.WND_LIST_MODE == 0) w.txtYIELD = percent(fraction(S - D, S), QStringLiteral("#0.0%"));
-  w.Text10 =
-      Format(pusherOrDual ? (S + T - D + M) * U - T : (S - T - D) * U, QStringLiteral("####.0"));
+  w.Text10 = Format(pusherOrDual ? S - D + M * U : S - T * U - D, QStringLiteral("####.0"));
 }
 
 // The stock to pull: into the rail's status line, coloured by where the length stands among
@@ -186,7 +187,7 @@ void stepPattern(Station& st, int rail, Direction direction) {
   w.pos = w.LST_OPT.selected();
 
   double S = w.lstStartSize.index >= 0 ? Val(w.lstStartSize.selected()) : sums.Sstar;
-  if (S == 0) S = st.shell.params.MAT_STOCK_SIZE[rail];
+  if (S == 0) S = st.shell.params.MAT_STOCK_SIZE[rail] * st.shell.params.unitFactor();
   std::optional<QString> rackLengths;
   computeFigures(st, rail, sums, S, rackLengths);
   if (m.DUAL == 0) DRAW_PATTERN_GRAPH(st, rail);
@@ -225,9 +226,11 @@ void stepPiece(Station& st, int rail, PieceStep step) {
 
   if (m.Pusher != 0) {
     const int axis = qBound(0, int(st.machine.CURRENT_AXIS), 3);
-    double sum = double(p.MAT_TRIM[rail]) + p.MINDIM[rail];
+    // The pieces are in the display unit, the material's lengths in inches.
+    const double U = p.unitFactor();
+    double sum = (double(p.MAT_TRIM[rail]) + p.MINDIM[rail]) * U;
     for (int k = qMax(w.LST_OPT.index, 0); k < w.LST_OPT.count(); ++k)
-      sum += Val(w.LST_OPT.items[k]) + p.MAT_SAW_KERF[rail] + p.MAT_OFFSET[axis];
+      sum += Val(w.LST_OPT.items[k]) + (double(p.MAT_SAW_KERF[rail]) + p.MAT_OFFSET[axis]) * U;
     w.Text10 = Format(sum, QStringLiteral("###.0"));
   }
   if (m.DUAL == 0) DRAW_PATTERN_GRAPH(st, rail);

@@ -3,6 +3,7 @@
 #include "optimizer/rack_fixture.h"
 #include "run/pattern_cursor.h"
 #include "run/run_fixture.h"
+#include "services/basic.h"
 #include "services/dialogs.h"
 #include "services/station.h"
 
@@ -192,6 +193,58 @@ TEST_F(Cursor, FiguresOfAListPatternPlan) {
     EXPECT_EQ(w.txtDROP, c.drop) << c.what;
     EXPECT_EQ(w.Text10, c.minimum) << c.what;
     EXPECT_EQ(w.txtYIELD, c.yield) << c.what;
+  }
+}
+
+// A metric station's plan holds millimetres and the material inches (kerf, trim, offset,
+// MINDIM): its figures are those of the same plan in inches, in millimetres.
+TEST_F(Cursor, AMetricStationShowsTheInchFiguresInMillimetres) {
+  struct Case {
+    const char* what;
+    qint16 optimize, pusher, windowList;
+    bool dropRack;
+  } cases[] = {
+      {"optimized", -1, 0, 0, false},           {"optimized, pusher", -1, 1, 0, false},
+      {"optimized, drop kept", -1, 0, 0, true}, {"list pattern", 0, 0, 0, false},
+      {"list pattern, pusher", 0, 1, 0, false}, {"window list", 0, 0, -1, false},
+      {"window list, pusher", 0, 1, -1, false},
+  };
+  struct Figures {
+    double drop, minimum, yield, left;
+  };
+  auto figures = [](const Case& c, float uf) {
+    PlanStation f;
+    f.setUp();
+    Station& s = f.st;
+    Parameters& p = s.shell.params;
+    p.METRIC = uf == 1 ? 0 : 1;
+    p.UNIT_FACTOR = uf;
+    p.MAT_OFFSET[0] = 0.125f;
+    p.OPTIMIZE = c.optimize;
+    s.shell.machineRecord.Pusher = c.pusher;
+    s.shell.machineRecord.WND_LIST_MODE = c.windowList;
+    if (c.dropRack) {
+      f.makeRack("MAIN", {{1, 1}}, {"ALL", 1, 12 * uf, 288 * uf});  // sizes in the unit
+      f.rail(0).List2.fill({"MAIN"});
+    }
+    const float stock = c.windowList ? 120 : 144;  // a window list's remarks hold inches
+    writePlan(s, "FINAL_LIST0",
+              {{1, 40 * uf, 1, "B1", "A^B^120^", stock * uf},
+               {1, 50 * uf, 1, "B2", "A^B^120^", stock * uf}});
+    showPlan(s, 0, {PlainForm(stock * uf)});
+    const RailWork& w = s.run.rail[0];
+    Figures out{Val(w.txtDROP) / uf, Val(w.Text10) / uf, Val(w.txtYIELD), 0};
+    SSCommand6_Click(s, 0);
+    out.left = Val(w.Text10) / uf;
+    return out;
+  };
+  for (const Case& c : cases) {
+    const Figures inches = figures(c, 1), metric = figures(c, 25.4f);
+    EXPECT_GT(inches.drop, 10) << c.what;
+    EXPECT_NEAR(metric.drop, inches.drop, 0.06) << c.what;
+    EXPECT_NEAR(metric.minimum, inches.minimum, 0.06) << c.what;
+    EXPECT_NEAR(metric.yield, inches.yield, 0.15) << c.what;
+    EXPECT_NEAR(metric.left, inches.left, 0.06) << c.what << ": the pusher's length left";
   }
 }
 
