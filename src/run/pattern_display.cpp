@@ -23,8 +23,12 @@ double share(double length, double E, double m) {
 QString Pattern_Segment_List(Station& st, int rail, const QString& dropText, qint16 dropKept) {
   const RailWork& w = st.run.rail[rail];
   const Parameters& p = st.shell.params;
-  const double E = st.shell.machineRecord.WND_LIST_MODE != 0 ? 300 : Val(w.lstStartSize.selected());
-  const double mill = p.MAT_STOCK_SIZE[rail];
+  // The stock, drop and pieces are in the display unit (millimetres on a metric station), the
+  // material's mill length, kerf and trim in inches.
+  const double U = p.unitFactor();
+  const double E =
+      st.shell.machineRecord.WND_LIST_MODE != 0 ? 300 * U : Val(w.lstStartSize.selected());
+  const double mill = p.MAT_STOCK_SIZE[rail] * U;
   double m = mill > 0 ? E / mill : 1;
   if (m > 1 || m == 0) m = 1;
 
@@ -32,12 +36,12 @@ QString Pattern_Segment_List(Station& st, int rail, const QString& dropText, qin
       segment(share(Val(dropText), E, m), dropKept == -1 ? wincolor::Yellow : wincolor::Red);
   const int current = qMax(w.LST_OPT.index, 0);
   for (int i = w.LST_OPT.count() - 1; i >= current; --i) {
-    list += segment(share(p.MAT_SAW_KERF[rail], E, m), wincolor::Red);
+    list += segment(share(p.MAT_SAW_KERF[rail] * U, E, m), wincolor::Red);
     list += segment(share(Val(w.LST_OPT.items[i]), E, m),
                     i == current ? wincolor::Blue : wincolor::Green);
   }
   if (m == 1 && p.MAT_TRIM[rail] != 0 && current == 0)
-    list += segment(share(p.MAT_TRIM[rail], E, m), wincolor::Red);
+    list += segment(share(p.MAT_TRIM[rail] * U, E, m), wincolor::Red);
   return list;
 }
 

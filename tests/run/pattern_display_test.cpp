@@ -4,6 +4,7 @@
 #include "run/pattern_cursor.h"
 #include "run/pattern_display.h"
 #include "run/run_fixture.h"
+#include "services/basic.h"
 #include "services/dialogs.h"
 
 namespace {
@@ -45,6 +46,38 @@ TEST_F(Display, AShortStockIsABarOfItsShareOfTheMillLength) {
   w.LST_OPT.select(0);
   // 72 of 144: half the width; a piece of 36 fills a quarter, and no trim is drawn.
   EXPECT_EQ(Pattern_Segment_List(st, 0, "0", 0), ".0,255,.001,255,.25,16711680,");
+}
+
+// A metric station's bar is the inch station's: the stock, drop and pieces in millimetres
+// against the mill length, kerf and trim in inches.
+TEST_F(Display, AMetricStationDrawsTheBarOfTheSameStockInInches) {
+  struct Case {
+    const char* what;
+    double stock, drop;
+    QStringList pieces;
+    QString segments;
+  } cases[] = {
+      {"a drop of half the mill length", 72, 0, {"36"}, ".0,255,.001,255,.25,16711680,"},
+      {"full stock, with its trim",
+       144,
+       53.6,
+       {"40", "50"},
+       ".372,255,.001,255,.347,65280,.001,255,.278,16711680,.007,255,"},
+  };
+  for (const Case& c : cases) {
+    for (const float uf : {1.0f, 25.4f}) {
+      st.shell.params.METRIC = uf == 1 ? 0 : 1;
+      st.shell.params.UNIT_FACTOR = uf;
+      w.lstStartSize.fill({PlainForm(c.stock * uf)});
+      w.lstStartSize.select(0);
+      QStringList pieces;
+      for (const QString& piece : c.pieces) pieces << PlainForm(Val(piece) * uf);
+      w.LST_OPT.fill(pieces);
+      w.LST_OPT.select(0);
+      EXPECT_EQ(Pattern_Segment_List(st, 0, PlainForm(c.drop * uf), 0), c.segments)
+          << c.what << ", unit factor " << uf;
+    }
+  }
 }
 
 TEST_F(Display, FieldRulesRunOnEveryNewText) {
