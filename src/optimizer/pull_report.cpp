@@ -146,8 +146,11 @@ QList<PullSummaryRow> pullGroup(Station& st, const PullGroup& g, bool withDrops)
     const QStringList entries = runs.split(mark());
     for (int i = 0; i < count; ++i) {
       const QString sum = EXTRACT(entries.value(i), 1, QStringLiteral("\\"));
-      rows.append({g.name, g.finish, sum, QStringLiteral("DROPS USED"), yield, sum,
-                   EXTRACT(entries.value(i), 2, QStringLiteral("\\"))});
+      // The optimizer's stock length is inches; the sticks are shown in the display unit,
+      // as the mill stock's.
+      QString sticks = EXTRACT(entries.value(i), 2, QStringLiteral("\\"));
+      if (p.METRIC != 0) sticks = PlainForm(float(Val(sticks) * p.unitFactor()));
+      rows.append({g.name, g.finish, sum, QStringLiteral("DROPS USED"), yield, sum, sticks});
     }
   }
   Close_Optimizer_Progress(st);

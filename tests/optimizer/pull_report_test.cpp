@@ -247,6 +247,32 @@ TEST_F(PullReport, TheListManagersReportCountsTheSticksOfEachLengthWhereDropsAre
   EXPECT_TRUE(t.read("lenfit.stk").startsWith("1\\ 1 \\110")) << t.read("lenfit.stk").data();
 }
 
+// A metric station's racks, lists and materials hold millimetres: the sticks to pull are
+// shown in millimetres, those cut from drops as those of mill stock.
+TEST_F(PullReport, TheListManagersReportShowsAMetricStationsSticksInMillimetres) {
+  st.shell.params.METRIC = 1;
+  st.shell.params.UNIT_FACTOR = 25.4f;
+  {
+    Database db;
+    ASSERT_TRUE(openStationDatabase(db, st, "MATERIAL.MDB"));
+    ASSERT_TRUE(
+        db.exec("UPDATE EXTRUSION SET STOCK_SIZE = STOCK_SIZE * 25.4, "
+                "SAW_kerf = SAW_kerf * 25.4"));
+  }
+  makeRack("DROPS", {{1, 1, "P1", "WHITE", 2, 2794}});
+  makeList("JOB", {row("P1", "WHITE", 4, 1270), row("P2", "WHITE", 2, 1524)});
+  makeList("PLANNED", {});
+  PRINT_PULL_REPORT2(st, "JOB");
+
+  const QStringList rows = summary();
+  ASSERT_GE(rows.size(), 2) << rows.join("\n").toStdString();
+  EXPECT_TRUE(rows[0].contains("|STOCK ONLY|4876.8|")) << rows[0].toStdString();
+  QStringList lengths;
+  for (int i = 1; i < rows.size(); ++i) lengths << rows[i].split('|')[4];
+  EXPECT_TRUE(lengths.contains("2794")) << lengths.join(",").toStdString();
+  EXPECT_FALSE(lengths.contains("110")) << lengths.join(",").toStdString();
+}
+
 // Sticks of a second stock rack are offered once: the stock racks come in by name, and the
 // drops of the other racks beside them (STOCK2's sticks came in both ways, twice over).
 TEST_F(PullReport, TheListManagersReportOffersEachStockRacksSticksOnce) {
