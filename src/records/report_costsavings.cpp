@@ -107,11 +107,12 @@ void Add_Totals(Section& s, const QString& prefix, Summary summary) {
   }
 }
 
-// Footer lengths are totals in inches, shown in feet (plus `extra`).
-void Lengths_In_Feet(Report& r, const QString& prefix, double extra = 0) {
+// Footer lengths are totals in the display unit (`unitFactor` to the inch: the records of a
+// metric station hold millimetres), shown in feet (plus `extra`).
+void Lengths_In_Feet(Report& r, const QString& prefix, double unitFactor, double extra = 0) {
   for (const char* field : {"TOTAL_STOCK_USED", "TOTAL_DROP_USED", "TOTAL_LENGTH_USED"}) {
     Control& c = r.at(prefix + field);
-    c.value = c.value.toDouble() / 12.0 + extra;
+    c.value = c.value.toDouble() / unitFactor / 12.0 + extra;
   }
 }
 
@@ -190,16 +191,17 @@ ReportPtr Cost_Layout(Station& st, bool byEmployee) {
     *grandTotal = 0;
     rep.orientation = QPageLayout::Landscape;
   };
-  r->onFormat = [outerTotal, grandTotal, byEmployee](Report& rep, Section& s) {
+  const double uf = st.shell.params.unitFactor();
+  r->onFormat = [outerTotal, grandTotal, byEmployee, uf](Report& rep, Section& s) {
     if (s.name == "ghOuter") {
       *outerTotal = 0;
     } else if (s.kind == report::SectionKind::Detail) {
-      Lengths_In_Feet(rep, "txt");
+      Lengths_In_Feet(rep, "txt", uf);
       const double current = Yield_Percent(NULL_CHECK(rep.at("hidYield").value));
       Control& historical = rep.at("txtHISTORICAL_YIELD");
       const double past = Yield_Percent(NULL_CHECK(historical.value));
       const double saving =
-          Cost_Savings(current, past, rep.at("hidTotalLength").value.toDouble(),
+          Cost_Savings(current, past, rep.at("hidTotalLength").value.toDouble() / uf,
                        rep.at("hidWtPerFt").value.toDouble(), rep.value("COST_PER_LB").toDouble());
       rep.at("txtSavings").value = saving;
       *outerTotal += saving;
@@ -211,11 +213,11 @@ ReportPtr Cost_Layout(Station& st, bool byEmployee) {
       rep.at("lblOuterSummary").caption =
           rep.value(byEmployee ? "USER_NAME" : "Machine_No").toString() + " - Summary";
       rep.at("txtOuterSavings").value = *outerTotal;
-      Lengths_In_Feet(rep, "sum");
+      Lengths_In_Feet(rep, "sum", uf);
     } else if (s.kind == report::SectionKind::ReportFooter) {
       rep.at("txtGrandSavings").value = *grandTotal;
       // The by-line grand total has always been shown rounded up by half a cent.
-      Lengths_In_Feet(rep, "all", byEmployee ? 0.0 : 0.005);
+      Lengths_In_Feet(rep, "all", uf, byEmployee ? 0.0 : 0.005);
     }
   };
   return r;

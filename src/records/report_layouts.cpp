@@ -43,6 +43,11 @@ double Cost_Savings(double currentYield, double historicalYield, double totalLen
          costPerPound / 100.0;
 }
 
+// The records hold the drops in the station's display unit: millimetres on a metric station.
+static QString Drop_Unit_Text(const Station& st) {
+  return st.shell.params.METRIC != 0 ? QStringLiteral("mm") : QStringLiteral("in.");
+}
+
 ReportPtr rptStock_Usage(Station& st) {
   auto r = New_Layout(st, "STOCK LENGTHS REQUIRED", "VRO - STOCK USAGE BY LINE");
   Add_Period(*r, false);
@@ -52,7 +57,7 @@ ReportPtr rptStock_Usage(Station& st) {
                    {"QTY", "QTY", 265, 45, "", Qt::AlignRight},
                    {"YIELD", "YIELD", 320, 70, "", Qt::AlignRight},
                    {"CUT OFF", "DROP", 400, 70, kLengths, Qt::AlignRight}});
-  r->detail().addLabel("lblUnit", "in.", {474, 0, 30, 14});
+  r->detail().addLabel("lblUnit", Drop_Unit_Text(st), {474, 0, 30, 14});
   Add_Groups(*r, "Machine_No", "NAME");
   r->databasePath = Station_File(st, "VRO_REPORT.mdb");
   r->onFormat = [&st](Report& rep, Section& s) {
@@ -74,7 +79,7 @@ ReportPtr rptStock_Usage2(Station& st) {
                    {"QUANTITY", "QTY", 220, 70, kLengths, Qt::AlignRight},
                    {"YIELD", "YIELD", 300, 80, "", Qt::AlignRight},
                    {"DROP LENGTH ", "DROP", 390, 80, kLengths, Qt::AlignRight}});
-  r->detail().addLabel("lblUnit", "in.", {474, 0, 30, 14});
+  r->detail().addLabel("lblUnit", Drop_Unit_Text(st), {474, 0, 30, 14});
   Add_Groups(*r, "Machine_No", "NAME");
   const bool site100 = st.shell.machineRecord.Mfg_Number == Build::Site100;
   if (site100) {

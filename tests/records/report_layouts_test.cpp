@@ -143,6 +143,22 @@ TEST_F(ReportLayouts, CostSavingsTotalPerEmployeeAndOverAll) {
             QStringList({"P1 1 92.00% 2", "P2 1 92.00% 2", "P3 1 92.00% 2"}));
 }
 
+// A metric station's records hold millimetres: its feet and savings are the inch station's.
+TEST_F(ReportLayouts, CostSavingsOfAMetricStationCountTheFeetOfItsMillimetres) {
+  st.shell.params.METRIC = 1;
+  st.shell.params.UNIT_FACTOR = 25.4f;
+  AddSummary("P1", "WHITE", "97.00%", 1200 * 25.4, "ANN", "LINE1", 240 * 25.4);
+  for (const bool byEmployee : {true, false}) {
+    ReportPtr r = byEmployee ? rptCOSTSAVINGS(st) : rptCOSTSAVINGS2(st);
+    ASSERT_TRUE(r);
+    const QString texts = Texts(*r);
+    // 1200 inches are 100 ft, 240 of them from drops; (97 - 92) x 100 ft x 1 lb/ft x $2/lb.
+    EXPECT_TRUE(texts.contains("|100.00|")) << texts.toStdString();
+    EXPECT_TRUE(texts.contains("|20.00|")) << texts.toStdString();
+    EXPECT_TRUE(texts.contains("|$10.00|")) << texts.toStdString();
+  }
+}
+
 TEST_F(ReportLayouts, ASecondFinishOfAPartGetsNoCostRowAndIsLeftOut) {
   AddSummary("P1", "WHITE", "95.50%", 1200, "ANN");
   AddSummary("P1", "TAN", "95.50%", 1200, "ANN");
@@ -216,6 +232,15 @@ TEST_F(ReportLayouts, StockUsageTakesTheFiltersAsValuesAndTheWholeLastDay) {
   r = Stock_Usage_Report(st, f);
   Texts(*r);
   EXPECT_EQ(r->rowCount(), 0);
+}
+
+// A metric station's records hold its drops in millimetres, and its reports say so.
+TEST_F(ReportLayouts, TheStockUsageLayoutsNameTheUnitOfTheDrops) {
+  for (const qint16 metric : {0, 1}) {
+    st.shell.params.METRIC = metric;
+    EXPECT_EQ(rptStock_Usage(st)->at("lblUnit").caption, metric ? "mm" : "in.");
+    EXPECT_EQ(rptStock_Usage2(st)->at("lblUnit").caption, metric ? "mm" : "in.");
+  }
 }
 
 TEST_F(ReportLayouts, OnBuild25StockUsageGathersEveryRecordTable) {
