@@ -74,10 +74,12 @@ void recordManualCut(Station& st) {
     Write_Error_Log(st, QStringLiteral("MAN TIME ERROR - %1-Start ").arg(seconds) +
                             man.Last_Cut_Time.toString(QStringLiteral("h:mm:ss AP")) +
                             QStringLiteral("-STOP "));
-  QString length = man.head[0].Pos;
+  // The logs count inches (and feet of them); the box holds millimetres on a metric station.
+  const QString inches = PlainForm(Box_Number(man.head[0].Pos) / unitFactor(st));
+  QString length = inches;
   QString secondsText = QString::number(seconds);
   UPDATE_MAN_LOG(st, length, secondsText);
-  length = man.head[0].Pos;
+  length = inches;
   if (Box_Number(length) != 0) ADD_FULL_MAN_LOG(st, length, QString::number(seconds));
   man.Last_Cut_Time = now;
 }

@@ -76,6 +76,27 @@ TEST_F(ManualActions, OnBuild25EveryStopPositionCutIsLoggedWithItsTime) {
   EXPECT_TRUE(QString::fromLatin1(t.read("error.log")).contains("MAN TIME ERROR - 1600-Start "));
 }
 
+// The logs count inches and feet: a metric station's 1016 mm cut is 40 in. there (it went in
+// as 1016 in., over the logs' limits, and was counted as a cut of nothing or of 150 in.).
+TEST_F(ManualActions, OnBuild25AMetricCutIsLoggedInInches) {
+  stopPosition();
+  st.shell.machineRecord.Mfg_Number = Build::Site25;
+  st.shell.params.METRIC = 1;
+  st.shell.params.UNIT_FACTOR = 25.4f;
+  st.manual.Last_Cut_Time = st.clock().now().time();
+  st.manual.head[0].Pos = "1016";
+  st.manual.head[0].Text7 = "1";
+  {
+    Database db;
+    ASSERT_TRUE(db.create(t.path("OPTIONS.MDB")));
+  }
+  Manual_Position_Head(st);
+  EXPECT_EQ(Query_Texts(t.path("OPTIONS.MDB"), "SELECT Linear_FT FROM FULL_MAN_LOG"),
+            QStringList{"40.0"});
+  EXPECT_EQ(Query_Texts(t.path("OPTIONS.MDB"), "SELECT Linear_FT FROM MAN_LOG"),
+            QStringList{"3.3"});
+}
+
 TEST_F(ManualActions, ManualCutSawsOnlyAfterContinueWithoutAStop) {
   stopPosition();
   st.manual.head[0].Pos = "8";
