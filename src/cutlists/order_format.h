@@ -78,7 +78,7 @@ struct OrderParse {
   std::vector<BinLocationUpdate> binLocations;
   bool updateBinLocation = false;    // run the order database's "UpdateBinLocation" afterwards
   bool otherMachine = false;         // a remote file for another machine: left as it is
-  std::optional<float> stockLength;  // the stock length of rail 1 that a remote file sets
+  std::optional<float> stockLength;  // the stock length of rail 1 that a remote file sets, inches
   QStringList notices;               // told to the operator once the list is stored
   int errorLine = 0;                 // from 1; 0 when the file was read
   QString errorUnit = QStringLiteral("LINE");  // what errorLine counts: lines or records

@@ -159,7 +159,8 @@ bool RemoteParse::patternOf(int index, Pattern& p) {
     out_.fail(index + 1, QStringLiteral("Remote File Error"), kRecord);
     return false;
   }
-  out_.stockLength = stockLength(p.stock);
+  // The rail's mill length is kept in inches, whatever unit the list shows.
+  out_.stockLength = float(p.stock / 32.0);
   return true;
 }
 

@@ -52,6 +52,18 @@ TEST(RemoteOrders, PatternFileWritesEachPatternAsOftenAsItIsCut) {
   EXPECT_EQ(got.stockLength, 144.0f);
 }
 
+// A metric station's list holds millimetres; the rail's mill length stays in inches (it took
+// the millimetres, and the next optimization offered a stick of 3657.6 in.).
+TEST(RemoteOrders, OnAMetricStationTheRailsMillLengthStaysInInches) {
+  OrderFormat f = wndFormat();
+  f.unitFactor = 25.4f;
+  f.metric = true;
+  const OrderParse got = MERGE_REMOTE(twoPatterns(), "orders/B1/order.wnd", f);
+  ASSERT_FALSE(got.rows.empty());
+  EXPECT_EQ(got.rows.back().LENGTH, 1270.0f);  // 50 in.
+  EXPECT_EQ(got.stockLength, 144.0f);
+}
+
 TEST(RemoteOrders, MachineNumberOfTheHeader) {
   struct Case {
     QString machineNo;
