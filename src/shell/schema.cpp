@@ -37,10 +37,18 @@ void MakeColumn(Database& db, const QString& table, const ColumnDef& column) {
   }
 }
 
-void AddMissingColumns(Database& db, const QString& table, const QList<ColumnDef>& columns) {
-  if (!db.tableExists(table)) return;
-  for (const ColumnDef& column : columns)
-    if (!db.hasColumn(table, column.name)) db.addColumn(table, column);
+// Adds (`make` false) or makes (true) the columns of one table, all in one transaction: a
+// start cut short leaves the table as it was, and the next start upgrades it whole. A change
+// that fails is passed over; the others are kept.
+void UpgradeTable(Database& db, const QString& table, const QList<ColumnDef>& columns, bool make) {
+  if (!db.tableExists(table) || !db.transaction()) return;
+  for (const ColumnDef& column : columns) {
+    if (make)
+      MakeColumn(db, table, column);
+    else if (!db.hasColumn(table, column.name))
+      db.addColumn(table, column);
+  }
+  if (!db.commit()) db.rollback();
 }
 
 bool InsertRow(Database& db, const TableDef& table, const QVariantList& row) {
@@ -74,7 +82,7 @@ void UPGRADE_DATABASES(Station& st) {
   {
     Database db;
     if (OpenIn(st, db, "MATERIAL.MDB"))
-      AddMissingColumns(db, "EXTRUSION", ExtrusionUpgradeColumns());
+      UpgradeTable(db, "EXTRUSION", ExtrusionUpgradeColumns(), false);
   }
 
   Create_USER_TABLE(st, "USER_LOG");
@@ -84,13 +92,15 @@ void UPGRADE_DATABASES(Station& st) {
   if (build == Build::Site25) {
     Database db;
     if (OpenIn(st, db, "CUTLIST.MDB")) {
-      for (const ColumnDef& c :
-           {CutlistBatchColumn(255), CutlistOrderColumn(), CutlistRemarksColumn(ColumnType::Text)})
-        MakeColumn(db, "CUTLIST", c);
+      UpgradeTable(
+          db, "CUTLIST",
+          {CutlistBatchColumn(255), CutlistOrderColumn(), CutlistRemarksColumn(ColumnType::Text)},
+          true);
       for (const char* table : {"Final_LIST", "FINAL_LIST0", "FINAL_LIST1", "RECUTS"})
-        for (const ColumnDef& c : {CutlistBatchColumn(100), CutlistOrderColumn(),
-                                   CutlistRemarksColumn(ColumnType::Text)})
-          MakeColumn(db, table, c);
+        UpgradeTable(
+            db, table,
+            {CutlistBatchColumn(100), CutlistOrderColumn(), CutlistRemarksColumn(ColumnType::Text)},
+            true);
     }
   }
 
@@ -98,8 +108,8 @@ void UPGRADE_DATABASES(Station& st) {
     Database db;
     if (OpenIn(st, db, "CUTLIST.MDB")) {
       for (const char* table : {"CUTLIST", "Final_LIST", "FINAL_LIST0", "FINAL_LIST1"})
-        for (const ColumnDef& c : {CutlistOrderColumn(), CutlistRemarksColumn(ColumnType::Memo)})
-          MakeColumn(db, table, c);
+        UpgradeTable(db, table, {CutlistOrderColumn(), CutlistRemarksColumn(ColumnType::Memo)},
+                     true);
     }
   }
 
@@ -107,8 +117,7 @@ void UPGRADE_DATABASES(Station& st) {
 
   if (st.shell.NETWORKED_STATION != 0 || build == Build::Site25 || build == Build::Site10) {
     Database db;
-    if (OpenIn(st, db, "OPTIONS.MDB"))
-      for (const ColumnDef& c : OptionsNetworkColumns()) MakeColumn(db, "OPTIONS", c);
+    if (OpenIn(st, db, "OPTIONS.MDB")) UpgradeTable(db, "OPTIONS", OptionsNetworkColumns(), true);
   }
 }
 

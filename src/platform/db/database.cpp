@@ -452,7 +452,9 @@ bool Database::alterColumn(const QString& table, const ColumnDef& column) {
     defs << columnSql(c);
     names << quoteIdentifier(c.name);
   }
-  if (!transaction()) return false;
+  // A savepoint: all of it or none, on its own or inside the caller's transaction.
+  const QString savepoint = QStringLiteral("cl_alter_column");
+  if (!exec(QStringLiteral("SAVEPOINT ") + savepoint)) return false;
   const bool ok =
       exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(tmp), defs.join(", "))) &&
       exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
@@ -462,10 +464,11 @@ bool Database::alterColumn(const QString& table, const ColumnDef& column) {
                .arg(quoteIdentifier(tmp), quoteIdentifier(table)));
   if (!ok) {
     const DbError e = error_;
-    rollback();
+    exec(QStringLiteral("ROLLBACK TO ") + savepoint);
+    exec(QStringLiteral("RELEASE ") + savepoint);
     return fail(e);
   }
-  return commit();
+  return exec(QStringLiteral("RELEASE ") + savepoint);
 }
 
 // --- linked tables ---

@@ -116,7 +116,7 @@ class Database {
   bool hasColumn(const QString& table, const QString& column, const QString& schema = {});
   bool addColumn(const QString& table, const ColumnDef& column, const QString& schema = {});
   // Gives an existing column a new type and width, keeping its values; adds it when the
-  // table has none of that name.
+  // table has none of that name. All or nothing, also inside a transaction().
   bool alterColumn(const QString& table, const ColumnDef& column);
 
   // --- linked tables: a table of another database file used as if it were here ---
