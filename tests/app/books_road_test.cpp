@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QPushButton>
 #include <cmath>
+#include <deque>
+#include <functional>
 #include <map>
 
 #include "app/main_menu.h"
@@ -37,41 +39,60 @@ struct BooksRoad : DemoStationTest {
     menu->Timer1_Timer();
     t.dialogs->always("INSERT EXTENSION JIG", msgbox::Ok);
     t.dialogs->always("Place ", msgbox::Ok);  // where a drop goes
+    t.dialogs->always("LIST COMPLETED", msgbox::Ok);
   }
 
-  // Imports both order files into a new list and cuts every part of it, one SELECT PART and
-  // ON LINE after the other, until the list is complete. The list's name.
+  // Imports both order files into a new list and cuts every part of it. The list's name.
   QString cutBothOrders() {
-    Station& st = *t;
     const MergeOutcome merged = MERGE_FILES(
-        st, {t.path("orders"), {"ORDER1001.csv", "ORDER1002.csv"}, {0, 1}, std::nullopt});
+        *t, {t.path("orders"), {"ORDER1001.csv", "ORDER1002.csv"}, {0, 1}, std::nullopt});
     EXPECT_FALSE(merged.listName.isEmpty());
-    if (merged.listName.isEmpty() || !NGO(st, merged.listName)) return {};
-    t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
+    if (merged.listName.isEmpty() || !cutList(merged.listName)) return {};
+    return merged.listName;
+  }
+
+  // What happens to the run once the counters have counted `pieces` pieces: false when the
+  // program goes down there.
+  struct Interruption {
+    int pieces;
+    std::function<bool(frmOPTIMIZE&)> act;
+  };
+  std::deque<Interruption> interruptions;
+
+  // GO on the list, then one SELECT PART and ON LINE after the other until the list is
+  // complete; false when that did not come to pass.
+  bool cutList(const QString& list) {
+    Station& st = *t;
+    if (!NGO(st, list)) return false;
     for (int part = 0; part < 20 && OpenWindow("LIST_SELECT"); ++part) {
       OpenWindow("LIST_SELECT")->findChild<QPushButton*>("sscmdSELECT_PART")->click();
       auto* screen = qobject_cast<frmOPTIMIZE*>(OpenWindow("frmOPTIMIZE"));
       const RailWork& w = st.run.rail[0];
       if (!screen || w.LST_OPT.count() == 0) {
         ADD_FAILURE() << "no plan for " << st.shell.params.CUR_PART_NAME[0].toStdString();
-        return {};
+        return false;
       }
       screen->rail(0).sscmdDriveReady->click();
       bool done = false;
       for (int tick = 0; tick < 3000 && !done; ++tick) {
         screen->engine().tmrProcessEngineOPT_Timer();
         t.clock->advance(200);
+        if (!interruptions.empty() &&
+            number("VRORPT.MDB", "SELECT PIECES FROM CURRENT") >= interruptions.front().pieces) {
+          const Interruption now = interruptions.front();
+          interruptions.pop_front();
+          if (!now.act(*screen)) return false;
+        }
         done = st.run.RAIL_ONLINE[0] == 0 && w.txtSTATUS == "EMPTY MACHINE --PATTERN Complete";
       }
       if (!done) {
         ADD_FAILURE() << st.shell.params.CUR_PART_NAME[0].toStdString() << " "
                       << st.cutlists.CUR_FINISH.toStdString()
                       << " stopped at: " << w.txtSTATUS.toStdString();
-        return {};
+        return false;
       }
     }
-    EXPECT_TRUE(t.dialogs->allAnswered()) << "the list is complete";
-    return merged.listName;
+    return t.dialogs->seenTexts().contains("LIST COMPLETED");
   }
 
   QStringList q(const QString& db, const QString& sql) { return Query_Texts(t.path(db), sql); }
@@ -102,6 +123,21 @@ struct BooksRoad : DemoStationTest {
     return pieces;
   }
   int labelFiles() { return QDir(t.path("labels")).entryList({"*.prn"}, QDir::Files).size(); }
+
+  // Every piece of the list is cut once: booked in its row, recorded, counted and tagged.
+  void expectEveryPieceOnce(const QString& list) {
+    const QStringList pieces = listPieces(list);
+    EXPECT_EQ(pieces.size(), 25) << "the quantities of both order files";
+    EXPECT_EQ(number("cutlist.mdb",
+                     QString("SELECT count(*) FROM \"%1\" WHERE QTY_CUT <> QTY").arg(list)),
+              0);
+    EXPECT_EQ(partRows(0, "NAME, FINISH, LENGTH, BIN_INFO"), pieces);
+    for (const char* counters : {"CURRENT", "TOTAL"})
+      EXPECT_EQ(q("VRORPT.MDB", QString("SELECT PIECES, CUTS FROM %1").arg(counters)),
+                QStringList{"25 25"})
+          << counters;
+    EXPECT_EQ(labelFiles(), 25) << "a tag for every piece";
+  }
 };
 
 // The demo station as it comes: the list's own patterns on mill stock, no drop racks. Every
@@ -112,21 +148,50 @@ TEST_F(BooksRoad, TheOrdersCutToTheEndAgreeInListRecordsCountersAndTags) {
   const QString list = cutBothOrders();
   ASSERT_FALSE(list.isEmpty());
 
-  const QStringList pieces = listPieces(list);
-  EXPECT_EQ(pieces.size(), 25) << "the quantities of both order files";
-  EXPECT_EQ(
-      number("cutlist.mdb", QString("SELECT count(*) FROM \"%1\" WHERE QTY_CUT <> QTY").arg(list)),
-      0);
-  EXPECT_EQ(partRows(0, "NAME, FINISH, LENGTH, BIN_INFO"), pieces);
+  expectEveryPieceOnce(list);
   const int sticks = number("VRO_REPORT.MDB", "SELECT count(*) FROM OPTIMIZATION");
   EXPECT_GT(sticks, 0);
   EXPECT_EQ(partRows(1, "NAME").size(), sticks) << "a stock record for every pattern";
   for (const char* counters : {"CURRENT", "TOTAL"})
-    EXPECT_EQ(
-        q("VRORPT.MDB", QString("SELECT PIECES, CUTS, PATTERNS, NO_STICKS FROM %1").arg(counters)),
-        QStringList{QString("25 25 %1 %1").arg(sticks)})
+    EXPECT_EQ(q("VRORPT.MDB", QString("SELECT PATTERNS, NO_STICKS FROM %1").arg(counters)),
+              QStringList{QString("%1 %1").arg(sticks)})
         << counters;
-  EXPECT_EQ(labelFiles(), 25) << "a tag for every piece";
+}
+
+// The same orders, with the run stopped by STOP in the middle of a pattern and put on line
+// again, and later the program going down in the middle of a part and started anew, where
+// GO on the list brings what is left to cut. Every piece is still cut, booked, recorded,
+// counted and tagged once. (A stick loaded again after a stop, or after the new start, has
+// its stock record each time: those records count loads.)
+TEST_F(BooksRoad, AStopAndANewStartOfTheProgramMidListLoseAndDoubleNoPiece) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  const auto tick = [this](frmOPTIMIZE& screen) {
+    screen.engine().tmrProcessEngineOPT_Timer();
+    t.clock->advance(200);
+  };
+  interruptions = {{4,  // in the second pattern of the first part
+                    [&](frmOPTIMIZE& screen) {
+                      screen.findChild<QPushButton*>("SSCommand8")->click();  // STOP
+                      for (int i = 0; i < 5; ++i) tick(screen);
+                      EXPECT_EQ(t->run.RAIL_ONLINE[0], 0);
+                      screen.rail(0).sscmdDriveReady->click();
+                      return true;
+                    }},
+                   {14, [](frmOPTIMIZE&) { return false; }}};
+  const MergeOutcome merged =
+      MERGE_FILES(*t, {t.path("orders"), {"ORDER1001.csv", "ORDER1002.csv"}, {0, 1}, std::nullopt});
+  ASSERT_FALSE(merged.listName.isEmpty());
+  ASSERT_FALSE(cutList(merged.listName));
+  ASSERT_TRUE(interruptions.empty());
+  EXPECT_GT(
+      number("cutlist.mdb", QString("SELECT sum(QTY - QTY_CUT) FROM \"%1\"").arg(merged.listName)),
+      0);
+
+  CloseWindows();
+  restart(t);
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(cutList(merged.listName));
+  expectEveryPieceOnce(merged.listName);
 }
 
 // With drop tracking and the optimizer on, a rack of drops and a stock rack of every part's
