@@ -156,9 +156,15 @@ void READ_PREOPTIMIZED_FILE(Station& st, int& rail) {
 void READ_PREOPTIMIZED_MULTIPLE_FILE(Station& st, int& rail) {
   rail = 0;
   const Parameters& p = st.shell.params;
+  // The part and finish compare as the list's query compares them, without regard to case:
+  // the material's name of a list's "p1" is "P1", and its rows were all left out of the plan.
+  const auto same = [](const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+  };
   std::vector<CUTLIST_RECORD> rows;
   for (const CUTLIST_RECORD& r : workRows(st, QStringLiteral("NAME, PATTERN, LENGTH, rowid")))
-    if (r.NAME == p.CUR_PART_NAME[0] && r.FINISH == st.cutlists.CUR_FINISH) rows.push_back(r);
+    if (same(r.NAME, p.CUR_PART_NAME[0]) && same(r.FINISH, st.cutlists.CUR_FINISH))
+      rows.push_back(r);
 
   st.run.rail[0].clearPieceLists();
   std::vector<CUTLIST_RECORD> plan;

@@ -59,14 +59,25 @@ TEST_F(ListPatterns, AWindowListKeepsItsPatternsAndTheirStockLengths) {
 }
 
 TEST_F(ListPatterns, Build16CutsRowsInStacksOfSix) {
-  st.shell.machineRecord.Mfg_Number = 16;
-  railPieces(0, {{50, 13, "A"}, {40, 4, "B"}, {30, 2, "C", "O1", "R", 2}});
-  build();
-  // In name, pattern and length order; the rows of one list pattern share their stacks'
-  // patterns.
-  EXPECT_EQ(planText(), QStringList({"1:40x4", "1:50x6", "2:50x6", "3:50x1", "4:30x2"}));
-  EXPECT_EQ(pull().size(), 4);
-  EXPECT_EQ(st.run.rail[0].Text12, "4");
+  // The rail's part and finish as the list writes them, or in another letter case (the
+  // material master's name found for the list's "p1"): the same rows.
+  for (const auto& [part, finish] : {std::pair{"P1", "WHITE"}, std::pair{"p1", "White"}}) {
+    SCOPED_TRACE(part);
+    PlanStation f;
+    f.st.shell.params.OPTIMIZE = 0;
+    f.st.shell.machineRecord.Mfg_Number = 16;
+    f.st.shell.params.CUR_PART_NAME[0] = part;
+    f.st.cutlists.CUR_FINISH = finish;
+    f.railPieces(0, {{50, 13, "A"}, {40, 4, "B"}, {30, 2, "C", "O1", "R", 2}});
+    Determine_Uniques(f.st, 0);
+    int rail = 0;
+    READ_PREOPTIMIZED_FILE(f.st, rail);
+    // In name, pattern and length order; the rows of one list pattern share their stacks'
+    // patterns.
+    EXPECT_EQ(f.planText(), QStringList({"1:40x4", "1:50x6", "2:50x6", "3:50x1", "4:30x2"}));
+    EXPECT_EQ(f.pull().size(), 4);
+    EXPECT_EQ(f.st.run.rail[0].Text12, "4");
+  }
 }
 
 }  // namespace
