@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QMap>
+#include <QSettings>
 
 #include "cutlists/cutlist_store.h"
 #include "platform/db/database.h"
@@ -60,19 +61,41 @@ bool holdsBatch(Database& db, const QString& list, const QString& batch) {
 
 // M: as a transfer found it. A connection that the transfer makes is dropped when the transfer
 // ends, however it ends: left in place it would take the next transfer to this station, whatever
-// station is typed then. M: set up for the station beforehand stays.
+// station is typed then. M: set up for the station beforehand stays. What M: was is noted in the
+// settings before it is connected, so that a transfer cut short (power lost, program killed
+// while "Batch Transferred." waits) is undone by the next one instead of leaving M: on the
+// station it was sending to.
 class TransferDrive {
  public:
-  explicit TransferDrive(Station& st) : st_(st), before_(st.settings.value(kKey)) {}
+  explicit TransferDrive(Station& st) : st_(st) {
+    const QVariant held = QSettings(st_.settings.fileName(), QSettings::IniFormat).value(kHeld);
+    if (held.isValid()) restore(held);
+    before_ = st_.settings.value(kKey);
+  }
   ~TransferDrive() {
-    if (connected_) st_.settings.setValue(kKey, before_);
+    if (connected_) restore(before_);
   }
   TransferDrive(const TransferDrive&) = delete;
   TransferDrive& operator=(const TransferDrive&) = delete;
-  void connecting() { connected_ = true; }
+  void connecting() {
+    if (!connected_) st_.settings.setValue(kHeld, before_.isValid() ? before_ : QString());
+    connected_ = true;
+  }
 
  private:
   static inline const QString kKey = QStringLiteral("drives/M");  // the station settings' key
+  static inline const QString kHeld = QStringLiteral("transfer/driveM");
+
+  // M: as `value` says (unset when empty), then the note goes, in one write of the settings.
+  void restore(const QVariant& value) {
+    QSettings s(st_.settings.fileName(), QSettings::IniFormat);
+    if (value.toString().isEmpty())
+      s.remove(kKey);
+    else
+      s.setValue(kKey, value);
+    s.remove(kHeld);
+  }
+
   Station& st_;
   QVariant before_;
   bool connected_ = false;

@@ -138,10 +138,9 @@ TEST_F(BatchTransfer, FailuresChangeNothing) {
   QUENTHOLME_TRANSFER_BATCH(st, 0);
 }
 
-// M: mapped by a transfer leads to the station typed for that transfer only: the next transfer
-// to another station must not find the first station's cut lists still behind M:.
-TEST_F(BatchTransfer, EachTransferReachesTheStationTypedForIt) {
-  QTemporaryDir mounts;
+// Shares of the stations LINE2 and LINE3, each holding an empty list JOB, mounted under `mounts`
+// as the station's mount table tells; M: is not set.
+void mountStations(Station& st, const QTemporaryDir& mounts) {
   for (const QString& station : {QString("LINE2"), QString("LINE3")}) {
     ASSERT_TRUE(QDir(mounts.path()).mkpath(station));
     Database db;
@@ -158,7 +157,13 @@ TEST_F(BatchTransfer, EachTransferReachesTheStationTypedForIt) {
   info.close();
   st.settings.setValue("network/mountTable", table);
   st.settings.setDriveFolder('M', QString());
+}
 
+// M: mapped by a transfer leads to the station typed for that transfer only: the next transfer
+// to another station must not find the first station's cut lists still behind M:.
+TEST_F(BatchTransfer, EachTransferReachesTheStationTypedForIt) {
+  QTemporaryDir mounts;
+  ASSERT_NO_FATAL_FAILURE(mountStations(st, mounts));
   auto there = [&](const QString& station) {
     Database db;
     db.open(mounts.filePath(station + "/cutlist.MDB"));
@@ -211,6 +216,44 @@ TEST(BatchTransferCrash, TheBatchLeavesAndArrivesTogether) {
     const bool moved = here.scalar("SELECT QTY_CUT FROM JOB").toInt() == 2;
     // Marked for a round and not moved yet: the other station holds the round before.
     EXPECT_EQ(there.scalar("SELECT REMARKS FROM JOB").toInt(), moved ? round : round - 1);
+  }
+}
+
+// A child sending batch 5 to LINE2, M: connected by each of its transfers, is killed at random
+// (as a power cut would stop it while "Batch Transferred." waits): the next transfer, typed for
+// LINE3, reaches LINE3, and M: is dropped after it.
+TEST(BatchTransferCrash, TheNextTransferReachesTheStationTypedForIt) {
+  TestStation t;
+  QTemporaryDir mounts;
+  ASSERT_NO_FATAL_FAILURE(mountStations(*t, mounts));
+  std::vector<CUTLIST_RECORD> rows;
+  for (int i = 0; i < 300; ++i) rows.push_back(row(QString("P%1").arg(i), "5", 2, 0));
+  {
+    Database db;
+    ASSERT_TRUE(openCutlistDatabase(*t, db));
+    ASSERT_TRUE(makeCutlistTable(*t, db, {"JOB", false}));
+    ASSERT_TRUE(appendCutlistRows(db, "JOB", rows));
+  }
+  const auto round = [&](const QString& at) {
+    Database db;
+    if (at.isEmpty())
+      openCutlistDatabase(*t, db);
+    else
+      db.open(mounts.filePath(at + "/cutlist.MDB"));
+    return db.scalar("SELECT group_concat(DISTINCT REMARKS) FROM JOB").toString();
+  };
+  QRandomGenerator random(20261217);
+  for (int kill = 0; kill < 8; ++kill) {
+    SCOPED_TRACE(kill);
+    ASSERT_NO_FATAL_FAILURE(
+        Kill_Child_Mid_Write(CUTLISTS_TRANSFER_WRITER, {t.dir.path()}, random, 200000));
+    t.dialogs->expect("ENTER THE BATCH NUMBER", msgbox::Ok, "5");
+    t.dialogs->expect("Enter the Station To Transfer Batches to.", msgbox::Ok, "LINE3");
+    t.dialogs->expect("Batch Transferred.", msgbox::Ok);
+    QUENTHOLME_TRANSFER_BATCH(*t, 0);
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    EXPECT_EQ(round("LINE3"), round({})) << "the batch as it stands here went to LINE3";
+    EXPECT_FALSE(t->settings.driveFolder('M'));
   }
 }
 
