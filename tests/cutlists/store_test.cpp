@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "common/kill_child.h"
 #include "common/test_station.h"
 #include "cutlists/cutlist_store.h"
 #include "cutlists/frm_cutlist.h"
 #include "platform/db/database.h"
 #include "platform/db/station_db.h"
+
+#include <QRandomGenerator>
 
 namespace {
 
@@ -227,4 +230,54 @@ TEST(CutlistStore, RemoveOldListsByTheirCreationDate) {
     EXPECT_TRUE(after.db.tableExists(kept)) << kept;
   // The dates are the system's own record and no list.
   EXPECT_TRUE(isReservedListName(kListDatesTable));
+}
+
+static const char* const kOldListsVariable = "CUTLINE_OLD_LISTS";
+
+// The child of the test below: removes the old lists of the folder it is given, again and
+// again (the first time drops them, then finds none), until it is killed.
+TEST(OldListsWriter, RemovesUntilKilled) {
+  const auto st = Test_Child_Station(kOldListsVariable);
+  if (!st) GTEST_SKIP() << "runs only as the child of AKilledRemovalOfOldListsDropsAllOrNone";
+  for (;;) REMOVE_OLD_DATABASE_TABLES(*st, "cutlist.mdb", 28);
+}
+
+// The removal of old lists killed part way drops every old list with its date, or none: a list
+// gone with its date kept, or a date gone with its list kept, never remains.
+TEST(CutlistStore, AKilledRemovalOfOldListsDropsAllOrNone) {
+  TestStation t;
+  constexpr int kOld = 1500;
+  const QDateTime now = ManualClock().now();
+  const auto makeLists = [&] {
+    t.clock->setNow(now.addDays(-40));
+    Lists l(*t);
+    ASSERT_TRUE(l.db.transaction());
+    for (int i = 0; i < kOld; ++i) {
+      const QString name = QString("OLD%1").arg(i);
+      if (!l.db.tableExists(name)) ASSERT_TRUE(makeCutlistTable(*t, l.db, {name, false}));
+    }
+    ASSERT_TRUE(l.db.commit());
+  };
+  t.clock->setNow(now.addDays(-5));
+  CREATE_DB_CUTLIST_TABLE(*t, "RECENT", cutlistDatabasePath(*t));
+  ASSERT_NO_FATAL_FAILURE(makeLists());
+
+  QRandomGenerator random(1217);
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_NO_FATAL_FAILURE(Kill_Child_Mid_Write(
+        {"OldListsWriter.RemovesUntilKilled", kOldListsVariable, t.dir.path()}, random, 400000));
+    Lists l(*t);
+    ASSERT_TRUE(l.db.quickCheck());
+    const QStringList tables = l.db.tables();
+    const int lists = int(tables.filter(QRegularExpression("^OLD\\d+$")).size());
+    const int dates = l.db.scalar("SELECT count(*) FROM " + quoteIdentifier(kListDatesTable) +
+                                  " WHERE NAME LIKE 'OLD%'")
+                          .toInt();
+    EXPECT_TRUE(lists == kOld || lists == 0) << lists << " old lists left";
+    EXPECT_EQ(dates, lists) << "each old list keeps its date, and only those";
+    EXPECT_TRUE(tables.contains("RECENT"));
+    l.db.close();
+    if (lists == 0) ASSERT_NO_FATAL_FAILURE(makeLists());
+  }
 }
