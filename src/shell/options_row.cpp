@@ -29,7 +29,7 @@ void reportStep(Station& st, const DbError& e) {
 }
 
 // Defines table OPTIONS and adds its one row from the values held.
-void createOptionsTable(Station& st, Database& db, bool report) {
+void fillOptionsTable(Station& st, Database& db, bool report) {
   if (!db.createTable(kTable, optionsColumns())) {
     if (report) reportStep(st, db.lastError());
     return;
@@ -51,6 +51,16 @@ void createOptionsTable(Station& st, Database& db, bool report) {
   for (const auto& [column, value] : rest) {
     db.exec(QStringLiteral("UPDATE OPTIONS SET %1 = ?").arg(quoteIdentifier(column)), {value});
   }
+}
+
+// The table and its row go in one transaction: a start cut short (power lost, program killed)
+// leaves no row whose later columns are still empty, which the next start would take for the
+// operator's options (optimizing, labels and drop tracking off). A step that fails is still
+// passed over and what went before it kept.
+void createOptionsTable(Station& st, Database& db, bool report) {
+  const bool together = db.transaction();
+  fillOptionsTable(st, db, report);
+  if (together && !db.commit()) db.rollback();
 }
 
 QVariant firstRowId(Database& db) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <functional>
+
+#include "common/kill_child.h"
 
 #include "platform/db/database.h"
 #include "services/codepage.h"
@@ -109,6 +112,51 @@ TEST(OptionsRow, DamagedDatabaseIsRestoredFromItsCopy) {
     ASSERT_TRUE(db.open(t.path("OPTIONS.mdb")));
     EXPECT_TRUE(db.tableExists("CUTTER"));
     EXPECT_FALSE(db.scalar("SELECT count(*) FROM OPTIONS").isNull());
+  }
+}
+
+const char* const kOptionsVariable = "CUTLINE_OPTIONS_WRITER";
+
+// The child of the test below: makes OPTIONS.mdb anew as a first start does, again and again
+// until it is killed.
+TEST(OptionsWriter, WritesUntilKilled) {
+  const auto st = Test_Child_Station(kOptionsVariable);
+  if (!st) GTEST_SKIP() << "runs only as the child of AKilledFirstStartLeavesAWholeRowOrNone";
+  Parameters& p = st->shell.params;
+  p.OPTIMIZE = -1;
+  p.PRINT_LABELS = 1;
+  p.TRIM_FLAG = 1;
+  p.DROP_TRACKING = -1;
+  p.NETWORK_PATH = "D:\\ORDERS";
+  const QString path = st->files.path("OPTIONS.mdb");
+  for (;;) {
+    QFile::remove(path);
+    Check_Options_DB(*st);
+  }
+}
+
+// Killed while it makes the options database, a first start leaves the row with every option
+// it was given, or no row at all (which the next start makes): never a row whose later columns
+// are still empty, which the next start would read as optimizing, labels and tracking off.
+TEST(OptionsRow, AKilledFirstStartLeavesAWholeRowOrNone) {
+  TestStation t;
+  QRandomGenerator random(1217);
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_NO_FATAL_FAILURE(Kill_Child_Mid_Write(
+        {"OptionsWriter.WritesUntilKilled", kOptionsVariable, t.dir.path()}, random, 300000));
+    Database db;
+    if (!QFile::exists(t.path("OPTIONS.mdb"))) continue;
+    ASSERT_TRUE(db.open(t.path("OPTIONS.mdb")));
+    ASSERT_TRUE(db.quickCheck());
+    if (!db.tableExists("OPTIONS")) continue;
+    auto q = db.select(
+        "SELECT OPTIMIZE, NETWORK_PATH, Print_Labels, TRIM_FLAG, DROP_TRACKING FROM OPTIONS");
+    ASSERT_TRUE(q);
+    if (!q->next()) continue;
+    QStringList row;
+    for (int i = 0; i < 5; ++i) row << q->value(i).toString();
+    EXPECT_EQ(row.join(' ').toStdString(), "-1 D:\\ORDERS -1 -1 -1");
   }
 }
 
