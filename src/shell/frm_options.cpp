@@ -82,6 +82,13 @@ QString serverFile(Station& st) {
   return st.files.path(QStringLiteral("ini/network.ini"));
 }
 
+// A file DONE could not write: the values hold until the program ends, and the operator must
+// know that the next start will not have them.
+void notSaved(Station& st, const QString& name) {
+  Log_Fault(st, QStringLiteral("VRO OPTIONS: ") + name + QStringLiteral(" cannot be written"));
+  MsgBox(st.dialogs(), QStringLiteral("UNABLE TO SAVE ") + name, msgbox::OkOnly | msgbox::Critical);
+}
+
 }  // namespace
 
 OptionsForm Options_Load(Station& st) {
@@ -148,7 +155,7 @@ bool Options_Done(Station& st, OptionsForm& form) {
   if (serverShown(st)) {
     QDir().mkpath(QFileInfo(serverFile(st)).absolutePath());
     if (!writeTextFileAtomic(serverFile(st), form.server + QStringLiteral("\r\n")))
-      Log_Fault(st, QStringLiteral("VRO OPTIONS: ini\\network.ini cannot be written"));
+      notSaved(st, QStringLiteral("network.ini"));
     if (isSite25(st)) {
       p.OPTIMIZE = p.DROP_TRACKING = p.ENABLE_REPORTING = p.INVENTORY_CONTROL = -1;
       st.shell.options.DROPS_FIRST = -1;
@@ -162,7 +169,7 @@ bool Options_Done(Station& st, OptionsForm& form) {
     m.Decel_Dist = float(Typed_Length(form.decelDist));
     m.DECEL_RATE = float(Val(form.decelRate));
   }
-  WriteKelvane(st);
+  if (!WriteKelvane(st)) notSaved(st, QStringLiteral("kelvane.fle"));
   Update_defaults(st);
   return true;
 }

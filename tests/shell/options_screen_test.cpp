@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -175,6 +177,25 @@ TEST_F(OptionsScreen, Build25ForcesItsOptionsAndKeepsTheServerAddress) {
   EXPECT_EQ(rowValue(t, "OPTIONS", "Drops_First").toInt(), -1);
   open();
   EXPECT_EQ(screen->txtSERVER->text(), "SERVER01");
+}
+
+// A file DONE cannot write (here a folder stands in its place) is named to the operator: the
+// screen closed as if saved, and the next start came up without the record or the address.
+TEST_F(OptionsScreen, DoneNamesEachFileItCannotWrite) {
+  t->shell.machineRecord.Mfg_Number = Build::Site25;
+  ASSERT_TRUE(Make_Marked_Database(t.path("VRO_REPORT.MDB"), "r"));
+  for (const char* file : {"kelvane.fle", "ini/network.ini"}) {
+    SCOPED_TRACE(file);
+    QFile::remove(t.path(file));
+    ASSERT_TRUE(QDir(t.dir.path()).mkpath(file));
+    open();
+    box(0)->setChecked(true);
+    t.dialogs->expect(QString("UNABLE TO SAVE ") + QFileInfo(file).fileName(), msgbox::Ok);
+    screen->sscmdDONE->click();
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    EXPECT_FALSE(screen->isVisible());
+    ASSERT_TRUE(QDir(t.path(file)).removeRecursively());
+  }
 }
 
 TEST_F(OptionsScreen, DecelerationRowOnPusherMachinesOnly) {
