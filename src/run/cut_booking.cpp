@@ -327,7 +327,9 @@ void Update_History(Station& st, int rail) {
   if (*drop > 20) {
     lengths << w.txtDROP.text();
     sum += *drop;
-    const double usable = double(p.MAT_STOCK_SIZE[size_t(rail)]) - p.MAT_TRIM[size_t(rail)];
+    // The pieces and the drop are in the display unit, the mill length and trim in inches.
+    const double usable =
+        (double(p.MAT_STOCK_SIZE[size_t(rail)]) - p.MAT_TRIM[size_t(rail)]) * p.unitFactor();
     if (usable != 0) w.txtYIELD = Format(sum / usable * 100, QStringLiteral("00.0")) + '%';
   }
   const int count = int(lengths.size());

@@ -229,8 +229,9 @@ QString storedDropYield(Station& st) {
   const double drop = Val(w.txtDROP);
   const double minimum = Val(w.Text10);
   const int cuts = w.LST_OPT.count() + 1;
-  return yieldText(drop + minimum - p.MAT_TRIM[0] - cuts * double(p.MAT_SAW_KERF[0]),
-                   drop + minimum);
+  // The drop and the minimum length are in the display unit, the trim and kerf in inches.
+  const double lost = steps::displayLength(st, p.MAT_TRIM[0] + cuts * double(p.MAT_SAW_KERF[0]));
+  return yieldText(drop + minimum - lost, drop + minimum);
 }
 
 // Books the stock's last piece together with the stock's counters (stock lengths, patterns and
@@ -483,8 +484,9 @@ void NZT_PROCESS_ENGINE_OPT(Station& st) {
     if (run.DROP_STORED != 0) {
       w.txtYIELD = storedDropYield(st);
     } else {
-      const double trimmedStock = steps::startSize(st, 0) - p.MAT_TRIM[0];
-      const double waste = Val(w.txtDROP) + (w.LST_OPT.count() + 1) * double(p.MAT_SAW_KERF[0]);
+      const double trimmedStock = steps::startSize(st, 0) - steps::displayLength(st, p.MAT_TRIM[0]);
+      const double waste = Val(w.txtDROP) + steps::displayLength(st, (w.LST_OPT.count() + 1) *
+                                                                         double(p.MAT_SAW_KERF[0]));
       w.txtYIELD = yieldText(trimmedStock - waste, trimmedStock);
     }
     bookLastPiece(st, lastCut);

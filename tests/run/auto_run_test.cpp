@@ -364,7 +364,9 @@ TEST_F(AutoRun, AStopWhileAFinishedPatternUnloadsBooksNothingTwice) {
 
 // A metric station's plan holds millimetres; the machine still positions in inches. The plan
 // of OneRailCutsTwoPatternsAndBooksEveryCut in whole inches (40 and 30, 50 and 25 in. from
-// 144 in. stock), written in mm, is loaded, trimmed and cut at the same positions.
+// 144 in. stock), written in mm, is loaded, trimmed and cut at the same positions. The drops,
+// filed in a rack sized in mm, give the yields of the same plan in inches: the trim and the
+// kerfs (inches) count in mm.
 TEST_F(AutoRun, MetricStationCutsAtTheSamePositionsInInches) {
   setUpRun(1, 0, 1);
   Parameters& p = st.shell.params;
@@ -372,6 +374,12 @@ TEST_F(AutoRun, MetricStationCutsAtTheSamePositionsInInches) {
   p.UNIT_FACTOR = 25.4f;
   p.LENGTH_FORMAT = QStringLiteral("###0.0");
   p.UNIT_SUFFIX = QStringLiteral(" mm");
+  dropRack(0, 4);
+  {
+    Database db;
+    ASSERT_TRUE(openDropBinsDatabase(st, db));
+    ASSERT_TRUE(db.exec("UPDATE RACK1 SET Min_Size = 304.8, Max_Size = 7315.2"));
+  }
   const float stock = 3657.6f;
   writePlan(st, "FINAL_LIST0",
             {{1, 1016, 1, "B1", {}, stock},
@@ -397,4 +405,7 @@ TEST_F(AutoRun, MetricStationCutsAtTheSamePositionsInInches) {
                          "P4 - Axis0 POSITION = 93 - 25 - 0 = 68"}));
   EXPECT_EQ(texts("cutlist.mdb", "SELECT LENGTH, QTY_CUT FROM JOB1 ORDER BY rowid"),
             (QStringList{"1016 1", "762 1", "1270 1", "635 1"}));
+  EXPECT_EQ(texts("VRO_REPORT.MDB", "SELECT YIELD FROM \"P1~WHITE\" ORDER BY rowid"),
+            (QStringList{"99.1%", "99.1%", "98.8%", "99.1%", "99.1%", "98.7%"}));
+  EXPECT_EQ(texts("dropbins.mdb", "SELECT count(*) FROM RACK1 WHERE QTY > 0"), QStringList{"2"});
 }

@@ -181,6 +181,19 @@ TEST_F(Bookkeeping, HistoryLineHoldsThePatternPaddedToSeventeenLengths) {
   ASSERT_EQ(lines.size(), 2);
   for (int i = 0; i < 2; ++i) EXPECT_EQ(lines[i].trimmed(), cases[i].line);
 
+  // A metric station's pieces and drop are millimetres, its mill length and trim inches: the
+  // same stock gives the same yield.
+  p.METRIC = 1;
+  p.UNIT_FACTOR = 25.4f;
+  w.LST_OPT.fill({"1016", "762", "508"});
+  w.setTxtDROP("520.7");
+  Update_History(st, 0);
+  EXPECT_TRUE(QString::fromLatin1(t.read("AB12.csv"))
+                  .trimmed()
+                  .endsWith("AB 12,WHITE,77.3%, 144,1, 1, .125,520.7, 4,1016,762,508,520.7," +
+                            QString(13, ',') + ","))
+      << t.read("AB12.csv").data();
+
   EXPECT_EQ(History_File_Name("../../etc/passwd"), "etcpassw.csv");
   EXPECT_EQ(History_File_Name("FRAME-LONG NAME"), "FRAME-LO.csv");
 }

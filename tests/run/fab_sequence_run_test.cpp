@@ -344,11 +344,40 @@ TEST_F(FabSequenceRun, MetricTwoSawRunFilesAndCountsTheDropInMillimetres) {
       ASSERT_EQ(filed.size(), 3) << saws.rack().toStdString();
       EXPECT_EQ(filed.mid(0, 2), (QStringList{"P1", "1"}));
       EXPECT_NEAR(filed[2].toDouble(), 1847.85, 0.2);
+      // (D + M - trim - 3 kerfs) / (D + M) with D + M the 3657.6 mm stock, the trim and
+      // kerfs (1.375 in.) being 34.9 mm
+      EXPECT_EQ(saws.st.run.rail[0].txtYIELD.toStdString(), "99.0%");
     } else {
       EXPECT_EQ(saws.rack(), " 0 0");
       // (3657.6 - 25.4 - 1847.85) / (3657.6 - 25.4), the trim of 1 in. being 25.4 mm
       EXPECT_EQ(saws.st.run.rail[0].txtYIELD.toStdString(), "49.1%");
     }
+  }
+}
+
+// The stock's yield on a metric station is that of the same stock in inches: the trim and the
+// kerfs (inches) count in millimetres against the plan's drop and stock.
+TEST_F(FabSequenceRun, MetricStockYieldCountsTheTrimAndKerfsInMillimetres) {
+  struct Case {
+    bool tracking;
+    const char* yield;
+  } cases[] = {
+      // filed: (D + M - trim - 3 kerfs) / (D + M), D + M the stock: (144 - 1.375) / 144
+      {true, "99.0%"},
+      // not filed: (stock - trim - drop - 3 kerfs) / (stock - trim): (143 - 74.125) / 143
+      {false, "48.2%"},
+  };
+  for (const Case& c : cases) {
+    MetricFabRig fab;
+    fab.setUpMetric();
+    fab.st.shell.params.DROP_TRACKING = c.tracking ? -1 : 0;
+    Database racks;
+    ASSERT_TRUE(openDropBinsDatabase(fab.st, racks));
+    ASSERT_TRUE(racks.exec("UPDATE RACK1 SET Min_Size = 304.8, Max_Size = 7315.2"));
+    racks.close();
+    NZT_PROCESS_ENGINE_OPT(fab.st);
+    ASSERT_EQ(fab.counters().value("PIECES").toInt(), 2);
+    EXPECT_EQ(fab.st.run.rail[0].txtYIELD.toStdString(), c.yield) << c.tracking;
   }
 }
 
