@@ -268,9 +268,13 @@ QString STOCK_USAGE_SUMMARY(Station& st) {
   }
   const int current = qBound(0, int(st.machine.CURRENT_AXIS), 3);
   QString out;
-  for (const auto& [s, total] : totals)
-    out += "Stock " + PlainForm(float(s + st.shell.params.MAT_TRIM[current])) + "  -  QTY  " +
-           QString::number(total) + "\r\n";
+  for (const auto& [s, total] : totals) {
+    // The optimizer's lengths are inches; a metric station names its stock in millimetres, as
+    // the sizes to pull.
+    double stock = s + st.shell.params.MAT_TRIM[current];
+    if (metric(st)) stock = Round_Tenth(stock * unitFactor(st));
+    out += "Stock " + PlainForm(float(stock)) + "  -  QTY  " + QString::number(total) + "\r\n";
+  }
   return out;
 }
 

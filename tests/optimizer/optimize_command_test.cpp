@@ -179,6 +179,12 @@ TEST_F(OptimizeCommand, ASecondRunWhileOneWaitsIsRefused) {
 TEST_F(OptimizeCommand, UsageSummaryAndTheDistinctLengthsFile) {
   t.write("lenfit.cut", "3\r\n3\\144\\1\\\r\n2\\144.\\1\\\r\n1\\96\\1\\\r\nEND OF RUN\\\r\n");
   EXPECT_EQ(STOCK_USAGE_SUMMARY(st), "Stock 144  -  QTY  5\r\nStock 96  -  QTY  1\r\n");
+  // A metric station names its stock in millimetres.
+  st.shell.params.METRIC = 1;
+  st.shell.params.UNIT_FACTOR = 25.4f;
+  EXPECT_EQ(STOCK_USAGE_SUMMARY(st), "Stock 3657.6  -  QTY  5\r\nStock 2438.4  -  QTY  1\r\n");
+  st.shell.params.METRIC = 0;
+  st.shell.params.UNIT_FACTOR = 1;
   t.write("lenfit.cut", "0\r\nEND OF RUN\\\r\n");
   EXPECT_EQ(STOCK_USAGE_SUMMARY(st), " ");
 
