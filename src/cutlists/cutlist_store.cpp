@@ -1,5 +1,9 @@
 #include "cutlists/cutlist_store.h"
 
+#include <algorithm>
+#include <type_traits>
+#include <variant>
+
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -341,20 +345,85 @@ void SWAP_MERGE_PART_NAMES(Station& st) {
                {q->value(1).toString(), q->value(0).toString()});
 }
 
+namespace {
+
+// The columns of a list row and the field of a row that each one holds. A list of an older
+// layout holds only some of them: it is read with the others at the row's defaults and
+// written in those it holds.
+using ListField = std::variant<QString CUTLIST_RECORD::*, qint16 CUTLIST_RECORD::*,
+                               float CUTLIST_RECORD::*, qint32 CUTLIST_RECORD::*>;
+struct ListColumn {
+  const char* name;
+  ListField field;
+};
+const ListColumn kListColumns[] = {
+    {"NAME", &CUTLIST_RECORD::NAME},
+    {"FINISH", &CUTLIST_RECORD::FINISH},
+    {"QTY", &CUTLIST_RECORD::QTY},
+    {"LENGTH", &CUTLIST_RECORD::LENGTH},
+    {"BIN_INFO", &CUTLIST_RECORD::BIN_INFO},
+    {"ORDER", &CUTLIST_RECORD::ORDER},
+    {"MACHINE", &CUTLIST_RECORD::MACHINE},
+    {"REMARKS", &CUTLIST_RECORD::REMARKS},
+    {"PATTERN", &CUTLIST_RECORD::PATTERN},
+    {"PATTERN_LENGTH", &CUTLIST_RECORD::PATTERN_LENGTH},
+    {"QTY_CUT", &CUTLIST_RECORD::QTY_CUT},
+    {"BATCH", &CUTLIST_RECORD::BATCH},
+    {"Sort_Order", &CUTLIST_RECORD::Sort_Order},
+};
+
+QVariant fieldValue(const CUTLIST_RECORD& r, const ListField& field) {
+  return std::visit(
+      [&r](auto member) -> QVariant {
+        using T = std::decay_t<decltype(r.*member)>;
+        if constexpr (std::is_same_v<T, qint16>)
+          return int(r.*member);
+        else
+          return r.*member;
+      },
+      field);
+}
+
+void setField(CUTLIST_RECORD& r, const ListField& field, const QVariant& v) {
+  std::visit(
+      [&](auto member) {
+        using T = std::decay_t<decltype(r.*member)>;
+        if constexpr (std::is_same_v<T, QString>)
+          r.*member = v.toString();
+        else if constexpr (std::is_same_v<T, float>)
+          r.*member = v.toFloat();
+        else
+          r.*member = T(v.toInt());
+      },
+      field);
+}
+
+bool holdsColumn(const QList<ColumnDef>& columns, const char* name) {
+  return std::any_of(columns.begin(), columns.end(), [name](const ColumnDef& c) {
+    return c.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+  });
+}
+
+}  // namespace
+
 bool appendCutlistRows(Database& db, const QString& table,
                        const std::vector<CUTLIST_RECORD>& rows) {
-  const bool sortOrder = db.hasColumn(table, QStringLiteral("Sort_Order"));
-  QString sql =
-      QStringLiteral(
-          "INSERT INTO %1 (NAME, FINISH, QTY, LENGTH, BIN_INFO, \"ORDER\", MACHINE, "
-          "REMARKS, PATTERN, PATTERN_LENGTH, QTY_CUT, BATCH%2) VALUES "
-          "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?%3)")
-          .arg(quoteIdentifier(table), sortOrder ? QStringLiteral(", Sort_Order") : QString(),
-               sortOrder ? QStringLiteral(", ?") : QString());
+  // A missing table is written whole: the engine names the fault.
+  const QList<ColumnDef> held = db.columns(table);
+  std::vector<const ListColumn*> written;
+  QStringList names, marks;
+  for (const ListColumn& c : kListColumns) {
+    if (!held.isEmpty() && !holdsColumn(held, c.name)) continue;
+    written.push_back(&c);
+    names << quoteIdentifier(QLatin1String(c.name));
+    marks << QStringLiteral("?");
+  }
+  const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(quoteIdentifier(table), names.join(QStringLiteral(", ")),
+                               marks.join(QStringLiteral(", ")));
   for (const auto& r : rows) {
-    QVariantList v{r.NAME,    r.FINISH,  r.QTY,     r.LENGTH,         r.BIN_INFO, r.ORDER,
-                   r.MACHINE, r.REMARKS, r.PATTERN, r.PATTERN_LENGTH, r.QTY_CUT,  r.BATCH};
-    if (sortOrder) v << r.Sort_Order;
+    QVariantList v;
+    for (const ListColumn* c : written) v << fieldValue(r, c->field);
     if (!db.exec(sql, v)) return false;
   }
   return true;
@@ -369,28 +438,29 @@ std::vector<CUTLIST_RECORD> readCutlistRows(Station& st, const QString& table) {
 std::vector<CUTLIST_RECORD> readCutlistRows(Database& db, const QString& table,
                                             const QString& orderBy) {
   std::vector<CUTLIST_RECORD> out;
-  const bool sortOrder = db.hasColumn(table, QStringLiteral("Sort_Order"));
-  auto q = db.select(QStringLiteral("SELECT NAME, FINISH, QTY, LENGTH, BIN_INFO, \"ORDER\", "
-                                    "MACHINE, REMARKS, PATTERN, PATTERN_LENGTH, QTY_CUT, BATCH%2 "
-                                    "FROM %1 ORDER BY %3")
-                         .arg(quoteIdentifier(table),
-                              sortOrder ? QStringLiteral(", Sort_Order") : QString(), orderBy));
+  // A column the list lacks is read as its default under its own name, so that an ORDER BY
+  // naming it still sorts.
+  const QList<ColumnDef> held = db.columns(table);
+  const CUTLIST_RECORD defaults;
+  QStringList select;
+  QVariantList values;
+  for (const ListColumn& c : kListColumns) {
+    const QString name = quoteIdentifier(QLatin1String(c.name));
+    if (holdsColumn(held, c.name)) {
+      select << name;
+    } else {
+      select << QStringLiteral("? AS ") + name;
+      values << fieldValue(defaults, c.field);
+    }
+  }
+  auto q = db.select(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                         .arg(select.join(QStringLiteral(", ")), quoteIdentifier(table), orderBy),
+                     values);
   if (!q) return out;
   while (q->next()) {
     CUTLIST_RECORD r;
-    r.NAME = q->value(0).toString();
-    r.FINISH = q->value(1).toString();
-    r.QTY = qint16(q->value(2).toInt());
-    r.LENGTH = q->value(3).toFloat();
-    r.BIN_INFO = q->value(4).toString();
-    r.ORDER = q->value(5).toString();
-    r.MACHINE = qint16(q->value(6).toInt());
-    r.REMARKS = q->value(7).toString();
-    r.PATTERN = qint16(q->value(8).toInt());
-    r.PATTERN_LENGTH = q->value(9).toFloat();
-    r.QTY_CUT = qint16(q->value(10).toInt());
-    r.BATCH = q->value(11).toString();
-    if (sortOrder) r.Sort_Order = q->value(12).toInt();
+    int i = 0;
+    for (const ListColumn& c : kListColumns) setField(r, c.field, q->value(i++));
     out.push_back(r);
   }
   return out;

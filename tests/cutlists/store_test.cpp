@@ -50,6 +50,44 @@ TEST(CutlistStore, NewListTakesTheColumnDefaults) {
   EXPECT_EQ(column(*t, "ORDER_17", "ORDER").size, 255);
 }
 
+// A list of an older layout (no ORDER, BATCH, bin, machine, pattern or sort columns) is read
+// with those at the row's defaults, also when the order asked names one of them (the pull
+// report sorts by BATCH), and takes added rows in the columns it holds.
+TEST(CutlistStore, ListOfAnOlderLayoutIsReadAndWritten) {
+  TestStation t;
+  {
+    Database db;
+    ASSERT_TRUE(db.create(cutlistDatabasePath(*t)));
+    ASSERT_TRUE(
+        db.exec("CREATE TABLE JOB7 (NAME VARCHAR(50), FINISH VARCHAR(25), QTY SMALLINT, "
+                "LENGTH FLOAT, REMARKS VARCHAR(255), QTY_CUT SMALLINT)"));
+    ASSERT_TRUE(
+        db.exec("INSERT INTO JOB7 VALUES ('JAMB', 'WHITE', 4, 35.5, 'R1', 1), "
+                "('SILL', 'TAN', 2, 20.25, 'R2', 0)"));
+  }
+  CUTLIST_RECORD sill;
+  sill.NAME = "SILL";
+  sill.FINISH = "TAN";
+  sill.QTY = 2;
+  sill.LENGTH = 20.25f;
+  sill.REMARKS = "R2";
+  Lists l(*t);
+  auto rows = readCutlistRows(l.db, "JOB7", "BATCH ASC, NAME DESC, rowid");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], sill);
+  EXPECT_EQ(rows[1].NAME, "JAMB");
+  EXPECT_EQ(rows[1].QTY_CUT, 1);
+
+  CUTLIST_RECORD mull = sill;
+  mull.NAME = "MULL";
+  mull.ORDER = "ORD-9";  // the list has no place for it
+  ASSERT_TRUE(appendCutlistRows(l.db, "JOB7", {mull}));
+  rows = readCutlistRows(l.db, "JOB7", "rowid");
+  ASSERT_EQ(rows.size(), 3u);
+  mull.ORDER = "NONE";
+  EXPECT_EQ(rows[2], mull);
+}
+
 TEST(CutlistStore, VariantsByBuildAndMode) {
   struct Case {
     const char* what;
