@@ -388,6 +388,14 @@ void NZT_PROCESS_ENGINE_OPT(Station& st) {
   recordStock(st);
   if (halted(st)) return STOP_ENGINE(st);
 
+  // The operation list is planned from the piece the cursor stands on, and each saw cut books
+  // the cursor's piece. The piece buttons move the cursor without stopping a fabrication line,
+  // so a piece step under the running stock ends it as a stop does: nothing more is cut or
+  // booked for it (the cut would be booked as another piece), and the next START plans the
+  // stock from the piece the operator chose.
+  int plannedPiece = w.LST_OPT.index;
+  const auto pieceStepped = [&] { return w.LST_OPT.index != plannedPiece; };
+
   // The operation loop: entry 0 is the load, entry 1 the trim cut.
   bool trimmed = false;
   tagPiece(st);
@@ -396,6 +404,7 @@ void NZT_PROCESS_ENGINE_OPT(Station& st) {
     float& target = m.AXIS_TARGET[0];
     target = entry.position;
     if (stoppedByOperator(st)) return;
+    if (pieceStepped()) return STOP_ENGINE(st);
     if (std::abs(target) <= p.MINDIM[0]) {
       Write_Motion_Log(st, QStringLiteral("P=4 STOP, Position=") + SingleText(target) +
                                QStringLiteral(" - Mindim=") + SingleText(p.MINDIM[0]));
@@ -413,6 +422,7 @@ void NZT_PROCESS_ENGINE_OPT(Station& st) {
 
     if (entry.operation != QStringLiteral("SAW")) {
       if (stoppedByOperator(st)) return;
+      if (pieceStepped()) return STOP_ENGINE(st);
       READ_SCRIPT(st, entry.operation + QStringLiteral(".scr"), 0);
       Write_Motion_Log(st, QStringLiteral("P=4 MOVE0 Complete"));
       ++k;
@@ -455,10 +465,12 @@ void NZT_PROCESS_ENGINE_OPT(Station& st) {
     w.Text8_BackColor = wincolor::Green;
     if (!noSaw) {
       if (stoppedByOperator(st)) return;
+      if (pieceStepped()) return STOP_ENGINE(st);
       Write_Motion_Log(st, QStringLiteral("CUT START"));
       READ_SCRIPT(st, QStringLiteral("saw.scr"), 0);
       if (halted(st)) return STOP_ENGINE(st);
     }
+    if (pieceStepped()) return STOP_ENGINE(st);
     run.StatusBar.clear();
     w.txtSTATUS.clear();
     ++k;
@@ -469,6 +481,7 @@ void NZT_PROCESS_ENGINE_OPT(Station& st) {
     if (k >= operations->size()) break;  // the stock's last piece is booked with the stock
     bookPiece(st);
     nextPiece(st);
+    plannedPiece = w.LST_OPT.index;
     tagPiece(st);
   }
 

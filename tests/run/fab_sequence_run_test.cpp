@@ -619,3 +619,37 @@ TEST_F(FabSequenceRun, TwoSawsAlternateEndingWithSawAAndTheDropIsMeasured) {
 }
 
 }  // namespace
+
+// The operator presses next piece while the stop moves to the first piece's cut. A fabrication
+// line does not stop for it, but the stock was planned from the piece the cursor stood on and
+// each cut books the cursor's piece: the cut of 40 in. was booked as the 30 in. piece, then
+// 20 in. twice, and 40 in. never. The stock now ends there as a stop; START plans the next
+// stock from the piece the operator chose and books each piece it cuts once.
+TEST_F(FabSequenceRun, APieceSteppedDuringTheStockEndsItAsAStop) {
+  setUp({{1, 40, 1, "B1"}, {1, 30, 1, "B2"}, {1, 20, 1, "B3"}}, {"144"});
+  bool pressed = false;
+  QTimer operatorWatch;  // presses next piece while the stop heads for the first cut
+  QObject::connect(&operatorWatch, &QTimer::timeout, [&] {
+    if (!pressed && st.machine.AXIS_TARGET[0] < 110) {
+      pressed = true;
+      SSCommand6_Click(st, 0);
+    }
+  });
+  operatorWatch.start(0);
+  NZT_PROCESS_ENGINE_OPT(st);
+  ASSERT_TRUE(pressed);
+  EXPECT_EQ(moves(), QStringList({"146", "142.875", "102.75"})) << "nothing after the press";
+  EXPECT_EQ(runLog({"CUT START"}).size(), 1) << "the trim cut only";
+  EXPECT_EQ(records(), QStringList({"1:144"}));
+  EXPECT_EQ(st.run.RAIL_STEP[0], STEP_LOAD);
+  EXPECT_EQ(st.run.RAIL_ONLINE[0], 0);
+  EXPECT_EQ(st.run.rail[0].sscmdDriveReady, "START");
+  EXPECT_EQ(currentPiece(st, 0), "30");
+
+  sscmdDriveReady_Click(st, 0);
+  sscmdStartEngine_Click(st);
+  NZT_PROCESS_ENGINE_OPT(st);
+  EXPECT_EQ(records(), QStringList({"1:144", "1:144", "0:30", "0:20"}));
+  EXPECT_EQ(counters().value("PIECES").toInt(), 2);
+  EXPECT_EQ(st.run.rail[0].txtSTATUS, "EMPTY MACHINE --PATTERN Complete");
+}
