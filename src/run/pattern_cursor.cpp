@@ -212,7 +212,9 @@ void stepPiece(Station& st, int rail, PieceStep step) {
       if (run.lstBIN.count() == 1) run.lstBIN.select(0);
     }
   }
-  if (m.DUAL == 0 && m.Fabricate == 0 && (step == PieceStep::Previous || run.RUN_ADVANCING == 0)) {
+  const bool byOperator = step == PieceStep::Previous || run.RUN_ADVANCING == 0;
+  if (byOperator) ++w.operatorPieceSteps;
+  if (m.DUAL == 0 && m.Fabricate == 0 && byOperator) {
     Saw_Off(st);
     st.machine.AXIS_HALT[rail] = 1;
   }

@@ -117,6 +117,11 @@ struct RailWork {
   // pattern again; otherwise the operator picks the next part or loads a new list.
   bool planDone = false;
 
+  // How often the operator has stepped the rail's piece (next or previous piece, not the
+  // run's own next piece). A step of the run that waited in a move or a script while it
+  // happened finds its piece gone.
+  int operatorPieceSteps = 0;
+
   // What the run keeps of the piece it prepares.
   QString DRILL_INFO;              // the drill string of the piece being prepared
   float LAST_CUT_POS = 0;          // AXIS_TARGET when the piece step prepared the piece

@@ -1,5 +1,6 @@
 #include "run/run_engine.h"
 
+#include <array>
 #include <cmath>
 
 #include "machine/isa_board.h"
@@ -155,5 +156,13 @@ void RunEngine::stepRail(RunTick& tick, int rail) {
     w.txtSTATUS = w.planDone ? QStringLiteral("LIST COMPLETE") : QStringLiteral("PATTERN STOPPED.");
     return;
   }
+  // The operator's piece buttons put a rail back to its load step, the next stock to be
+  // loaded from the chosen piece. On a line where they stop nothing (DUAL), a step that was
+  // waiting in a move or a script meanwhile does not carry the rail on past that: its
+  // position and cut were for the piece the operator left.
+  const std::array<int, 2> pieceSteps{run.rail[0].operatorPieceSteps,
+                                      run.rail[1].operatorPieceSteps};
   Run_Step(tick, rail);
+  for (int r : {0, 1})
+    if (run.rail[r].operatorPieceSteps != pieceSteps[size_t(r)]) run.RAIL_STEP[r] = STEP_LOAD;
 }

@@ -169,6 +169,9 @@ void Step_Cut(RunTick& tick, int rail) {
   const Parameters& p = st.shell.params;
   const size_t r = size_t(rail);
   const int o = other(rail);
+  // The piece this step cuts; the operator stepping it meanwhile leaves it uncut and unbooked.
+  const int pieceSteps = w.operatorPieceSteps;
+  const auto pieceStepped = [&] { return w.operatorPieceSteps != pieceSteps; };
   st.machine.AXIS_HALT[r] = 0;
   if (!Stroke_May_Go(st, rail)) return;
   if (onLine(st, rail) && onLine(st, o) && run.RAIL_STEP[size_t(o)] == STEP_TRIM_CUT)
@@ -202,10 +205,11 @@ void Step_Cut(RunTick& tick, int rail) {
   }
 
   // The stroke. The last piece of a pattern falls with the next trim, so it has none here.
-  if (tick.halted(rail)) return;
+  if (tick.halted(rail) || pieceStepped()) return;
   if (!lastPiece(w) && !tick.v.NO_SAW &&
       !runScript(tick, QStringLiteral("Saw_Continue.scr"), 0, rail))
     return;
+  if (pieceStepped()) return;
   Write_Status_Log(st, QStringLiteral("1-SAW -- Len ") + w.LST_OPT.selected());
   run.StatusBar.clear();
   w.txtSTATUS.clear();

@@ -409,3 +409,45 @@ TEST_F(AutoRun, MetricStationCutsAtTheSamePositionsInInches) {
             (QStringList{"99.1%", "99.1%", "98.8%", "99.1%", "99.1%", "98.7%"}));
   EXPECT_EQ(texts("dropbins.mdb", "SELECT count(*) FROM RACK1 WHERE QTY > 0"), QStringList{"2"});
 }
+
+// On a DUAL machine next piece stops nothing; it puts the rail back to its load step. Pressed
+// while the rail moves to its first cut or while the saw strokes, the step in progress used to
+// carry on: the stroke cut 40 in. and booked it as the 30 in. piece the cursor had moved to, and
+// the run went on with 20 in., so 30 in. was booked and never cut. Now the rail loads again
+// and cuts and books the pieces from the chosen one, each once.
+TEST_F(AutoRun, NextPiecePressedDuringAStepOfADualRailBooksOnlyWhatIsCut) {
+  for (const char* during : {"MOVE0.scr", "Saw_Continue.scr"}) {
+    SCOPED_TRACE(during);
+    AutoRunRig f;
+    f.setUpRun(2, 1, 0);
+    writePlan(f.st, "FINAL_LIST0", {{1, 40, 1, "B1"}, {1, 30, 1, "B2"}, {1, 20, 1, "B3"}});
+    f.writeList({{"P1", 40, "B1"}, {"P1", 30, "B2"}, {"P1", 20, "B3"}});
+    f.script("Saw_Continue.scr", {"DELAY SEC: 1"});
+    showPlan(f.st, 0, {"144"});
+    f.startRun(1);
+    f.t.dialogs->always("LIST COMPLETED", msgbox::Ok);
+    bool pressed = false;
+    QTimer operatorWatch;  // presses next piece in the first piece's move or stroke
+    QObject::connect(&operatorWatch, &QTimer::timeout, [&] {
+      const QStringList log = f.logTexts("MOTION.LOG");
+      if (!pressed && f.st.run.rail[0].LST_OPT.index == 0 && !log.isEmpty() &&
+          log.last() == during) {
+        pressed = true;
+        SSCommand6_Click(f.st, 0);
+      }
+    });
+    operatorWatch.start(0);
+    ASSERT_GT(f.runToEnd(1), 0);
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(f.texts("cutlist.mdb", "SELECT BIN_INFO, QTY_CUT FROM JOB1 ORDER BY rowid"),
+              (QStringList{"B1 0", "B2 1", "B3 1"}));
+    EXPECT_EQ(f.texts("VRO_REPORT.MDB",
+                      "SELECT LENGTH, BIN_INFO FROM \"P1~WHITE\" WHERE BATCH = 0 ORDER BY rowid"),
+              (QStringList{"30 B2", "20 B3"}));
+    QStringList cuts;
+    for (const QString& line : f.runTrace())
+      if (line.startsWith("P4 - Axis0")) cuts << line.section(" - ", 2, 2);
+    EXPECT_EQ(cuts.mid(cuts.size() - 2), (QStringList{"30", "20"}))
+        << cuts.join(", ").toStdString();
+  }
+}
