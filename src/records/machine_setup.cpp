@@ -215,8 +215,8 @@ void Machine_setup::Form_KeyUp(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void Machine_setup::openWorkbench() {
-  const QString answer = InputBox(st_.dialogs(), QStringLiteral("PLEASE ENTER PASSWORD"),
-                                  QStringLiteral("PASSWORD VERIFICATION"));
+  const QString answer = SecretInputBox(st_.dialogs(), QStringLiteral("PLEASE ENTER PASSWORD"),
+                                        QStringLiteral("PASSWORD VERIFICATION"));
   if (!Workbench_Code_Accepted(st_, answer)) {
     MsgBox(st_.dialogs(), QStringLiteral("CUEPLAN IS UNAVAILABLE!"), msgbox::OkCancel,
            QStringLiteral("PASSWORD FAILED"));

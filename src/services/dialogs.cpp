@@ -65,8 +65,9 @@ DialogReply WidgetDialogs::ask(const DialogRequest& request,
   const QString title = request.title.isEmpty() ? kProgramTitle : request.title;
   if (request.kind == "input") {
     bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), title, request.text,
-                                               QLineEdit::Normal, request.defaultText, &ok);
+    const QString text = QInputDialog::getText(
+        QApplication::activeWindow(), title, request.text,
+        request.secret ? QLineEdit::Password : QLineEdit::Normal, request.defaultText, &ok);
     return ok ? DialogReply{msgbox::Ok, text} : DialogReply{msgbox::Cancel, {}};
   }
   QMessageBox box(iconFor(request.buttons), title, request.text, buttonsFor(request.buttons),
@@ -83,5 +84,12 @@ int MsgBox(DialogSeam& dialogs, const QString& text, int buttons, const QString&
 QString InputBox(DialogSeam& dialogs, const QString& prompt, const QString& title,
                  const QString& defaultText) {
   const DialogReply reply = dialogs.ask({"input", prompt, title, msgbox::OkCancel, defaultText});
+  return reply.code == msgbox::Ok ? reply.text : QString();
+}
+
+QString SecretInputBox(DialogSeam& dialogs, const QString& prompt, const QString& title) {
+  DialogRequest request{"input", prompt, title, msgbox::OkCancel, {}};
+  request.secret = true;
+  const DialogReply reply = dialogs.ask(request);
   return reply.code == msgbox::Ok ? reply.text : QString();
 }

@@ -23,6 +23,7 @@ struct DialogRequest {
   QString title;  // empty: the program's title
   int buttons = msgbox::OkOnly;
   QString defaultText;
+  bool secret = false;  // an input that is an access code: shown masked as it is typed
 };
 
 struct DialogReply {
@@ -53,6 +54,8 @@ int MsgBox(DialogSeam& dialogs, const QString& text, int buttons = msgbox::OkOnl
 // The entered text; empty when the operator cancelled.
 QString InputBox(DialogSeam& dialogs, const QString& prompt, const QString& title = {},
                  const QString& defaultText = {});
+// An input box for an access code: what is typed is masked on the screen.
+QString SecretInputBox(DialogSeam& dialogs, const QString& prompt, const QString& title = {});
 
 // The title of message boxes that bring none of their own.
 inline const QString kProgramTitle = QStringLiteral("CUTLINE");

@@ -200,6 +200,9 @@ TEST_F(SetupMenu, TheWorkbenchNeedsTheStationsAccessCode) {
 
   t.dialogs->expect("PLEASE ENTER PASSWORD", msgbox::Ok, "opensesame");
   m.Form_KeyUp(Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+  // The code is asked for masked: onlookers do not read it off the screen.
+  for (const DialogRequest& r : t.dialogs->seen())
+    if (r.text == "PLEASE ENTER PASSWORD") EXPECT_TRUE(r.secret);
   EXPECT_EQ(opened, QStringList{screen::kWorkbench});
   EXPECT_FALSE(m.isEnabled());
   EXPECT_TRUE(m.isHidden());
