@@ -5,6 +5,7 @@
 #include <QSaveFile>
 #include <array>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -69,9 +70,24 @@ QString withoutUtf8Mark(QString text) {
   return QString::fromUtf8(toCp1252(text.mid(mark.size())));
 }
 
-bool writeFileAtomic(const QString& path, const QByteArray& bytes) {
+QFileDevice::Permissions permissionsOfCopy(QFileDevice::Permissions made,
+                                           QFileDevice::Permissions source) {
+  constexpr QFileDevice::Permissions kOwner = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                                              QFileDevice::WriteUser | QFileDevice::ExeUser;
+  return made & (source | kOwner);
+}
+
+namespace {
+
+// `source`: the permissions of the file the bytes are a copy of.
+bool writeAtomic(const QString& path, const QByteArray& bytes,
+                 std::optional<QFileDevice::Permissions> source) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
+  // Set before anything is written. A disk without permissions of its own (FAT) refuses
+  // the change; its mount decides who reads it.
+  if (source) file.setPermissions(permissionsOfCopy(file.permissions(), *source));
   if (file.write(bytes) != bytes.size()) {
     file.cancelWriting();
     return false;
@@ -79,12 +95,18 @@ bool writeFileAtomic(const QString& path, const QByteArray& bytes) {
   return file.commit();
 }
 
+}  // namespace
+
+bool writeFileAtomic(const QString& path, const QByteArray& bytes) {
+  return writeAtomic(path, bytes, std::nullopt);
+}
+
 bool copyFileAtomic(const QString& from, const QString& to) {
   QFile source(from);
   if (!source.open(QIODevice::ReadOnly)) return false;
   const QByteArray bytes = source.readAll();
   if (source.error() != QFileDevice::NoError) return false;
-  return writeFileAtomic(to, bytes);
+  return writeAtomic(to, bytes, source.permissions());
 }
 
 bool renameOver(const QString& from, const QString& to) {

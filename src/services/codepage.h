@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -38,8 +39,15 @@ QStringList splitLines(const QString& text);
 bool writeFileAtomic(const QString& path, const QByteArray& bytes);
 
 // Copies a file so that the target either does not change or is the whole copy: a copy
-// cut short (power lost, program killed) leaves no half file behind. False on any failure.
+// cut short (power lost, program killed) leaves no half file behind. The copy is readable
+// by no one who cannot read the source. False on any failure.
 bool copyFileAtomic(const QString& from, const QString& to);
+
+// The permissions of a new copy made as `made`, limited to what `source` gives the group and
+// other users: a copy of a file kept from them (a passkey, the operators' passwords) is kept
+// from them too. The owner keeps what `made` gives (a read-only source gives a writable copy).
+QFileDevice::Permissions permissionsOfCopy(QFileDevice::Permissions made,
+                                           QFileDevice::Permissions source);
 
 // Gives `from` the name `to` in one step, replacing a file of that name: the name stands for
 // the old file or for the new one at every moment. False on failure (nothing changed then).

@@ -247,6 +247,36 @@ TEST(EmergencyDisk, ADamagedDatabaseIsPackedAsItStands) {
             QByteArray("not a database at all"));
 }
 
+// The parameter file with the operator passkey and the options database with the operators'
+// passwords are for the station's owner only; every copy the station makes of them is too.
+TEST(Backups, CopiesOfFilesKeptFromOtherUsersAreKeptFromThemToo) {
+  TestStation t;
+  QTemporaryDir target;
+  constexpr QFileDevice::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
+  constexpr QFileDevice::Permissions kOthers =
+      QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+  t.write("ini/vro2.ini", "V,\r\n");
+  ASSERT_TRUE(Make_Marked_Database(t.path("OPTIONS.MDB"), "opts"));
+  ASSERT_TRUE(Make_Marked_Database(t.path("cutlist.mdb"), "live"));
+  for (const char* f : {"ini/vro2.ini", "OPTIONS.MDB"})
+    ASSERT_TRUE(QFile::setPermissions(t.path(f), kOwnerOnly));
+
+  (*t).shell.NETWORK_DOWN = -1;
+  t.dialogs->expect("BACKUP the system parameters", msgbox::Yes)
+      .expect("SYSTEM PARAMETERS SAVED.", msgbox::Ok);
+  BACKUP_System_Parameters(*t, kAccepted);
+  BACKUP_DATABASE(*t, target.filePath("db"));  // false: the station has no material database
+  ASSERT_EQ(Make_Emergency_Zip(*t, target.path()), QString());
+
+  for (const QString& copy :
+       {t.path("ini/vro2.bak"), target.filePath("db/OPTIONS.MDB"), target.filePath("vro.zip")}) {
+    ASSERT_TRUE(QFile::exists(copy)) << copy.toStdString();
+    EXPECT_EQ(QFile::permissions(copy) & kOthers, 0) << copy.toStdString();
+  }
+  EXPECT_EQ(Database_Marker(target.filePath("db/OPTIONS.MDB")), "opts");
+  EXPECT_EQ(t.read("ini/vro2.bak"), "V,\r\n");
+}
+
 TEST(EmergencyDisk, FloppyDriveMustBeSetAndBlank) {
   TestStation t;
   Station& st = *t;

@@ -90,6 +90,12 @@ DbError backupDatabase(const QString& source, const QString& destination) {
   int rc = sqlite3_open_v2(QFile::encodeName(incoming).constData(), &target,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   DbError error;
+  if (rc == SQLITE_OK) {
+    // Kept from the users the source is kept from (the operators' passwords), from before
+    // its first page is written.
+    QFile::setPermissions(
+        incoming, permissionsOfCopy(QFile::permissions(incoming), QFile::permissions(source)));
+  }
   if (rc != SQLITE_OK) {
     error = backupError(rc, target ? sqlite3_errmsg(target) : sqlite3_errstr(rc));
   } else if (sqlite3_backup* backup = sqlite3_backup_init(target, "main", sourceHandle, "main")) {

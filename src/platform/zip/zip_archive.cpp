@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "services/codepage.h"
+
 #ifdef CUTLINE_HAVE_LIBZIP
 #include <zip.h>
 
@@ -71,6 +73,13 @@ QString Write_Zip(const QString& archivePath, const QList<ZipEntry>& entries) {
     if (!file.open(QIODevice::WriteOnly) || file.write(kEmpty, sizeof kEmpty) != sizeof kEmpty)
       return QStringLiteral("Cannot write '%1'.").arg(archivePath);
   }
+  // The archive is readable by no one who cannot read every file it packs (the parameter
+  // file with the operator passkey, the operators' passwords). A disk without permissions
+  // of its own (a FAT floppy) refuses the change; its mount decides who reads it.
+  QFileDevice::Permissions allowed = QFile::permissions(archivePath);
+  for (const ZipEntry& entry : entries)
+    allowed = permissionsOfCopy(allowed, QFile::permissions(entry.sourcePath));
+  QFile::setPermissions(archivePath, allowed);
   return {};
 }
 
