@@ -116,8 +116,15 @@ QList<CounterUpdate> counterUpdates(const Station& st, const CutBooking& cut) {
   return updates;
 }
 
-bool openProductionList(Station& st, Database& db) {
-  if (st.cutlists.PRODUCTION_LIST.isEmpty()) return false;
+// The list a rail's cuts go into: the one its pieces were selected from, else the
+// production list.
+QString bookingList(const Station& st, int rail) {
+  const QString& planned = st.run.rail[size_t(qBound(0, rail, 1))].planList;
+  return planned.isEmpty() ? st.cutlists.PRODUCTION_LIST : planned;
+}
+
+bool openProductionList(Station& st, int rail, Database& db) {
+  if (bookingList(st, rail).isEmpty()) return false;
   return db.open(cutlistDatabasePath(st));
 }
 
@@ -126,7 +133,7 @@ bool openProductionList(Station& st, Database& db) {
 BookingResult Update_Cutlist_Rows(Station& st, Database& db, const CutBooking& cut,
                                   float& patternLength) {
   patternLength = 0;
-  const QString table = st.cutlists.PRODUCTION_LIST;
+  const QString table = bookingList(st, cut.rail);
   const std::optional<int> quantity = strokes(st, cut.rail, cut.quantity);
   if (!quantity) {
     notPlaced(st, "Unable to update cutlist - no stock multiple for rail " +
@@ -189,7 +196,7 @@ BookingResult Book_Cut(Station& st, const CutBooking& cut) {
   const QList<CounterUpdate> updates = counterUpdates(st, cut);
   std::optional<ReportRecord> record = cut.record;
   Database list;
-  const bool listOpen = openProductionList(st, list);
+  const bool listOpen = openProductionList(st, cut.rail, list);
   if (!listOpen)
     notPlaced(st, "Unable to update cutlist - no production list -- " +
                       criterionText(cut.part, cut.finish, cut.length, cut.bin));
@@ -239,7 +246,7 @@ BookingResult Book_Cut(Station& st, const CutBooking& cut) {
 void UPDATE_CUTLIST(Station& st, const QString& tmpPART_NAME, float tmpLength, qint16 tmpQuantity,
                     const QString& tmpFinish, const QString& tmpBin, int rail) {
   Database list;
-  if (!openProductionList(st, list)) return;
+  if (!openProductionList(st, rail, list)) return;
   CutBooking cut;
   cut.rail = rail;
   cut.part = tmpPART_NAME;

@@ -46,14 +46,15 @@ CutBooking Piece_Booking(Station& st, int rail, bool withRecord);
 // that could not be placed is written to the error log.
 BookingResult Book_Cut(Station& st, const CutBooking& cut);
 
-// The rows of the production list that one cut raises, written inside the caller's
-// transaction on `db` (the open list database). The quantity of pieces becomes a quantity of
-// strokes (pieces / GROUP of the rail; build 2 books pieces). With several bins ("\" in the
-// bin text) and more than one stroke each bin's first open row takes one; otherwise the first
-// matching row takes the whole quantity when it has room, else it is spread over the open
-// matching rows in table order, none beyond its QTY. Lengths compare within a small
-// tolerance, texts without regard to case. What cannot be placed is logged and not booked.
-// `patternLength` gets the PATTERN_LENGTH of the row booked (0 when none).
+// The rows that one cut raises in the list the rail's pieces were selected from (the
+// production list for pieces of the re-cut list, or when the rail's pieces came from no
+// selection), written inside the caller's transaction on `db` (the open list database). The
+// quantity of pieces becomes a quantity of strokes (pieces / GROUP of the rail; build 2 books
+// pieces). With several bins ("\" in the bin text) and more than one stroke each bin's first open
+// row takes one; otherwise the first matching row takes the whole quantity when it has room, else
+// it is spread over the open matching rows in table order, none beyond its QTY. Lengths compare
+// within a small tolerance, texts without regard to case. What cannot be placed is logged and not
+// booked. `patternLength` gets the PATTERN_LENGTH of the row booked (0 when none).
 BookingResult Update_Cutlist_Rows(Station& st, Database& db, const CutBooking& cut,
                                   float& patternLength);
 

@@ -107,6 +107,11 @@ struct RailWork {
   QString txtMDR;
   QString txtDEBUG;
 
+  // The list the rail's pieces were selected from, which its cuts are booked into: a GO on
+  // another list while the plan is on the rail must not take them (empty: the production
+  // list).
+  QString planList;
+
   // The stock the rail's last load took from its rack (part, pattern and stock length), so
   // that a drop leaves its slot once however often the load step runs for it; cleared when
   // the pattern is cut and when a new plan's pull lists come.

@@ -279,3 +279,44 @@ TEST_F(BooksRoad, StockAndDropsPlannedFromTheRacksLeaveTheRacksAndTheNewDropsAre
 }
 
 }  // namespace
+
+namespace {
+
+// A part of one order's list is on the rail when the operator looks at the other order's
+// list (GO, then CANCEL in its part selection) and comes back to cut the plan: its pieces
+// are booked in the list they were selected from, not in the list looked at last (there
+// they matched no row, and the list they came from offered them for cutting again).
+TEST_F(BooksRoad, APlanIsBookedInItsOwnListAfterAGoOnAnother) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  Station& st = *t;
+  const QString first =
+      MERGE_FILES(st, {t.path("orders"), {"ORDER1001.csv"}, {0}, std::nullopt}).listName;
+  const QString other =
+      MERGE_FILES(st, {t.path("orders"), {"ORDER1002.csv"}, {0}, std::nullopt}).listName;
+  ASSERT_TRUE(NGO(st, first));
+  OpenWindow("LIST_SELECT")->findChild<QPushButton*>("sscmdSELECT_PART")->click();
+  ASSERT_EQ(st.shell.params.CUR_PART_NAME[0], "SASH-100");
+  ASSERT_TRUE(NGO(st, other));
+  OpenWindow("LIST_SELECT")->findChild<QPushButton*>("sscmdCANCEL")->click();
+
+  auto* screen = qobject_cast<frmOPTIMIZE*>(OpenWindow("frmOPTIMIZE"));
+  ASSERT_TRUE(screen);
+  const RailWork& w = st.run.rail[0];
+  ASSERT_EQ(w.lst_NAME.first(), "SASH-100");
+  screen->rail(0).sscmdDriveReady->click();
+  bool done = false;
+  for (int tick = 0; tick < 3000 && !done; ++tick) {
+    screen->engine().tmrProcessEngineOPT_Timer();
+    t.clock->advance(200);
+    done = st.run.RAIL_ONLINE[0] == 0 && w.txtSTATUS == "EMPTY MACHINE --PATTERN Complete";
+  }
+  ASSERT_TRUE(done) << w.txtSTATUS.toStdString();
+  EXPECT_EQ(q("cutlist.mdb", QString("SELECT BIN_INFO, QTY_CUT FROM \"%1\" WHERE NAME = "
+                                     "'SASH-100' AND FINISH = 'WHITE'")
+                                 .arg(first)),
+            (QStringList{"B1 4", "B2 4"}));
+  EXPECT_EQ(number("cutlist.mdb", QString("SELECT sum(QTY_CUT) FROM \"%1\"").arg(other)), 0);
+  EXPECT_EQ(partRows(0, "NAME").size(), 8);
+}
+
+}  // namespace
