@@ -212,10 +212,15 @@ std::optional<std::vector<CUTLIST_RECORD>> Pull_Report_Rows(Station& st, const Q
 }
 
 std::vector<PullGroup> Pull_Groups(const std::vector<CUTLIST_RECORD>& rows) {
+  // Texts compare as the list's query orders them, without regard to case: rows of one part
+  // written p1 and P1 come interleaved by length, and each run of one spelling was a group.
+  const auto other = [](const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) != 0;
+  };
   std::vector<PullGroup> groups;
   for (const CUTLIST_RECORD& r : rows) {
-    if (groups.empty() || groups.back().name != r.NAME || groups.back().finish != r.FINISH ||
-        groups.back().batch != r.BATCH)
+    if (groups.empty() || other(groups.back().name, r.NAME) ||
+        other(groups.back().finish, r.FINISH) || other(groups.back().batch, r.BATCH))
       groups.push_back({r.NAME, r.FINISH, r.BATCH, {}});
     // A row cut beyond its quantity has nothing left to pull.
     const qint32 open = qint32(r.QTY) - qint32(r.QTY_CUT);

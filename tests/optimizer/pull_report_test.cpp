@@ -208,6 +208,20 @@ TEST_F(PullReport, YieldsThatStayAtZeroGiveARowOfNoYieldAndTheReportGoesOn) {
                                     "P1 WHITE|1|.0%|STOCK ONLY|144|.0%|99999"}));
 }
 
+// The list orders its rows without regard to case, so rows of one part written p1 and P1
+// follow each other in length order: they are one group, cut from the same sticks (each run
+// of one spelling was optimized alone, and the report called for a stick per run).
+TEST_F(PullReport, RowsOfAPartWrittenInAnotherCaseAreOneGroup) {
+  makeList("JOB",
+           {row("P1", "WHITE", 1, 50), row("p1", "White", 1, 40), row("P1", "WHITE", 1, 30)});
+  PRINT_PULL_REPORT2(st, "JOB");
+  const QStringList rows = summary();
+  ASSERT_EQ(rows.size(), 1) << rows.join("\n").toStdString();
+  EXPECT_TRUE(rows[0].startsWith("P1 WHITE|1|")) << rows[0].toStdString();
+  EXPECT_TRUE(t.read("lenfit.stk").endsWith(" 3 \\ 1 \\ 50 \\ 1 \\ 40 \\ 1 \\ 30 \\"))
+      << t.read("lenfit.stk").data();
+}
+
 TEST_F(PullReport, AListWithNothingLeftToCutGivesAnEmptySummary) {
   makeList("JOB", {row("P1", "WHITE", 2, 50, "0", 2)});
   PRINT_PULL_REPORT2(st, "JOB");
