@@ -118,10 +118,6 @@ class RemoteParse {
   // join a field with the short fields after it (a 250 inside the data).
   bool piecesOf(int index, std::vector<PieceField>& pieces, bool joinShort);
   bool add(const CUTLIST_RECORD& row, int record) { return addRow(out_, record, row); }
-  float stockLength(qint32 stock32) const {
-    const double x = stock32 / 32.0 * f_.unitFactor;
-    return f_.unitFactor != 1 ? float(Val(Format(x, QStringLiteral("###.#")))) : float(x);
-  }
 
   const RemoteFile& file_;
   const QString& path_;
@@ -212,7 +208,9 @@ OrderParse RemoteParse::patterns() {
     Pattern pattern;
     std::vector<PieceField> fields;
     if (!patternOf(r, pattern) || !piecesOf(r, fields, false)) return out_;
-    const float stock = stockLength(pattern.stock);
+    // The pattern's stock length goes into the remarks in inches, as the rail's mill length it
+    // becomes when the list's patterns are cut, also where the list shows millimetres.
+    const float stock = float(pattern.stock / 32.0);
     for (const PieceField& p : fields) {
       Piece piece;
       piece.pattern = pattern.number;

@@ -52,15 +52,17 @@ TEST(RemoteOrders, PatternFileWritesEachPatternAsOftenAsItIsCut) {
   EXPECT_EQ(got.stockLength, 144.0f);
 }
 
-// A metric station's list holds millimetres; the rail's mill length stays in inches (it took
-// the millimetres, and the next optimization offered a stick of 3657.6 in.).
-TEST(RemoteOrders, OnAMetricStationTheRailsMillLengthStaysInInches) {
+// A metric station's list holds millimetres; the rail's mill length stays in inches, and so
+// does the stock length in the remarks that becomes the mill length when the list's own
+// patterns are cut (both took the millimetres, and the run read a stick of 3657.6 in.).
+TEST(RemoteOrders, OnAMetricStationTheMillLengthStaysInInches) {
   OrderFormat f = wndFormat();
   f.unitFactor = 25.4f;
   f.metric = true;
   const OrderParse got = MERGE_REMOTE(twoPatterns(), "orders/B1/order.wnd", f);
   ASSERT_FALSE(got.rows.empty());
   EXPECT_EQ(got.rows.back().LENGTH, 1270.0f);  // 50 in.
+  EXPECT_EQ(got.rows.back().REMARKS, "LAST-^^144^");
   EXPECT_EQ(got.stockLength, 144.0f);
 }
 
@@ -123,12 +125,12 @@ TEST(RemoteOrders, SiteVariantsOfPatternFiles) {
   const std::vector<Case> cases{
       {"remote .dat: the order from its own columns", "in/REMOTE.dat",
        [](OrderFormat& f) { f.mask = "*.dat"; }, "ORD 55", "ORD 55^DESC 1-2^144^", "ABCD", 10},
-      {"millimetres to a tenth", "in/remote1.txt",
+      {"millimetres to a tenth, the stock length in inches", "in/remote1.txt",
        [](OrderFormat& f) {
          f.mask = "*.txt";
          f.unitFactor = 25.4f;
        },
-       "#", "DESC 1-2-55^  ORD 55^3657.6^", "ABCD", 254},
+       "#", "DESC 1-2-55^  ORD 55^144^", "ABCD", 254},
       {"build code 25: order rebuilt, bin with its slot", "remote.txt",
        [](OrderFormat& f) {
          f.mask = "*.txt";
