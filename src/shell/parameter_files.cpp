@@ -25,6 +25,14 @@ namespace {
 
 const QString kQuentholme = QStringLiteral("QUENTHOLME");
 
+// A parameter file edited by hand and saved as UTF-8 may begin with a byte-order mark: it is
+// read without it (the mark made the first value unreadable or part of the first text).
+std::optional<QString> readParameterText(const QString& path) {
+  std::optional<QString> text = readTextFile(path);
+  if (text) *text = withoutUtf8Mark(*text);
+  return text;
+}
+
 qint16 toInt16(double v) {
   return static_cast<qint16>(std::clamp<qint32>(RoundHalfEven(v), -32768, 32767));
 }
@@ -244,7 +252,7 @@ void loadVro2(Station& st) {
     writeParameterFile(st, st.files.path(QStringLiteral("ini/vro2.ini")), vro2Text(st), true);
     return;
   }
-  const auto text = readTextFile(path);
+  const auto text = readParameterText(path);
   if (!text) {
     MsgBox(st.dialogs(), QStringLiteral("Unable to LOAD INITIIALIZE DATA"));
     return;
@@ -260,7 +268,7 @@ void loadTimers(Station& st) {
     path = st.files.path(QStringLiteral("ini/timer.ini"));
     writeParameterFile(st, path, timerText(st), false);
   }
-  const auto text = readTextFile(path);
+  const auto text = readParameterText(path);
   if (!text) return;
   const QStringList lines = splitLines(*text);
   const QString line = lines.isEmpty() ? QString() : lines.first();
@@ -341,13 +349,13 @@ void takeNotcherLine(Station& st, int i, const NotcherLine& n, bool full) {
 void loadNotcher(Station& st) {
   const int lineCount = std::clamp<int>(st.shell.machineRecord.Max_Axis, 0, 4);
   const QString path = st.files.iniPath(QStringLiteral("NOTCHER.ini"));
-  const auto text = QFileInfo(path).isFile() ? readTextFile(path) : std::nullopt;
+  const auto text = QFileInfo(path).isFile() ? readParameterText(path) : std::nullopt;
   if (!text) {
     // No file: the default file is written into the program folder and read from there.
     const QString fresh = st.files.path(QStringLiteral("NOTCHER.ini"));
     if (!writeParameterFile(st, fresh, kDefaultNotcherText, false)) return;
     Delay(st.clock(), 1);
-    const QStringList lines = splitLines(*readTextFile(fresh));
+    const QStringList lines = splitLines(*readParameterText(fresh));
     for (int i = 0; i < lineCount && i < lines.size(); ++i) {
       takeNotcherLine(st, i, parseNotcherLine(lines[i]), false);
     }
@@ -425,7 +433,7 @@ bool readMergeLine(Station& st, const QString& raw) {
 void loadMerge(Station& st) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     const QString path = st.files.iniPath(QStringLiteral("merge.ini"));
-    const auto text = QFileInfo(path).isFile() ? readTextFile(path) : std::nullopt;
+    const auto text = QFileInfo(path).isFile() ? readParameterText(path) : std::nullopt;
     if (text) {
       const QStringList lines = splitLines(*text);
       if (readMergeLine(st, lines.isEmpty() ? QString() : lines.first())) return;
@@ -457,7 +465,7 @@ void loadMerge(Station& st) {
 void loadLimits(Station& st) {
   const QString path = st.files.iniPath(QStringLiteral("LIMITS.ini"));
   if (!QFileInfo(path).isFile()) return;
-  const QStringList lines = splitLines(readTextFile(path).value_or(QString()));
+  const QStringList lines = splitLines(readParameterText(path).value_or(QString()));
   const QString line = lines.value(0);
   const QString comma = QStringLiteral(",");
   const auto field = [&](int n) {
@@ -488,7 +496,7 @@ void loadFabDelimiters(Station& st) {
 
 FabDelimiters Read_Fab_Delimiters(const QString& path) {
   if (!QFileInfo(path).isFile()) return {};
-  const std::optional<QString> text = readTextFile(path);
+  const std::optional<QString> text = readParameterText(path);
   if (!text) return {};
   const QStringList lines = splitLines(*text);
   const auto named = [&](int line, const QString& name) -> std::optional<QString> {
@@ -661,7 +669,7 @@ bool Update_defaults(Station& st) {
 }
 
 bool Load_Defaults_CSV(Station& st) {
-  const auto text = readTextFile(st.files.path(QStringLiteral("VRO.csv")));
+  const auto text = readParameterText(st.files.path(QStringLiteral("VRO.csv")));
   if (!text || text->isEmpty()) return false;
   const QStringList lines = text->left(text->size() - 1).split(QStringLiteral("\r\n"));
   for (int i = 0; i < lines.size() && i < 4; ++i) {

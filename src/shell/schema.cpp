@@ -240,6 +240,8 @@ void New_Folder(const QString& path) {
 qint16 Get_Machine_No(Station& st) {
   if (!st.files.exists("ini\\MACH_NO.ini")) return st.shell.machineRecord.Machine_TYPE;
   const std::optional<QString> text = readTextFile(st.files.path("ini\\MACH_NO.ini"));
-  const QString firstLine = text ? text->section('\n', 0, 0).remove('\r') : QString();
+  // The file is written by hand; one saved as UTF-8 may begin with a byte-order mark.
+  const QString firstLine =
+      text ? withoutUtf8Mark(*text).section('\n', 0, 0).remove('\r') : QString();
   return static_cast<qint16>(RoundHalfEven(Val(firstLine)));
 }

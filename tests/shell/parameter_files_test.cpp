@@ -444,6 +444,26 @@ TEST(ParameterFiles, NotcherReadsOnlyMaxAxisLines) {
   EXPECT_EQ((*t).shell.params.MIN_CUT_LENGTH[0], 3);
 }
 
+// Parameter files edited by hand and saved as UTF-8 begin with a byte-order mark: they read
+// as without it, with no message and no file set aside.
+TEST(ParameterFiles, FilesSavedWithAByteOrderMarkReadAsWithout) {
+  TestStation t;
+  t.dialogs->always("Unable to LOAD", msgbox::Ok);
+  (*t).shell.machineRecord.Max_Axis = 1;
+  const QByteArray mark = "\xEF\xBB\xBF";
+  t.write("NOTCHER.ini", mark + "1.5,2,3,\r\n");
+  t.write("ini/merge.ini", mark + "1~*.ord~1~2~3~4~5~6~7~8~,~1~2~3~4~5~6~7~8~ 0 ~ 0 ~\r\n");
+  t.write("ini/timer.ini", mark + "CLAMP, 2 , 1 , 5 ,");
+  Load_Defaults(*t);
+  const Parameters& p = (*t).shell.params;
+  EXPECT_EQ(p.JIG_TOOL_BY_AXIS[0], 1.5f);
+  EXPECT_EQ(p.MERGE_TYPE, 1);
+  EXPECT_EQ(p.MERGE_MASK, "*.ord");
+  EXPECT_EQ(p.TIMER_NAME[0], "CLAMP");
+  EXPECT_FALSE(QFile::exists(t.path("NOTCHER.ini.bad")));
+  EXPECT_FALSE(QFile::exists(t.path("ini/merge.ini.bad")));
+}
+
 TEST(ParameterFiles, IsaImagesSplitAndCap) {
   Parameters p;
   p.GAIN_KP[0] = 300;

@@ -255,8 +255,12 @@ TEST(SchemaHelpers, MachineNumber) {
     const char* file;  // nullptr: no MACH_NO.ini
     qint16 expected;
   };
-  for (const Case& c : {Case{"3\r\n", 3}, Case{"2.5\r\n9\r\n", 2}, Case{"3.5", 4},
-                        Case{"MACHINE 4\r\n", 0}, Case{nullptr, 7}}) {
+  for (const Case& c :
+       {Case{"3\r\n", 3}, Case{"2.5\r\n9\r\n", 2}, Case{"3.5", 4}, Case{"MACHINE 4\r\n", 0},
+        Case{"\xEF\xBB\xBF"
+             "3\r\n",
+             3},
+        Case{nullptr, 7}}) {
     SCOPED_TRACE(c.file ? c.file : "missing");
     TestStation t;
     t->shell.machineRecord.Machine_TYPE = 7;
