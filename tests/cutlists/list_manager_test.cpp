@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+
+#include "common/kill_child.h"
 #include "common/test_station.h"
 #include "cutlists/cutlist_store.h"
 #include "cutlists/list_manager.h"
@@ -134,6 +137,50 @@ TEST_F(ListManager, PrintOpensTheReportOnlyForAListWithRows) {
   EXPECT_EQ(reported, "");
   EXPECT_TRUE(PRINT_CUT_LIST_REPORT(st, "ORDER1"));
   EXPECT_EQ(reported, "ORDER1");
+}
+
+const char* const kCopyVariable = "CUTLINE_LIST_COPIER";
+constexpr int kCopyRows = 20000;
+
+// The child of the test below: copies JOB over COPY, as a build-25 station does without asking,
+// again and again until it is killed.
+TEST(ListCopier, CopiesUntilKilled) {
+  const auto st = Test_Child_Station(kCopyVariable);
+  if (!st) GTEST_SKIP() << "runs only as the child of AKilledCopyLeavesTheCopyWholeOrAbsent";
+  st->shell.machineRecord.Mfg_Number = Build::Site25;
+  for (;;) Copy_List(*st, "JOB", "COPY");
+}
+
+// COPY killed part way leaves the copy whole, or no copy (and no date of one): never a copy
+// short of rows, and the list copied from untouched.
+TEST(ListManagerCrash, AKilledCopyLeavesTheCopyWholeOrAbsent) {
+  TestStation t;
+  {
+    std::vector<CUTLIST_RECORD> rows;
+    for (int i = 0; i < kCopyRows; ++i) rows.push_back(row(QString("P%1").arg(i), 2, i % 3));
+    Database db;
+    ASSERT_TRUE(openCutlistDatabase(*t, db));
+    ASSERT_TRUE(db.transaction());
+    ASSERT_TRUE(makeCutlistTable(*t, db, {"JOB", false}));
+    ASSERT_TRUE(appendCutlistRows(db, "JOB", rows));
+    ASSERT_TRUE(db.commit());
+  }
+  QRandomGenerator random(1217);
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_NO_FATAL_FAILURE(Kill_Child_Mid_Write(
+        {"ListCopier.CopiesUntilKilled", kCopyVariable, t.dir.path()}, random, 300000));
+    Database db;
+    ASSERT_TRUE(openCutlistDatabase(*t, db));
+    ASSERT_TRUE(db.quickCheck());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM JOB").toInt(), kCopyRows);
+    const bool copied = db.tableExists("COPY");
+    if (copied) EXPECT_EQ(db.scalar("SELECT count(*) FROM COPY").toInt(), kCopyRows);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM " + quoteIdentifier(kListDatesTable) +
+                        " WHERE NAME = 'COPY'")
+                  .toInt(),
+              copied ? 1 : 0);
+  }
 }
 
 }  // namespace
