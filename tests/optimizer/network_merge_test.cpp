@@ -6,12 +6,16 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <functional>
+
+#include "common/kill_child.h"
 
 #include "cutlists/cutlist_store.h"
 #include "material_fixture.h"
 #include "optimizer/network_merge.h"
+#include "services/codepage.h"
 #include "services/front_screen.h"
 
 namespace {
@@ -57,8 +61,19 @@ struct PeerAtWork : FrontScreen {
   Station& st_;
 };
 
-// A build-25 station LINE1 whose order folder is G:\LINE1\ on the server drive, reading
-// comma-separated files with the nine columns in order, for machine 2.
+// A build-25 station LINE1 whose order folder is G:\LINE1\ on the server drive (the drive is
+// set in its settings), reading comma-separated files with the nine columns in order, for
+// machine 2.
+void setUpStation(Station& st) {
+  st.shell.machineRecord.Mfg_Number = Build::Site25;
+  st.shell.STATION_NAME = "LINE1";
+  auto& p = st.shell.params;
+  p.NETWORK_PATH = "G:\\ORDERS";
+  p.MERGE_FIELD = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  p.MERGE_DELIMITER = ",";
+  p.MERGE_MACHINE_NO = "2";
+}
+
 struct NetworkMerge : ::testing::Test {
   TestStation t;
   Station& st = *t;
@@ -66,16 +81,10 @@ struct NetworkMerge : ::testing::Test {
   QString orders;
 
   void SetUp() override {
-    st.shell.machineRecord.Mfg_Number = Build::Site25;
-    st.shell.STATION_NAME = "LINE1";
     st.settings.setDriveFolder('G', server.path());
     ASSERT_TRUE(QDir(server.path()).mkpath("LINE1"));
     orders = server.filePath("LINE1");
-    auto& p = st.shell.params;
-    p.NETWORK_PATH = "G:\\ORDERS";
-    p.MERGE_FIELD = {1, 2, 3, 4, 5, 6, 7, 8, 9};
-    p.MERGE_DELIMITER = ",";
-    p.MERGE_MACHINE_NO = "2";
+    setUpStation(st);
     makeMaterialDb(t);
     addPart(t, "P1", {{"GROUP", 2}});
     addPart(t, "MATCHER", {{"GROUP", 1}, {"REMARKS", "XAB"}});
@@ -356,6 +365,73 @@ TEST_F(NetworkMerge, ANetworkPathThatNamesNoFolderGivesNoOrderFolder) {
   st.shell.params.NETWORK_PATH = "A:\\ORDERS";
   st.settings.setDriveFolder('A', work.path());
   EXPECT_EQ(Order_Folder(st), QDir(work.path()).filePath("ORDERS"));
+}
+
+const char* const kMergeVariable = "CUTLINE_NETWORK_MERGER";
+constexpr int kMergeRows = 3000;
+
+// The round of an order file of the test below (its pieces' order "R" + round); 0 for none.
+int fileRound(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  return f.readLine().split(',').value(4).mid(1).toInt();
+}
+
+// The child of the test below: the server puts JOB.dat into the order folder, its pieces
+// ordered "R" + the round's number, and the station merges it, round after round until it is
+// killed.
+TEST(NetworkMerger, MergesUntilKilled) {
+  const auto st = Test_Child_Station(kMergeVariable);
+  if (!st) GTEST_SKIP() << "runs only as the child of AKilledMergeTakesEachFileWholeAndOnce";
+  setUpStation(*st);
+  const QString job = QDir(*st->settings.driveFolder('G')).filePath("LINE1/JOB.dat");
+  int round = 0;
+  {
+    Database db;
+    if (openCutlistDatabase(*st, db) && db.tableExists("JOB"))
+      round = db.scalar("SELECT SUBSTR(MIN(\"ORDER\"), 2) FROM JOB").toInt();
+  }
+  round = std::max(round, fileRound(job));
+  for (;;) {
+    if (!QFile::exists(job)) {
+      ++round;
+      QByteArray text;
+      for (int i = 0; i < kMergeRows; ++i)
+        text += "P1,white,30,2,R" + QByteArray::number(round) + ",2,B" + QByteArray::number(i) +
+                ",r,5\r\n";
+      writeFileAtomic(job, text);
+    }
+    MERGE_ORDER_FILES(*st);
+  }
+}
+
+// The merge killed part way takes each order file whole and once: the list holds every piece
+// of one file, and a file still waiting is the one merged last (its removal was cut short) or
+// the next one; never a list short of pieces, nor a file gone before its list was made.
+TEST_F(NetworkMerge, AKilledMergeTakesEachFileWholeAndOnce) {
+  QRandomGenerator random(1217);
+  const QString job = QDir(orders).filePath("JOB.dat");
+  for (int kill = 0; kill < 8; ++kill) {
+    SCOPED_TRACE(kill);
+    ASSERT_NO_FATAL_FAILURE(Kill_Child_Mid_Write(
+        {"NetworkMerger.MergesUntilKilled", kMergeVariable, t.dir.path()}, random, 300000));
+    Database db;
+    ASSERT_TRUE(openCutlistDatabase(st, db));
+    ASSERT_TRUE(db.quickCheck());
+    int merged = 0;
+    if (db.tableExists("JOB")) {
+      EXPECT_EQ(db.scalar("SELECT count(*) FROM JOB").toInt(), kMergeRows);
+      EXPECT_EQ(db.scalar("SELECT count(DISTINCT \"ORDER\") FROM JOB").toInt(), 1);
+      merged = db.scalar("SELECT SUBSTR(MIN(\"ORDER\"), 2) FROM JOB").toInt();
+    }
+    if (QFile::exists(job)) {
+      const int waiting = fileRound(job);
+      EXPECT_TRUE(waiting == merged || waiting == merged + 1)
+          << "file " << waiting << ", list " << merged;
+    } else {
+      EXPECT_GT(merged, 0) << "the file went without its list";
+    }
+  }
 }
 
 }  // namespace
