@@ -105,6 +105,13 @@ void READ_SCRIPT(Station& st, const QString& FILE_NAME, qint16 index) {
         break;
     }
   }
+  // The emergency stop may have cut the last step short (a delay, a wait for an input): the
+  // script ends as at any other step, every axis halted, so that the caller's halt check does
+  // not take it for done (a saw stroke for a cut piece).
+  if (m.AXIS_HALT[rail] == 0 && CHECK_FAULT(st)) {
+    Halt_All_Axes(st);
+    if (!sawOff) Saw_Off(st);
+  }
   m.motion.HOMING_FLAG = 0;
 }
 

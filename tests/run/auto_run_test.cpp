@@ -451,3 +451,43 @@ TEST_F(AutoRun, NextPiecePressedDuringAStepOfADualRailBooksOnlyWhatIsCut) {
         << cuts.join(", ").toStdString();
   }
 }
+
+// The emergency stop pressed while the saw strokes the first piece ends the stroke's script
+// short. The run used to take the stroke for done and booked the piece; now the rail stops
+// there, unbooked, and after the release and ON LINE the run cuts it from the next stock:
+// every piece booked once.
+TEST_F(AutoRun, AnEmergencyStopInTheStrokeBooksNoPiece) {
+  setUpRun(1, 0, 1);
+  writeRunPlan(*this, "FINAL_LIST0");
+  script("Saw_Continue.scr", {"DELAY SEC: 1"});
+  showPlan(st, 0, {"144", "144"});
+  startRun(1);
+  t.dialogs->always("LIST COMPLETED", msgbox::Ok);
+  QStringList atRelease;
+  qint64 pressedAt = -1;
+  QTimer operatorWatch;  // presses the emergency stop in the first stroke, releases it later
+  QObject::connect(&operatorWatch, &QTimer::timeout, [&] {
+    const QStringList log = logTexts("MOTION.LOG");
+    if (pressedAt < 0 && !log.isEmpty() && log.last() == "Saw_Continue.scr") {
+      pressedAt = st.clock().elapsedMs();
+      net->machine().setEstop(true);
+    } else if (pressedAt >= 0 && st.clock().elapsedMs() > pressedAt + 2000) {
+      atRelease = texts("cutlist.mdb", "SELECT sum(QTY_CUT) FROM JOB1");
+      net->machine().setEstop(false);
+      operatorWatch.stop();
+    }
+  });
+  operatorWatch.start(0);
+  for (int n = 0; n < 200 && st.run.rail[0].txtSTATUS != "EMPTY MACHINE --PATTERN Complete"; ++n) {
+    if (!st.run.tmrProcessEngineOPT && !operatorWatch.isActive()) sscmdDriveReady_Click(st, 0);
+    engine->tmrProcessEngineOPT_Timer();
+    Delay(st.clock(), 0.2);
+  }
+  ASSERT_EQ(st.run.rail[0].txtSTATUS, "EMPTY MACHINE --PATTERN Complete");
+  EXPECT_EQ(atRelease, QStringList{"0"}) << "the stroke cut short books nothing";
+  EXPECT_EQ(texts("cutlist.mdb", "SELECT QTY_CUT FROM JOB1 ORDER BY rowid"),
+            (QStringList{"1", "1", "1", "1", "0"}));
+  const auto c = rows("VRORPT.MDB", "SELECT * FROM CURRENT");
+  ASSERT_EQ(c.size(), 1);
+  EXPECT_EQ(c[0]["PIECES"].toInt(), 4);
+}
