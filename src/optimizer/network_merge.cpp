@@ -43,9 +43,13 @@ void logFile(Station& st, const QString& what, const QString& path) {
 }
 
 // Copies a file into the folder "MergeBak" beside it (made when missing), over an older copy.
+// A link in the peer's folder, in place of the file or of MergeBak, is not followed: it could
+// send the copy, or take the file, from anywhere this station can reach.
 bool backUp(const QString& file) {
   const QFileInfo info(file);
   QDir folder(info.absolutePath());
+  if (info.isSymLink() || QFileInfo(folder.filePath(QStringLiteral("MergeBak"))).isSymLink())
+    return false;
   if (!folder.exists(QStringLiteral("MergeBak")) && !folder.mkdir(QStringLiteral("MergeBak")))
     return false;
   const QString copy = folder.filePath(QStringLiteral("MergeBak/") + info.fileName());
@@ -54,10 +58,10 @@ bool backUp(const QString& file) {
 }
 
 // The first file of the order folder that matches the mask, in the folder's name order,
-// passing over the files left earlier in this run.
+// passing over the files left earlier in this run. Links are no order files (see backUp).
 QString firstFile(const QString& folder, const QString& mask, const QStringList& passed) {
-  const QStringList files =
-      QDir(folder).entryList({mask}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+  const QStringList files = QDir(folder).entryList(
+      {mask}, QDir::Files | QDir::Readable | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
   for (const QString& name : files)
     if (!passed.contains(name)) return QDir(folder).filePath(name);
   return {};

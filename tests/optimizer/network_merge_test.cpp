@@ -348,6 +348,48 @@ TEST_F(NetworkMerge, AFileThatCannotBeRemovedIsNotTakenAndTheOperatorIsTold) {
   }
 }
 
+// The order folder is the peer's: a link there, in place of an order or update file or of
+// the folder MergeBak, is not followed. Followed, it took any file this station can read as
+// an order and copied it into the share, or wrote the backup copy over a file elsewhere.
+TEST_F(NetworkMerge, LinksInThePeersFolderAreNotFollowed) {
+  QTemporaryDir elsewhere;
+  const QString secret = elsewhere.filePath("SECRET.dat");
+  {
+    QFile f(secret);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("P2,red,30,1,ORD1,2,B1,r,5\r\n");
+  }
+  const auto unchanged = [&] {
+    QFile f(secret);
+    return f.open(QIODevice::ReadOnly) && f.readAll() == "P2,red,30,1,ORD1,2,B1,r,5\r\n";
+  };
+  order("JOB.dat", {"P2,red,30,3,ORD1,2,B1,r,5"});
+  MERGE_ORDER_FILES(st);
+  for (const char* link : {"LINKED.dat", "LINKED.upd"}) {
+    SCOPED_TRACE(link);
+    ASSERT_TRUE(QFile::link(secret, QDir(orders).filePath(link)));
+    order("NEXT.dat", {"P2,red,40,1,ORD9,2,B9,r,5"});
+    MERGE_ORDER_FILES(st);
+    UPDATE_ORDER_FILES(st);
+    EXPECT_TRUE(readCutlistRows(st, "LINKED").empty());
+    EXPECT_EQ(list("NEXT").size(), 1);  // the run goes on past the link
+    EXPECT_FALSE(QFile::exists(QDir(orders).filePath(QString("MergeBak/") + link)));
+    EXPECT_TRUE(QFileInfo(QDir(orders).filePath(link)).isSymLink());
+    EXPECT_TRUE(unchanged());
+    ASSERT_TRUE(QFile::remove(QDir(orders).filePath(link)));
+  }
+
+  // MergeBak a link to a folder holding a file of the order file's name.
+  ASSERT_TRUE(QDir(orders + "/MergeBak").removeRecursively());
+  ASSERT_TRUE(QFile::link(elsewhere.path(), orders + "/MergeBak"));
+  order("SECRET.dat", {"P2,red,50,1,ORD5,2,B5,r,5"});
+  t.dialogs->expect("DISK OR FILE ERROR!!\n75--Path/File access error", msgbox::Ok);
+  MERGE_ORDER_FILES(st);
+  EXPECT_TRUE(unchanged());
+  EXPECT_TRUE(readCutlistRows(st, "SECRET").empty());
+  EXPECT_EQ(waiting(), (QStringList{"SECRET.dat"}));
+}
+
 // A network path that names no folder (blank, "NONE" or relative) gives no order folder:
 // it must not stand for the root of the file system or the program's working folder.
 TEST_F(NetworkMerge, ANetworkPathThatNamesNoFolderGivesNoOrderFolder) {
