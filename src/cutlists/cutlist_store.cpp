@@ -223,6 +223,11 @@ bool makeCutlistTable(Station& st, Database& db, const CutlistPlan& plan) {
   return makePlanned(st, db, Creator::Cutlist, plan, notchMode(st));
 }
 
+void completeListColumns(Station& st, Database& db, const QString& table) {
+  for (const ColumnDef& c : listColumns(st, Creator::Cutlist, table, notchMode(st)))
+    if (!db.hasColumn(table, c.name)) db.addColumn(table, c);
+}
+
 QString CREATE_NET_CUTLIST_TABLE(Station& st, QString& New_Name) {
   const QString path = stationDatabasePath(st, QStringLiteral("M:\\cutlist.MDB"));
   if (path.isEmpty()) return {};

@@ -43,6 +43,10 @@ struct CutlistPlan {
 };
 std::optional<CutlistPlan> planCutlistTable(Station& st, QString& New_Name);
 bool makeCutlistTable(Station& st, Database& db, const CutlistPlan& plan);
+// Gives a table the system empties and fills again on every use (the optimizer's work table,
+// a rail's plan) the list columns it lacks, so that rows keep every value on their way
+// through a table of an older layout. A column that cannot be added is passed over.
+void completeListColumns(Station& st, Database& db, const QString& table);
 QString CREATE_DB_CUTLIST_TABLE(Station& st, const QString& tableName, const QString& databasePath);
 QString CREATE_ARCHIVE_CUTLIST_TABLE(Station& st, const QString& tableName);
 QString CREATE_NET_CUTLIST_TABLE(Station& st, QString& New_Name);

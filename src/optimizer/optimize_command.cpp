@@ -137,7 +137,10 @@ void showPullStatus(Station& st, int rail) {
 }  // namespace
 
 bool Open_Work_Table(Station& st, Database& db) {
-  if (db.tableExists(kWorkTable)) return true;
+  if (db.tableExists(kWorkTable)) {
+    completeListColumns(st, db, kWorkTable);
+    return true;
+  }
   return makeCutlistTable(st, db, {kWorkTable, false});
 }
 

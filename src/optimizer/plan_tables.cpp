@@ -317,7 +317,11 @@ bool Open_Plan_Table(Station& st, Database& db, const QString& table) {
       if (c.name.compare("BIN_INFO", Qt::CaseInsensitive) == 0 && c.size > 0 && c.size < 255)
         db.dropTable(table);
   }
-  return db.tableExists(table) || makeCutlistTable(st, db, {table, false});
+  if (db.tableExists(table)) {
+    completeListColumns(st, db, table);
+    return true;
+  }
+  return makeCutlistTable(st, db, {table, false});
 }
 
 float Plan_Position_Offset(Station& st, int rail) {

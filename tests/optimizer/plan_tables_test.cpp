@@ -272,6 +272,38 @@ TEST_F(PlanReading, ATableOfShortBinTextsIsMadeAnew) {
   EXPECT_EQ(planText().size(), 7);
 }
 
+// The work table and a plan of an older layout (no ORDER, BATCH or sort column) get the
+// columns they lack when opened, so rows pass through them with their order and batch.
+TEST_F(PlanReading, WorkAndPlanTablesOfAnOlderLayoutKeepEveryValue) {
+  const struct {
+    const char* table;
+    bool (*open)(Station&, Database&, const QString&);
+  } cases[] = {
+      {"CUTLIST", [](Station& s, Database& db, const QString&) { return Open_Work_Table(s, db); }},
+      {"FINAL_LIST0", Open_Plan_Table}};
+  CUTLIST_RECORD row;
+  row.NAME = "JAMB";
+  row.ORDER = "ORD-7";
+  row.BATCH = "B12";
+  row.Sort_Order = 3;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    Database db;
+    ASSERT_TRUE(db.open(cutlistDatabasePath(st)));
+    db.dropTable(c.table);
+    ASSERT_TRUE(db.exec(QString("CREATE TABLE %1 (NAME VARCHAR(50), FINISH VARCHAR(25), QTY "
+                                "SMALLINT, LENGTH FLOAT, BIN_INFO VARCHAR(255), MACHINE SMALLINT, "
+                                "REMARKS VARCHAR(255), PATTERN SMALLINT, PATTERN_LENGTH FLOAT, "
+                                "QTY_CUT SMALLINT)")
+                            .arg(c.table)));
+    ASSERT_TRUE(c.open(st, db, c.table));
+    ASSERT_TRUE(appendCutlistRows(db, c.table, {row}));
+    const auto back = readCutlistRows(db, c.table, "rowid");
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0], row);
+  }
+}
+
 // A plan's rows of pattern 1: a piece, a row of length 0 and a piece of another part; the
 // remarks carry a list's stock length in field 3. Only OPTIMIZE -1 is an optimized plan.
 TEST(PatternRows, OnlyMinusOneReadsTheOptimizersPlan) {
