@@ -150,7 +150,9 @@ float Optimize_Machine_Allowance(Station& st, int rail) {
   if (m.DUAL == 0 && m.Pusher == 0) return 0;
   if (m.Fabricate == 1) {
     const QString finish = st.cutlists.CUR_FINISH;
-    if (finish.endsWith("TO") || finish.endsWith("MG")) return p.MINDIM[rail] + 3 * p.UNIT_FACTOR;
+    // Three inches beyond the jig: the allowance is taken off the mill length, which is
+    // kept in inches on a metric station too.
+    if (finish.endsWith("TO") || finish.endsWith("MG")) return p.MINDIM[rail] + 3;
   }
   if (m.DUAL != 0)
     return qMax(p.MINDIM[0] + p.MAT_SAW_KERF[rail] + p.MAT_OFFSET[rail], p.MINDIM[1]) +

@@ -205,3 +205,20 @@ TEST_F(OptimizeCommand, UsageSummaryAndTheDistinctLengthsFile) {
 }
 
 }  // namespace
+
+// A fabricated finish ending in TO or MG keeps three inches beyond the jig; the mill length
+// is kept in inches on a metric station too, so the allowance is the same there (it took
+// 76.2 in. off every stick).
+TEST_F(OptimizeCommand, FabricatedFinishAllowanceIsThreeInchesOnEveryStation) {
+  for (const float unitFactor : {1.0f, 25.4f}) {
+    SCOPED_TRACE(unitFactor);
+    PlanStation f;
+    Station& s = f.st;
+    s.shell.machineRecord.Pusher = 1;
+    s.shell.machineRecord.Fabricate = 1;
+    s.shell.params.MINDIM[0] = 10;
+    s.shell.params.UNIT_FACTOR = unitFactor;
+    s.cutlists.CUR_FINISH = "WHITE-TO";
+    EXPECT_FLOAT_EQ(Optimize_Machine_Allowance(s, 0), 13);
+  }
+}
