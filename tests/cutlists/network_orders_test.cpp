@@ -181,19 +181,24 @@ TEST_F(BatchTransfer, EachTransferReachesTheStationTypedForIt) {
   EXPECT_FALSE(st.settings.driveFolder('M')) << "the connection is dropped after the transfer";
 }
 
+// The list JOB of 300 rows, all in batch 5: what the transfer kill tests move.
+void makeBatchOf300(Station& s) {
+  std::vector<CUTLIST_RECORD> rows;
+  for (int i = 0; i < 300; ++i) rows.push_back(row(QString("P%1").arg(i), "5", 2, 0));
+  Database db;
+  ASSERT_TRUE(openCutlistDatabase(s, db));
+  ASSERT_TRUE(makeCutlistTable(s, db, {"JOB", false}));
+  ASSERT_TRUE(appendCutlistRows(db, "JOB", rows));
+}
+
 // A child moving batch 5 to the other station round after round is killed at random: the rows
 // leave here and arrive there together, never one without the other.
 TEST(BatchTransferCrash, TheBatchLeavesAndArrivesTogether) {
   TestStation t;
   QTemporaryDir other;
   t->settings.setDriveFolder('M', other.path());
-  std::vector<CUTLIST_RECORD> rows;
-  for (int i = 0; i < 300; ++i) rows.push_back(row(QString("P%1").arg(i), "5", 2, 0));
+  ASSERT_NO_FATAL_FAILURE(makeBatchOf300(*t));
   {
-    Database db;
-    ASSERT_TRUE(openCutlistDatabase(*t, db));
-    ASSERT_TRUE(makeCutlistTable(*t, db, {"JOB", false}));
-    ASSERT_TRUE(appendCutlistRows(db, "JOB", rows));
     Database remote;
     ASSERT_TRUE(remote.create(other.filePath("cutlist.MDB")));
     ASSERT_TRUE(makeCutlistTable(*t, remote, {"JOB", false}));
@@ -226,14 +231,7 @@ TEST(BatchTransferCrash, TheNextTransferReachesTheStationTypedForIt) {
   TestStation t;
   QTemporaryDir mounts;
   ASSERT_NO_FATAL_FAILURE(mountStations(*t, mounts));
-  std::vector<CUTLIST_RECORD> rows;
-  for (int i = 0; i < 300; ++i) rows.push_back(row(QString("P%1").arg(i), "5", 2, 0));
-  {
-    Database db;
-    ASSERT_TRUE(openCutlistDatabase(*t, db));
-    ASSERT_TRUE(makeCutlistTable(*t, db, {"JOB", false}));
-    ASSERT_TRUE(appendCutlistRows(db, "JOB", rows));
-  }
+  ASSERT_NO_FATAL_FAILURE(makeBatchOf300(*t));
   const auto round = [&](const QString& at) {
     Database db;
     if (at.isEmpty())
