@@ -12,10 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlField>
-#include <QSqlIndex>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTimer>
@@ -32,7 +29,7 @@
 #include "services/window_helpers.h"
 
 CutlistModel::CutlistModel(Station& st, QObject* parent, const QSqlDatabase& db)
-    : QSqlTableModel(parent, db), st_(st) {
+    : RowidTableModel(parent, db), st_(st) {
   setEditStrategy(QSqlTableModel::OnFieldChange);
 }
 
@@ -59,29 +56,8 @@ bool CutlistModel::setData(const QModelIndex& index, const QVariant& value, int 
   return saveGridCell(st_, *this, index, *checked);
 }
 
-// A list has no key of its own and may hold equal rows (an order that names a piece twice).
-// Told apart by their values, an edit of one row was written to every row equal to it; the
-// rows are told apart by their rowid, read as a last, hidden column.
-void CutlistModel::setTable(const QString& tableName) {
-  QSqlTableModel::setTable(tableName);
-  QSqlIndex key(tableName, QStringLiteral("rowid"));
-  key.append(QSqlField(QStringLiteral("rowid"), QMetaType(QMetaType::LongLong), tableName));
-  setPrimaryKey(key);
-}
-
-QString CutlistModel::selectStatement() const {
-  if (tableName().isEmpty()) return QSqlTableModel::selectStatement();
-  QSqlRecord fields = database().record(tableName());
-  if (fields.isEmpty()) return QSqlTableModel::selectStatement();
-  fields.append(primaryKey().field(0));
-  QString sql =
-      database().driver()->sqlStatement(QSqlDriver::SelectStatement, tableName(), fields, false);
-  if (!filter().isEmpty()) sql += QStringLiteral(" WHERE ") + filter();
-  const QString order = orderByClause();
-  if (!order.isEmpty()) sql += u' ' + order;
-  return sql;
-}
-
+// A list has no key of its own and may hold equal rows (an order that names a piece twice);
+// the rowid tells them apart.
 QString CutlistModel::orderByClause() const {
   return orderBy_.isEmpty() ? QSqlTableModel::orderByClause()
                             : QStringLiteral("ORDER BY ") + orderBy_;

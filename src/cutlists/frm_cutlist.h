@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QSqlTableModel>
 #include <QWidget>
 #include <memory>
 
 #include "cutlists/cutlist_go.h"
+#include "platform/db/rowid_table_model.h"
 
 class Station;
 class Database;
@@ -18,7 +18,7 @@ class QTimer;
 
 // The grid's model: one list table (or its open rows), saved cell by cell through the
 // row check, ordered by a full ORDER BY list.
-class CutlistModel : public QSqlTableModel {
+class CutlistModel : public RowidTableModel {
   Q_OBJECT
  public:
   CutlistModel(Station& st, QObject* parent, const QSqlDatabase& db);
@@ -26,11 +26,9 @@ class CutlistModel : public QSqlTableModel {
   // The model column behind a grid column (0 NAME ... 7 REMARKS), -1 when absent.
   int modelColumn(int gridColumn) const;
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-  void setTable(const QString& tableName) override;
 
  protected:
   QString orderByClause() const override;
-  QString selectStatement() const override;
 
  private:
   Station& st_;

@@ -3,9 +3,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QSqlDriver>
-#include <QSqlField>
-#include <QSqlIndex>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -65,7 +62,7 @@ bool Drill_Insert(Database& db) {
 }
 
 DrillTableModel::DrillTableModel(Station& st, QObject* parent, const QSqlDatabase& db)
-    : QSqlTableModel(parent, db), st_(st) {}
+    : RowidTableModel(parent, db), st_(st) {}
 
 bool DrillTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (role != Qt::EditRole) return QSqlTableModel::setData(index, value, role);
@@ -81,26 +78,8 @@ bool DrillTableModel::setData(const QModelIndex& index, const QVariant& value, i
   return saveGridCell(st_, *this, index, fields.join(u','));
 }
 
-// The table has no key of its own and may hold equal rows (a pattern typed in twice). Told
-// apart by their values, an edit of one row was written to every row equal to it and its
-// deletion was refused; the rowid tells them apart.
-void DrillTableModel::setTable(const QString& tableName) {
-  QSqlTableModel::setTable(tableName);
-  QSqlIndex key(tableName, QStringLiteral("rowid"));
-  key.append(QSqlField(QStringLiteral("rowid"), QMetaType(QMetaType::LongLong), tableName));
-  setPrimaryKey(key);
-}
-
-QString DrillTableModel::selectStatement() const {
-  if (tableName().isEmpty()) return QSqlTableModel::selectStatement();
-  QSqlRecord fields = database().record(tableName());
-  if (fields.isEmpty()) return QSqlTableModel::selectStatement();
-  fields.append(primaryKey().field(0));
-  return database().driver()->sqlStatement(QSqlDriver::SelectStatement, tableName(), fields,
-                                           false) +
-         u' ' + orderByClause();
-}
-
+// The table has no key of its own and may hold equal rows (a pattern typed in twice); the
+// rowid tells them apart.
 QString DrillTableModel::orderByClause() const {
   return QStringLiteral("ORDER BY CAST(FabNumber AS INTEGER) ASC, rowid ASC");
 }

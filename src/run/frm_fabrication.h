@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QSqlTableModel>
 #include <QWidget>
 #include <memory>
+
+#include "platform/db/rowid_table_model.h"
 
 class Database;
 class QTableView;
@@ -15,17 +16,15 @@ bool Drill_Insert(Database& db);
 
 // The drill table's grid model: the rows of DRILL by fabrication number, as a number. The rows
 // are told apart by their rowid, read as a last column that the screen keeps hidden.
-class DrillTableModel : public QSqlTableModel {
+class DrillTableModel : public RowidTableModel {
   Q_OBJECT
  public:
   DrillTableModel(Station& st, QObject* parent, const QSqlDatabase& db);
   // A cell the database refuses to save is told, and its row shows what is stored.
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-  void setTable(const QString& tableName) override;
 
  protected:
   QString orderByClause() const override;
-  QString selectStatement() const override;
 
  private:
   Station& st_;
