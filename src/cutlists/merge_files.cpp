@@ -21,6 +21,7 @@
 #include "platform/db/station_db.h"
 #include "services/basic.h"
 #include "services/codepage.h"
+#include "services/file_stamp.h"
 #include "services/screen_names.h"
 #include "services/station.h"
 #include "services/vromsg.h"
@@ -89,18 +90,12 @@ QString mergeFormatName(int type) {
          (it == names.end() ? QString() : QStringLiteral(" (") + it->second + u')');
 }
 
-// What an order file was when it was read: its size and time. The size is that of the bytes
-// read, so a file that grew while it was read differs from it at once.
-struct ReadStamp {
-  qint64 size = -1;
-  QDateTime modified;
-  bool operator==(const ReadStamp&) const = default;
-};
-
-ReadStamp readStamp(const QString& path, const std::optional<QByteArray>& bytes = std::nullopt) {
-  const QFileInfo info(path);
-  if (!info.exists()) return {};
-  return {bytes ? bytes->size() : info.size(), info.lastModified()};
+// What an order file was when it was read. The size is that of the bytes read, so a file that
+// grew while it was read differs from it at once.
+FileStamp readStamp(const QString& path, const QByteArray& bytes) {
+  FileStamp stamp = stampOf(path);
+  if (stamp.size >= 0) stamp.size = bytes.size();
+  return stamp;
 }
 
 // A row that no parser may store: its line is reported like an unreadable field.
@@ -249,7 +244,7 @@ MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection) {
   format.cutback = notches.cutback;
 
   std::vector<OrderParse> parsed;
-  std::vector<ReadStamp> read;  // what each file was when it was read
+  std::vector<FileStamp> read;  // what each file was when it was read
   QString firstLine;
   QByteArray firstBytes;
   for (int i = 0; i < paths.size(); ++i) {
@@ -367,7 +362,7 @@ MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection) {
     const OrderParse& p = parsed[i];
     if (params.DELETE_AFTER_MERGE != 0 && !p.otherMachine) {
       // Its writer has added to it since it was read: what was added would go with it.
-      if (readStamp(paths.at(int(i))) != read[i])
+      if (stampOf(paths.at(int(i))) != read[i])
         MsgBox(st.dialogs(), QStringLiteral("THE ORDER FILE ") + paths.at(int(i)) +
                                  QStringLiteral(" WAS WRITTEN TO WHILE IT WAS IMPORTED.\n"
                                                 "IT WAS NOT DELETED; WHAT WAS ADDED IS NOT IN THE "

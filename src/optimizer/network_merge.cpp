@@ -15,6 +15,7 @@
 #include "services/clock.h"
 #include "services/codepage.h"
 #include "services/dialogs.h"
+#include "services/file_stamp.h"
 #include "services/logs.h"
 #include "services/network_helpers.h"
 #include "services/station.h"
@@ -65,19 +66,6 @@ QString firstFile(const QString& folder, const QString& mask, const QStringList&
   for (const QString& name : files)
     if (!passed.contains(name)) return QDir(folder).filePath(name);
   return {};
-}
-
-// What the folder tells of a file: a file the peer is still writing changes between two looks.
-struct FileStamp {
-  qint64 size = -1;  // -1: not there
-  QDateTime modified;
-  bool operator==(const FileStamp&) const = default;
-};
-
-FileStamp stampOf(const QString& path) {
-  const QFileInfo info(path);
-  if (!info.exists()) return {};
-  return {info.size(), info.lastModified()};
 }
 
 // A waiting file as it was read, with its stamp from when it was listed.
