@@ -221,17 +221,10 @@ QString yieldText(double used, double stock) {
   return Format(used / stock, QStringLiteral("00.0%"));
 }
 
-// The yield of a stock whose drop was filed: the drop box and the pattern's minimum length
-// stand for the stock.
+// The yield of a stock whose drop was filed; "0.0%" without a stock to divide by.
 QString storedDropYield(Station& st) {
-  const Parameters& p = st.shell.params;
-  const RailWork& w = work(st);
-  const double drop = Val(w.txtDROP);
-  const double minimum = Val(w.Text10);
-  const int cuts = w.LST_OPT.count() + 1;
-  // The drop and the minimum length are in the display unit, the trim and kerf in inches.
-  const double lost = steps::displayLength(st, p.MAT_TRIM[0] + cuts * double(p.MAT_SAW_KERF[0]));
-  return yieldText(drop + minimum - lost, drop + minimum);
+  const QString yield = steps::filedDropYield(st, 0);
+  return yield.isEmpty() ? QStringLiteral("0.0%") : yield;
 }
 
 // Books the stock's last piece together with the stock's counters (stock lengths, patterns and

@@ -35,6 +35,17 @@ float machineLength(const Station& st, double displayLength) {
   return float(displayLength / st.shell.params.unitFactor());
 }
 
+QString filedDropYield(Station& st, int rail) {
+  const RailWork& w = work(st, rail);
+  const Parameters& p = st.shell.params;
+  const double stock = Val(w.txtDROP) + Val(w.Text10);
+  if (!(stock > 0)) return {};
+  // The drop and the minimum length are in the display unit, the trim and kerf in inches.
+  const double cuts = w.LST_OPT.count() + 1;
+  const double lost = p.MAT_TRIM[size_t(rail)] + cuts * double(p.MAT_SAW_KERF[size_t(rail)]);
+  return Format((stock - displayLength(st, lost)) / stock, QStringLiteral("00.0%"));
+}
+
 float displayLength(const Station& st, double inches) {
   return float(inches * st.shell.params.unitFactor());
 }

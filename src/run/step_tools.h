@@ -48,6 +48,10 @@ float patternStockInches(Station& st, int rail, int pattern);
 // The stock length of the rail's current pattern (the "start size"): display unit, inches.
 float startSize(Station& st, int rail);
 float startInches(Station& st, int rail);
+// The yield of a stick whose offcut went into a rack: the drop and the pattern's minimum length
+// stand for the stock, less the trim and a kerf per cut, as "00.0%". Empty when the drop and
+// the minimum length give no stock to divide by.
+QString filedDropYield(Station& st, int rail);
 // The pattern number the rail shows (Text9).
 int patternNumber(Station& st, int rail);
 bool lastPiece(const RailWork& w);

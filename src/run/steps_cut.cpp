@@ -25,17 +25,10 @@ void book(RunTick& tick, const CutBooking& cut) {
   tick.check(Book_Cut(tick.st, cut).written(), QStringLiteral("booking of a cut"));
 }
 
-// The yield of a filed drop: (D + M - trim - (pieces + 1) x kerf) / (D + M). The drop and the
-// minimum length are in the display unit, the trim and kerf in inches.
+// A filed drop's yield replaces the one shown; without a stock to divide by it stays.
 void filedYield(Station& st, int rail) {
-  RailWork& w = work(st, rail);
-  const Parameters& p = st.shell.params;
-  const double D = Val(w.txtDROP), M = Val(w.Text10);
-  const double pieces = w.LST_OPT.count();
-  if (D + M == 0) return;
-  const double lost =
-      p.MAT_TRIM[size_t(rail)] + (pieces + 1) * double(p.MAT_SAW_KERF[size_t(rail)]);
-  w.txtYIELD = Format((D + M - displayLength(st, lost)) / (D + M), QStringLiteral("00.0%"));
+  const QString yield = filedDropYield(st, rail);
+  if (!yield.isEmpty()) work(st, rail).txtYIELD = yield;
 }
 
 float yieldFraction(const RailWork& w) {
