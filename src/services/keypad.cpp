@@ -76,7 +76,11 @@ bool KeypadEntry::physicalKey(QChar c) {
     case 13:
       return true;
     case 8:
-      if (!box_.isEmpty()) box_.chop(1);
+      if (!box_.isEmpty()) {
+        // A point taken back may be typed again: 12.3, Backspace twice, .5 is 12.5, not 125.
+        if (!masked && box_.endsWith('.') && box_.count('.') == 1) s_.DECIMAL_ENTERED = 0;
+        box_.chop(1);
+      }
       selected_ = false;
       return false;
     case ' ':

@@ -216,6 +216,19 @@ TEST(Keypad, KeysReplaceTheSelectedEntryThenAppend) {
   EXPECT_EQ(fields.written[1], QStringList{"12.75"});
 }
 
+TEST(Keypad, APointTakenBackWithBackspaceMayBeTypedAgain) {
+  TestStation t;
+  Fields fields;
+  fields.install(*t, {1});
+  Pad pad(*t, {1});
+  pad.type("12.3\b\b.5");
+  EXPECT_EQ(pad.box(), "12.5");
+  pad.type("\b.");  // the point still in the box keeps a second one out
+  EXPECT_EQ(pad.box(), "12.");
+  pad.type("25\r");
+  EXPECT_EQ(fields.written[1], QStringList{"12.25"});
+}
+
 TEST(Keypad, BarCodeHandOverOnBuild25) {
   for (qint16 build : {qint16(25), qint16(0)}) {
     TestStation t;
