@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "machine/hardware.h"
 #include "machine/homing.h"
 #include "machine/isa_board.h"
 #include "services/basic.h"
@@ -20,18 +21,38 @@ std::optional<float> Measured_Maximum(float mindim, float stepinch, qint32 count
   return float(Val(Format(c, QStringLiteral("###.0"))));
 }
 
+namespace {
+
+// A homing that failed (the emergency stop, an axis that never came to rest) leaves the
+// counter unzeroed: nothing measured from it is the travel of the rail.
+bool HomingFailed(Station& st) {
+  return !Demo(st) && st.machine.MACHINE_HOMED == 0;
+}
+
+void Failed(Station& st) {
+  MsgBox(st.dialogs(), QStringLiteral("INITIALIZATION FAILED."));
+}
+
+}  // namespace
+
 void Initialize_Axis(Station& st, qint16 a) {
   if (a < 0 || a > 3) return;
   Parameters& p = st.shell.params;
   const size_t i = size_t(a);
   Home_Axis(st, a);
+  if (HomingFailed(st)) return Failed(st);
   if (MsgBox(st.dialogs(), QStringLiteral("DID AXIS HOME TO CORRECT END?"), msgbox::YesNo,
              QStringLiteral("DIRECTION VERIFICATION")) == msgbox::No) {
     p.AXIS_DIRECTION[i] = p.AXIS_DIRECTION[i] == 1 ? 0 : 1;
     Home_Axis(st, a);
+    if (HomingFailed(st)) return Failed(st);
   }
   Update_defaults(st);
+  // The end run reports its own failure through the stop flag; where a stopped run left
+  // the axis is no maximum to offer.
+  st.machine.AXIS_HALT[i] = 0;
   MOVE_END(st, a);
+  if (st.machine.AXIS_HALT[i] != 0) return Failed(st);
   const auto c = Measured_Maximum(p.MINDIM[i], p.STEPINCH[i], Read_ENCODER(st, a).value_or(0));
   if (c && std::abs(*c) > 12) {
     const float travel = std::abs(*c);

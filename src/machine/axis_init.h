@@ -16,7 +16,8 @@ std::optional<float> Measured_Maximum(float mindim, float stepinch, qint32 count
 // INITIALIZE of the axis-initialisation screen: homes the axis, asks whether it homed to
 // the correct end (No reverses AXIS_DIRECTION and homes again), saves the parameter files,
 // runs the axis to the far end and offers the measured travel as the new MAXDIM (OK
-// takes it and homes again). A travel of 12 inches or less is refused.
+// takes it and homes again). A travel of 12 inches or less is refused, and so is every
+// measurement after a homing or an end run that failed ("INITIALIZATION FAILED.").
 void Initialize_Axis(Station& st, qint16 axis);
 
 // "INITIALIZE AXIS" (frmINIT): INITIALIZE, CHANGE AXIS and Cancel for the axis in

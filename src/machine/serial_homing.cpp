@@ -159,6 +159,14 @@ void NMC_MOVE_END(Station& st, qint16 axis) {
   const qint64 until = st.clock().elapsedMs() + kMoveEndRestLimitMs;
   int equal = 0;
   while (equal <= 5) {
+    // The run goes on until something stops it: the emergency stop must, at once, and
+    // wherever the axis then stands is not the end of its travel.
+    if (CHECK_FAULT(st)) {
+      NMC_AXIS_OFF(st, axis);
+      st.machine.AXIS_HALT[i] = 1;
+      MsgBox(st.dialogs(), QStringLiteral("EMERGENCY STOP PRESSED"));
+      return;
+    }
     const qint32 first = Read_ENCODER(st, axis).value_or(0);
     Delay(st.clock(), 0.01);
     equal = Read_ENCODER(st, axis).value_or(0) == first ? equal + 1 : 0;

@@ -16,7 +16,9 @@ void NMC_HOME_Dual_AXIS(Station& st);
 // Starts a jog (speed above 100: 100 less, with the homing strength). The caller's
 // demonstration test applies.
 void NMC_JOG_AXIS(Station& st, qint16 axis, qint16 direction, qint32& speed);
-// Drives the axis to the far end and returns once it has come to rest there.
+// Drives the axis to the far end and returns once it has come to rest there. The
+// emergency stop, or an axis that does not come to rest, switches the motor off and sets
+// the axis's stop flag, with a message.
 void NMC_MOVE_END(Station& st, qint16 axis);
 
 // The far target of a jog in counts.

@@ -22,6 +22,16 @@ struct AxisInit : ::testing::Test, MotionRig {
   }
 };
 
+// The same on the serial network: one FORWARD axis that homes to the high end of a rail
+// of 142,000 counts, its carriage 50,000 counts from home.
+struct SerialAxisInit : ::testing::Test, SerialRig {
+  void SetUp() override {
+    homedSerial(1);
+    st.machine.AXIS_NAME = {"STOP", "", "", ""};
+    net->machine().setRail(0, 142000, false, 50000);
+  }
+};
+
 }  // namespace
 
 TEST(AxisInitMeasure, MeasuredTravelToOneDecimal) {
@@ -90,4 +100,39 @@ TEST_F(AxisInit, ShortTravelIsRefusedAndTheScreenCyclesItsAxes) {
   st.shell.machineRecord.Max_Axis = 1;
   frmINIT one(st);
   EXPECT_FALSE(one.SSCommand6->isEnabled());
+}
+
+// An emergency stop during the homing or the end run stops the axis where it is; what the
+// counter then reads is no travel, so nothing is offered and MAXDIM stays.
+TEST_F(SerialAxisInit, EmergencyStopDuringTheHomingOrTheEndRunFailsTheInitialisation) {
+  const struct {
+    const char* pressedAt;  // the box after which the stop is pressed
+    const char* stopMessage;
+    bool homed;
+  } cases[] = {{"", "Emergency Stop Activated.", false},
+               {"MEASURING RAIL DISTANCE ON STOP", "EMERGENCY STOP PRESSED", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stopMessage);
+    net->machine().setEstop(false);
+    net->machine().setRail(0, 142000, false, 50000);
+    st.machine.MACHINE_HOMED = 0;
+    st.machine.AXIS_HALT[0] = 0;
+    const QString pressedAt = QString::fromLatin1(c.pressedAt);
+    if (pressedAt.isEmpty()) net->machine().pressEstopAt(now() + 500);
+    t.dialogs->onAsk = [&](const DialogRequest& r) {
+      if (!pressedAt.isEmpty() && r.text.contains(pressedAt))
+        net->machine().pressEstopAt(now() + 1000);
+    };
+    if (c.homed)
+      t.dialogs->expect("DID AXIS HOME TO CORRECT END?", msgbox::Yes).expect(pressedAt, msgbox::Ok);
+    t.dialogs->expect(c.stopMessage, msgbox::Ok).expect("INITIALIZATION FAILED.", msgbox::Ok);
+    Initialize_Axis(st, 0);
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    EXPECT_FLOAT_EQ(st.shell.params.MAXDIM[0], 150);
+    EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+    EXPECT_FALSE(net->machine().axis(0).servoIsOn()) << "the motor is off";
+    const qint64 fromHome = net->machine().distanceFromHome(0);
+    EXPECT_GT(fromHome, 1000) << "stopped short of home";
+    EXPECT_LT(fromHome, 140000) << "stopped short of the far end";
+  }
 }
