@@ -139,7 +139,13 @@ std::optional<PatternRow> PatternCursor::current() {
   if (!hasCurrent()) return std::nullopt;
   Database db;
   if (Open_Pattern_Store(st_, db) != PatternStoreState::Ready) return std::nullopt;
-  return Read_Pattern_Row(db, rows_[pos_].rowId);
+  auto row = Read_Pattern_Row(db, rows_[pos_].rowId);
+  // A table emptied and filled again (a merge or an import) numbers its rows from 1 anew:
+  // a row id that now carries another pattern is the old row gone, not that pattern.
+  const PatternRow& read = rows_[pos_];
+  if (row && (row->pattern_name != read.pattern_name || row->PATTERN_NO != read.PATTERN_NO))
+    return std::nullopt;
+  return row;
 }
 
 bool PatternCursor::findName(const QString& name, const std::optional<QString>& item) {

@@ -86,7 +86,8 @@ class PatternCursor {
   bool hasCurrent() const { return !isBOF() && !isEOF(); }
   void setPosition(int pos) { pos_ = pos; }
 
-  // The current row as stored now; nothing without a current row or when it is gone.
+  // The current row as stored now; nothing without a current row or when it is gone (its
+  // row id now holds another pattern's name or number).
   std::optional<PatternRow> current();
   // The rows as read at the last reload (the name list shows them).
   const QList<PatternRow>& rows() const { return rows_; }

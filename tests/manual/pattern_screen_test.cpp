@@ -231,4 +231,38 @@ TEST_F(PatternScreenTest, TheProcessLayoutTakesInTheImportedFile) {
   EXPECT_TRUE(PATTERN_Editor_Open(st));
 }
 
+// An import of more patterns than the table had, while the screen stands on a later one:
+// the table is numbered anew from its first row, so the row ids the screen holds now carry
+// other patterns. The screen shows the new table (it kept the old names in its list, could
+// not step past the old count and showed another pattern for a clicked name).
+TEST_F(PatternScreenTest, AnImportOverAnOpenScreenShowsTheNewTableWhole) {
+  t.write(kProcessLayoutMarker, "");
+  t.write("orders/one.csv",
+          "P1,PROFILE,FRAME,A1-1,1,1,100,10\r\nP2,PROFILE,SASH,A1-2,1,1,100,20\r\n");
+  st.cutlists.PATTERN_FILE = t.path("orders/one.csv");
+  PATTERN& s = Open_Pattern_Screen(st);
+  click(&s, "SSCommand10");
+  ASSERT_EQ(text(s, "Text1"), "2");
+
+  t.write("orders/two.csv",
+          "P3,PROFILE,JAMB,B7-1,1,1,100,31\r\nP4,PROFILE,HEAD,B7-2,1,1,100,32\r\n"
+          "P5,PROFILE,SILL,B7-3,1,1,100,33\r\n");
+  st.cutlists.PATTERN_FILE = t.path("orders/two.csv");
+  Open_Pattern_Screen(st);
+  auto* names = find<QListWidget>(&s, "TDBList1");
+  QStringList listed;
+  for (int i = 0; i < names->count(); ++i) listed << names->item(i)->text();
+  EXPECT_EQ(listed, QStringList({"B7-1", "B7-2", "B7-3"}));
+  EXPECT_EQ(text(s, "Text9"), "B7");
+  EXPECT_EQ(lengths(s), QStringList({"31"}));
+
+  click(&s, "SSCommand10");
+  click(&s, "SSCommand10");
+  EXPECT_EQ(text(s, "Text1"), "3") << "NEXT reaches the new last pattern";
+  EXPECT_EQ(lengths(s), QStringList({"33"}));
+  emit names->itemClicked(names->item(1));
+  EXPECT_EQ(text(s, "Text1"), "2");
+  EXPECT_EQ(lengths(s), QStringList({"32"}));
+}
+
 }  // namespace
