@@ -57,8 +57,9 @@ bool MoveVariable(const QString& word) {
 }
 
 // The last axis with that name becomes CURRENT_AXIS; unchanged (and false) when none
-// has it.
+// has it. A line that names no axis names none, not the last axis left unnamed.
 bool SelectAxis(Station& st, const QString& name) {
+  if (name.isEmpty()) return false;
   for (int a = 3; a >= 0; --a) {
     if (st.machine.AXIS_NAME[size_t(a)] == name) {
       st.machine.CURRENT_AXIS = qint16(a);
@@ -83,10 +84,11 @@ std::optional<qint16> MappedBoard(Station& st, const QString& text) {
 }
 
 // The last of the board's inputs (outputs) with that name; nothing when none has it
-// (a status text then names line 0, as the workbench always showed).
+// (a status text then names line 0, as the workbench always showed), nor for no name.
 std::optional<qint16> FindLine(const IoMap::Table<QString>& names, int count, int board,
                                const QString& name) {
   std::optional<qint16> found;
+  if (name.isEmpty()) return found;
   count = std::clamp(count, 0, IoMap::kLines);
   for (int k = 0; k < count; ++k)
     if (names[size_t(k)][size_t(board)] == name) found = qint16(k);
@@ -111,6 +113,14 @@ qint16 Refuse(Station& st, const QString& line, const QString& why) {
 
 QString BoardText(int board) {
   return QStringLiteral(" ON BOARD ") + QString::number(board + 1);
+}
+
+// A step whose axis, input or output the I/O map does not have acts on nothing. A line
+// that leaves the name out is told apart, so the engineer sees which word is missing.
+qint16 NotFound(Station& st, const QString& line, const QString& kind, const QString& name,
+                const QString& where = {}) {
+  if (name.isEmpty()) return Refuse(st, line, "NO " + kind + " NAME GIVEN");
+  return Fail(st, line, "NO " + kind + " NAMED " + name + where);
 }
 
 // The milliseconds of a wait given in seconds: none for a negative time, and beyond any
@@ -165,7 +175,7 @@ qint16 RunLine(Station& st, const QString& line, bool execute, qint16 index) {
   if (command == QLatin1String("HOME") || command == QLatin1String("RESET")) {
     const QString name = Gather(w, 3)->name;
     const bool named = SelectAxis(st, name);
-    if (execute && !named) return Fail(st, line, "NO AXIS NAMED " + name);
+    if (execute && !named) return NotFound(st, line, QStringLiteral("AXIS"), name);
     if (command == QLatin1String("HOME")) {
       status = "HOMING " + name;
       if (execute) {
@@ -183,7 +193,7 @@ qint16 RunLine(Station& st, const QString& line, bool execute, qint16 index) {
     const auto axisName = Gather(w, 3, {"FORWARD", "REVERSE"});
     if (!axisName) return Refuse(st, line, "JOG WITHOUT FORWARD OR REVERSE");
     if (!SelectAxis(st, axisName->name) && execute)
-      return Fail(st, line, "NO AXIS NAMED " + axisName->name);
+      return NotFound(st, line, QStringLiteral("AXIS"), axisName->name);
     const qint16 axis = m.CURRENT_AXIS;
     const qint16 direction = w[axisName->stop] == QLatin1String("FORWARD") ? 1 : 0;
     qint32 speed = RoundHalfEven(Val(w[axisName->stop + 1]));
@@ -214,7 +224,8 @@ qint16 RunLine(Station& st, const QString& line, bool execute, qint16 index) {
     const qint16 state = w[inputName->stop] == QLatin1String("(NORMAL)") ? 0 : 1;
     status = "MOVING " + mode + ' ' + inputName->name;
     if (!execute) return 1;
-    if (!found) return Fail(st, line, "NO INPUT NAMED " + inputName->name + BoardText(*board));
+    if (!found)
+      return NotFound(st, line, QStringLiteral("INPUT"), inputName->name, BoardText(*board));
     Jog_Axis(st, axis, direction, speed);
     const qint16 reached = Wait_For_Input(st, *board, input, 500, state);
     m.CURRENT_AXIS = axis;
@@ -227,7 +238,7 @@ qint16 RunLine(Station& st, const QString& line, bool execute, qint16 index) {
     const auto axisName = Gather(w, 4, {"TO"});
     if (!axisName) return Refuse(st, line, "MOVE WITHOUT TO");
     if (!SelectAxis(st, axisName->name) && execute)
-      return Fail(st, line, "NO AXIS NAMED " + axisName->name);
+      return NotFound(st, line, QStringLiteral("AXIS"), axisName->name);
     const qint16 axis = m.CURRENT_AXIS;
     const size_t a = size_t(axis);
     double value = 0;
@@ -299,7 +310,8 @@ qint16 RunLine(Station& st, const QString& line, bool execute, qint16 index) {
     const qint16 state = w[inputName->stop] == QLatin1String("NOR") ? 0 : 1;
     status = "WAITING FOR " + inputName->name;
     if (!execute) return 1;
-    if (!found) return Fail(st, line, "NO INPUT NAMED " + inputName->name + BoardText(*board));
+    if (!found)
+      return NotFound(st, line, QStringLiteral("INPUT"), inputName->name, BoardText(*board));
     QString errorText;
     int n = inputName->stop + 3;
     for (; n <= w.count() && w[n] != QLatin1String(":ERR"); ++n) errorText += ' ' + w[n];
@@ -320,7 +332,7 @@ qint16 RunLine(Station& st, const QString& line, bool execute, qint16 index) {
     qint16 output = found.value_or(0);
     status = (state ? "ACTIVATING " : "DE-ACTIVATING ") + name;
     if (!execute) return 1;
-    if (!found) return Fail(st, line, "NO OUTPUT NAMED " + name + BoardText(board));
+    if (!found) return NotFound(st, line, QStringLiteral("OUTPUT"), name, BoardText(board));
     Activate_Output(st, board, output, state);
     return 1;
   }

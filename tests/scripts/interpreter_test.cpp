@@ -161,6 +161,17 @@ TEST_F(Interpreter, ANameTheIoMapDoesNotHaveFailsTheStepAndActsOnNothing) {
       {"001: MOVE ABSOLUTE STOPP TO POSITION: 42 INCHES", "NO AXIS NAMED STOPP"},
       {"001: HOME NOBODY", "NO AXIS NAMED NOBODY"},
       {"001: RESET NOBODY", "NO AXIS NAMED NOBODY"},
+      // A line that leaves the name out does not take the last point left unnamed.
+      {"001: HOME", "NO AXIS NAME GIVEN: 001: HOME"},
+      {"001: RESET ", "NO AXIS NAME GIVEN: 001: RESET"},
+      {"001: MOVE ABSOLUTE TO POSITION: 20 INCHES",
+       "NO AXIS NAME GIVEN: 001: MOVE ABSOLUTE TO POSITION: 20 INCHES"},
+      {"001: JOG FORWARD 50 FOR 2 S", "NO AXIS NAME GIVEN: 001: JOG FORWARD 50 FOR 2 S"},
+      {"001: TURN ON BOARD 1 ", "NO OUTPUT NAME GIVEN: 001: TURN ON BOARD 1"},
+      {"001: WAIT SEC1: 3 BOARD 1 NOR ERR CODE: 7",
+       "NO INPUT NAME GIVEN: 001: WAIT SEC1: 3 BOARD 1 NOR ERR CODE: 7"},
+      {"001: JOG STOP FORWARD 50 UNTIL BOARD 1 (NORMAL)",
+       "NO INPUT NAME GIVEN: 001: JOG STOP FORWARD 50 UNTIL BOARD 1 (NORMAL)"},
   };
   for (const Case& c : cases) {
     const qint64 start = now();
@@ -169,7 +180,7 @@ TEST_F(Interpreter, ANameTheIoMapDoesNotHaveFailsTheStepAndActsOnNothing) {
     EXPECT_EQ(st.services.ERROR_PICTURE, "NONE") << c.line;
     EXPECT_LT(now() - start, 100) << c.line;
   }
-  EXPECT_FALSE(output(0)) << "output 0 stands for no name";
+  for (int k = 0; k < 8; ++k) EXPECT_FALSE(output(k)) << "output " << k;
   EXPECT_TRUE(recorder->trajectories.empty());
   EXPECT_EQ(st.machine.MACHINE_HOMED, -1);
 
