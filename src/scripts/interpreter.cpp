@@ -230,6 +230,10 @@ qint16 RunLine(Station& st, const QString& line, bool execute, qint16 index) {
     const qint16 reached = Wait_For_Input(st, *board, input, 500, state);
     m.CURRENT_AXIS = axis;
     AXIS_OFF(st);
+    // A jog whose input never came fails with that input, not with the error of some
+    // earlier WAIT, which would send the operator to another part of the machine.
+    if (reached == 0)
+      return Fail(st, line, "JOG TIMED OUT WAITING FOR " + inputName->name + BoardText(*board));
     return reached;
   }
 

@@ -103,6 +103,9 @@ TEST_F(Interpreter, StepsThatFail) {
        "NO SUCH BOARD: 001: WAIT SEC1: 1 BOARD 9 SAW DOWN NOR ERR CODE: 5"},
       {"001: JOG STOP SIDEWAYS 500 FOR 2 S", 0, 0,
        "JOG WITHOUT FORWARD OR REVERSE: 001: JOG STOP SIDEWAYS 500 FOR 2 S"},
+      // the clamp is open: its input never comes
+      {"001: JOG STOP FORWARD 5 UNTIL BOARD 1 CLAMPED (NORMAL)", 0, 0,
+       "JOG TIMED OUT WAITING FOR CLAMPED ON BOARD 1"},
   };
   for (const Case& c : cases) {
     st.shell.DEMO = c.demo;
