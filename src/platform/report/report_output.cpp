@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPageRanges>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
@@ -56,6 +57,13 @@ void Set_Page(const Report& report, QPagedPaintDevice& device) {
 }
 
 bool Paint_Pages(const Report& report, QPagedPaintDevice& device) {
+  // The pages the operator chose in the print dialog ("2", "1,3-4"): all when none were.
+  const QList<Page>& pages = report.pages();
+  const QPageRanges chosen = device.pageRanges();
+  QList<int> printed;
+  for (int i = 0; i < pages.size(); ++i)
+    if (chosen.isEmpty() || chosen.contains(i + 1)) printed << i;
+  if (printed.isEmpty()) return false;
   Set_Page(report, device);
   QPainter painter;
   if (!painter.begin(&device)) return false;
@@ -65,10 +73,9 @@ bool Paint_Pages(const Report& report, QPagedPaintDevice& device) {
   const QSizeF points = report.pagePoints();
   const double scale = std::min(full.width() / points.width(), full.height() / points.height());
   painter.scale(scale, scale);
-  const QList<Page>& pages = report.pages();
-  for (int i = 0; i < pages.size(); ++i) {
+  for (int i = 0; i < printed.size(); ++i) {
     if (i > 0 && !device.newPage()) return false;
-    Paint_Page(painter, report, pages[i]);
+    Paint_Page(painter, report, pages[printed[i]]);
   }
   return painter.end();
 }

@@ -18,9 +18,10 @@ void Paint_Page(QPainter& painter, const Report& report, const Page& page);
 // painted from the paper's corner without margins of the device's own.
 void Set_Page(const Report& report, QPagedPaintDevice& device);
 
-// Paints every page of a report that has run onto a paged device (a printer or a PDF
-// writer), one device page per report page, in the report's page size and orientation.
-// False when the device cannot be painted on.
+// Paints the pages of a report that has run onto a paged device (a printer or a PDF
+// writer), one device page per report page, in the report's page size and orientation:
+// every page, or those of the device's page ranges (the print dialog's "Pages") when it has
+// any. False when the device cannot be painted on or none of its pages is in the report.
 bool Paint_Pages(const Report& report, QPagedPaintDevice& device);
 
 // One page as a picture in points (what the preview shows, without a printer).

@@ -73,7 +73,11 @@ void ReportPreview::pressTool(const QString& tool) {
 
 void ReportPreview::print() {
   QPrintDialog dialog(printer_.get(), this);
+  dialog.setMinMax(1, qMax(1, int(report_->pages().size())));
   if (dialog.exec() == QDialog::Accepted) Paint_Pages(*report_, *printer_);
+  // The pages chosen were for that print: the preview and the next print show them all.
+  printer_->setPrintRange(QPrinter::AllPages);
+  printer_->setPageRanges({});
   Set_Page(*report_, *printer_);
 }
 

@@ -5,9 +5,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QPageRanges>
 #include <QPainter>
 #include <QPicture>
 #include <QPointer>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -180,6 +182,47 @@ TEST_F(ReportRuntime, PdfExportWritesOnePdfPagePerReportPageAndReplacesTheOldFil
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 128;
   EXPECT_GT(dark, 50);
+}
+
+// The pages typed into the print dialog are the ones printed: page 3 of a long report is one
+// sheet, not the whole report.
+TEST_F(ReportRuntime, PrintingPaintsOnlyThePagesChosen) {
+  {
+    Database db;
+    ASSERT_TRUE(db.open(path));
+    for (int i = 0; i < 150; ++i)
+      ASSERT_TRUE(db.exec("INSERT INTO OPT VALUES ('3','MULL',?,1,'2026-12-16 07:00:00')", {i}));
+  }
+  auto r = Layout();
+  ASSERT_TRUE(r->run());
+  const int pages = int(r->pages().size());
+  ASSERT_GE(pages, 4);
+  const struct {
+    const char* what;
+    QList<std::pair<int, int>> ranges;  // from, to; none: all pages
+    int sheets;
+  } cases[] = {{"all", {}, pages},
+               {"page 3", {{3, 3}}, 1},
+               {"1 and 3-4", {{1, 1}, {3, 4}}, 3},
+               {"beyond the last", {{pages, pages + 5}}, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString file = dir.filePath(QString("print-%1.pdf").arg(&c - cases));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    QPageRanges ranges;
+    for (const auto& [from, to] : c.ranges) ranges.addRange(from, to);
+    if (!ranges.isEmpty()) printer.setPrintRange(QPrinter::PageRange);
+    printer.setPageRanges(ranges);
+    ASSERT_TRUE(report::Paint_Pages(*r, printer));
+    QFile pdf(file);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") +
+                  bytes.count("/Type /Page/") + bytes.count("/Type /Page "),
+              c.sheets);
+  }
 }
 
 // A printer or PDF page is painted in points scaled to the device's resolution, as
