@@ -98,7 +98,13 @@ bool Build_Summary(Station& st, const SummaryFilter& f, bool individual, bool fr
         const QSqlRecord r = q->record();
         const QString name = NULL_CHECK(r.value("NAME"));
         const QString finish = NULL_CHECK(r.value("FINISH"));
-        if (groups.isEmpty() || groups.last().name != name || groups.last().finish != finish) {
+        // The query orders the texts without regard to case, so rows of one part written
+        // SASH and Sash come interleaved: they are one group, named as its first row.
+        const auto other = [](const QString& a, const QString& b) {
+          return a.compare(b, Qt::CaseInsensitive) != 0;
+        };
+        if (groups.isEmpty() || other(groups.last().name, name) ||
+            other(groups.last().finish, finish)) {
           Group g;
           g.name = name;
           g.finish = finish;

@@ -75,6 +75,20 @@ TEST_F(SummaryTables, ThePeriodRunsFromTheFirstDaysStartToTheLastDaysEnd) {
   EXPECT_TRUE(Summary().isEmpty());
 }
 
+// Order files may spell one part or finish in another letter case; the records then come
+// sorted together, interleaved, and each stays one group with all its loads.
+TEST_F(SummaryTables, APartOrFinishWrittenInAnotherLetterCaseIsOneGroup) {
+  Add({.name = "SASH", .length = 240});
+  Add({.name = "sash", .finish = "white", .length = 120, .order = "SHORTS", .yield = "60.00%"});
+  Add({.name = "SASH", .length = 240});
+  Add({.name = "Sash", .qty = 2});
+  ASSERT_TRUE(SUMMARY_REPORT(st, Period(kDay, kDay)));
+  EXPECT_EQ(Summary(), QStringList({"SASH WHITE 4 1 3 840 120 720 85.71%"}));
+  // The individual builder counts QTY loads of the same one group.
+  ASSERT_TRUE(Individual_SUMMARY_REPORT(st, Period(kDay, kDay), true));
+  EXPECT_EQ(Summary(), QStringList({"SASH WHITE 5 1 4 1080 120 960 86.67%"}));
+}
+
 TEST_F(SummaryTables, FiltersAreValuesNotSqlAndAPartTableFindsItsRecords) {
   Add({.name = "SASH-FRAME 2"});
   Add({.name = "SASHXFRAME2"});  // "_" of the table name is no wildcard
