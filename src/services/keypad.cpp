@@ -359,6 +359,10 @@ void KeypadWindow::handleKey(QKeyEvent* event) {
     case Qt::Key_Backspace:
       c = QChar(8);
       break;
+    case Qt::Key_Delete:
+      // The Delete key types no character (the keyboard still hands one over: 127), so it
+      // neither lands hidden in the entry, where it cut the number short, nor in the record.
+      return;
     default:
       if (event->text().isEmpty()) return;
       c = event->text().at(0);

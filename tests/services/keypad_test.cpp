@@ -44,12 +44,16 @@ struct Pad {
     for (QChar c : keys) window.findChild<QPushButton*>(names.at(c))->click();
   }
   void button(const char* name) { window.findChild<QPushButton*>(name)->click(); }
-  // Keys of the physical keyboard; "\r" is Enter, "\b" Backspace.
+  // Keys of the physical keyboard; "\r" is Enter, "\b" Backspace, "\x7f" Delete (which
+  // the keyboard hands over with that character).
   void type(const QString& keys) {
     for (QChar c : keys) {
-      const int key = c == '\r' ? Qt::Key_Return : c == '\b' ? Qt::Key_Backspace : Qt::Key_unknown;
+      const int key = c == '\r'     ? Qt::Key_Return
+                      : c == '\b'   ? Qt::Key_Backspace
+                      : c == '\x7f' ? Qt::Key_Delete
+                                    : Qt::Key_unknown;
       QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier,
-                      key == Qt::Key_unknown ? QString(c) : QString());
+                      key == Qt::Key_unknown || key == Qt::Key_Delete ? QString(c) : QString());
       QApplication::sendEvent(window.entry, &event);
     }
   }
@@ -227,6 +231,32 @@ TEST(Keypad, APointTakenBackWithBackspaceMayBeTypedAgain) {
   EXPECT_EQ(pad.box(), "12.");
   pad.type("25\r");
   EXPECT_EQ(fields.written[1], QStringList{"12.25"});
+}
+
+TEST(Keypad, TheDeleteKeyTypesNothing) {
+  TestStation t;
+  t->shell.machineRecord.Mfg_Number = 25;
+  Fields fields;
+  fields.install(*t, {1, 48});
+  {
+    Pad pad(*t, {1});
+    pad.type(
+        "12\x7f"
+        "5\r");
+  }
+  EXPECT_EQ(fields.written[1], QStringList{"125.00"});  // not 12, cut short at a hidden character
+  {
+    Pad pad(*t, {48});
+    pad.type(
+        "51\x7f"
+        "7\r");
+  }
+  EXPECT_EQ(fields.written[48], QStringList{"517"});
+  Pad pad(*t, {73});
+  pad.type(
+      "^A1\x7f"
+      "2\r");
+  EXPECT_EQ(t->services.DIALOG_RESULT, "^A12");
 }
 
 TEST(Keypad, BarCodeHandOverOnBuild25) {
