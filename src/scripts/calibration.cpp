@@ -125,10 +125,13 @@ float Scale_From_Cut(qint32 counts, float kerf, float scale, float measured) {
   return float(std::fabs((std::fabs(double(counts)) - double(kerf) * scale) / measured));
 }
 
-float Measuring_Cut(Station& st, float nominal, float scale) {
+std::optional<float> Measuring_Cut(Station& st, float nominal, float scale) {
   const float kerf = st.shell.params.MAT_SAW_KERF[0];
   RESET_COUNTER(st, 0);
   Cut2(st, nominal + kerf);
+  // A cut stopped on its way (the emergency stop, a STOP, an aborted step, a homing or trim
+  // before it that failed) cut no piece: the counts are wherever the stop stands.
+  if (st.machine.AXIS_HALT[0] != 0) return std::nullopt;
   const qint32 counts = Counts(st, CurrentAxis(st));
   // Without a scale the cut cannot be measured in inches: the nominal length is offered.
   const double expected = scale != 0 ? std::fabs(counts / double(scale)) - kerf : nominal;
@@ -149,16 +152,36 @@ CalibrationEnd Calibrate_Notcher(Station& st, CalibrationMessage& message, bool&
   st.machine.AXIS_HALT[0] = 0;
   MsgBox(st.dialogs(), load, msgbox::OkOnly, kTitle);
   if (NoMaterial(st)) return CalibrationEnd::NoMaterial;
+
+  // Each scale is taken as soon as it is measured (the next cut moves with it); a cut that
+  // was stopped puts all three back as they were and saves nothing.
+  const float stepinch = p.STEPINCH[axis], scale2040 = p.CALIBRATION_20_40,
+              scale4072 = p.CALIBRATION_40_72;
+  auto measure = [&](float nominal, float& scale) {
+    const std::optional<float> measured = Measuring_Cut(st, nominal, scale);
+    if (measured) scale = *measured;
+    return measured.has_value();
+  };
+  auto stopped = [&] {
+    p.STEPINCH[axis] = stepinch;
+    p.CALIBRATION_20_40 = scale2040;
+    p.CALIBRATION_40_72 = scale4072;
+    // The measuring cuts count from where the stop stood, not from home: the machine homes
+    // again before its next move.
+    st.machine.MACHINE_HOMED = 0;
+    MsgBox(st.dialogs(), QStringLiteral("CALIBRATION STOPPED. THE SCALES WERE NOT CHANGED."),
+           msgbox::OkOnly, kTitle);
+    return CalibrationEnd::Stopped;
+  };
   LoadAndTrim(st);
-  p.STEPINCH[axis] = Measuring_Cut(st, 20, p.STEPINCH[axis]);
-  p.CALIBRATION_20_40 = Measuring_Cut(st, 40, p.CALIBRATION_20_40);
+  if (!measure(20, p.STEPINCH[axis]) || !measure(40, p.CALIBRATION_20_40)) return stopped();
   MsgBox(st.dialogs(), QStringLiteral("CLEAR MACHINE OF ALL STICKS"));
   READ_SCRIPT(st, QStringLiteral("EJECT.scr"), 0);
 
   st.machine.AXIS_HALT[0] = 0;
   MsgBox(st.dialogs(), load, msgbox::OkOnly, kTitle);
   LoadAndTrim(st);
-  p.CALIBRATION_40_72 = Measuring_Cut(st, 60, p.CALIBRATION_40_72);
+  if (!measure(60, p.CALIBRATION_40_72)) return stopped();
   Update_defaults(st);
   return CalibrationEnd::Complete;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 class Station;
 
@@ -23,6 +24,7 @@ enum class CalibrationEnd {
   Cancelled,    // an answer of the spacing stage was left empty: nothing was changed
   SpacingOnly,  // the spacing was saved; the operator did not go on with the scale
   Complete,     // the spacing and the three scales were saved
+  Stopped,      // a cut of the scale stage was stopped: the scales are as they were
 };
 
 // Runs CALIBRATE. `messageFlag` (the screen's cal_msg_box) is on while the sticks are
@@ -31,8 +33,9 @@ CalibrationEnd Calibrate_Notcher(Station& st, CalibrationMessage& message, bool&
 
 // One measuring cut at the nominal length `nominal` (inches) for the scale `scale`
 // (counts per inch): counts from the stop, cuts at the nominal length plus the kerf,
-// asks for the length measured and returns the new scale.
-float Measuring_Cut(Station& st, float nominal, float scale);
+// asks for the length measured and returns the new scale. Nothing when the cut was
+// stopped (rail 0's stop flag set after it): no piece was cut, nothing is asked.
+std::optional<float> Measuring_Cut(Station& st, float nominal, float scale);
 
 // The new scale of a measuring cut: the counts moved (in either direction), less the
 // kerf, over the length measured.

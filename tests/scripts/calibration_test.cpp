@@ -66,7 +66,7 @@ TEST_F(NotcherRig, AMeasuringCutOffersTheLengthItCountedAndScalesByTheLengthType
     p.LENGTH_FORMAT = c.metric ? "###0.0" : "###0.0##";
     t.dialogs->expect("ENTER THE PIECE LENGTH.", c.answer[0] ? msgbox::Ok : msgbox::Cancel,
                       c.answer);
-    const float scale = Measuring_Cut(st, 20, 1000);
+    const float scale = Measuring_Cut(st, 20, 1000).value();
     const qint32 counts = count();  // the stop is still where the cut left it
     EXPECT_GT(std::abs(counts), 20000) << "the stop moved 20 inches and the kerf";
     EXPECT_EQ(t.dialogs->seen().back().title, "PART LENGTH");
@@ -152,6 +152,53 @@ TEST_F(NotcherRig, CalibrateRunsBothStagesAndUpdateSavesThem) {
   EXPECT_NEAR(p.CALIBRATION_40_72, 1000 * counted[2] / 60, 0.05);
   EXPECT_EQ(p.MINDIM[0], 0.0f);
   EXPECT_EQ(p.MAXDIM[0], 300.0f);
+}
+
+// An emergency stop during the scale stage: the cut it stops measured nothing, so no length
+// is asked for it, every scale goes back to what it was (the 20-inch scale measured before
+// included), nothing more is saved and the machine must home again.
+TEST_F(NotcherRig, ACutStoppedInTheScaleStageKeepsTheScales) {
+  Parameters& p = st.shell.params;
+  p.STEPINCH[0] = 1000;
+  p.CALIBRATION_20_40 = 1001;
+  p.CALIBRATION_40_72 = 1002;
+  const struct {
+    int pressedAtAnswer;  // the stop is pressed as this length is asked (from 1)
+    QStringList after;    // the boxes between that answer and the stopped cut
+  } cases[] = {
+      {1, {}},  // the 40-inch cut is stopped
+      {2, {"CLEAR MACHINE OF ALL STICKS", "LOAD MACHINE WITH STICK LONGER THAN 65 INCHES."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pressedAtAnswer);
+    sim().setEstop(false);
+    st.machine.MACHINE_HOMED = -1;
+    int asked = 0;
+    t.dialogs->onAsk = [&](const DialogRequest& r) {
+      if (r.text == "ENTER THE PIECE LENGTH." && ++asked == c.pressedAtAnswer) sim().setEstop(true);
+    };
+    expectSpacingStart();
+    t.dialogs->expect("PLEASE INPUT THE DISTANCE", msgbox::Ok, "1.919")
+        .expect("PLEASE ENTER THE NOTCH WIDTH.", msgbox::Ok, ".632")
+        .expect("PLEASE INPUT THE PIECE LENGTH.", msgbox::Ok, "9 1/2")
+        .expect("DO YOU WANT TO RECALIBRATE THE MACHINE?", msgbox::Yes)
+        .expect("LOAD MACHINE WITH STICK LONGER THAN 65 INCHES.", msgbox::Ok);
+    for (int k = 1; k <= c.pressedAtAnswer; ++k)
+      t.dialogs->expect("ENTER THE PIECE LENGTH.", msgbox::Ok, k == 1 ? "20.02" : "39.96");
+    for (const QString& box : c.after) t.dialogs->expect(box, msgbox::Ok);
+    t.dialogs->expect("CALIBRATION STOPPED. THE SCALES WERE NOT CHANGED.", msgbox::Ok);
+    EXPECT_EQ(Calibrate_Notcher(st, message, flag), CalibrationEnd::Stopped);
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    EXPECT_EQ(p.STEPINCH[0], 1000.0f);
+    EXPECT_EQ(p.CALIBRATION_20_40, 1001.0f);
+    EXPECT_EQ(p.CALIBRATION_40_72, 1002.0f);
+    EXPECT_EQ(st.machine.MACHINE_HOMED, 0);
+    // The files hold what the spacing stage saved: the scales as they were.
+    Load_Defaults(st);
+    EXPECT_EQ(p.STEPINCH[0], 1000.0f);
+    EXPECT_EQ(p.CALIBRATION_20_40, 1001.0f);
+    EXPECT_EQ(p.CALIBRATION_40_72, 1002.0f);
+  }
 }
 
 TEST_F(NotcherRig, UpdateKeepsTheScaleWithinItsRange) {
