@@ -7,10 +7,12 @@
 #include <QProgressBar>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "machine/isa_board.h"
 #include "machine/machine_io.h"
 #include "machine/serial_homing.h"
+#include "machine/serial_network.h"
 #include "platform/ports/simulated_isa.h"
 #include "services/basic.h"
 #include "services/logs.h"
@@ -177,6 +179,14 @@ bool Homing_Wait(Station& st) {
   if (st.shell.CONTROLLER_TYPE != 3) return true;
   int equal = 0;
   const int axes = std::clamp<int>(st.shell.machineRecord.Max_Axis, 1, 4);
+  // A servo module that does not answer leaves its last position standing: two equal
+  // readings of it are no axis at rest. A read is tried twice.
+  auto position = [&st](qint16 a) -> std::optional<qint32> {
+    ServoNetwork& net = Network(st);
+    const quint8 address = SERVO_MODULE_ADDRESS(a);
+    if (!net.NmcReadStatus(address, 1) && !net.NmcReadStatus(address, 1)) return std::nullopt;
+    return net.ServoGetPos(address);
+  };
   for (qint16 a = 0; a < axes; ++a) {
     while (equal < 4) {
       // The emergency stop ends the homing where the axes are: their motors go off and the
@@ -185,10 +195,18 @@ bool Homing_Wait(Station& st) {
         for (qint16 b = 0; b < axes; ++b) Axis_Off(st, b);
         return false;
       }
-      const qint32 first = Read_ENCODER(st, a).value_or(0);
+      const std::optional<qint32> first = position(a);
       Delay(st.clock(), 0.05);
       Advance(st);
-      equal = Read_ENCODER(st, a).value_or(0) == first ? equal + 1 : 0;
+      const std::optional<qint32> second = position(a);
+      if (!first || !second) {
+        for (qint16 b = 0; b < axes; ++b) Axis_Off(st, b);
+        st.machine.AXIS_HALT[size_t(a)] = 1;
+        MsgBox(st.dialogs(), QStringLiteral("Error reading I/O on DRIVE") + QString::number(a + 1) +
+                                 QStringLiteral("."));
+        return false;
+      }
+      equal = *second == *first ? equal + 1 : 0;
       if (st.clock().elapsedMs() - began > kHomeLimitMs) {
         NotAtRest(st, a);
         return false;

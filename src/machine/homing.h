@@ -22,8 +22,8 @@ void TEMP_MOVE(Station& st, float position, qint16 axis, qint16 moveDirection, q
 // The wait of the "HOMING MACHINE" window: on the ISA board until the axis of
 // CURRENT_AXIS stops (the chip's stop bit, 21 turns without change, 90 s without change,
 // or the emergency stop); on the network until every axis stands still. False when the
-// axis was still moving when the wait's bound ran out: it is then switched off, stopped
-// and reported, and the homing has failed.
+// axis was still moving when the wait's bound ran out, or a servo module did not answer:
+// it is then switched off, stopped and reported, and the homing has failed.
 bool Homing_Wait(Station& st);
 // The wait inside the message window with the caption "HOMING MACHINE".
 bool Homing_Window_Wait(Station& st);

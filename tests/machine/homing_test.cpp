@@ -152,6 +152,34 @@ TEST_F(SerialHoming, HomingThatNeverComesToRestIsNotSuccess) {
   EXPECT_GT(net->machine().distanceFromHome(0), 100000);
 }
 
+// A servo module that stops answering keeps its last position standing: the homing must
+// not take that for an axis at rest at home. A single failed read is tried again.
+TEST_F(SerialHoming, ServoModuleThatDoesNotAnswerFailsTheHoming) {
+  const struct {
+    int failedReads;
+    bool homed;
+  } cases[] = {{1, true}, {-1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failedReads);
+    net->machine().setRail(0, 142000, false, 50000);
+    st.machine.MACHINE_HOMED = -1;  // homed before
+    st.machine.AXIS_HALT[0] = 0;
+    net->failStatusReads(1, c.failedReads);
+    if (!c.homed) t.dialogs->expect("Error reading I/O on DRIVE1.", msgbox::Ok);
+    Home_Axis(st, 0);
+    net->failStatusReads(1, 0);
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    EXPECT_EQ(st.machine.MACHINE_HOMED, c.homed ? -1 : 0);
+    EXPECT_EQ(st.machine.AXIS_HALT[0], c.homed ? 0 : 1);
+    if (c.homed) {
+      EXPECT_EQ(net->machine().distanceFromHome(0), 0);
+    } else {
+      EXPECT_FALSE(net->machine().axis(0).servoIsOn()) << "the motor is off";
+      EXPECT_GT(net->machine().distanceFromHome(0), 1000) << "stopped on its way home";
+    }
+  }
+}
+
 TEST_F(SerialHoming, DualHomingZeroesEveryCounterEvenWhenItFails) {
   net->machine().pressEstopAt(now() + 500);
   t.dialogs->expect("Emergency Stop Activated.", msgbox::Ok);
