@@ -78,7 +78,10 @@ void gridMode(Station& st, int pieces) {
       return;
     }
     const QString grid = man.head[0].txtSTATUS;
-    if (grid.trimmed().isEmpty()) {
+    // The box holds other texts too (the kerf shown by a tap on the head panel, a status): a
+    // text without an overall length is no grid, and would cut a sliver at the kerf.
+    const QString overall = grid.trimmed().section(QLatin1Char(' '), 0, 0);
+    if (grid.trimmed().isEmpty() || !(Val(overall) > 0)) {
       MsgBox(st.dialogs(), QStringLiteral("NO LENGTHS ENTERED"));
       End_Of_Manual_Cycle(st);
       return;
@@ -101,7 +104,6 @@ void gridMode(Station& st, int pieces) {
       Screen_UPDATE1(st);
       Update_REPORT_DATA(st, 1, 4, 0);
     }
-    const QString overall = grid.trimmed().section(QLatin1Char(' '), 0, 0);
     position = float(Val(overall) / unit);
     man.head[0].Pos = metric ? Format(Val(overall), QStringLiteral("####.0")) + " mm"
                              : Format(position, QStringLiteral("####.0##")) + " in";

@@ -365,4 +365,23 @@ TEST_F(NotchCycle, GridTextsWithoutSpacingsNotchNothing) {
   }
 }
 
+// The grid lives in head 0's status box, which also shows other texts: a tap on the head
+// panel puts the kerf there, a stop its status. Such a text is no grid: START cuts nothing
+// (it cut a sliver at the kerf and booked it as a piece).
+TEST_F(NotchCycle, AStatusTextInPlaceOfTheGridCutsNothing) {
+  for (const QString text : {"SAW KERF =0.125", "PATTERN STOPPED", "0 / 10/"}) {
+    NotchRig f;
+    f.notcher(1);
+    f.st.manual.New_Stick = false;
+    f.st.manual.head[0].txtSTATUS = text;
+    f.st.manual.head[0].Text7 = "2";
+    f.t.dialogs->expect("NO LENGTHS ENTERED", msgbox::Ok);
+    GO_MANUAL_NOTCH(f.st);
+    EXPECT_TRUE(f.scripts().filter(QRegularExpression("notch|cut")).isEmpty())
+        << text.toStdString();
+    EXPECT_EQ(f.counters(), "0 0 0") << text.toStdString();
+    EXPECT_EQ(f.st.machine.AXIS_HALT[0], 1) << "idle again";
+  }
+}
+
 }  // namespace
