@@ -176,6 +176,9 @@ class PatternRun {
         machine_.axisOff();
         count(counter::Flips, ma);
       }
+      // A pattern chosen while a notch was made has stopped the run and may have left the
+      // list empty: there is no line 0 to cut to.
+      if (panel_.lines.isEmpty()) return;
       const float length = float(Val(panel_.lines[0])) / p_.UNIT_FACTOR;
       panel_.select(0);
       panel_.setPos(lengthText(length));

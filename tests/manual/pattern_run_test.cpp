@@ -283,6 +283,24 @@ TEST_F(PatternRunTest, GridModeNotchesAtTheAddedSpacingsAndCutsOnSawTwo) {
   EXPECT_EQ(machine.actions.filter("notch").size(), 0) << "one line: cut without notches";
 }
 
+// Another pattern chosen while the notcher notches (a name-list click, which stops the run)
+// may have no lengths: the run ends there, cutting nothing (it read line 0 of the emptied
+// list and crashed).
+TEST_F(PatternRunTest, GridModeEndsWhenAPatternWithoutLengthsIsChosenMidNotch) {
+  st.shell.machineRecord.Fabricate = 1;
+  load({"48", "10", "12"}, 2);
+  machine.during = [&](const QString& action) {
+    if (!action.startsWith("notch.scr")) return;
+    Halt_Pattern_Run(st, panel);
+    Load_Pattern_List(panel, PatternRow{});
+  };
+  Pattern_Start(st, panel, machine);
+  EXPECT_EQ(machine.actions.filter("notch.scr").size(), 1);
+  EXPECT_EQ(machine.actions.filter("cut2.scr").size(), 1) << "the front trim only";
+  EXPECT_EQ(counters()["CUTS"].toInt(), 0);
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+}
+
 TEST_F(PatternRunTest, LiveDisplayShowsTheLengthAgainstThePositionBox) {
   st.shell.DEMO = 0;
   Parameters& p = st.shell.params;
