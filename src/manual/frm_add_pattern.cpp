@@ -202,6 +202,8 @@ void frmADD_PATTERN::JUMP_Click() {
 }
 
 void frmADD_PATTERN::txtAPATNO_Change(const QString& entry) {
+  // The keypad left with ENTER on its untouched entry hands over a blank: no name given.
+  if (entry.trimmed().isEmpty()) return;
   const QString name = entry.toUpper();
   for (int r = 0; r < model_->rowCount(); ++r) {
     if (model_->name(r).compare(name, Qt::CaseInsensitive) == 0) {

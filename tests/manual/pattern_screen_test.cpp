@@ -179,6 +179,12 @@ TEST_F(PatternScreenTest, TheEditorsRowsGoBackToThePatternScreen) {
   t.dialogs->expect("ENTER PATTERN NAME", msgbox::Ok, "12");
   click(&e, "cmdJUMP");
   EXPECT_EQ(e.currentRow(), 1);
+  // ENTER on the untouched keypad (its only way out) hands over a blank: no name given, so
+  // the editor stays where it was (it said PATTERN NUMBER DOES NOT EXIST and went back to the
+  // first row).
+  t.dialogs->expect("ENTER PATTERN NAME", msgbox::Ok, "");
+  click(&e, "cmdJUMP");
+  EXPECT_EQ(e.currentRow(), 1);
   click(&e, "cmdDONE");
   EXPECT_FALSE(PATTERN_Editor_Open(st));
   EXPECT_EQ(text(s, "Text9"), "12");
