@@ -1,7 +1,9 @@
 #include "scripts/script_lines.h"
 
 #include "scripts/command_dialogs.h"
+#include "services/basic.h"
 #include "services/dialogs.h"
+#include "services/lengths.h"
 #include "services/station.h"
 
 namespace {
@@ -115,10 +117,15 @@ std::optional<QString> Build_Move(Station& st, const QString& axisCaption, QWidg
   if (wb.CP_MOVE_TARGET == kNull) return std::nullopt;
   if (wb.CP_MOVE_TARGET == QLatin1String("POSITION")) {
     if (wb.CP_MOVE_MODE.isEmpty()) return std::nullopt;
-    const QString position =
+    QString position =
         InputBox(st.dialogs(), QStringLiteral("Enter Position in Inches"),
                  wb.CP_MOVE_MODE + QStringLiteral(" Move to Position"), QStringLiteral("0.000"));
     if (position.isEmpty()) return std::nullopt;
+    // The interpreter reads the position as one word: a position typed with a fraction (12
+    // 1/2) is written as its decimal, and one that is no number is not written at all (the
+    // axis would go to the number it starts with, 12).
+    position = GET_DECIMAL(position);
+    if (!StrictDouble(position)) return std::nullopt;
     target = QStringLiteral(" TO POSITION: ") + position + QStringLiteral(" INCHES");
   } else {
     target = QStringLiteral(" TO VARIABLE: ") + wb.CP_MOVE_TARGET;

@@ -107,6 +107,15 @@ TEST_F(Builders, LinesFollowTheChoicesAndPromptsOrNothingIsWritten) {
          "option_RELATIVE;list_MOVE_VAR=move_var2;cmd_VARIABLE;"
          "list_MOVE_INPUT_VAR=BOARD 1 CLAMP (INVERT);cmd_UNTIL"}},
        "MOVE RELATIVE STOP TO VARIABLE: move_var2 UNTIL BOARD 1 CLAMP (INVERT)"},
+      // A tape is read in fractions; the interpreter reads the position as one word.
+      {"move to a position typed with a fraction",
+       Move,
+       {{"Move Control", 1, "cmd_POSITION;cmd_NONE"}, {"Enter Position in Inches", 1, "12 1/2"}},
+       "MOVE ABSOLUTE STOP TO POSITION: 12.5 INCHES"},
+      {"move to a position that is no number",
+       Move,
+       {{"Move Control", 1, "cmd_POSITION;cmd_NONE"}, {"Enter Position in Inches", 1, "12 in"}},
+       std::nullopt},
       {"move dialog closed", Move, {{"Move Control", 1, ""}}, std::nullopt},
       {"move without a position",
        Move,
