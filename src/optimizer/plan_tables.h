@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cutlists/cutlist_record.h"
+#include "services/text.h"  // kPlanBinJoint, the joint of a plan line's bins
 
 class Database;
 class Station;
@@ -16,10 +17,6 @@ class Station;
 
 // "FINAL_LIST0" or "FINAL_LIST1".
 QString Plan_Table_Name(int rail);
-
-// What follows each bin in the BIN_INFO of a plan line that stands for several pieces (the
-// blanks at the very end trimmed); a bin holding a backslash itself stays whole between them.
-inline const QString kPlanBinJoint = QStringLiteral("  \\  ");
 
 // The table holding the rail's plan: FINAL_LIST0 while one plan spans both rails.
 QString Rail_Plan_Table(const Station& st, int rail);

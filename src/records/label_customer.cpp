@@ -48,6 +48,16 @@ QString ListElement(const QString& list, int k) {
   return Element(closed, closed.count('\\') >= k ? k : 1);
 }
 
+// The tags of a line read as ListElement reads them; a plan line's bins are told apart at
+// their joints, so a tag that holds a backslash itself stays one tag.
+int TagCount(const QString& tags) {
+  return tags.contains(kPlanBinJoint) ? BinCount(tags) : int((tags + "\\").count('\\'));
+}
+QString TagElement(const QString& tags, int k) {
+  if (!tags.contains(kPlanBinJoint)) return ListElement(tags, k);
+  return BinElement(tags, k <= BinCount(tags) ? k : 1);
+}
+
 QString NoBackslash(const QString& text) {
   return Remove_BYTE(text, "\\");
 }
@@ -106,7 +116,7 @@ void PrintKXPieces(Station& st, const PieceRecord& r, const QString& port) {
   const QString n5 = Field(r.closed, 5, ",");
   QString size = c(8);
   if (const qsizetype x = size.indexOf('X'); x >= 0) size = size.left(x) + " X " + size.mid(x + 1);
-  const int tags = int((r.TAG_ID + "\\").count('\\'));
+  const int tags = TagCount(r.TAG_ID);
   for (int i = 1; i <= count; ++i) {
     const int k = tags >= i ? i : 1;
     Epl2Text t = Epl2Header({"N", "Q190,12+0", "q780", "S4", "D6", "ZT"});
@@ -115,7 +125,7 @@ void PrintKXPieces(Station& st, const PieceRecord& r, const QString& port) {
         .field("A265,40,0,2,2,2,N,", ListElement(r.ORDER, k) + "/" + a6 + "-" + First(f5, 6))
         .field("A60,75,0,3,2,2,N,", First(r.LENGTH, 22))
         .field("A265,75,0,2,2,2,N,", a4 + " " + h(3) + "  " + Last(c(2), 2))
-        .field("A60,110,0,4,2,2,N,", KXWidthText(ListElement(r.TAG_ID, k)))
+        .field("A60,110,0,4,2,2,N,", KXWidthText(TagElement(r.TAG_ID, k)))
         .field("B350,110,0,1,2,2,45,N,", c(2))
         .field("A625,130,0,3,1,2,N,", PlainForm(Val(Last(c(2), 3))) + " of " + n5)
         .field("A60,160,0,2,1,1,N,",
@@ -146,7 +156,7 @@ void PrintSUBPieces(Station& st, const PieceRecord& r, const QString& port) {
     Epl2Text t = Epl2Header({"N", "Q200,24+0", "q800", "S4", "D6", "ZT"});
     t.field("A65,40,0,2,2,2,N,", "ORDER:" + ListElement(r.ORDER, i))
         .field("A60,75,0,3,2,2,N,", "SIZE:" + size)
-        .field("A60,110,0,4,2,2,N,", ListElement(r.TAG_ID, i))
+        .field("A60,110,0,4,2,2,N,", TagElement(r.TAG_ID, i))
         .field("A60,160,0,2,1,1,N,", r.PART + "   " + r.FINISH + " - " + r.LENGTH)
         .print(1);
     WriteToPrntr(st, t.text(), r.ORDER + "\\-" + QString::number(count), port);
@@ -208,7 +218,7 @@ QString DNLPieceLabel(Station& st, const PieceRecord& r, const DNLOrder& o, int 
                       const QString& letter) {
   const QString lengthText = FRAC(float(Val(r.LENGTH)), st.shell.machineRecord.Decimal_Flag != 0 ||
                                                             st.shell.params.METRIC != 0);
-  const QString tag = Remove_BYTE(Element(r.TAG_ID, 1), " ");
+  const QString tag = Remove_BYTE(BinElement(r.TAG_ID, 1), " ");
   const bool order4 = o.hasOrder4 && !o.order4.isEmpty();
   if (form == 1) {
     Epl2Text t = Epl2Header({"N", "Q104,24", "q704", "S4", "D6", "ZT"});

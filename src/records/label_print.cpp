@@ -42,10 +42,6 @@ QString Element(const QString& list, int i) {
   return EXTRACT(list, i, QStringLiteral("\\"));
 }
 
-int ElementCount(const QString& list) {
-  return int(list.count(QLatin1Char('\\')));
-}
-
 QString First(const QString& text, int k) {
   return text.left(k);
 }

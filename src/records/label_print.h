@@ -29,8 +29,6 @@ namespace labels {
 QString Field(const QString& text, int n, const QString& delimiter);
 // Element i (from 1) of a "\" list; a single value is its own element 1.
 QString Element(const QString& list, int i);
-// The number of elements of a "\" list (the "\" it holds).
-int ElementCount(const QString& list);
 
 // The first / last k characters.
 QString First(const QString& text, int k);

@@ -10,6 +10,7 @@
 #include "services/basic.h"
 #include "services/logs.h"
 #include "services/station.h"
+#include "services/text.h"
 
 using namespace labels;
 
@@ -43,7 +44,7 @@ QString StandardFirstLine(const QString& order, const QString& r2) {
 }
 
 void PrintStandardTag(Station& st, PieceTagArgs a) {
-  const int elements = ElementCount(a.BinID);
+  const int elements = BinCount(a.BinID);
   if (elements == 0) {
     a.Remarks += "^^";
     const QString r1 = Field(a.Remarks, 1, kCaret), r2 = Field(a.Remarks, 2, kCaret);
@@ -55,7 +56,7 @@ void PrintStandardTag(Station& st, PieceTagArgs a) {
     a.Remarks += "^^";
     const QString o = Element(a.Order, i), e = Element(a.Remarks, i);
     const QString text = StandardTag(st, a, StandardFirstLine(o, Field(e, 2, kCaret)),
-                                     Field(e, 1, kCaret), Element(a.BinID, i), 1);
+                                     Field(e, 1, kCaret), BinElement(a.BinID, i), 1);
     WriteToPrntr(st, text, "LABEL-" + QString::number(i), "LPT1");
   }
 }
@@ -122,7 +123,7 @@ void PrintDesignedTags(Station& st, const PieceTagArgs& a) {
     default:
       return;
   }
-  const int elements = ElementCount(a.BinID);
+  const int elements = BinCount(a.BinID);
   const int pipes = int(a.Remarks.count('|'));
   for (int i = 1; i <= std::max(elements, 1); ++i) {
     QStringList data, barcode;
@@ -135,7 +136,7 @@ void PrintDesignedTags(Station& st, const PieceTagArgs& a) {
     } else {
       const QString order = Element(a.Order + "\\", i);
       const QDateTime now = st.clock().now();
-      data << (elements > 0 ? Element(a.BinID, i) : a.BinID) << a.Part
+      data << (elements > 0 ? BinElement(a.BinID, i) : a.BinID) << a.Part
            << ShortDateText(now) + "  " + LongTimeText(now) + "  " + st.shell.STATION_NAME << " "
            << a.Finish << Field(a.Remarks, 2, "|") << (pipes >= 3 ? Field(a.Remarks, 3, "|") : "")
            << " "

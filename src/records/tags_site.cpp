@@ -3,6 +3,7 @@
 #include "records/label_print.h"
 #include "services/clock.h"
 #include "services/station.h"
+#include "services/text.h"
 
 using namespace labels;
 
@@ -97,7 +98,7 @@ bool HasTop(const QString& remarks) {
 }  // namespace
 
 void PrintBuild21Tag(Station& st, const PieceTagArgs& a) {
-  const int elements = ElementCount(a.BinID);
+  const int elements = BinCount(a.BinID);
   if (elements == 0) {
     const QString remarks = a.Remarks + "^^";
     if (!HasTop(remarks)) return;
@@ -110,10 +111,10 @@ void PrintBuild21Tag(Station& st, const PieceTagArgs& a) {
   for (int i = 1; i <= elements; ++i) {
     const QString e = Element(a.Remarks, i);
     if (!HasTop(e)) continue;
-    WriteToPrntr(
-        st,
-        Build21Label(st, a, Element(a.Order, i), e, Field(e, 10, kCaret), Element(a.BinID, i), 1),
-        QtyJob(a), "LPT1");
+    WriteToPrntr(st,
+                 Build21Label(st, a, Element(a.Order, i), e, Field(e, 10, kCaret),
+                              BinElement(a.BinID, i), 1),
+                 QtyJob(a), "LPT1");
   }
 }
 
@@ -121,7 +122,7 @@ void PrintBuild22Tag(Station& st, const PieceTagArgs& a) {
   if (!a.Remarks.contains('*')) return;
   const QString port = a.Rail == 0 ? "LPT1" : "LPT2";
   const QString lengthText = LengthText(st, a.Length);
-  const int elements = ElementCount(a.BinID);
+  const int elements = BinCount(a.BinID);
   if (elements == 0) {
     QString r5 = First(Field(a.Remarks, 5, kCaret), 20);
     // No fifth field (read as the whole remarks, with no blanks at its ends): a blank.
@@ -151,7 +152,7 @@ void PrintBuild22Tag(Station& st, const PieceTagArgs& a) {
     Epl2Text t = H2();
     t.field("A475,150,0,2,2,2,N,", orderPart)
         .field("B375,102,0,3,2,5,40,Y,", orderPart)
-        .field("A525,5,0,2,1,3,R,", Element(a.BinID, i))
+        .field("A525,5,0,2,1,3,R,", BinElement(a.BinID, i))
         .field("A25,60,0,3,1,2,N,", First(a.Finish, 3) + "-" + Last(Field(e, 2, kCaret), 20))
         .field("A25,2,0,2,2,3,N,", First(Closed(e, 3, kCaret), 16))
         .field("A375,60,0,3,1,2,N,", First(Closed(e, 4, kCaret), 16))
@@ -180,7 +181,7 @@ void PrintMeldarTag(Station& st, const PieceTagArgs& a) {
         .print(copies);
     return t.text();
   };
-  const int elements = ElementCount(a.BinID);
+  const int elements = BinCount(a.BinID);
   QString remarks = a.Remarks;
   if (elements == 0) {
     remarks += "^^";
@@ -195,7 +196,7 @@ void PrintMeldarTag(Station& st, const PieceTagArgs& a) {
     remarks += "^^";
     const QString o = Element(a.Order, i), e = Element(remarks, i);
     const QString first = "JOB:" + First(o, 20) + " FR:" + First(Closed(e, 2, kCaret), 20);
-    WriteToPrntr(st, label(first, Field(e, 1, kCaret), " SKID:", Element(a.BinID, i), 1),
+    WriteToPrntr(st, label(first, Field(e, 1, kCaret), " SKID:", BinElement(a.BinID, i), 1),
                  "LABEL-" + QString::number(i), "LPT1");
   }
 }
@@ -203,7 +204,7 @@ void PrintMeldarTag(Station& st, const PieceTagArgs& a) {
 void PrintBrindorTag(Station& st, const PieceTagArgs& a) {
   const QString lengthText = LengthText(st, a.Length);
   const QString dieLine = "O.L. " + lengthText + "  DIE# " + First(a.Part, 8);
-  const int elements = ElementCount(a.BinID);
+  const int elements = BinCount(a.BinID);
   if (elements == 0) {
     Epl2Text t = H4();
     t.field("A15,0,0,3,2,2,N,", "PT# " + a.Order)

@@ -74,6 +74,28 @@ QString EXTRACT(const QString& text, int field, const QString& delimiter) {
   return trimBlanks(untrimmedField(text, field, delimiter));
 }
 
+namespace {
+
+// The bins between the joints of a plan line; the joint after the last bin lost its blanks.
+QStringList JoinedBins(const QString& bins) {
+  QStringList parts = (bins + QStringLiteral("  ")).split(kPlanBinJoint);
+  if (trimBlanks(parts.last()).isEmpty()) parts.removeLast();
+  return parts;
+}
+
+}  // namespace
+
+int BinCount(const QString& bins) {
+  if (bins.contains(kPlanBinJoint)) return int(JoinedBins(bins).size());
+  return int(bins.count(QLatin1Char('\\')));
+}
+
+QString BinElement(const QString& bins, int i) {
+  if (!bins.contains(kPlanBinJoint)) return EXTRACT(bins, i, QStringLiteral("\\"));
+  const QStringList parts = JoinedBins(bins);
+  return trimBlanks(i >= 1 && i <= parts.size() ? parts.at(i - 1) : bins);
+}
+
 QString RTEXTRACT(const QString& text, qint16& field, const QString& delimiter) {
   if (field < 1) field = 1;
   return RTEXTRACT(text, static_cast<int>(field), delimiter);

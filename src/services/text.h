@@ -27,6 +27,17 @@ QStringList DelimitedFields(const QString& text, const QString& delimiter);
 QString RTEXTRACT(const QString& text, qint16& field, const QString& delimiter);
 QString RTEXTRACT(const QString& text, int field, const QString& delimiter);
 
+// What follows each bin in the BIN_INFO of a plan line that stands for several pieces (the
+// blanks at the very end trimmed); a bin holding a backslash itself stays whole between them.
+inline const QString kPlanBinJoint = QStringLiteral("  \\  ");
+
+// The bins of a line for several pieces: a plan line's bins are told apart at their joints,
+// any other text at each backslash (a "\" list as EXTRACT reads it). BinCount is the number of
+// bins (0 for a text of one bin, without a backslash); BinElement is bin i (from 1), trimmed,
+// and the whole text, trimmed, for an i past the last.
+int BinCount(const QString& bins);
+QString BinElement(const QString& bins, int i);
+
 // The number of occurrences of the delimiter (each search starts one character after
 // the previous find); removes the trailing blanks of the caller's text.
 qint32 Vvcount_(QString& text, const QString& delimiter);

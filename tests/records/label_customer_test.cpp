@@ -6,6 +6,7 @@
 #include "records/label_customer.h"
 #include "records/label_rig.h"
 #include "services/station.h"
+#include "services/text.h"
 
 namespace {
 
@@ -321,4 +322,16 @@ TEST(CustomerLabels, PartWithQuoteAndLineBreakStaysOneField) {
     EXPECT_TRUE(dirty.contains("6\\\"F  X")) << c.layout;
     EXPECT_EQ(dirty.replace("\\\"", "'"), clean) << c.layout;
   }
+}
+
+// The piece labels of a plan line for two pieces whose first bin holds a backslash: one label
+// per piece, each with its own bin (split at every backslash, the second label showed "3").
+TEST(SUBLabel, PlanLineBinHoldingABackslashIsOnePiecesBin) {
+  LabelRig rig;
+  const QString bins = ("12\\3" + kPlanBinJoint + "B" + kPlanBinJoint).trimmed();
+  PrintSUBLabel(*rig, "PART^2^x~24X36^O1\\O2\\^" + bins + "^48^GREY", "LPT1");
+  ASSERT_EQ(rig.count(), 2);
+  EXPECT_EQ(JobLines(rig.text(0))[9], "A60,110,0,4,2,2,N,\"12\\\\3\"");
+  EXPECT_EQ(JobLines(rig.text(1))[7], "A65,40,0,2,2,2,N,\"ORDER:O2\"");
+  EXPECT_EQ(JobLines(rig.text(1))[9], "A60,110,0,4,2,2,N,\"B\"");
 }

@@ -3,6 +3,7 @@
 #include "records/label_rig.h"
 #include "records/tags.h"
 #include "services/station.h"
+#include "services/text.h"
 
 namespace {
 
@@ -357,5 +358,43 @@ TEST(PieceTag, PartWithQuoteAndLineBreakStaysOneField) {
     }
     EXPECT_TRUE(texts[1].contains("6\\\"F  X")) << c.layout;
     EXPECT_EQ(texts[1].replace("\\\"", "'"), texts[0]) << c.layout;
+  }
+}
+
+// A plan line for two pieces joins their bins at the plan's joints; a bin holding a backslash
+// itself is still one piece's bin. Each layout prints one label per piece, the first with the
+// whole first bin and the first order, the second with the second bin and order (split at
+// every backslash, the line gave three labels, the second with bin "3").
+TEST(PieceTag, PlanLineBinHoldingABackslashIsOnePiecesBin) {
+  const QString bins = ("12\\3" + kPlanBinJoint + "B" + kPlanBinJoint).trimmed();
+  const struct {
+    const char* layout;
+    qint16 build;
+    const char* marker;
+    const char* remarks;
+    const char* firstBin;  // as the first label shows it, escaped; "" where no bin is printed
+    const char* secondBin;
+  } cases[] = {
+      {"standard", 0, "", "U^F^\\V^G^\\", " BIN:12\\\\3\"", " BIN:B\""},
+      {"build 21", 21, "", "1^2^3^4^5^6^7^TOP^\\1^2^3^4^5^6^7^TOP^\\", "\"12\\\\3\"", "\"B\""},
+      {"build 22", 22, "", "*^2^\\*^3^\\", "\"12\\\\3\"", "\"B\""},
+      {"MELDAR", 0, "MELDAR.TXT", "F^R^\\G^S^\\", " SKID:12\\\\3\"", " SKID:B\""},
+      {"BRINDOR", 0, "BRINDOR.TXT", "E1^\\E2^\\", "", ""},
+  };
+  for (const auto& c : cases) {
+    LabelRig rig;
+    rig->shell.machineRecord.Mfg_Number = c.build;
+    if (*c.marker) rig.write(c.marker, "");
+    Tag t;
+    t.BinID = bins;
+    t.Order = "O1\\O2\\";
+    t.Remarks = c.remarks;
+    t.Qty = 2;
+    t.print(*rig);
+    ASSERT_EQ(rig.count(), 2) << c.layout;
+    EXPECT_TRUE(rig.text(0).contains("O1")) << c.layout;
+    EXPECT_TRUE(rig.text(1).contains("O2")) << c.layout;
+    EXPECT_TRUE(rig.text(0).contains(c.firstBin)) << c.layout << "\n" << rig.text(0).toStdString();
+    EXPECT_TRUE(rig.text(1).contains(c.secondBin)) << c.layout << "\n" << rig.text(1).toStdString();
   }
 }
