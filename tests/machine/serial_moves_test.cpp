@@ -178,6 +178,35 @@ TEST_F(SerialMoves, FastMoveSendsOneTrajectory) {
   EXPECT_EQ(moves()[0].velocity, 50 * 10000);
 }
 
+// Beyond MAXDIM (150) the fast move asks for the extension jig (50 inches) as the board's
+// does, and refuses what the jig cannot reach; nothing is sent past the end of travel.
+TEST_F(SerialMoves, FastMoveKeepsWithinTheTravel) {
+  const struct {
+    float target;
+    const char* box;
+    float sent;  // inches from MINDIM 10; 0 when nothing is sent
+  } cases[] = {
+      {150, nullptr, 140}, {170, "INSERT EXTENSION JIG", 110}, {250, "Length is too large!", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    recorder->trajectories.clear();
+    st.machine.AXIS_HALT[0] = 0;
+    float target = c.target;
+    if (c.box) t.dialogs->expect(c.box, msgbox::Ok);
+    Fast_Move(st, target, 0, 1);
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    if (c.sent == 0) {
+      EXPECT_TRUE(moves().empty());
+      EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+      continue;
+    }
+    ASSERT_EQ(moves().size(), 1u);
+    EXPECT_EQ(moves()[0].position, -qint32(c.sent * 1000));
+    EXPECT_FLOAT_EQ(target, c.sent + 10) << "the caller's position is corrected";
+    EXPECT_EQ(st.machine.AXIS_HALT[0], 0);
+  }
+}
+
 TEST_F(SerialMoves, LowResolutionAxisCapsItsGainsAndSavesThem) {
   Parameters& p = st.shell.params;
   p.STEPINCH[0] = 500;
