@@ -171,7 +171,18 @@ void PatternScreenLogic::PATNO_Change(const QString& entry) {
   if (entry.trimmed().isEmpty()) return;
   QString name = entry.trimmed().toUpper();
   if (const auto v = StrictDouble(entry)) name = QString::number(RoundHalfEven(*v));
-  if (!Data1.findName(name)) {
+  // The names are those read with the record set: a table replaced since then (the editor's
+  // merge) is read again before the name is given up.
+  const int was = Data1.position();
+  if (!Data1.findName(name) || !Data1.current()) {
+    Reload_And_Find({});
+    if (!Data1.findName(name) && was < Data1.count()) {
+      Data1.setPosition(was);
+      nameListRow = was;
+    }
+  }
+  const auto row = Data1.current();
+  if (!row || row->pattern_name.toString().compare(name, Qt::CaseInsensitive) != 0) {
     panel.lines.clear();
     panel.selected = -1;
     panel.notify();
@@ -179,7 +190,7 @@ void PatternScreenLogic::PATNO_Change(const QString& entry) {
            QStringLiteral("NO PATTERN!"));
     return;
   }
-  if (const auto row = Data1.current()) showCurrent(*row);
+  showCurrent(*row);
 }
 
 void PatternScreenLogic::TDBList1_Click(int row) {

@@ -10,6 +10,7 @@
 
 #include "manual/frm_add_pattern.h"
 #include "manual/frm_pattern.h"
+#include "manual/pattern_files.h"
 #include "manual/pattern_fixture.h"
 
 namespace {
@@ -92,6 +93,27 @@ TEST_F(PatternScreenTest, ChangePatternFindsTheRoundedNumberOrSaysItDoesNotExist
   click(&s, "cmdCHANGE");
   EXPECT_TRUE(lengths(s).isEmpty());
   EXPECT_EQ(t.dialogs->seen().back().title, "NO PATTERN!");
+}
+
+// The editor's MERGE replaced the table and the editor was closed without DONE: the screen
+// still holds the names it read before. CHANGE PATTERN finds a merged pattern all the same
+// (it said PATTERN NUMBER DOES NOT EXIST, or found the old name's row id holding another
+// pattern).
+TEST_F(PatternScreenTest, ChangePatternFindsAPatternMergedSinceTheScreenOpened) {
+  PATTERN& s = Open_Pattern_Screen(st);
+  t.write("PATTERN.CSV", "21,5\r\n22,6,7\r\n12,8\r\n");
+  ASSERT_EQ(Merge_Pattern_Csv(st, t.path("PATTERN.CSV"), false), PatternMergeResult::Merged);
+  const struct {
+    const char* entry;
+    QStringList lengths;
+  } cases[] = {{"22", {"6", "7"}}, {"12", {"8"}}};
+  for (const auto& c : cases) {
+    t.dialogs->expect("ENTER PATTERN NUMBER", msgbox::Ok, c.entry);
+    click(&s, "cmdCHANGE");
+    EXPECT_EQ(text(s, "Text9"), c.entry);
+    EXPECT_EQ(lengths(s), c.lengths) << c.entry;
+  }
+  EXPECT_EQ(find<QListWidget>(&s, "TDBList1")->count(), 3);
 }
 
 TEST_F(PatternScreenTest, TheRepeatFieldKeepsItsRangeAndStartRunsTheList) {
