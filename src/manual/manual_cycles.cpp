@@ -65,7 +65,9 @@ void gridMode(Station& st, int pieces) {
     if (man.New_Stick) {
       READ_HOME(st, 0);
       READ_CUT2(st, p.EYE_TO_SAW_2 + p.MAT_TRIM[0]);
-      man.New_Stick = false;
+      // A homing or squaring cut that a STOP (or a failed homing) cut short has not squared
+      // the bar: it stays new for the next START.
+      if (mach.AXIS_HALT[0] == 0) man.New_Stick = false;
     }
     RESET_COUNTER(st, 0);
     if (mach.AXIS_HALT[0] != 0) return;

@@ -349,6 +349,39 @@ TEST_F(NotchCycle, GridModeNotchesEverySpacingAndCutsWithSawTwo) {
   EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
 }
 
+// A new bar is homed and squared before its first piece. A STOP during that homing leaves
+// the bar new: the next START homes and squares it (it was taken as squared, so the next
+// piece was notched and cut from the raw mill end).
+TEST_F(NotchCycle, AStopWhileANewBarIsHomedLeavesItToBeSquared) {
+  notcher(1);
+  script("HOME0.scr", {"MOVE ABSOLUTE STOP TO VARIABLE: move_var1"});
+  for (const char* name : {"notch.scr", "cut2.scr"})
+    script(name, {"MOVE ABSOLUTE STOP TO VARIABLE: move_var1"});
+  st.shell.params.EYE_TO_NOTCH_1 = 30;
+  st.shell.params.EYE_TO_SAW_2 = 20;
+  st.manual.New_Stick = true;
+  st.manual.head[0].txtSTATUS = "30 / 10/";
+  st.manual.head[0].Pos = "30";
+  st.manual.head[0].Text7 = "1";
+  RecordingFrontScreen front(st);
+  bool stopped = false;
+  front.onRefresh = [&] {
+    if (!stopped) SSCommand7_Click(st);
+    stopped = true;
+  };
+  GO_MANUAL_NOTCH(st);
+  ASSERT_TRUE(stopped);
+  EXPECT_TRUE(st.manual.New_Stick) << "the bar was not squared";
+  EXPECT_EQ(counters(), "0 0 0");
+
+  scripts();
+  GO_MANUAL_NOTCH(st);
+  EXPECT_EQ(scripts().filter(QRegularExpression("notch|cut")),
+            (QStringList{"cut2.scr", "notch.scr", "cut2.scr"}))
+      << "the squaring cut comes first";
+  EXPECT_FALSE(st.manual.New_Stick);
+}
+
 TEST_F(NotchCycle, GridTextsWithoutSpacingsNotchNothing) {
   struct Case {
     QString grid;
