@@ -199,6 +199,8 @@ qint16 RunLine(Station& st, const QString& line, bool execute, qint16 index) {
     qint32 speed = RoundHalfEven(Val(w[axisName->stop + 1]));
     const QString mode = w[axisName->stop + 2];
     if (mode == QLatin1String("FOR")) {
+      // Not the whole line either, which would jog for as many seconds as its line number.
+      if (axisName->stop + 3 > w.count()) return Refuse(st, line, "JOG FOR WITHOUT SECONDS");
       const QString seconds = w[axisName->stop + 3];
       status = "MOVING FOR " + seconds + (execute ? " SECONDS." : " SECONDS");
       if (!execute) return 1;
@@ -241,6 +243,10 @@ qint16 RunLine(Station& st, const QString& line, bool execute, qint16 index) {
     const bool relative = w[3] == QLatin1String("RELATIVE");
     const auto axisName = Gather(w, 4, {"TO"});
     if (!axisName) return Refuse(st, line, "MOVE WITHOUT TO");
+    // A word beyond the last reads as the whole line, whose number starts with the line's
+    // own: a line that ends early would move the axis to its line number.
+    if (axisName->stop + 2 > w.count())
+      return Refuse(st, line, "MOVE WITHOUT A POSITION OR VARIABLE");
     if (!SelectAxis(st, axisName->name) && execute)
       return NotFound(st, line, QStringLiteral("AXIS"), axisName->name);
     const qint16 axis = m.CURRENT_AXIS;

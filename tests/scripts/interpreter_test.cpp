@@ -192,6 +192,31 @@ TEST_F(Interpreter, ANameTheIoMapDoesNotHaveFailsTheStepAndActsOnNothing) {
   EXPECT_TRUE(output(1));
 }
 
+// A word beyond the last reads as the whole line: a line that ends early must not take its
+// own line number for the position or the seconds it leaves out.
+TEST_F(Interpreter, ALineThatEndsEarlyMovesNothing) {
+  struct Case {
+    const char* line;
+    const char* error;
+  } cases[] = {
+      {"035: MOVE ABSOLUTE STOP TO POSITION:",
+       "MOVE WITHOUT A POSITION OR VARIABLE: 035: MOVE ABSOLUTE STOP TO POSITION:"},
+      {"003: MOVE RELATIVE STOP TO",
+       "MOVE WITHOUT A POSITION OR VARIABLE: 003: MOVE RELATIVE STOP TO"},
+      {"037: MOVE ABSOLUTE STOP TO VARIABLE:",
+       "MOVE WITHOUT A POSITION OR VARIABLE: 037: MOVE ABSOLUTE STOP TO VARIABLE:"},
+      {"012: JOG STOP FORWARD 25 FOR", "JOG FOR WITHOUT SECONDS: 012: JOG STOP FORWARD 25 FOR"},
+  };
+  for (const Case& c : cases) {
+    const qint64 start = now();
+    EXPECT_EQ(Script_Decrypt(st, c.line, 0), 0) << c.line;
+    EXPECT_EQ(st.services.SCRIPT_ERROR_TEXT, c.error) << c.line;
+    EXPECT_LT(now() - start, 100) << c.line;
+  }
+  EXPECT_TRUE(recorder->trajectories.empty());
+  EXPECT_NEAR(position(), 10, 0.001);
+}
+
 TEST_F(Interpreter, AScriptedMoveRefreshesTheScreenInFrontExceptWhileHoming) {
   RecordingFrontScreen front(st);
   EXPECT_EQ(Script_Decrypt(st, "001: MOVE ABSOLUTE STOP TO POSITION: 42 INCHES", 0), 1);
