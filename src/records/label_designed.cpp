@@ -8,6 +8,7 @@
 #include "records/epl2.h"
 #include "records/label_print.h"
 #include "services/basic.h"
+#include "services/dialogs.h"
 #include "services/logs.h"
 #include "services/station.h"
 #include "services/station_folder.h"
@@ -140,8 +141,11 @@ bool PrintPasses(Station& st, const DesignedLabel& label, const QString& strTEXT
 void PrintFrom(Station& st, Database& db, const QString& strTEXT, const QString& strBarcode,
                const QString& LABEL_NAME, const QString& Desc, qint16& Qty,
                const QString& PrinterPort, Flavour flavour) {
+  // Nothing of the label went out: the operator learns it at once, instead of finding the
+  // pieces without tags.
   auto fail = [&](const QString& why) {
-    Write_Error_Log(st, "Designed label " + LABEL_NAME + ": " + why);
+    Log_Fault(st, "Designed label " + LABEL_NAME + ": " + why);
+    MsgBox(st.dialogs(), "Label " + LABEL_NAME + " was not printed:\n" + why, msgbox::Critical);
   };
   bool failed = false;
   const auto page = ReadPage(db, LABEL_NAME, failed);
@@ -168,7 +172,9 @@ void Print_SL_ELTRON2642_LABEL(Station& st, const QString& Dbase_Name, const QSt
   const QString path = StationFolder::resolveIn(info.absolutePath(), info.fileName());
   Database db;
   if (!db.open(path)) {
-    Write_Error_Log(st, "Designed label " + LABEL_NAME + ": " + db.lastError().description);
+    const QString why = db.lastError().description;
+    Log_Fault(st, "Designed label " + LABEL_NAME + ": " + why);
+    MsgBox(st.dialogs(), "Label " + LABEL_NAME + " was not printed:\n" + why, msgbox::Critical);
     return;
   }
   PrintFrom(st, db, strTEXT, strBarcode, LABEL_NAME, Desc, Qty, PrinterPort, Flavour::Printing);

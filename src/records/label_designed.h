@@ -27,7 +27,7 @@ std::optional<QStringList> LabelFieldValues(const QString& list);
 // named `Desc`. "CART" prints one copy in two passes lettered A and B (one pass for the
 // ID tag, `Desc` "ID", whose first text is printed large and bar codes 200 dots further
 // left); `Qty` is then set to 1. A name without page settings prints nothing; a label
-// whose rows cannot be read or completed prints nothing and leaves an error-log line.
+// whose rows cannot be read or completed prints nothing, and the operator is told so.
 void Print_SL_ELTRON2642_LABEL(Station& st, const QString& Dbase_Name, const QString& strTEXT,
                                const QString& strBarcode, const QString& LABEL_NAME,
                                const QString& Desc, qint16& Qty, const QString& PrinterPort);

@@ -138,7 +138,12 @@ TEST(DesignedLabel, RowsThatEndOrFailTheLabel) {
             QStringList({"A25,10,0,3,1,1,N,\"A\"", "A25,50,0,3,1,1,N,\"B\"",
                          "B300,10,0,1,2,4,50,N,\"BC\"", "P1"}));
 
-  // A printed row missing a parameter, or an empty value without a default, fails it.
+  // A printed row missing a parameter, or an empty value without a default, fails it: the
+  // operator is told that the label was not printed.
+  rig.dialogs->expect("Label BAD was not printed", msgbox::Ok)
+      .expect("Label NODEFAULT was not printed", msgbox::Ok)
+      .expect("Label L was not printed", msgbox::Ok)
+      .expect("Label L was not printed", msgbox::Ok);
   rig.tables.page("BAD");
   rig.tables.text("BAD", {"25", "10", "0", QVariant(), "1", "1", "N"}, "A");
   rig.tables.page("NODEFAULT");
