@@ -397,7 +397,10 @@ void READ_OPTIMIZED_FILE(Station& st, int rail, bool noSort) {
     if (openCutlistDatabase(st, db) && Open_Work_Table(st, db))
       sortlist = readCutlistRows(db, "CUTLIST", kSortlistOrder);
   }
-  run.CLEAR_LISTS();
+  // The pieces shown go with the plan they come from: a new plan for rail 2 leaves rail 1's
+  // pattern in its lists (emptied, rail 1 had a pattern shown with nothing to cut).
+  w.clearPieceLists();
+  if (run.BOTH_RAILS != 0) run.rail[other].clearPieceLists();
   std::vector<CUTLIST_RECORD> plan = planRows(st, rail, file->patterns, sortlist, offset);
   if (!repeats)
     total = SELECT_STOCK_FOR_PATTERN(st, rail, plan, total, offset, o.drops.PLAN_FINISH);
