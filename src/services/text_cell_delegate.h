@@ -12,4 +12,7 @@ class TextCellDelegate : public QStyledItemDelegate {
   void setEditorData(QWidget* editor, const QModelIndex& index) const override;
   void setModelData(QWidget* editor, QAbstractItemModel* model,
                     const QModelIndex& index) const override;
+  // A number with a fraction is shown whole, in its own short form (144.5625, 1234.567),
+  // as the operator typed it.
+  QString displayText(const QVariant& value, const QLocale& locale) const override;
 };
