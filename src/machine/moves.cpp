@@ -49,6 +49,15 @@ void SetTargetCount(Station& st, qint16 a, double inches) {
   isa_host::SetTarget(st, a, Round(counts));
 }
 
+// Sends the positioned move to board a. The chip's stop bit stays set from the last time
+// it stopped the motor on its stop-error limit (a jam since cleared, a jog run into the
+// end stop) until its interrupts are reset: a watch would take it for this move's stop.
+void SendMove(Station& st, qint16 a) {
+  isa_host::Command(st, a, isa::RSTI);
+  isa_host::Word(st, a, 0x00, 0x00);
+  isa_host::SendPositionedMove(st, a);
+}
+
 // Whether a move may start.
 enum class Limit { Ok, Refused };
 
@@ -360,7 +369,7 @@ void MOVE_AXIS(Station& st, float& p, qint16 a, qint16 /*direction*/, qint32 mod
       }
     }
     SetTargetCount(st, a, inches);
-    isa_host::SendPositionedMove(st, a);
+    SendMove(st, a);
 
     // The settle watch.
     SettleWatch w(st);
@@ -407,7 +416,7 @@ void MOVE_AXIS(Station& st, float& p, qint16 a, qint16 /*direction*/, qint32 mod
         if (m.motion.CURRENT_TRIP != 0 && tripResets < 2) {
           RESET_CURRENT_SWITCH(st, a);
           ++tripResets;
-          isa_host::SendPositionedMove(st, a);
+          SendMove(st, a);
           w.start = st.clock().elapsedMs();
           w.ring.clear();
         } else {
@@ -452,7 +461,7 @@ void Fast_Move(Station& st, float& p, qint16 a, qint16 /*direction*/) {
   const bool accelChanged = accel != par.MOVE_ACCEL[i];
   if (accelChanged) Change_ACCEL(st, a, accel);
   SetTargetCount(st, a, double(p) - par.MINDIM[i]);
-  isa_host::SendPositionedMove(st, a);
+  SendMove(st, a);
   // The chip keeps what it was sent; the image goes back for the next move.
   if (accelChanged) Change_ACCEL(st, a, par.MOVE_ACCEL[i]);
 }
@@ -470,7 +479,7 @@ void HOLD_Move(Station& st, float& p, qint16 a, qint16 /*direction*/) {
                        QStringLiteral("Length is too small! - ")}) == Limit::Refused)
     return;
   SetTargetCount(st, a, double(p) - par.MINDIM[i]);
-  isa_host::SendPositionedMove(st, a);
+  SendMove(st, a);
   Change_ACCEL(st, a, par.MOVE_ACCEL[i]);
   Change_KI(st, a, par.GAIN_KI[i]);
   Change_KP(st, a, par.GAIN_KP[i]);

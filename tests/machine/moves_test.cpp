@@ -45,6 +45,33 @@ TEST_F(IsaMoves, AnObstacleJamsTheHead) {
   EXPECT_LT(now(), kWatchTimeoutMs + 1000);
 }
 
+// The chip that stopped a jammed head keeps its stop bit set; once the jam is cleared the
+// next move, watched or verified, runs to its target instead of being jammed at once.
+TEST_F(IsaMoves, AMoveAfterAClearedJamRuns) {
+  st.shell.params.MAT_TOLERANCE[0] = 0.15f;
+  const struct {
+    const char* name;
+    void (*move)(Station&, float&, qint16, qint16);
+  } moves[] = {
+      {"MOVE_AXIS", [](Station& s, float& p, qint16 a, qint16 d) { MOVE_AXIS(s, p, a, d, 0); }},
+      {"VErify_Move", VErify_Move}};
+  float target = 30.0f;
+  for (const auto& m : moves) {
+    SCOPED_TRACE(m.name);
+    isaSim().jam(0, counter() + 10000);
+    float far = 140.0f;
+    t.dialogs->expect("Head Jammed!", msgbox::Ok);
+    MOVE_AXIS(st, far, 0, 1, 0);
+    isaSim().axis(0).clearObstacles();
+    st.machine.AXIS_HALT[0] = 0;
+    target += 40;
+    m.move(st, target, 0, 1);
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    EXPECT_EQ(st.machine.AXIS_HALT[0], 0);
+    EXPECT_LT(std::abs(counter() - (target - 10) * 1000), 300);
+  }
+}
+
 TEST_F(IsaMoves, NotHomedMoveHomesFirst) {
   st.machine.MACHINE_HOMED = 0;
   int homings = 0;
