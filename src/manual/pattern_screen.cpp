@@ -195,6 +195,9 @@ void PatternScreenLogic::PATNO_Change(const QString& entry) {
 
 void PatternScreenLogic::TDBList1_Click(int row) {
   if (row < 0 || row >= Data1.count()) return;
+  // Another pattern ends a run in progress, as every other way of choosing does: the run
+  // reads the length list as it stands.
+  halt();
   Data1.setPosition(row);
   const auto current = Data1.current();
   if (!current) return SSCommand9_Click();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +14,7 @@
 #include "manual/frm_pattern.h"
 #include "manual/pattern_files.h"
 #include "manual/pattern_fixture.h"
+#include "manual/pattern_screen.h"
 
 namespace {
 
@@ -159,6 +162,39 @@ TEST_F(PatternScreenTest, MainMenuDuringARunEndsItAndThenClosesTheScreen) {
     EXPECT_EQ(Pattern_Screen(st), nullptr) << "the screen is closed";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+// A click on the name list while a run waits for the operator's cut chooses another
+// pattern: the run ends there, as for the other ways of choosing (it went on with the other
+// pattern's lengths, cutting pieces of neither).
+TEST_F(PatternScreenTest, ANameChosenDuringARunEndsIt) {
+  struct Machine : PatternMachine {
+    using PatternMachine::PatternMachine;
+    QStringList moves;
+    std::function<void(const QString&)> during;
+    void script(const QString& name, qint16) override {
+      if (name == "MOVE.scr") moves << QString::number(st_.machine.AXIS_TARGET[0]);
+      if (during) during(name);
+    }
+    void home(qint16) override {}
+    void axisOff() override {}
+    qint32 encoder(qint16) override { return 0; }
+    void readInputs() override {}
+    bool emergencyStop() override { return false; }
+    void resetOverCurrent(qint16) override {}
+  } machine(st);
+  PatternScreenLogic screen(st, machine);
+  ASSERT_TRUE(screen.Form_Load());
+  ASSERT_EQ(screen.panel.lines, QStringList({"10", "20"}));
+  st.machine.AXIS_HALT = {1, 1, 1, 1};
+  machine.during = [&](const QString& name) {
+    if (name == "Continue.scr" && screen.Text9 == "10") screen.TDBList1_Click(1);
+  };
+  Pattern_Start(st, screen.panel, machine);
+  EXPECT_EQ(machine.moves, QStringList({"10"}));
+  EXPECT_EQ(screen.Text9, "12");
+  EXPECT_EQ(screen.panel.lines, QStringList({"40"}));
+  EXPECT_NE(st.machine.AXIS_HALT[0], 0) << "START begins the next run";
 }
 
 TEST_F(PatternScreenTest, EditPatternsAsksForThePasskey) {
