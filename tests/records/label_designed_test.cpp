@@ -226,6 +226,10 @@ TEST(DesignedTags, KindAndLabelFactorChooseWhatPrints) {
       {"kind 0", "FR1", "0|", "", 1, 0, ""},
       {"unknown kind", "FR1", "7|", "", 1, 0, ""},
       {"orders from drive D:", "FR1", "1|", "D:\\ORDERS", 1, 0, ""},
+      // A drive letter is one drive in either case (d: printed the tags that D: held back).
+      {"orders from drive d:", "FR1", "1|", "d:\\orders", 1, 0, ""},
+      {"orders from drive a:", "FR1", "1|", "a:\\", 1, 0, ""},
+      {"orders from the server", "FR1", "1|", "g:\\orders", 1, 1, "P2"},
       {"cart", "FR1", "3|", "", 4, 2, "P1"},
       // 1000 pieces at factor 40 make no 16-bit count (they wrapped to P-25536).
       {"factor 40, 1000 pieces", "FR40", "1|", "", 1000, 0, ""},
