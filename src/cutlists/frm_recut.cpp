@@ -22,6 +22,7 @@
 #include "services/dialogs.h"
 #include "services/keypad.h"
 #include "services/station.h"
+#include "services/text_cell_delegate.h"
 #include "services/vromsg_drawing.h"
 #include "services/window_helpers.h"
 #include "shell/builds.h"
@@ -61,6 +62,7 @@ frmRECUT::frmRECUT(Station& st, QWidget* parent) : QWidget(parent), st_(st) {
   tdbGrid1_->setSelectionBehavior(QAbstractItemView::SelectRows);
   tdbGrid1_->setSelectionMode(QAbstractItemView::SingleSelection);
   tdbGrid1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tdbGrid1_->setItemDelegate(new TextCellDelegate(tdbGrid1_));  // lengths shown whole
   layout->addWidget(tdbGrid1_, 1);
 
   auto* right = new QVBoxLayout;

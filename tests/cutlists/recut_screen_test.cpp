@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include "common/press_button.h"
@@ -178,6 +179,24 @@ TEST_F(RecutScreen, SplitOffersThePartAndItsReplacementsByGroup) {
   EXPECT_FALSE(screen->choicePanel()->isHidden());
   screen->PartTile_Click(2);
   EXPECT_EQ(recuts(), (QStringList{"P1 1234.5.6 99 3 1/0 5", "s-R1 1234.5.6 99 3 0/1 5"}));
+}
+
+TEST_F(RecutScreen, LengthsAreShownWhole) {
+  CUTLIST_RECORD inches = row("P7", "555", "9"), millimetres = row("P8", "555", "9");
+  inches.LENGTH = 144.5625f;  // 144 9/16
+  millimetres.LENGTH = 1234.567f;
+  makeList("MORE", {inches, millimetres});
+  std::unique_ptr<frmRECUT> screen(open("555", "3"));
+  QStringList shown;
+  for (int r = 0; r < screen->model()->rowCount(); ++r) {
+    const QModelIndex length = screen->model()->index(r, 3);
+    auto* delegate =
+        qobject_cast<QStyledItemDelegate*>(screen->grid()->itemDelegateForIndex(length));
+    ASSERT_TRUE(delegate);
+    shown << delegate->displayText(length.data(), QLocale(QLocale::English));
+  }
+  shown.sort();
+  EXPECT_EQ(shown, (QStringList{"1234.567", "144.5625"}));  // not 1,234.57 and 144.563
 }
 
 // A scan is read wherever the focus is (the grid would take its keys as a search), and one
