@@ -329,17 +329,28 @@ void frmAXISDIAG::ssdmManPOS_Click() {
   const bool entered = Show_Keypad(st_, {KP_FREE_TEXT, QStringLiteral("ENTER POSITION")});
   SetFormOnTopHWND(st_, this);
   if (!entered) return;
-  Timer1->stop();
-  logic_.Position_Axis(st_.services.DIALOG_RESULT);
-  Timer1->start();
+  runMove([this] { logic_.Position_Axis(st_.services.DIALOG_RESULT); });
 }
 
 void frmAXISDIAG::SSCommand10_Click() {
-  Timer1->stop();
-  logic_.Encoder_Test([this](const QString& axisLine, const QString& position) {
-    if (!axisLine.isEmpty()) txtAXIS->setText(axisLine);
-    if (!position.isEmpty()) Text1->setText(position);
+  runMove([this] {
+    logic_.Encoder_Test([this](const QString& axisLine, const QString& position) {
+      if (!axisLine.isEmpty()) txtAXIS->setText(axisLine);
+      if (!position.isEmpty()) Text1->setText(position);
+    });
   });
+}
+
+void frmAXISDIAG::runMove(const std::function<void()>& move) {
+  if (moving_) return;
+  Timer1->stop();
+  moving_ = true;
+  move();
+  moving_ = false;
+  if (closePending_) {
+    close();
+    return;
+  }
   Timer1->start();
 }
 
@@ -354,6 +365,13 @@ void frmAXISDIAG::showEvent(QShowEvent* event) {
 }
 
 void frmAXISDIAG::closeEvent(QCloseEvent* event) {
+  if (moving_) {
+    st_.machine.AXIS_HALT[size_t(std::clamp<int>(st_.machine.CURRENT_AXIS, 0, 3))] = 1;
+    AXIS_OFF(st_);
+    closePending_ = true;
+    event->ignore();
+    return;
+  }
   Timer1->stop();
   logic_.JOG_MODE = 0;
   AXIS_OFF(st_);

@@ -106,11 +106,17 @@ class frmAXISDIAG : public QWidget {
 
  private:
   void showAxis();
+  // Runs a move or test of the screen with its timer off. A close asked for meanwhile (EXIT)
+  // stops the axis at once and closes the screen once the move has returned: the screen
+  // must outlive the handler that runs it.
+  void runMove(const std::function<void()>& move);
 
   Station& st_;
   AxisDiagnostics logic_;
   QPointer<QWidget> opener_;
   bool ticking_ = false;
+  bool moving_ = false;
+  bool closePending_ = false;
 };
 
 // Shows the screen for CURRENT_AXIS (deleted when closed).

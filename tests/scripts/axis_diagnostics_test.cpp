@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 #include "scripts/axis_diagnostics.h"
 #include "scripts/script_rig.h"
@@ -126,6 +129,31 @@ TEST_F(AxisDiag, PositionAxisMovesToTheTypedDistanceHeldToTheTravel) {
   st.shell.params.UNIT_FACTOR = 25.4f;
   d.Position_Axis("254");
   EXPECT_FLOAT_EQ(st.machine.AXIS_TARGET[0], 20);
+}
+
+// EXIT pressed while POSITION AXIS moves the axis: the move stops where it is, the motor
+// goes off, and the screen closes once the move has returned (it was gone under it).
+TEST_F(AxisDiag, ExitDuringAPositionMoveStopsItAndClosesTheScreen) {
+  st.shell.params.MAXDIM[0] = 140;
+  QWidget menu;
+  menu.setEnabled(false);
+  Open_Axis_Diagnostics(st, &menu);
+  QPointer<frmAXISDIAG> screen;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* f = qobject_cast<frmAXISDIAG*>(w)) screen = f;
+  ASSERT_TRUE(screen);
+  t.dialogs->expect("ENTER POSITION", msgbox::Ok, "100");
+  QTimer::singleShot(0, screen, [&] { screen->SSCommand1->click(); });
+  screen->ssdmManPOS->click();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(screen);
+  EXPECT_TRUE(menu.isEnabled());
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+  EXPECT_FALSE(sim().axis(0).servoIsOn());
+  const qint32 stopped = count();
+  runFor(500);
+  EXPECT_EQ(count(), stopped);
+  EXPECT_GT(std::abs(position() - 110), 1) << "stopped short of the target";
 }
 
 TEST_F(AxisDiag, PositionAxisLeftWithNothingTypedMovesNothing) {
