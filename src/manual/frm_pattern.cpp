@@ -489,7 +489,11 @@ PATTERN& Open_Pattern_Screen(Station& st) {
   screen->raise();
   screen->activateWindow();
   st.frontScreens.shown(*screen);
-  // The import replaced the table: PREVIOUS recovers and shows its first pattern.
-  if (!file.isEmpty()) screen->SSCommand9_Click();
+  // The import replaced the table: the screen reads it again (the patterns it had read may
+  // stand under the same row ids, with more after them) and PREVIOUS shows its first pattern.
+  if (!file.isEmpty()) {
+    screen->logic().Reload_And_Find({});
+    screen->SSCommand9_Click();
+  }
   return *screen;
 }

@@ -295,38 +295,47 @@ TEST_F(PatternScreenTest, TheProcessLayoutTakesInTheImportedFile) {
   EXPECT_TRUE(PATTERN_Editor_Open(st));
 }
 
-// An import of more patterns than the table had, while the screen stands on a later one:
-// the table is numbered anew from its first row, so the row ids the screen holds now carry
-// other patterns. The screen shows the new table (it kept the old names in its list, could
-// not step past the old count and showed another pattern for a clicked name).
+// An import of more patterns than the table had, while the screen stands on a later one: the
+// screen shows the new table whole. Its rows are numbered from 1 anew, so the row ids the
+// screen held carried other patterns, or the same first ones with more after them: the name
+// list kept the old names, NEXT stopped at the old count and a clicked name showed another
+// pattern.
 TEST_F(PatternScreenTest, AnImportOverAnOpenScreenShowsTheNewTableWhole) {
   t.write(kProcessLayoutMarker, "");
-  t.write("orders/one.csv",
-          "P1,PROFILE,FRAME,A1-1,1,1,100,10\r\nP2,PROFILE,SASH,A1-2,1,1,100,20\r\n");
-  st.cutlists.PATTERN_FILE = t.path("orders/one.csv");
-  PATTERN& s = Open_Pattern_Screen(st);
-  click(&s, "SSCommand10");
-  ASSERT_EQ(text(s, "Text1"), "2");
+  const struct {
+    const char* what;
+    QString order;
+  } cases[] = {{"other patterns", "B7"}, {"one more pattern", "A1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    t.write("orders/one.csv",
+            "P1,PROFILE,FRAME,A1-1,1,1,100,10\r\nP2,PROFILE,SASH,A1-2,1,1,100,20\r\n");
+    st.cutlists.PATTERN_FILE = t.path("orders/one.csv");
+    PATTERN& s = Open_Pattern_Screen(st);
+    click(&s, "SSCommand10");
+    ASSERT_EQ(text(s, "Text1"), "2");
 
-  t.write("orders/two.csv",
-          "P3,PROFILE,JAMB,B7-1,1,1,100,31\r\nP4,PROFILE,HEAD,B7-2,1,1,100,32\r\n"
-          "P5,PROFILE,SILL,B7-3,1,1,100,33\r\n");
-  st.cutlists.PATTERN_FILE = t.path("orders/two.csv");
-  Open_Pattern_Screen(st);
-  auto* names = find<QListWidget>(&s, "TDBList1");
-  QStringList listed;
-  for (int i = 0; i < names->count(); ++i) listed << names->item(i)->text();
-  EXPECT_EQ(listed, QStringList({"B7-1", "B7-2", "B7-3"}));
-  EXPECT_EQ(text(s, "Text9"), "B7");
-  EXPECT_EQ(lengths(s), QStringList({"31"}));
+    QString file;
+    for (int item = 1; item <= 3; ++item)
+      file += QString("P%1,PROFILE,JAMB,%2-%1,1,1,100,3%1\r\n").arg(item).arg(c.order);
+    t.write("orders/two.csv", file.toLatin1());
+    st.cutlists.PATTERN_FILE = t.path("orders/two.csv");
+    Open_Pattern_Screen(st);
+    auto* names = find<QListWidget>(&s, "TDBList1");
+    QStringList listed;
+    for (int i = 0; i < names->count(); ++i) listed << names->item(i)->text();
+    EXPECT_EQ(listed, QStringList({c.order + "-1", c.order + "-2", c.order + "-3"}));
+    EXPECT_EQ(text(s, "Text9"), c.order);
+    EXPECT_EQ(lengths(s), QStringList({"31"}));
 
-  click(&s, "SSCommand10");
-  click(&s, "SSCommand10");
-  EXPECT_EQ(text(s, "Text1"), "3") << "NEXT reaches the new last pattern";
-  EXPECT_EQ(lengths(s), QStringList({"33"}));
-  emit names->itemClicked(names->item(1));
-  EXPECT_EQ(text(s, "Text1"), "2");
-  EXPECT_EQ(lengths(s), QStringList({"32"}));
+    click(&s, "SSCommand10");
+    click(&s, "SSCommand10");
+    EXPECT_EQ(text(s, "Text1"), "3") << "NEXT reaches the new last pattern";
+    EXPECT_EQ(lengths(s), QStringList({"33"}));
+    emit names->itemClicked(names->item(1));
+    EXPECT_EQ(text(s, "Text1"), "2");
+    EXPECT_EQ(lengths(s), QStringList({"32"}));
+  }
 }
 
 }  // namespace
