@@ -408,7 +408,9 @@ void PATTERN::Editor_Done(const QString& name) {
   if (const auto row = logic_.Data1.current()) {
     logic_.Text4 = row->Part_Desc.isNull() ? QStringLiteral(" ") : row->Part_Desc.toString();
     logic_.txtRemarks = row->Repeat.toString();
+    // The name and item boxes show the current row as it is now, as at any other choice.
     logic_.Text9 = logic_.processLayout ? row->Order.toString() : row->pattern_name.toString();
+    logic_.Text1 = row->Item.toString();
     logic_.panel.setRepeat(row->Repeat.toString());
   }
   sync();

@@ -249,6 +249,23 @@ TEST_F(PatternScreenTest, TheEditorsRowsGoBackToThePatternScreen) {
   EXPECT_EQ(lengths(s), QStringList({"40"}));
 }
 
+// In the process layout the name box shows the order and the item box the item of the
+// pattern DONE hands back (the item box kept the item of the pattern shown before).
+TEST_F(PatternScreenTest, TheEditorsRowComesBackWithItsOrderAndItem) {
+  t.write(kProcessLayoutMarker, "");
+  t.write("orders/proc.csv",
+          "P1,PROFILE,FRAME,A1-1,1,1,100,10\r\nP2,PROFILE,SASH,B2-7,1,1,100,20\r\n");
+  st.cutlists.PATTERN_FILE = t.path("orders/proc.csv");
+  PATTERN& s = Open_Pattern_Screen(st);
+  ASSERT_EQ(text(s, "Text1"), "1");
+  frmADD_PATTERN& e = Open_Pattern_Editor(st);
+  e.setCurrentRow(1);
+  click(&e, "cmdDONE");
+  EXPECT_EQ(text(s, "Text9"), "B2");
+  EXPECT_EQ(text(s, "Text1"), "7");
+  EXPECT_EQ(lengths(s), QStringList({"20"}));
+}
+
 TEST_F(PatternScreenTest, AMissingStoreIsNamedPlainly) {
   QFile::remove(t.path(kPatternDatabase));
   t.dialogs->expect("pattern.mdb IS NOT IN THE PROGRAM FOLDER", msgbox::Ok);
