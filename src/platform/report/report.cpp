@@ -78,6 +78,15 @@ QDate Day_Of(const QVariant& value) {
   return Date_Of(value).date();
 }
 
+// Two rows' values of a grouping column that keep the rows in one group. The record sources
+// order texts without regard to case, so a part written SASH on some records and Sash on
+// others comes interleaved: it is one group, not a new one at each change of spelling.
+bool Same_Group_Value(const QVariant& a, const QVariant& b) {
+  if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
+    return a.toString().compare(b.toString(), Qt::CaseInsensitive) == 0;
+  return a == b;
+}
+
 }  // namespace
 
 QString Format_Value(const QVariant& value, const QString& outputFormat) {
@@ -407,7 +416,7 @@ bool Report::run() {
         bool same = r + 1 < n;
         for (int k = 0; k <= l && same; ++k) {
           const int i = columns[size_t(k)];
-          if (i >= 0 && rows_[r + 1][i] != rows_[r][i]) same = false;
+          if (i >= 0 && !Same_Group_Value(rows_[r + 1][i], rows_[r][i])) same = false;
         }
         if (!same) end = r;
         ends[size_t(l)][size_t(r)] = end;
@@ -427,7 +436,7 @@ bool Report::run() {
     } else {
       for (int l = 0; l < levels; ++l) {
         const int i = columnIndex(groupHeaders_[size_t(l)].groupBy);
-        if (i >= 0 && rows_[r][i] != rows_[r - 1][i]) {
+        if (i >= 0 && !Same_Group_Value(rows_[r][i], rows_[r - 1][i])) {
           firstChanged = l;
           break;
         }

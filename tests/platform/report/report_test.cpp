@@ -125,6 +125,22 @@ TEST_F(ReportRuntime, LongReportsBreakIntoPagesEachWithItsPageHeader) {
   EXPECT_EQ(details, 154);
 }
 
+// The records sort texts without regard to case: a part spelled SASH and Sash comes
+// interleaved and is one group with one total.
+TEST_F(ReportRuntime, AGroupValueInAnotherLetterCaseStaysInItsGroup) {
+  auto r = std::make_unique<Report>("X");
+  r->setRecordSet({"NAME", "QTY"}, {{"SASH", 1}, {"sash", 2}, {"SASH", 3}, {"FRAME", 4}});
+  Section& part = r->addGroup("ghPart", "NAME");
+  part.height = 10;
+  part.addField("txtPart", "NAME", {0, 0, 50, 10});
+  r->detail().height = 10;
+  r->detail().addField("txtQty", "QTY", {0, 0, 50, 10});
+  r->groupFooter(0).height = 10;
+  r->groupFooter(0).addField("sumQty", "QTY", {0, 0, 50, 10}, "0").summary = Summary::Group;
+  ASSERT_TRUE(r->run());
+  EXPECT_EQ(r->texts(), QStringList({"SASH", "1", "2", "3", "6", "FRAME", "4", "4"}));
+}
+
 TEST_F(ReportRuntime, SectionsHiddenByFormatCodeComeBackForTheNextRow) {
   auto r = std::make_unique<Report>("X");
   r->setRecordSet({"NAME", "QTY"}, {{"A", 1}, {"B", 0}, {"C", 2}});
