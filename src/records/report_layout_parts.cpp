@@ -36,6 +36,8 @@ void Add_Columns(report::Report& r, const std::vector<ReportColumn>& columns, do
     report::Control& field =
         r.detail().addField("txt" + c.field, c.field, {c.x, 0, c.width, 14}, c.format);
     field.alignment = c.alignment;
+    // A text column (part, finish, bin, order) shows a long text whole, over more lines.
+    field.canGrow = c.format.isEmpty() && (c.alignment & Qt::AlignLeft);
     right = std::max(right, c.x + c.width);
   }
   ph.addLine("linCaptions", {0, captionY + captionHeight + 2, right, 0});

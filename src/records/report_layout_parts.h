@@ -38,6 +38,7 @@ std::unique_ptr<report::Report> New_Layout(Station& st, const QString& caption,
 
 // Adds the columns: captions on the page header's caption row at `captionY` (over more
 // lines when `captionHeight` leaves room), with a rule under them, fields on the detail row.
+// A text column (left-aligned, no output format) grows over more lines for a long text.
 void Add_Columns(report::Report& r, const std::vector<ReportColumn>& columns, double captionY = 24,
                  double captionHeight = 14);
 

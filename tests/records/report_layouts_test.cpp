@@ -225,6 +225,27 @@ TEST_F(ReportLayouts, BatchSummaryRecaptionsAndOffersToCloseOnAnyToolbarButton) 
   }
 }
 
+// Part codes that share their start are told apart only by their whole name: a name too long
+// for the product column is shown over more lines, and the next row comes below it.
+TEST_F(ReportLayouts, ALongPartNameIsShownWholeInItsColumn) {
+  const QString longName = "CASEMENT-SASH-3-1/4-BRICKMOULD-EXTERIOR";
+  AddSummary(longName, "WHITE", "95.50%", 1200, "ANN");
+  AddSummary(longName, "BRONZE", "95.50%", 1200, "ANN");
+  for (const bool costs : {false, true}) {
+    SCOPED_TRACE(costs);
+    ReportPtr r = costs ? rptCOSTSAVINGS(st) : rptSUMMARY(st);
+    ASSERT_TRUE(r);
+    const report::Control& column = r->at("txtNAME");
+    ASSERT_TRUE(r->run());
+    QList<QRectF> names;
+    for (const report::PageItem& item : r->pages()[0].items)
+      if (item.text == longName && item.rect.width() == column.rect.width()) names << item.rect;
+    ASSERT_FALSE(names.isEmpty());
+    EXPECT_GT(names[0].height(), column.rect.height() + 5);  // a second line at least
+    if (names.size() > 1) EXPECT_GE(names[1].top(), names[0].bottom() - 0.01);
+  }
+}
+
 TEST_F(ReportLayouts, StockUsageTakesTheFiltersAsValuesAndTheWholeLastDay) {
   Add({.when = "2026-12-14 23:30:00"});
   Add({.name = "B", .when = "2026-12-14 08:00:00", .user = "ANN"});

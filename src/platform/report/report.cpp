@@ -1,6 +1,9 @@
 #include "platform/report/report.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
 #include <QRegularExpression>
 #include <QSqlRecord>
 #include <stdexcept>
@@ -85,6 +88,47 @@ bool Same_Group_Value(const QVariant& a, const QVariant& b) {
   if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
     return a.toString().compare(b.toString(), Qt::CaseInsensitive) == 0;
   return a == b;
+}
+
+// A text measured in a box of one width and font, as Wrapped_Height keeps it.
+struct Measured {
+  QString family;
+  double size = 0;
+  bool bold = false;
+  double width = 0;
+  QString text;
+  bool operator==(const Measured& o) const {
+    return size == o.size && bold == o.bold && width == o.width && text == o.text &&
+           family == o.family;
+  }
+};
+size_t qHash(const Measured& m, size_t seed = 0) {
+  return qHashMulti(seed, m.text, m.size, m.width, m.bold);
+}
+
+// The height a text takes in a box `width` points wide, broken into lines at its words, in
+// the report's font at `size` points. Measured on a device of 72 dots to the inch, where a
+// point is one dot; texts met before are not measured again.
+double Wrapped_Height(const QString& family, double size, bool bold, double width,
+                      const QString& text) {
+  static QHash<Measured, double> known;
+  const Measured key{family, size, bold, width, text};
+  if (const auto it = known.constFind(key); it != known.constEnd()) return *it;
+  static QImage device = [] {
+    QImage image(1, 1, QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(72 / 0.0254));
+    image.setDotsPerMeterY(qRound(72 / 0.0254));
+    return image;
+  }();
+  QFont font(family);
+  font.setPointSizeF(size);
+  font.setBold(bold);
+  const QFontMetricsF metrics(font, &device);
+  const double height =
+      metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text).height();
+  if (known.size() > 100000) known.clear();
+  known.insert(key, height);
+  return height;
 }
 
 }  // namespace
@@ -309,9 +353,22 @@ double Report::footerHeight() {
   return pageFooter().visible ? pageFooter().height : 0;
 }
 
-void Report::place(Section& section) {
+double Report::grownHeight(const Section& section) {
+  double height = section.height;
+  for (const Control& c : section.controls) {
+    if (!c.visible || !c.canGrow || c.kind != Control::Kind::Field) continue;
+    const QString text = c.text();
+    if (text.isEmpty()) continue;
+    const double needed = Wrapped_Height(fontFamily, c.fontSize, c.bold, c.rect.width(), text);
+    if (needed > c.rect.height()) height = qMax(height, section.height + needed - c.rect.height());
+  }
+  return height;
+}
+
+void Report::place(Section& section, double height) {
   if (!section.visible) return;
   Page& page = pages_.back();
+  const double growth = height - section.height;
   for (const Control& c : section.controls) {
     if (!c.visible) continue;
     PageItem item;
@@ -325,6 +382,15 @@ void Report::place(Section& section) {
       case Control::Kind::Field:
         item.kind = PageItem::Kind::Text;
         item.text = c.text();
+        if (c.canGrow && growth > 0 && !item.text.isEmpty()) {
+          const double needed =
+              Wrapped_Height(fontFamily, c.fontSize, c.bold, c.rect.width(), item.text);
+          if (needed > c.rect.height()) {
+            item.rect.setHeight(needed);
+            item.wordWrap = true;
+            item.alignment = (item.alignment & ~Qt::AlignVertical_Mask) | Qt::AlignTop;
+          }
+        }
         break;
       case Control::Kind::Line:
         item.kind = PageItem::Kind::Line;
@@ -337,7 +403,7 @@ void Report::place(Section& section) {
     }
     page.items << item;
   }
-  y_ += section.height;
+  y_ += height;
 }
 
 void Report::startPage(bool first) {
@@ -349,12 +415,12 @@ void Report::startPage(bool first) {
     Section& top = reportHeader();
     bindFields(top, 0, rowCount() - 1);
     if (onFormat) onFormat(*this, top);
-    place(top);
+    place(top, top.height);
   }
   Section& header = pageHeader();
   bindFields(header, row_, row_);
   if (onFormat) onFormat(*this, header);
-  place(header);
+  place(header, header.height);
 }
 
 void Report::endPage() {
@@ -363,7 +429,7 @@ void Report::endPage() {
   y_ = pagePoints().height() - margin - footerHeight();
   bindFields(footer, row_, row_);
   if (onFormat) onFormat(*this, footer);
-  place(footer);
+  place(footer, footer.height);
   pageOpen_ = false;
 }
 
@@ -375,11 +441,12 @@ void Report::emitSection(Section& section, int first, int last) {
   if (!section.visible) return;
   const double bottom = pagePoints().height() - margin - footerHeight();
   if (!pageOpen_) startPage();
-  if (y_ + section.height > bottom && y_ > margin + pageHeader().height) {
+  const double height = grownHeight(section);
+  if (y_ + height > bottom && y_ > margin + pageHeader().height) {
     endPage();
     startPage();
   }
-  place(section);
+  place(section, height);
 }
 
 bool Report::run() {

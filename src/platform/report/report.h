@@ -46,6 +46,9 @@ struct Control {
   double fontSize = 9;
   bool bold = false;
   bool wordWrap = false;  // a text too wide for its box goes on over more lines
+  // A field whose text does not fit its box on one line grows downwards to show all of it,
+  // over more lines, and its section grows with it (a long part name in a narrow column).
+  bool canGrow = false;
 
   // What the control prints: a label's caption, a field's value in its output format.
   QString text() const;
@@ -181,7 +184,9 @@ class Report {
   void startPage(bool first = false);
   void endPage();
   double footerHeight();
-  void place(Section& section);
+  // The height the section takes with its fields grown to their texts.
+  double grownHeight(const Section& section);
+  void place(Section& section, double height);
 
   std::deque<Section> sections_;
   std::deque<Section> groupHeaders_;

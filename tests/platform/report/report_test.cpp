@@ -141,6 +141,39 @@ TEST_F(ReportRuntime, AGroupValueInAnotherLetterCaseStaysInItsGroup) {
   EXPECT_EQ(r->texts(), QStringList({"SASH", "1", "2", "3", "6", "FRAME", "4", "4"}));
 }
 
+// A part name too long for its column is shown whole over more lines: the row grows, the
+// next row starts below it and the page still ends above its bottom margin. Clipped to one
+// line, two parts of one prefix (…-3-1/4-… and …-3-1/2-…) read alike.
+TEST_F(ReportRuntime, AGrowingFieldShowsALongTextWholeAndPushesTheNextRowDown) {
+  auto r = std::make_unique<Report>("X");
+  QList<QVariantList> rows;
+  for (int i = 0; i < 60; ++i)
+    rows << QVariantList{i % 2 ? "FRAME" : "CASEMENT-SASH-3-1/4-BRICKMOULD-EXTERIOR", i};
+  r->setRecordSet({"NAME", "QTY"}, rows);
+  r->detail().height = 14;
+  r->detail().addField("txtName", "NAME", {0, 0, 60, 14}).canGrow = true;
+  r->detail().addField("txtQty", "QTY", {70, 0, 30, 14});
+  ASSERT_TRUE(r->run());
+  ASSERT_GT(r->pages().size(), 1);
+  const double bottom = r->pagePoints().height() - r->margin;
+  int rowsSeen = 0;
+  for (const report::Page& page : r->pages()) {
+    double previousBottom = 0;
+    for (const report::PageItem& item : page.items) {
+      EXPECT_LE(item.rect.bottom(), bottom + 0.01);
+      if (item.rect.left() != r->margin) continue;  // the name column
+      EXPECT_GE(item.rect.top(), previousBottom - 0.01) << item.text.toStdString();
+      const bool longName = item.text.startsWith("CASEMENT");
+      // Three lines and more of 9 points for the long name; the short one keeps its row.
+      if (longName) EXPECT_GT(item.rect.height(), 30) << item.rect.height();
+      if (!longName) EXPECT_EQ(item.rect.height(), 14);
+      previousBottom = item.rect.bottom();
+      ++rowsSeen;
+    }
+  }
+  EXPECT_EQ(rowsSeen, 60);
+}
+
 TEST_F(ReportRuntime, SectionsHiddenByFormatCodeComeBackForTheNextRow) {
   auto r = std::make_unique<Report>("X");
   r->setRecordSet({"NAME", "QTY"}, {{"A", 1}, {"B", 0}, {"C", 2}});
