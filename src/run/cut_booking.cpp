@@ -71,16 +71,6 @@ BookingResult listFailure(Database& db, const QString& criterion) {
                                QStringLiteral("UNABLE TO UPDATE CUTLIST - ") + criterion);
 }
 
-// The bin of stroke i (from 1) of a line for several pieces. The plan's joined bins are split
-// at their joints, so a bin that holds a backslash itself stays whole; other texts at each
-// backslash. A stroke past the last bin gets the whole text.
-QString strokeBin(const QString& bins, int i) {
-  if (!bins.contains(kPlanBinJoint)) return EXTRACT(bins, i, kBinSeparator);
-  QStringList parts = (bins + QStringLiteral("  ")).split(kPlanBinJoint);
-  if (parts.last().trimmed().isEmpty()) parts.removeLast();
-  return i >= 1 && i <= parts.size() ? parts.at(i - 1).trimmed() : bins.trimmed();
-}
-
 void notPlaced(Station& st, const QString& what) {
   DEBUG_MSG(st, what);
   Write_Error_Log(st, what);
@@ -146,7 +136,7 @@ BookingResult Update_Cutlist_Rows(Station& st, Database& db, const CutBooking& c
   // Several bins, one stroke each: each bin's first open row takes its piece.
   if (*quantity != 1 && cut.bin.contains(kBinSeparator)) {
     for (int i = 1; i <= *quantity; ++i) {
-      const QString bin = strokeBin(cut.bin, i);
+      const QString bin = BinElement(cut.bin, i);
       const QString criterion = criterionText(cut.part, cut.finish, cut.length, bin);
       const auto rows = matchingRows(db, table, cut.part, cut.finish, cut.length, bin);
       if (!rows) return listFailure(db, criterion);
