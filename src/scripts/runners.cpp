@@ -170,27 +170,28 @@ bool READ_HOME(Station& st, qint16 axis) {
   m.motion.HOMING_FLAG = -1;
   m.AXIS_HALT[size_t(axis)] = 0;
 
-  const QString name = "HOME" + QString::number(axis) + ".scr";
-  const auto path = Find_Script(st, name);
-  if (!path) {
-    MsgBox(st.dialogs(), kNoScript, msgbox::OkOnly, QStringLiteral("READ_HOME"));
-    return true;
-  }
-  const auto lines = LoadScript(st, name, *path, axis, QStringLiteral("READ_HOME"));
-  if (!lines) return true;
-  const ScriptOrder order = Script_Order(*lines);
-  if (!order.error.isEmpty()) {
-    RefuseScript(st, name, axis, order.error);
-    return true;
-  }
-
   // A homing that did not run to its end has not homed the machine: the moves must not
-  // take the axis's counts as positions, and the caller's run stops here.
+  // take the axis's counts as positions, and the caller's run stops here. Nor has a homing
+  // script that is missing or cannot be run.
   const auto notHomed = [&] {
     m.MACHINE_HOMED = 0;
     m.AXIS_HALT[size_t(axis)] = 1;
     return false;
   };
+
+  const QString name = "HOME" + QString::number(axis) + ".scr";
+  const auto path = Find_Script(st, name);
+  if (!path) {
+    MsgBox(st.dialogs(), kNoScript, msgbox::OkOnly, QStringLiteral("READ_HOME"));
+    return notHomed();
+  }
+  const auto lines = LoadScript(st, name, *path, axis, QStringLiteral("READ_HOME"));
+  if (!lines) return notHomed();
+  const ScriptOrder order = Script_Order(*lines);
+  if (!order.error.isEmpty()) {
+    RefuseScript(st, name, axis, order.error);
+    return notHomed();
+  }
 
   LoadMaterialPrompt(st, axis);
 

@@ -18,8 +18,9 @@ void READ_SCRIPT(Station& st, const QString& FILE_NAME, qint16 index);
 
 // Runs the homing script HOME<axis>.scr of a notcher build, with the load prompt while
 // the load inputs ask for material. A failed step asks Retry or Cancel. A homing script
-// that is stopped or cancelled before its end leaves the machine unhomed (MACHINE_HOMED 0)
-// and the axis stopped, and gives false; true otherwise, also when there was nothing to run.
+// that is stopped or cancelled before its end, or that is missing or cannot be run, leaves
+// the machine unhomed (MACHINE_HOMED 0) and the axis stopped, and gives false; true
+// otherwise, also when there was nothing to run (not a notcher build, demonstration mode).
 bool READ_HOME(Station& st, qint16 axis);
 
 // Runs "saw_OFF.scr" on rail 0 even while rail 0 is stopped; rail 0 stays stopped.

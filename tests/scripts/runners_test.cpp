@@ -266,9 +266,25 @@ TEST_F(Runners, WrappersRunTheirScripts) {
 
 TEST_F(Runners, HomingScriptOfANotcherBuild) {
   st.shell.machineRecord.Fabricate = 1;
-  t.dialogs->expect("NO SCRIPT LOADED!!!", msgbox::Ok);
-  READ_HOME(st, 0);
-  EXPECT_TRUE(t.dialogs->allAnswered());
+  // A homing script that is missing or cannot be run has homed nothing.
+  struct Case {
+    const char* file;  // nullptr: none
+    const char* message;
+  } cases[] = {
+      {nullptr, "NO SCRIPT LOADED!!!"},
+      {"001: TURN ON BOARD 1 CLAMP\r\n", "NO START LINE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    if (c.file) t.write("CUEPLAN/HOME0.scr", c.file);
+    st.machine.MACHINE_HOMED = -1;
+    t.dialogs->expect(c.message, msgbox::Ok);
+    EXPECT_FALSE(READ_HOME(st, 0));
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    EXPECT_EQ(st.machine.MACHINE_HOMED, 0);
+    EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+  }
+  EXPECT_FALSE(output(0));
 
   script("HOME0.scr",
          {"TURN ON BOARD 1 CLAMP", "WAIT SEC1: 1 BOARD 1 SAW DOWN NOR ERR CODE: NO SAW",
