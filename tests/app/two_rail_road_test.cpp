@@ -43,7 +43,14 @@ void click(QWidget* in, const QString& button) {
 // The demo station made over into a two-rail machine as a plant sets one up: the machine
 // record says DUAL with two axes and no pusher, the simulated machine has the second rail, and
 // the second rail has its own move script (its axis is "AXIS 2" of the station's I/O map).
-struct TwoRailRoad : DemoStationTest {
+// The rail that takes the first part, and the number of pieces cut when the operator presses
+// STOP and then ON LINE and START again (0: no stop).
+struct RoadCase {
+  int firstRail;
+  int stopAfterPieces;
+};
+
+struct TwoRailRoad : DemoStationTest, ::testing::WithParamInterface<RoadCase> {
   void SetUp() override {
     DemoStationTest::SetUp();
     QByteArray record = t.read("kelvane.fle");
@@ -86,6 +93,16 @@ struct TwoRailRoad : DemoStationTest {
     t.write("MOTION.LOG", "");
   }
 
+  // The pieces the counters have counted on both rails.
+  int piecesCounted() {
+    int n = 0;
+    for (const char* row : {"CURRENT", "TOTAL"})
+      n += Query_Texts(t.path("VRORPT.MDB"), QString("SELECT PIECES FROM %1").arg(row))
+               .value(0)
+               .toInt();
+    return n;
+  }
+
   // QTY and QTY_CUT summed over the rows of a part in a finish and batch of the list.
   QString booked(const QString& list, const QString& part, const QString& finish,
                  const QString& batch) {
@@ -98,10 +115,14 @@ struct TwoRailRoad : DemoStationTest {
 };
 
 // Both rails through the program's own screens: the orders are imported, GO lists the parts,
-// SELECT PART gives the first to rail 1, the second rail's SELECT PART gives the next to rail 2,
+// the first part goes to the rail of the case (GO's own selection for rail 1, rail 2's SELECT
+// PART button for rail 2) and the next part to the other rail through its SELECT PART button;
 // each rail is optimized into its own plan, and ON LINE of both runs the two plans on the one
-// saw until both rails have emptied the machine, every piece of both parts booked.
-TEST_F(TwoRailRoad, EachRailCutsItsOwnPartToTheEnd) {
+// saw until both rails have emptied the machine, every piece of both parts booked and tagged.
+TEST_P(TwoRailRoad, EachRailCutsItsOwnPartToTheEnd) {
+  const int firstRail = GetParam().firstRail;
+  int stopAfter = GetParam().stopAfterPieces;
+  const int secondRail = 1 - firstRail;
   Station& st = *t;
   Wire_Station(st);
   SingleInstance instance(t.dir.path());
@@ -143,34 +164,38 @@ TEST_F(TwoRailRoad, EachRailCutsItsOwnPartToTheEnd) {
   QWidget* selection = OpenWindow("LIST_SELECT");
   ASSERT_TRUE(selection);
   child<QCheckBox>(selection, "UseDrops")->setChecked(false);
-  click(selection, "sscmdSELECT_PART");
-  const QString part0 = st.shell.params.CUR_PART_NAME[0];
-  const QString finish0 = st.cutlists.CUR_FINISH, batch0 = st.cutlists.CUR_BATCH;
-  ASSERT_FALSE(part0.isEmpty());
 
-  // Rail 2's SELECT PART hands the next part to the second rail.
-  screen = qobject_cast<frmOPTIMIZE*>(OpenWindow("frmOPTIMIZE"));
-  ASSERT_TRUE(screen);
-  screen->refresh();
-  click(screen->rail(1).SSCommand3);
-  selection = OpenWindow("LIST_SELECT");
-  ASSERT_TRUE(selection);
-  click(selection, "sscmdSELECT_PART");
-  const QString part1 = st.shell.params.CUR_PART_NAME[1];
-  const QString finish1 = st.cutlists.CUR_FINISH, batch1 = st.cutlists.CUR_BATCH;
-  ASSERT_FALSE(part1.isEmpty());
-  EXPECT_NE(part0, part1);
-  EXPECT_EQ(st.shell.params.CUR_PART_NAME[0], part0) << "rail 1 keeps its part";
+  // Each part in turn to its rail; the rail's SELECT PART opens the selection for it.
+  QString part[2], finish[2], batch[2];
+  for (const int rail : {firstRail, secondRail}) {
+    if (rail != 0 || OpenWindow("LIST_SELECT") == nullptr) {
+      if (OpenWindow("LIST_SELECT")) click(OpenWindow("LIST_SELECT"), "sscmdCANCEL");
+      screen = qobject_cast<frmOPTIMIZE*>(OpenWindow("frmOPTIMIZE"));
+      ASSERT_TRUE(screen);
+      screen->refresh();
+      // Cancelled before any part was handed over, the screen shows its list menu.
+      if (!screen->rail(rail).SSCommand3->isVisible()) click(screen, "sscmdCANCEL");
+      click(screen->rail(rail).SSCommand3);
+    }
+    selection = OpenWindow("LIST_SELECT");
+    ASSERT_TRUE(selection);
+    click(selection, "sscmdSELECT_PART");
+    part[rail] = st.shell.params.CUR_PART_NAME[rail];
+    finish[rail] = st.cutlists.CUR_FINISH;
+    batch[rail] = st.cutlists.CUR_BATCH;
+    ASSERT_FALSE(part[rail].isEmpty());
+  }
+  EXPECT_NE(part[0], part[1]);
+  EXPECT_EQ(st.shell.params.CUR_PART_NAME[firstRail], part[firstRail]) << "the rail keeps its part";
   const RailWork& w0 = st.run.rail[0];
   const RailWork& w1 = st.run.rail[1];
-  ASSERT_GT(w0.LST_OPT.count(), 0) << "rail 1 keeps the pattern it shows";
-  ASSERT_GT(w1.LST_OPT.count(), 0);
-  EXPECT_EQ(
-      Query_Texts(t.path("cutlist.mdb"), "SELECT DISTINCT NAME FROM FINAL_LIST0 WHERE NAME <> ''"),
-      QStringList{part0});
-  EXPECT_EQ(
-      Query_Texts(t.path("cutlist.mdb"), "SELECT DISTINCT NAME FROM FINAL_LIST1 WHERE NAME <> ''"),
-      QStringList{part1});
+  ASSERT_GT(st.run.rail[firstRail].LST_OPT.count(), 0) << "the rail keeps the pattern it shows";
+  ASSERT_GT(st.run.rail[secondRail].LST_OPT.count(), 0);
+  for (int rail = 0; rail < 2; ++rail)
+    EXPECT_EQ(
+        Query_Texts(t.path("cutlist.mdb"),
+                    QString("SELECT DISTINCT NAME FROM FINAL_LIST%1 WHERE NAME <> ''").arg(rail)),
+        QStringList{part[rail]});
 
   // Both rails on line; after each load move the operator presses the rail's ON LINE again.
   screen = qobject_cast<frmOPTIMIZE*>(OpenWindow("frmOPTIMIZE"));
@@ -187,6 +212,15 @@ TEST_F(TwoRailRoad, EachRailCutsItsOwnPartToTheEnd) {
     for (int r = 0; r < 2; ++r)
       if (st.run.RAIL_ONLINE[size_t(r)] == 0 && st.run.RAIL_STEP[size_t(r)] == STEP_CHECK_LOAD)
         sscmdDriveReady_Click(st, r);
+    if (stopAfter > 0 && piecesCounted() >= stopAfter) {
+      stopAfter = 0;
+      click(screen, "SSCommand8");
+      ASSERT_FALSE(st.run.tmrProcessEngineOPT);
+      screen->refresh();
+      for (int r = 0; r < 2; ++r)
+        if (!emptied[r]) click(screen->rail(r).sscmdDriveReady);
+      click(screen, "sscmdStartEngine");
+    }
     // A rail that has emptied the machine says so until the other rail's next stroke shows
     // its position on it.
     done = true;
@@ -202,16 +236,24 @@ TEST_F(TwoRailRoad, EachRailCutsItsOwnPartToTheEnd) {
                     << t.read("MOTION.LOG").toStdString();
   EXPECT_TRUE(t.dialogs->allAnswered()) << t.dialogs->seenTexts().join('|').toStdString();
 
-  const QString groups[2][3] = {{part0, finish0, batch0}, {part1, finish1, batch1}};
-  for (const auto& g : groups) {
-    const QString b = booked(list, g[0], g[1], g[2]);
+  for (int rail = 0; rail < 2; ++rail) {
+    const QString b = booked(list, part[rail], finish[rail], batch[rail]);
     const int pieces = b.section(' ', 0, 0).toInt();
-    EXPECT_GT(pieces, 0) << g[0].toStdString();
-    EXPECT_EQ(b, QString("%1 %1").arg(pieces)) << g[0].toStdString();
+    EXPECT_GT(pieces, 0) << part[rail].toStdString();
+    EXPECT_EQ(b, QString("%1 %1").arg(pieces)) << part[rail].toStdString();
     int tags = 0;
-    for (const RawPrintJob& job : labels->jobs) tags += job.bytes.contains(g[0].toLatin1());
-    EXPECT_EQ(tags, pieces) << "a tag for every piece of " << g[0].toStdString();
+    for (const RawPrintJob& job : labels->jobs) tags += job.bytes.contains(part[rail].toLatin1());
+    EXPECT_EQ(tags, pieces) << "a tag for every piece of " << part[rail].toStdString();
+    // A two-rail machine counts each rail on its own: rail 1 in CURRENT, rail 2 in TOTAL.
+    EXPECT_EQ(Query_Texts(t.path("VRORPT.MDB"),
+                          QString("SELECT PIECES FROM %1").arg(rail == 0 ? "CURRENT" : "TOTAL")),
+              QStringList{QString::number(pieces)})
+        << part[rail].toStdString();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, TwoRailRoad,
+                         ::testing::Values(RoadCase{0, 0}, RoadCase{1, 0}, RoadCase{0, 3},
+                                           RoadCase{1, 5}));
 
 }  // namespace
