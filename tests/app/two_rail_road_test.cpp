@@ -12,7 +12,9 @@
 #include "app/wiring.h"
 #include "common/demo_station.h"
 #include "common/test_station.h"
+#include "cutlists/cutlist_go.h"
 #include "cutlists/frm_cutlist.h"
+#include "cutlists/merge_files.h"
 #include "platform/db/database.h"
 #include "platform/printer/raw_print.h"
 #include "records/records_fixture.h"
@@ -255,5 +257,76 @@ TEST_P(TwoRailRoad, EachRailCutsItsOwnPartToTheEnd) {
 INSTANTIATE_TEST_SUITE_P(Cases, TwoRailRoad,
                          ::testing::Values(RoadCase{0, 0}, RoadCase{1, 0}, RoadCase{0, 3},
                                            RoadCase{1, 5}));
+
+}  // namespace
+
+namespace {
+
+struct TwoRailList : TwoRailRoad {};
+
+// The whole list on both rails: when a rail has cut its part, the selection opens for it and
+// the operator hands it the next part while the other rail goes on cutting, until every row
+// of the list is cut. Each new plan leaves the other rail's pattern as it stands.
+TEST_F(TwoRailList, EveryPartOfTheListIsCutOnOneRailOrTheOther) {
+  Station& st = *t;
+  Wire_Station(st);
+  SingleInstance instance(t.dir.path());
+  ASSERT_EQ(Startup_Load(st, instance), StartupEnd::Continue);
+  auto* menu = qobject_cast<Main_menu*>(Load_Main_Menu(st));
+  ASSERT_TRUE(menu);
+  menu->Timer2_Timer();
+  menu->Timer1_Timer();
+  const MergeOutcome merged =
+      MERGE_FILES(st, {t.path("orders"), {"ORDER1001.csv"}, {0}, std::nullopt});
+  const QString list = merged.listName;
+  ASSERT_FALSE(list.isEmpty());
+  ASSERT_TRUE(NGO(st, list));
+  QWidget* selection = OpenWindow("LIST_SELECT");
+  ASSERT_TRUE(selection);
+  child<QCheckBox>(selection, "UseDrops")->setChecked(false);
+  click(selection, "sscmdSELECT_PART");
+  auto* screen = qobject_cast<frmOPTIMIZE*>(OpenWindow("frmOPTIMIZE"));
+  ASSERT_TRUE(screen);
+  screen->refresh();
+  click(screen->rail(1).SSCommand3);
+  click(OpenWindow("LIST_SELECT"), "sscmdSELECT_PART");
+  screen->refresh();
+  click(screen->rail(0).sscmdDriveReady);
+  click(screen->rail(1).sscmdDriveReady);
+  click(screen, "sscmdStartEngine");
+
+  const QString open =
+      QString("SELECT NAME, FINISH, LENGTH, QTY, QTY_CUT FROM \"%1\" WHERE QTY_CUT <> QTY")
+          .arg(list);
+  int handedOver = 2;
+  bool done = false;
+  for (int tick = 0; tick < 8000 && !done; ++tick) {
+    screen->engine().tmrProcessEngineOPT_Timer();
+    t.clock->advance(200);
+    for (int r = 0; r < 2; ++r)
+      if (st.run.RAIL_ONLINE[size_t(r)] == 0 && st.run.RAIL_STEP[size_t(r)] == STEP_CHECK_LOAD)
+        sscmdDriveReady_Click(st, r);
+    // A rail at the end of its part: the selection is open for it.
+    if (QWidget* next = OpenWindow("LIST_SELECT")) {
+      const int rail = st.optimizer.MATERIAL_AXIS;
+      click(next, "sscmdSELECT_PART");
+      ++handedOver;
+      ASSERT_GT(st.run.rail[size_t(rail)].LST_OPT.count(), 0);
+      ASSERT_GT(st.run.rail[size_t(1 - rail)].LST_OPT.count(), 0)
+          << "the other rail keeps its pattern";
+      sscmdDriveReady_Click(st, rail);
+      ASSERT_EQ(st.run.RAIL_ONLINE[size_t(rail)], -1);
+      // Rail 1's new pattern sets its stop flag, which stops the run at the next tick; the
+      // operator starts it again.
+      if (!st.run.tmrProcessEngineOPT) sscmdStartEngine_Click(st);
+      ASSERT_TRUE(st.run.tmrProcessEngineOPT);
+    }
+    if (tick % 50 == 0)
+      done = st.cutlists.LIST_COMPLETED != 0 && st.run.RAIL_ONLINE[0] == 0 &&
+             st.run.RAIL_ONLINE[1] == 0 && Query_Texts(t.path("cutlist.mdb"), open).isEmpty();
+  }
+  EXPECT_EQ(handedOver, 4) << "the four parts, finishes and batches of the list";
+  EXPECT_EQ(Query_Texts(t.path("cutlist.mdb"), open), QStringList{});
+}
 
 }  // namespace
