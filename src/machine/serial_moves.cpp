@@ -576,6 +576,14 @@ void NMC_FAST_AXIS_MOVE(Station& st, qint16 axis, float& position) {
     position -= p.EXTENSION_JIG_LENGTH;
   }
   if (Gated(st, axis)) return;
+  // No trajectory while the emergency stop is pressed: the module would run it on, or
+  // catch up with it once the stop is released.
+  if (Estop_Confirmed(st)) {
+    NMC_AXIS_OFF(st, axis);
+    MsgBox(st.dialogs(), QStringLiteral("EMERGENCY STOP PRESSED -07"));
+    Halt_All_Axes(st);
+    return;
+  }
   const double counts = Position(st, axis);
   const double present = p.MINDIM[i] + (p.STEPINCH[i] != 0 ? std::abs(counts / p.STEPINCH[i]) : 0);
   const double d = std::abs(double(position) - p.MINDIM[i]);

@@ -12,7 +12,8 @@ class Station;
 // dialogue (Retry sends again, Cancel stops the axis). `mode` 2 is a load move. A jig
 // correction is written back into `position`. Failures set AXIS_HALT of the axis.
 void NMC_AXIS_MOVE(Station& st, qint16 axis, float& position, qint32 mode);
-// Jig correction and one trajectory; the caller checks the arrival.
+// Jig correction and one trajectory; the caller checks the arrival. Nothing is sent while
+// the emergency stop is pressed (every axis is stopped, with a message).
 void NMC_FAST_AXIS_MOVE(Station& st, qint16 axis, float& position);
 // Holds the axis where it stands, then pushes it to `target` counts with crush gains.
 void NMC_CRUSH_MOVE(Station& st, qint16 axis, qint32& target);

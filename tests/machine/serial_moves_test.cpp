@@ -207,6 +207,18 @@ TEST_F(SerialMoves, FastMoveKeepsWithinTheTravel) {
   }
 }
 
+// With the emergency stop pressed nothing is sent: the module would run the trajectory on,
+// or catch up with it when the stop is released.
+TEST_F(SerialMoves, FastMoveSendsNothingWhileTheEmergencyStopIsPressed) {
+  net->machine().setEstop(true);
+  float target = 60.0f;
+  t.dialogs->expect("EMERGENCY STOP PRESSED -07", msgbox::Ok);
+  Fast_Move(st, target, 0, 1);
+  EXPECT_TRUE(moves().empty());
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+  EXPECT_FALSE(net->machine().axis(0).servoIsOn());
+}
+
 TEST_F(SerialMoves, LowResolutionAxisCapsItsGainsAndSavesThem) {
   Parameters& p = st.shell.params;
   p.STEPINCH[0] = 500;
