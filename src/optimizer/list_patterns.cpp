@@ -30,11 +30,19 @@ std::vector<CUTLIST_RECORD> workRows(Station& st, const QString& orderBy) {
   return readCutlistRows(db, "CUTLIST", orderBy);
 }
 
-// The plan into FINAL_LIST0 in one step, one pull item per pattern, rail 0 on its first.
-void finish(Station& st, const std::vector<CUTLIST_RECORD>& plan,
+// The rail a list's own patterns are planned for: rail 1, or on a two-rail machine the rail
+// the part was selected for (rail 2's part planned as rail 1's was cut on rail 1 from rail 1's
+// material and booked under rail 1's part, and rail 1's own plan was lost).
+int planRail(const Station& st, int rail) {
+  return st.shell.machineRecord.DUAL != 0 ? qBound(0, rail, 1) : 0;
+}
+
+// The plan into the rail's table in one step, one pull item per pattern, the rail on its
+// first.
+void finish(Station& st, int rail, const std::vector<CUTLIST_RECORD>& plan,
             const std::vector<double>& patternStock) {
-  RailWork& w = st.run.rail[0];
-  const double mill = st.shell.params.MAT_STOCK_SIZE[0];
+  RailWork& w = st.run.rail[rail];
+  const double mill = st.shell.params.MAT_STOCK_SIZE[rail];
   w.clearPullLists();
   for (double stock : patternStock) {
     // The stock to pull is shown in the display unit.
@@ -46,7 +54,7 @@ void finish(Station& st, const std::vector<CUTLIST_RECORD>& plan,
   w.PATTERN_COUNT = qint16(count);
 
   Database db;
-  const QString table = Plan_Table_Name(0);
+  const QString table = Plan_Table_Name(rail);
   const bool written = Open_Plan_Table(st, db, table) && db.transaction() &&
                        db.exec("DELETE FROM " + quoteIdentifier(table)) &&
                        appendCutlistRows(db, table, plan) && db.commit();
@@ -69,8 +77,8 @@ void finish(Station& st, const std::vector<CUTLIST_RECORD>& plan,
   w.Text12 = QString::number(count);
   // A window list's mill length is the stock of the pattern shown.
   if (windowListMode(st) && !patternStock.empty())
-    st.shell.params.MAT_STOCK_SIZE[0] = float(patternStock.front());
-  Show_First_Pattern(st, 0);
+    st.shell.params.MAT_STOCK_SIZE[rail] = float(patternStock.front());
+  Show_First_Pattern(st, rail);
 }
 
 }  // namespace
@@ -80,7 +88,7 @@ void READ_PREOPTIMIZED_FILE(Station& st, int& rail) {
     READ_PREOPTIMIZED_MULTIPLE_FILE(st, rail);
     return;
   }
-  rail = 0;
+  rail = planRail(st, rail);
   const Parameters& p = st.shell.params;
   const auto& m = st.shell.machineRecord;
   const bool windows = windowListMode(st);
@@ -91,10 +99,10 @@ void READ_PREOPTIMIZED_FILE(Station& st, int& rail) {
   // The capacity and the stock lengths are inches; the list's lengths are in the display
   // unit, and so are the plan's stock lengths (as in an optimized plan).
   const double uf = p.unitFactor();
-  const double kerf = p.MAT_SAW_KERF[0];
-  const double start = m.Pusher != 0 ? p.MINDIM[0] : 0;
-  const double capacity = p.MAT_STOCK_SIZE[0] - p.MAT_TRIM[0] + kerf - start;
-  const double mill = p.MAT_STOCK_SIZE[0];
+  const double kerf = p.MAT_SAW_KERF[rail];
+  const double start = m.Pusher != 0 ? p.MINDIM[rail] : 0;
+  const double capacity = p.MAT_STOCK_SIZE[rail] - p.MAT_TRIM[rail] + kerf - start;
+  const double mill = p.MAT_STOCK_SIZE[rail];
 
   // The stock length of a list pattern: the first one's is the mill length (a window
   // list's from its first row), every other one's from the row that starts it; a remark
@@ -150,11 +158,11 @@ void READ_PREOPTIMIZED_FILE(Station& st, int& rail) {
     }
   }
   close();
-  finish(st, plan, patternStock);
+  finish(st, rail, plan, patternStock);
 }
 
 void READ_PREOPTIMIZED_MULTIPLE_FILE(Station& st, int& rail) {
-  rail = 0;
+  rail = planRail(st, rail);
   const Parameters& p = st.shell.params;
   // The part and finish compare as the list's query compares them, without regard to case:
   // the material's name of a list's "p1" is "P1", and its rows were all left out of the plan.
@@ -163,10 +171,10 @@ void READ_PREOPTIMIZED_MULTIPLE_FILE(Station& st, int& rail) {
   };
   std::vector<CUTLIST_RECORD> rows;
   for (const CUTLIST_RECORD& r : workRows(st, QStringLiteral("NAME, PATTERN, LENGTH, rowid")))
-    if (same(r.NAME, p.CUR_PART_NAME[0]) && same(r.FINISH, st.cutlists.CUR_FINISH))
+    if (same(r.NAME, p.CUR_PART_NAME[rail]) && same(r.FINISH, st.cutlists.CUR_FINISH))
       rows.push_back(r);
 
-  st.run.rail[0].clearPieceLists();
+  st.run.rail[rail].clearPieceLists();
   std::vector<CUTLIST_RECORD> plan;
   int offset = 0, last = 0;
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -185,6 +193,6 @@ void READ_PREOPTIMIZED_MULTIPLE_FILE(Station& st, int& rail) {
     // Rows of one list pattern share their stacks' patterns; the next one starts after.
     if (i + 1 < rows.size() && rows[i + 1].PATTERN != row.PATTERN) offset = last;
   }
-  std::vector<double> stock(size_t(qMax(1, last)), p.MAT_STOCK_SIZE[0]);
-  finish(st, plan, stock);
+  std::vector<double> stock(size_t(qMax(1, last)), p.MAT_STOCK_SIZE[rail]);
+  finish(st, rail, plan, stock);
 }

@@ -304,7 +304,7 @@ void SSCommand5_Click(Station& st, int rail) {
   const float pieceOffset = m.Mfg_Number == Build::Site6 ? p.MAT_OFFSET[current] : 0.0f;
 
   if (List_Pattern_Plan(st)) {
-    // The list keeps its own patterns; that plan is always rail 0's.
+    // The list keeps its own patterns; that plan is rail 0's but on a two-rail machine.
     int planRail = rail;
     READ_PREOPTIMIZED_FILE(st, planRail);
     rail = planRail;

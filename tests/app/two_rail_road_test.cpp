@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <tuple>
 
 #include "app/main_menu.h"
 #include "app/startup.h"
@@ -15,6 +16,7 @@
 #include "cutlists/cutlist_go.h"
 #include "cutlists/frm_cutlist.h"
 #include "cutlists/merge_files.h"
+#include "optimizer/drop_racks.h"
 #include "platform/db/database.h"
 #include "platform/printer/raw_print.h"
 #include "records/records_fixture.h"
@@ -45,11 +47,13 @@ void click(QWidget* in, const QString& button) {
 // The demo station made over into a two-rail machine as a plant sets one up: the machine
 // record says DUAL with two axes and no pusher, the simulated machine has the second rail, and
 // the second rail has its own move script (its axis is "AXIS 2" of the station's I/O map).
-// The rail that takes the first part, and the number of pieces cut when the operator presses
-// STOP and then ON LINE and START again (0: no stop).
+// The rail that takes the first part, the number of pieces cut when the operator presses
+// STOP and then ON LINE and START again (0: no stop), and whether the plans are optimized
+// (SHOW PATTERNS) or the list's own patterns.
 struct RoadCase {
   int firstRail;
   int stopAfterPieces;
+  bool optimized = true;
 };
 
 struct TwoRailRoad : DemoStationTest, ::testing::WithParamInterface<RoadCase> {
@@ -66,12 +70,12 @@ struct TwoRailRoad : DemoStationTest, ::testing::WithParamInterface<RoadCase> {
     put16(12, 0);  // Pusher
     put16(16, 1);  // AUTOMATIC
     t.write("kelvane.fle", record);
-    // Rails long enough for the 192 in. stock of the demo's frames.
+    // Rails long enough for the 192 in. stock of the demo's frames, their positions from 0.
     QByteArray sim = t.read("machine.sim");
     sim.replace("axis 0 travel 142000", "axis 0 travel 250000");
     t.write("machine.sim", sim + "\naxis 1 travel 250000 home high start 0\n");
     QByteArray axes = t.read("ini/vro2.ini");
-    axes.replace(", 1000 , 10 , 150 ,", ", 1000 , 10 , 240 ,");
+    axes.replace(", 1000 , 10 , 150 ,", ", 1000 , 0 , 240 ,");
     t.write("ini/vro2.ini", axes);
     QByteArray move = t.read("CUEPLAN/move0.scr");
     move.replace("MOVE ABSOLUTE STOP TO", "MOVE ABSOLUTE AXIS 2 TO");
@@ -86,13 +90,15 @@ struct TwoRailRoad : DemoStationTest, ::testing::WithParamInterface<RoadCase> {
       text.replace(wait, "DELAY SEC: 0.8");
       t.write("CUEPLAN/" + name, text.toLatin1());
     }
-    // SHOW PATTERNS on: each rail's pieces are optimized into the rail's own plan.
-    {
-      Database db;
-      ASSERT_TRUE(db.open(t.path("OPTIONS.mak")));
-      ASSERT_TRUE(db.exec("UPDATE OPTIONS SET OPTIMIZE = -1"));
-    }
     t.write("MOTION.LOG", "");
+  }
+
+  // SHOW PATTERNS on: each rail's pieces are optimized into the rail's own plan; off: the
+  // list's own patterns are the plan of the rail.
+  void showPatterns(bool on) {
+    Database db;
+    ASSERT_TRUE(db.open(t.path("OPTIONS.mak")));
+    ASSERT_TRUE(db.exec(QString("UPDATE OPTIONS SET OPTIMIZE = %1").arg(on ? -1 : 0)));
   }
 
   // The pieces the counters have counted on both rails.
@@ -124,6 +130,7 @@ struct TwoRailRoad : DemoStationTest, ::testing::WithParamInterface<RoadCase> {
 TEST_P(TwoRailRoad, EachRailCutsItsOwnPartToTheEnd) {
   const int firstRail = GetParam().firstRail;
   int stopAfter = GetParam().stopAfterPieces;
+  ASSERT_NO_FATAL_FAILURE(showPatterns(GetParam().optimized));
   const int secondRail = 1 - firstRail;
   Station& st = *t;
   Wire_Station(st);
@@ -256,77 +263,138 @@ TEST_P(TwoRailRoad, EachRailCutsItsOwnPartToTheEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TwoRailRoad,
                          ::testing::Values(RoadCase{0, 0}, RoadCase{1, 0}, RoadCase{0, 3},
-                                           RoadCase{1, 5}));
+                                           RoadCase{1, 5}, RoadCase{0, 0, false},
+                                           RoadCase{1, 0, false}));
 
 }  // namespace
 
 namespace {
 
-struct TwoRailList : TwoRailRoad {};
+struct TwoRailList : TwoRailRoad {
+  // The whole list of ORDER1001 on both rails: when a rail has cut its part, the selection
+  // opens for it and the operator hands it the next part while the other rail goes on cutting,
+  // until every row of the list is cut. With `drops` the parts are planned with the racks'
+  // drops (the demo's stock in a STOCK rack, the drops filed into RACK1).
+  void cutWholeList(bool drops) {
+    ASSERT_NO_FATAL_FAILURE(showPatterns(true));
+    Station& st = *t;
+    Wire_Station(st);
+    SingleInstance instance(t.dir.path());
+    ASSERT_EQ(Startup_Load(st, instance), StartupEnd::Continue);
+    auto* menu = qobject_cast<Main_menu*>(Load_Main_Menu(st));
+    ASSERT_TRUE(menu);
+    menu->Timer2_Timer();
+    menu->Timer1_Timer();
+    t.dialogs->always("Place ", msgbox::Ok);  // where a drop goes
+    if (drops) ASSERT_NO_FATAL_FAILURE(racks());
+    const MergeOutcome merged =
+        MERGE_FILES(st, {t.path("orders"), {"ORDER1001.csv"}, {0}, std::nullopt});
+    const QString list = merged.listName;
+    ASSERT_FALSE(list.isEmpty());
+    ASSERT_TRUE(NGO(st, list));
+    QWidget* selection = OpenWindow("LIST_SELECT");
+    ASSERT_TRUE(selection);
+    child<QCheckBox>(selection, "UseDrops")->setChecked(drops);
+    click(selection, "sscmdSELECT_PART");
+    auto* screen = qobject_cast<frmOPTIMIZE*>(OpenWindow("frmOPTIMIZE"));
+    ASSERT_TRUE(screen);
+    screen->refresh();
+    click(screen->rail(1).SSCommand3);
+    click(OpenWindow("LIST_SELECT"), "sscmdSELECT_PART");
+    screen->refresh();
+    click(screen->rail(0).sscmdDriveReady);
+    click(screen->rail(1).sscmdDriveReady);
+    click(screen, "sscmdStartEngine");
 
-// The whole list on both rails: when a rail has cut its part, the selection opens for it and
-// the operator hands it the next part while the other rail goes on cutting, until every row
-// of the list is cut. Each new plan leaves the other rail's pattern as it stands.
-TEST_F(TwoRailList, EveryPartOfTheListIsCutOnOneRailOrTheOther) {
-  Station& st = *t;
-  Wire_Station(st);
-  SingleInstance instance(t.dir.path());
-  ASSERT_EQ(Startup_Load(st, instance), StartupEnd::Continue);
-  auto* menu = qobject_cast<Main_menu*>(Load_Main_Menu(st));
-  ASSERT_TRUE(menu);
-  menu->Timer2_Timer();
-  menu->Timer1_Timer();
-  const MergeOutcome merged =
-      MERGE_FILES(st, {t.path("orders"), {"ORDER1001.csv"}, {0}, std::nullopt});
-  const QString list = merged.listName;
-  ASSERT_FALSE(list.isEmpty());
-  ASSERT_TRUE(NGO(st, list));
-  QWidget* selection = OpenWindow("LIST_SELECT");
-  ASSERT_TRUE(selection);
-  child<QCheckBox>(selection, "UseDrops")->setChecked(false);
-  click(selection, "sscmdSELECT_PART");
-  auto* screen = qobject_cast<frmOPTIMIZE*>(OpenWindow("frmOPTIMIZE"));
-  ASSERT_TRUE(screen);
-  screen->refresh();
-  click(screen->rail(1).SSCommand3);
-  click(OpenWindow("LIST_SELECT"), "sscmdSELECT_PART");
-  screen->refresh();
-  click(screen->rail(0).sscmdDriveReady);
-  click(screen->rail(1).sscmdDriveReady);
-  click(screen, "sscmdStartEngine");
-
-  const QString open =
-      QString("SELECT NAME, FINISH, LENGTH, QTY, QTY_CUT FROM \"%1\" WHERE QTY_CUT <> QTY")
-          .arg(list);
-  int handedOver = 2;
-  bool done = false;
-  for (int tick = 0; tick < 8000 && !done; ++tick) {
-    screen->engine().tmrProcessEngineOPT_Timer();
-    t.clock->advance(200);
-    for (int r = 0; r < 2; ++r)
-      if (st.run.RAIL_ONLINE[size_t(r)] == 0 && st.run.RAIL_STEP[size_t(r)] == STEP_CHECK_LOAD)
-        sscmdDriveReady_Click(st, r);
-    // A rail at the end of its part: the selection is open for it.
-    if (QWidget* next = OpenWindow("LIST_SELECT")) {
-      const int rail = st.optimizer.MATERIAL_AXIS;
-      click(next, "sscmdSELECT_PART");
-      ++handedOver;
-      ASSERT_GT(st.run.rail[size_t(rail)].LST_OPT.count(), 0);
-      ASSERT_GT(st.run.rail[size_t(1 - rail)].LST_OPT.count(), 0)
-          << "the other rail keeps its pattern";
-      sscmdDriveReady_Click(st, rail);
-      ASSERT_EQ(st.run.RAIL_ONLINE[size_t(rail)], -1);
-      // Rail 1's new pattern sets its stop flag, which stops the run at the next tick; the
-      // operator starts it again.
-      if (!st.run.tmrProcessEngineOPT) sscmdStartEngine_Click(st);
-      ASSERT_TRUE(st.run.tmrProcessEngineOPT);
+    const QString open =
+        QString("SELECT NAME, FINISH, LENGTH, QTY, QTY_CUT FROM \"%1\" WHERE QTY_CUT <> QTY")
+            .arg(list);
+    int handedOver = 2;
+    bool done = false;
+    for (int tick = 0; tick < 8000 && !done; ++tick) {
+      screen->engine().tmrProcessEngineOPT_Timer();
+      t.clock->advance(200);
+      for (int r = 0; r < 2; ++r)
+        if (st.run.RAIL_ONLINE[size_t(r)] == 0 && st.run.RAIL_STEP[size_t(r)] == STEP_CHECK_LOAD)
+          sscmdDriveReady_Click(st, r);
+      // A rail at the end of its part: the selection is open for it.
+      if (QWidget* next = OpenWindow("LIST_SELECT")) {
+        const int rail = st.optimizer.MATERIAL_AXIS;
+        click(next, "sscmdSELECT_PART");
+        ++handedOver;
+        ASSERT_GT(st.run.rail[size_t(rail)].LST_OPT.count(), 0);
+        ASSERT_GT(st.run.rail[size_t(1 - rail)].LST_OPT.count(), 0)
+            << "the other rail keeps its pattern";
+        sscmdDriveReady_Click(st, rail);
+        ASSERT_EQ(st.run.RAIL_ONLINE[size_t(rail)], -1);
+        // Rail 1's new pattern sets its stop flag, which stops the run at the next tick; the
+        // operator starts it again.
+        if (!st.run.tmrProcessEngineOPT) sscmdStartEngine_Click(st);
+        ASSERT_TRUE(st.run.tmrProcessEngineOPT);
+      }
+      if (tick % 50 == 0)
+        done = st.cutlists.LIST_COMPLETED != 0 && st.run.RAIL_ONLINE[0] == 0 &&
+               st.run.RAIL_ONLINE[1] == 0 && Query_Texts(t.path("cutlist.mdb"), open).isEmpty();
     }
-    if (tick % 50 == 0)
-      done = st.cutlists.LIST_COMPLETED != 0 && st.run.RAIL_ONLINE[0] == 0 &&
-             st.run.RAIL_ONLINE[1] == 0 && Query_Texts(t.path("cutlist.mdb"), open).isEmpty();
+    EXPECT_EQ(handedOver, 4) << "the four parts, finishes and batches of the list";
+    EXPECT_EQ(Query_Texts(t.path("cutlist.mdb"), open), QStringList{});
   }
-  EXPECT_EQ(handedOver, 4) << "the four parts, finishes and batches of the list";
-  EXPECT_EQ(Query_Texts(t.path("cutlist.mdb"), open), QStringList{});
+
+  // A rack RACK1 that takes every drop, and a STOCK rack with 50 sticks of each part's mill
+  // length.
+  void racks() {
+    Station& st = *t;
+    st.shell.params.DROP_TRACKING = -1;
+    QString name = "RACK1";
+    QList<NewSlot> rackSlots;
+    for (int s = 1; s <= 30; ++s) rackSlots << NewSlot{1, qint16(s)};
+    ASSERT_EQ(Create_Rack_With_Slots(st, name, rackSlots, "ALL"), "RACK1");
+    name = "STOCK";
+    ASSERT_EQ(Create_DROPBIN(st, name), "STOCK");
+    Database db;
+    ASSERT_TRUE(openDropBinsDatabase(st, db));
+    ASSERT_TRUE(db.exec("UPDATE RACK1 SET Min_Size = 12, Max_Size = 288, Preference = 1"));
+    int slot = 0;
+    for (const auto& [part, finish, length] : {std::tuple{"SASH-100", "WHITE", 144},
+                                               {"FRAME-200", "WHITE", 192},
+                                               {"FRAME-200", "TAN", 192},
+                                               {"MULLION-50", "WHITE", 144}})
+      ASSERT_TRUE(
+          db.exec("UPDATE STOCK SET NAME = ?, FINISH = ?, QTY = 50, LENGTH = ? "
+                  "WHERE rowid = ?",
+                  {part, finish, length, ++slot}));
+  }
+};
+
+TEST_F(TwoRailList, EveryPartOfTheListIsCutOnOneRailOrTheOther) {
+  cutWholeList(false);
+}
+
+// The drops each rail leaves are filed in the racks: what RACK1 holds at the end is every
+// pattern's drop of 12 in. or more, and the STOCK rack gave one stick per pattern cut from
+// stock.
+TEST_F(TwoRailList, EachRailsDropsAreFiledAndItsSticksLeaveTheStockRack) {
+  ASSERT_NO_FATAL_FAILURE(cutWholeList(true));
+  const QStringList patterns = Query_Texts(
+      t.path("VRO_REPORT.MDB"), "SELECT NAME, FINISH, \"ORDER\", \"DROP\" FROM OPTIMIZATION");
+  int fromStock = 0;
+  QStringList expected;
+  for (const QString& row : patterns) {
+    const QStringList f = row.split(' ');
+    ASSERT_EQ(f.size(), 4) << row.toStdString();
+    fromStock += f[2] == "STOCK";
+    if (f[3].toDouble() >= 12)
+      expected << f[0] + ' ' + f[1] + ' ' + QString::number(f[3].toDouble(), 'f', 1);
+  }
+  QStringList held;
+  for (const QString& row :
+       Query_Texts(t.path("dropbins.mdb"), "SELECT NAME, FINISH, LENGTH FROM RACK1 WHERE QTY > 0"))
+    held << row.section(' ', 0, 1) + ' ' + QString::number(row.section(' ', 2).toDouble(), 'f', 1);
+  expected.sort();
+  held.sort();
+  EXPECT_EQ(held, expected) << patterns.join('|').toStdString();
+  EXPECT_EQ(Query_Texts(t.path("dropbins.mdb"), "SELECT sum(QTY) FROM STOCK"),
+            QStringList{QString::number(200 - fromStock)});
 }
 
 }  // namespace
