@@ -77,6 +77,9 @@ QString selectRows() {
 QList<PatternRow> Read_Pattern_Rows(Database& db, bool byNumber) {
   QList<PatternRow> rows;
   QString sql = selectRows();
+  // A table of an older layout without the pattern numbers keeps its stored order.
+  byNumber =
+      byNumber && Pattern_Columns(db).contains(QStringLiteral("PATTERN_NO"), Qt::CaseInsensitive);
   sql += byNumber ? QStringLiteral(" ORDER BY PATTERN_NO ASC, rowid")
                   : QStringLiteral(" ORDER BY rowid");
   auto q = db.select(sql);

@@ -47,7 +47,8 @@ struct PatternRow {
   QVariant Item;
 };
 
-// The rows in stored order, or ordered by PATTERN_NO (the process layout's record source).
+// The rows in stored order, or ordered by PATTERN_NO (the process layout's record source;
+// stored order on a table without that column).
 QList<PatternRow> Read_Pattern_Rows(Database& db, bool byNumber);
 // One row by its row id; nothing when it is gone (deleted, or the table was replaced).
 std::optional<PatternRow> Read_Pattern_Row(Database& db, qint64 rowId);

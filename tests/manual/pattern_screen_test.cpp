@@ -266,6 +266,28 @@ TEST_F(PatternScreenTest, TheEditorsRowComesBackWithItsOrderAndItem) {
   EXPECT_EQ(lengths(s), QStringList({"20"}));
 }
 
+// A pattern table of an older layout, without the pattern numbers: the process layout, which
+// orders the patterns by number, shows them in stored order (it showed none).
+TEST_F(PatternScreenTest, AnOlderTableWithoutPatternNumbersShowsItsPatterns) {
+  {
+    Database db;
+    ASSERT_TRUE(db.open(t.path(kPatternDatabase)));
+    QString columns = "pattern_name TEXT, Part_Desc TEXT, Repeat SMALLINT";
+    for (int i = 1; i <= kPatternSlots; ++i) columns += QString(", L%1 FLOAT DEFAULT 0").arg(i);
+    ASSERT_TRUE(db.exec("DROP TABLE PATTERN_LIST"));
+    ASSERT_TRUE(db.exec("CREATE TABLE PATTERN_LIST (" + columns + ")"));
+    ASSERT_TRUE(
+        db.exec("INSERT INTO PATTERN_LIST (pattern_name, L1, L2) VALUES "
+                "('A5-1', 10, 20), ('A5-2', 30, 0)"));
+  }
+  t.write(kProcessLayoutMarker, "");
+  PATTERN& s = Open_Pattern_Screen(st);
+  EXPECT_EQ(find<QListWidget>(&s, "TDBList1")->count(), 2);
+  EXPECT_EQ(lengths(s), QStringList({"10", "20"}));
+  click(&s, "SSCommand10");
+  EXPECT_EQ(lengths(s), QStringList({"30"}));
+}
+
 TEST_F(PatternScreenTest, AMissingStoreIsNamedPlainly) {
   QFile::remove(t.path(kPatternDatabase));
   t.dialogs->expect("pattern.mdb IS NOT IN THE PROGRAM FOLDER", msgbox::Ok);
