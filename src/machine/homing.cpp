@@ -177,7 +177,6 @@ bool Homing_Wait(Station& st) {
     return rested;
   }
   if (st.shell.CONTROLLER_TYPE != 3) return true;
-  int equal = 0;
   const int axes = std::clamp<int>(st.shell.machineRecord.Max_Axis, 1, 4);
   // A servo module that does not answer leaves its last position standing: two equal
   // readings of it are no axis at rest. A read is tried twice.
@@ -188,6 +187,9 @@ bool Homing_Wait(Station& st) {
     return net.ServoGetPos(address);
   };
   for (qint16 a = 0; a < axes; ++a) {
+    // Each axis shows its own four equal pairs: one axis at rest says nothing of the next,
+    // which may still be running toward its stop.
+    int equal = 0;
     while (equal < 4) {
       // The emergency stop ends the homing where the axes are: their motors go off and the
       // homing has failed (the caller reports it).

@@ -194,6 +194,29 @@ TEST_F(SerialHoming, DualHomingZeroesEveryCounterEvenWhenItFails) {
   for (qint16 a = 0; a < 2; ++a) EXPECT_EQ(net->machine().distanceFromHome(a), 0) << a;
 }
 
+// The wait watches every axis for its own rest: axis 0 standing still must not end the
+// homing of an axis that still runs toward its stop.
+TEST_F(SerialHoming, SecondAxisIsZeroedOnlyOnceItRestsAtItsStop) {
+  const struct {
+    const char* homing;
+    bool dual;
+  } cases[] = {{"axis 1 alone", false}, {"both axes", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.homing);
+    net->machine().setRail(0, 142000, false, c.dual ? 5000 : 0);
+    net->machine().setRail(1, 142000, false, 90000);
+    st.machine.MACHINE_HOMED = 0;
+    if (c.dual)
+      Home_DUAL_Axis(st);
+    else
+      Home_Axis(st, 1);
+    EXPECT_EQ(st.machine.MACHINE_HOMED, -1);
+    runFor(2000);
+    EXPECT_EQ(count(1), 0) << "zeroed at the home stop, not on the way";
+    EXPECT_EQ(net->machine().distanceFromHome(1), 0);
+  }
+}
+
 TEST_F(SerialHoming, JogWithTheHomingStrengthAndThePusherDirection) {
   Parameters& p = st.shell.params;
   p.HOME_STRENGTH[0] = 300;
