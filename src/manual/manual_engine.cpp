@@ -178,8 +178,10 @@ bool ManualEngine::serveHead(TickValues& v, int h) {
                                    kComma + SingleText(p.MAT_SAW_KERF[i]) + '-' +
                                    SingleText(v.measured));
           if (v.measured < piece) {
+            // The box holds millimetres on a metric station; the message names inches.
+            const QString required = p.METRIC != 0 ? SingleText(piece) : box.Pos;
             MsgBox(st.dialogs(),
-                   QStringLiteral("Not Enough Material.\r\n") + box.Pos + " inches required.",
+                   QStringLiteral("Not Enough Material.\r\n") + required + " inches required.",
                    msgbox::OkOnly, QStringLiteral("Short Material"));
             step = STEP_LOAD;
             return true;

@@ -101,6 +101,33 @@ TEST_F(ManualEngineTest, OnAMetricStationLengthsAreTypedAndShownInMillimetres) {
   EXPECT_NEAR(Val(st.manual.head[0].Text2), 3657.6, 0.01);
 }
 
+// The photo eye (build 10) finds stock shorter than the piece: the message names the piece
+// in inches, as it says, on a metric station too (it named the typed millimetres as inches).
+TEST_F(ManualEngineTest, ShortStockIsReportedInInches) {
+  const struct {
+    bool metric;
+    QString piece, stock, required;
+  } cases[] = {{false, "40.00", "39", "40.00 inches required."},
+               {true, "1016", "990.6", "40 inches required."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.metric ? "metric" : "inches");
+    ManualRig f;
+    f.machine(1, 0, 1);
+    f.st.shell.machineRecord.Mfg_Number = Build::Site10;
+    if (c.metric) {
+      f.st.shell.params.METRIC = 1;
+      f.st.shell.params.UNIT_FACTOR = 25.4f;
+    }
+    f.st.manual.head[0].Pos = c.piece;
+    f.st.manual.head[0].Text2 = c.stock;
+    f.online(0, STEP_LOAD);
+    f.t.dialogs->expect("Not Enough Material.\r\n" + c.required, msgbox::Ok);
+    for (int n = 0; n < 3; ++n) f.tick();
+    EXPECT_EQ(f.step(), STEP_LOAD);
+    EXPECT_TRUE(f.t.dialogs->allAnswered());
+  }
+}
+
 TEST_F(ManualEngineTest, TicksDoNothingWithoutDualOrPusherAndOnlySawOffWhileBothHeadsHalt) {
   struct Case {
     qint16 dual, pusher, fabricate;
