@@ -150,6 +150,7 @@ CuePlanHeader Header_From_IO_Map(Station& st) {
   }
   h.inputCount = map.INPUT_COUNT;
   h.outputCount = map.OUTPUT_COUNT;
+  h.boardsFromZero = map.BOARD0_FLAG != 0;
   return h;
 }
 
@@ -166,8 +167,8 @@ QString CuePlan_Text(const CuePlanHeader& header, const QString& fileName,
   auto num = [](int n) { return QStringLiteral(" %1").arg(n); };
   const int inputs = std::clamp<int>(header.inputCount, 0, IoMap::kLines);
   const int outputs = std::clamp<int>(header.outputCount, 0, IoMap::kLines);
-  for (int b = 1; b <= IoMap::kBoards; ++b) {
-    const size_t bi = size_t(b - 1);
+  for (size_t bi = 0; bi < size_t(IoMap::kBoards); ++bi) {
+    const int b = int(bi) + (header.boardsFromZero ? 0 : 1);
     for (int k = 1; k <= inputs; ++k)
       out += QStringLiteral("BOARD") + num(b) + QStringLiteral(", INPUT") + num(k) +
              QStringLiteral(", ") + header.inputName[size_t(k - 1)][bi] + kComma +

@@ -35,6 +35,9 @@ struct CuePlanHeader {
   std::array<QString, IoMap::kBoards> axisName;
   std::array<bool, IoMap::kBoards> axisForward{};
   qint16 inputCount = 0, outputCount = 0;
+  // The boards are written as BOARD 0 to 3, as the station's main script numbers them, so
+  // that the board numbers of its WAIT and JOG lines keep pointing at the same boards.
+  bool boardsFromZero = false;
 };
 // The workbench's copy of the present I/O map.
 CuePlanHeader Header_From_IO_Map(Station& st);

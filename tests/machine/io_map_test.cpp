@@ -120,6 +120,31 @@ TEST_F(IoMapTest, WrittenFileLoadsBackAndTheMainCopyDiffersOnlyInItsName) {
   EXPECT_EQ(back.outputCount, 2);
 }
 
+TEST_F(IoMapTest, SavingKeepsTheBoardNumberingOfAMainScriptNumberedFromZero) {
+  // The WAIT line reads its board by the numbering of the loaded map: BOARD 1 is the
+  // second board only while the header numbers its boards from 0.
+  Read_IO_Map(
+      st,
+      "BOARD 0, INPUT 1, ESTOP, 1,\nBOARD 0, OUTPUT 1, SAW, 1,\nBOARD 0, AXIS 0, STOP, 1,\n\n"
+      "BOARD 1, INPUT 1, EYE, 0,\nBOARD 1, OUTPUT 1, CLAMP, 1,\nBOARD 1, AXIS 1, PUSHER, 0,\n");
+  ASSERT_EQ(map.BOARD0_FLAG, -1);
+  QDir().mkpath(t.path("CUEPLAN"));
+
+  ASSERT_TRUE(Write_CuePlan_File(st, t.path("CUEPLAN/saw.scr"), Header_From_IO_Map(st),
+                                 {"001: WAIT SEC1: 5 BOARD 1 EYE NOR ERR CODE: 7"}));
+
+  const QString text = QString::fromLatin1(t.read("CUEPLAN/cp.scr"));
+  EXPECT_TRUE(text.contains("\r\nBOARD 1, INPUT 1, EYE, 0,\r\n")) << qPrintable(text);
+  EXPECT_TRUE(text.contains("\r\nBOARD 3, AXIS 3, ")) << qPrintable(text);
+  EXPECT_FALSE(text.contains("BOARD 4"));
+  TestStation next;
+  next.write("CUEPLAN/cp.scr", t.read("CUEPLAN/cp.scr"));
+  Load_IO_Map(*next);
+  EXPECT_EQ(next->machine.IO_MAP.BOARD0_FLAG, -1);
+  EXPECT_EQ(next->machine.IO_MAP.INPUT_NAME[0][1], "EYE");
+  EXPECT_EQ(next->machine.AXIS_NAME[1], "PUSHER");
+}
+
 TEST_F(IoMapTest, VariableListsComeFromTheIniFolderFirst) {
   t.write("MOVE_VAR.ini", "outside_var,\r\n");
   t.write("ini/move_var.ini", "move_var1,\"move_var2\"\r\nmove_var3\r\n\"a, b\",\r\n");
