@@ -383,7 +383,8 @@ void MOVE_AXIS(Station& st, float& p, qint16 a, qint16 /*direction*/, qint32 mod
           outcome = Watch::Estop;
           break;
         }
-        if (rec.Fabricate != 0) break;
+        // An autonotcher skips the emergency-stop test, but a head that stopped short is
+        // still jammed there: the notch must not be punched where it stands.
         // Build code 1 keeps watching a stopped axis, within a bound.
         if (rec.Mfg_Number == Build::Site1 && now - watchStart < kWatchLimitMs) {
           m.AXIS_HALT[i] = 0;
@@ -516,10 +517,6 @@ void VErify_Move(Station& st, float& p, qint16 a, qint16 direction) {
           MsgBox(st.dialogs(), QStringLiteral("EMERGENCY STOP PRESSED -11"));
           m.AXIS_HALT[i] = 1;
         }
-        return;
-      }
-      if (rec.Fabricate != 0) {
-        Axis_Off(st, a);
         return;
       }
       if (rec.Mfg_Number == Build::Site1 && now - w.start < kWatchLimitMs) {

@@ -45,6 +45,32 @@ TEST_F(IsaMoves, AnObstacleJamsTheHead) {
   EXPECT_LT(now(), kWatchTimeoutMs + 1000);
 }
 
+// An autonotcher skips the emergency-stop test but not the jam: a head held short of its
+// target stops the axis and the script, so no notch is punched where it stands.
+TEST_F(IsaMoves, AutonotcherHeadJammedShortOfItsTarget) {
+  st.shell.machineRecord.Fabricate = 1;
+  const struct {
+    const char* name;
+    void (*move)(Station&, float&, qint16, qint16);
+    const char* message;
+  } moves[] = {
+      {"MOVE_AXIS", [](Station& s, float& p, qint16 a, qint16 d) { MOVE_AXIS(s, p, a, d, 0); },
+       "Head Jammed!"},
+      {"VErify_Move", VErify_Move, "did not move to position!"}};
+  for (const auto& m : moves) {
+    SCOPED_TRACE(m.name);
+    isaSim().jam(0, counter() + 20000);
+    st.machine.AXIS_HALT[0] = 0;
+    t.dialogs->expect(m.message, msgbox::Ok);
+    float target = 100.0f;
+    m.move(st, target, 0, 1);
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+    EXPECT_LT(counter(), 90000 - 1000) << "stopped short of the target";
+    isaSim().axis(0).clearObstacles();
+  }
+}
+
 // The chip that stopped a jammed head keeps its stop bit set; once the jam is cleared the
 // next move, watched or verified, runs to its target instead of being jammed at once.
 TEST_F(IsaMoves, AMoveAfterAClearedJamRuns) {
