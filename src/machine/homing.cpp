@@ -104,6 +104,17 @@ void NotAtRest(Station& st, qint16 a) {
   MsgBox(st.dialogs(), st.machine.AXIS_NAME[size_t(a)] + QStringLiteral(" did not come to rest."));
 }
 
+// A homing velocity of 0 sends the axis nowhere, and an axis that never moves looks to the
+// wait like one resting at its stop: such a homing has failed before it starts, and the
+// counter is left as it is.
+bool HomeVelocitySet(Station& st, qint16 a) {
+  if (st.shell.params.HOME_VELOCITY[size_t(a)] > 0) return true;
+  st.machine.MACHINE_HOMED = 0;
+  MsgBox(st.dialogs(), st.machine.AXIS_NAME[size_t(a)] + QStringLiteral(" HOME VELOCITY is 0."),
+         msgbox::OkOnly, QStringLiteral(" Home Failed"));
+  return false;
+}
+
 }  // namespace
 
 quint8 Home_Direction(qint16 axisDirection) {
@@ -227,6 +238,7 @@ void Home_Axis(Station& st, qint16 a) {
   const qint16 type = st.shell.CONTROLLER_TYPE;
   if (Demo(st) || type == kNoHomingController || !ValidAxis(a)) return;
   if (type == kEndProgramController) return EndProgram();
+  if (!HomeVelocitySet(st, a)) return;
   MachineState& m = st.machine;
   // The wait watches the axis being homed.
   m.CURRENT_AXIS = a;
@@ -274,6 +286,8 @@ void Home_DUAL_Axis(Station& st) {
   const qint16 type = st.shell.CONTROLLER_TYPE;
   if (Demo(st) || type == kNoHomingController) return;
   if (type == kEndProgramController) return EndProgram();
+  for (qint16 b = 0; b < std::clamp<int>(st.shell.machineRecord.Max_Axis, 1, 4); ++b)
+    if (!HomeVelocitySet(st, b)) return;
   if (type == 3) {
     NMC_HOME_Dual_AXIS(st);
     return;

@@ -242,6 +242,36 @@ TEST_F(SerialHoming, EndOfTravelMoveRunsAwayFromHomeAndRests) {
   EXPECT_EQ(st.machine.AXIS_HALT[0], 0);
 }
 
+// A homing velocity of 0 never moves the axis, and an axis standing still reads as one at
+// its stop: the homing fails at once, on either controller, instead of counting as done.
+TEST(ZeroHomingVelocity, HomingFailsInsteadOfCountingAsDone) {
+  for (const bool serial : {false, true}) {
+    for (const bool dual : {false, true}) {
+      SCOPED_TRACE(std::string(serial ? "serial network" : "ISA board") +
+                   (dual ? ", every axis" : ", axis 1"));
+      MotionRig rig;
+      if (serial)
+        rig.serial(2);
+      else
+        rig.isa(2);
+      rig.makeImages();
+      Station& st = rig.st;
+      st.shell.params.HOME_VELOCITY[1] = 0;
+      SimMachine& sim = serial ? rig.sim() : rig.isaSim();
+      sim.setRail(1, 142000, false, 40000);
+      st.machine.MACHINE_HOMED = -1;  // homed before
+      rig.t.dialogs->expect("HOME VELOCITY is 0.", msgbox::Ok);
+      if (dual)
+        Home_DUAL_Axis(st);
+      else
+        Home_Axis(st, 1);
+      EXPECT_TRUE(rig.t.dialogs->allAnswered());
+      EXPECT_EQ(st.machine.MACHINE_HOMED, 0);
+      EXPECT_EQ(sim.distanceFromHome(1), 40000);
+    }
+  }
+}
+
 TEST(SimulatedRails, ForwardAxisHomesOnBothControllers) {
   // Each controller homes a FORWARD axis its own way (the ISA board toward negative
   // counts, the network toward positive ones); the rails made from the parameters must
