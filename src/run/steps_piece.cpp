@@ -332,11 +332,12 @@ void Step_Drill(RunTick& tick, int rail) {
   const auto code = [&](int k) -> qint16& { return tick.v.DRILL_CODE[size_t(k)]; };
 
   if (st.shell.machineRecord.DUAL != 0 && run.RAIL_STEP[size_t(o)] == STEP_DRILL && onLine(st, o)) {
-    // One stroke of the drill serves both rails.
+    // One stroke of the drill serves both rails. A rail drilling while it loads (its own
+    // piece's hole or the next one's) goes back to its load as when it drills alone.
     if (!runScript(tick, QStringLiteral("DRILLTWO.scr"), 0, rail)) return;
     for (int k : {rail, o})
-      if (code(k) == 4) {
-        code(k) = 41;
+      if (code(k) == 4 || code(k) == 5) {
+        code(k) = code(k) == 4 ? 41 : 51;
         run.RAIL_STEP[size_t(k)] = STEP_WAIT_LOAD;
       }
     for (int k : {rail, o})

@@ -203,3 +203,31 @@ TEST_F(RunSteps, DrillingFollowsTheDrillTableIncludingDuringLoading) {
                          "drill0.scr", "P4 - Axis0 POSITION = 72.875 - 30 - 0 = 42.875"}));
   EXPECT_EQ(texts("cutlist.mdb", "SELECT sum(QTY_CUT) FROM JOB1"), QStringList{"3"});
 }
+
+// On a two-rail machine rail 1 drills the first hole of its next piece while loading, and
+// rail 2 waits at a hole of its own: one stroke of the drill serves both, and rail 1 goes on
+// with its load (trim target, trim move), not to a cut from the last stock's position.
+TEST_F(RunSteps, AHoleDrilledDuringLoadingWithTheOtherRailStillTrimsTheStock) {
+  setUpRun(2, 1, 0);
+  script("DRILLTWO.scr", {"DELAY SEC: 0.1"});
+  writeDrillTable(st, {{"3", "20", "0"}});
+  // The next piece's hole lies 6 in. from its end, within MIN_CUT_LENGTH of the saw.
+  writePlan(st, "FINAL_LIST0", {{1, 40, 1, "B1", "FAB-8"}, {1, 30, 1, "B2", "FAB-3"}});
+  writePlan(st, "FINAL_LIST1", {{1, 50, 1, "B3"}});
+  writeList({{"P1", 40, "B1"}, {"P1", 30, "B2"}, {"P1", 50, "B3"}});
+  showPlan(st, 0, {"144"});
+  showPlan(st, 1, {"144"});
+  startRun(2);
+  st.run.RAIL_STEP[0] = STEP_WAIT_LOAD;
+  st.run.RAIL_STEP[1] = STEP_DRILL;
+  tick();
+  QStringList trace;
+  for (const QString& line : runTrace())
+    if (line.startsWith("DRILLTWO") || line.startsWith("LOAD MOVE") || line.startsWith("P4"))
+      trace << line;
+  EXPECT_EQ(trace, (QStringList{"DRILLTWO.scr", "LOAD MOVE 0 -143"}))
+      << runTrace().join("|").toStdString();
+  EXPECT_EQ(st.run.RAIL_STEP[0], STEP_TRIM_POSITION);
+  EXPECT_EQ(st.machine.AXIS_TARGET[0], 143.0f) << "the trim target of the 144 in. stock";
+  EXPECT_EQ(st.run.RAIL_STEP[1], STEP_CUT_POSITION);
+}
