@@ -190,7 +190,7 @@ void form_CP_CUEPLAN::Show_Captions() {
   const WorkbenchState& wb = st_.scripts.workbench;
   const size_t in = size_t(std::clamp<int>(wb.CP_INPUT_BOARD, 0, 3));
   const size_t out = size_t(std::clamp<int>(wb.CP_OUTPUT_BOARD, 0, 3));
-  cmd_BOARD_INPUT_SELECT->setText(Board_Caption(int(in)));
+  cmd_BOARD_INPUT_SELECT->setText(Input_Board_Caption(wb.copy, int(in)));
   cmd_BOARD_OUTPUT_SELECT->setText(Board_Caption(int(out)));
   const int inputs = std::clamp<int>(wb.copy.inputCount, 0, IoMap::kLines);
   const int outputs = std::clamp<int>(wb.copy.outputCount, 0, IoMap::kLines);

@@ -71,7 +71,7 @@ QStringList Input_Entries(const CuePlanHeader& copy) {
   for (int b = 0; b < IoMap::kBoards; ++b)
     for (int j = 0; j < count; ++j) {
       const QString entry =
-          Board_Caption(b) + QLatin1Char(' ') + copy.inputName[size_t(j)][size_t(b)];
+          Input_Board_Caption(copy, b) + QLatin1Char(' ') + copy.inputName[size_t(j)][size_t(b)];
       entries << entry + QStringLiteral(" (NORMAL)") << entry + QStringLiteral(" (INVERT)");
     }
   return entries;
@@ -79,4 +79,8 @@ QStringList Input_Entries(const CuePlanHeader& copy) {
 
 QString Board_Caption(int board) {
   return QStringLiteral("BOARD %1").arg(board + 1);
+}
+
+QString Input_Board_Caption(const CuePlanHeader& copy, int board) {
+  return copy.boardsFromZero ? QStringLiteral("BOARD %1").arg(board) : Board_Caption(board);
 }

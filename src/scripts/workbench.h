@@ -40,3 +40,6 @@ QStringList Input_Entries(const CuePlanHeader& copy);
 
 // The caption of a board button: "BOARD" and the board number (index + 1).
 QString Board_Caption(int board);
+// The board of an input as WAIT and JOG lines name it: numbered as the main script's header
+// numbers its boards (from 0 or from 1), which is how the interpreter reads it back.
+QString Input_Board_Caption(const CuePlanHeader& copy, int board);

@@ -15,7 +15,9 @@
 #include <QTimer>
 
 #include "common/test_station.h"
+#include "scripts/command_dialogs.h"
 #include "scripts/file_choosers.h"
+#include "scripts/interpreter.h"
 #include "scripts/script_bench.h"
 #include "scripts/script_editor.h"
 #include "scripts/script_rig.h"
@@ -219,6 +221,36 @@ TEST_F(Workbench, FileNamesStayInTheScriptFolder) {
   t.dialogs->expect("Save CuePlan", msgbox::Cancel);
   e.cmd_SAVE_Click();
   EXPECT_TRUE(QFileInfo::exists(st.files.iniPath("vro2.ini")));
+}
+
+// A WAIT or JOG line names its board as the loaded header numbers the boards, so that the
+// interpreter reads back the board the engineer chose.
+TEST_F(Workbench, InputLinesNameTheBoardAsTheMainScriptNumbersIt) {
+  for (const qint16 fromZero : {0, -1}) {
+    SCOPED_TRACE(fromZero);
+    st.machine.IO_MAP.BOARD0_FLAG = fromZero;
+    st.scripts.workbench.CP_INPUT_BOARD = 0;
+    Copy_IO_Map_To_Workbench(st);
+    const QString second = fromZero ? "BOARD 1" : "BOARD 2";
+    form_CP_CUEPLAN e(st);
+    e.cmd_BOARD_INPUT_SELECT->click();
+    EXPECT_EQ(e.cmd_BOARD_INPUT_SELECT->text(), second);
+    t.dialogs->expect("Wait Control", msgbox::Ok, "cmd_SECONDS")
+        .expect("Enter Wait Time", msgbox::Ok, "5")
+        .expect("Enter Error Code", msgbox::Ok, "7")
+        .expect("Attach Error Picture?", msgbox::No);
+    e.cmd_INPUT_NAME[2]->click();
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    ASSERT_EQ(e.list_CUEPLAN->count(), 1);
+    const QString line = e.list_CUEPLAN->item(0)->text();
+    EXPECT_EQ(line, "001: WAIT SEC1: 5 " + second + " IN 2.3 NOR ERR CODE: 7");
+    st.machine.CURRENT_AXIS = 0;
+    EXPECT_EQ(Script_Status(st, line, 0), "WAITING FOR IN 2.3");
+    EXPECT_EQ(st.machine.CURRENT_AXIS, 1);
+
+    form_CP_JOG_CONTROL jog(st);
+    EXPECT_EQ(jog.list_JOG_VAR->item(16)->text(), second + " IN 2.1 (NORMAL)");
+  }
 }
 
 TEST_F(Workbench, LoadTakesTheLinesAfterTheMarker) {
