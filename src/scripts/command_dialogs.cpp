@@ -246,12 +246,12 @@ form_CP_JOG_CONTROL::form_CP_JOG_CONTROL(Station& st, QWidget* parent) : QDialog
 
 void form_CP_JOG_CONTROL::cmd_DIRECTION_Click(const QString& direction) {
   const QString typed = InputBox(st_.dialogs(), QStringLiteral("Please Enter then SPEED"));
-  // A speed that is not a 16-bit whole number records nothing.
+  // A speed that is not a 16-bit whole number records nothing, nor does one below zero:
+  // the direction is the button's, and "FORWARD-25" is a line no script can run.
   const auto speed = Whole_16(typed);
-  if (!speed) return;
+  if (!speed || *speed < 0) return;
   st_.services.MSG_ANSWER = *speed;
-  st_.scripts.workbench.CP_JOG_DIRECTION =
-      direction + (*speed >= 0 ? QStringLiteral(" ") : QString()) + QString::number(*speed);
+  st_.scripts.workbench.CP_JOG_DIRECTION = direction + ' ' + QString::number(*speed);
   conditionPart->show();
 }
 

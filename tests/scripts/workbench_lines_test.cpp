@@ -146,6 +146,11 @@ TEST_F(Builders, LinesFollowTheChoicesAndPromptsOrNothingIsWritten) {
        Jog,
        {{"Jog Control", 1, "cmd_FORWARD;cmd_NONE"}, {"SPEED", 1, "fast"}},
        std::nullopt},
+      // The interpreter reads "FORWARD-25" as no direction at all.
+      {"jog speed below zero",
+       Jog,
+       {{"Jog Control", 1, "cmd_FORWARD;cmd_NONE"}, {"SPEED", 1, "-25"}},
+       std::nullopt},
       {"wait inverted for seconds",
        WaitInverted,
        {{"Wait Control", 1, "SSCommand1;cmd_SECONDS"},
