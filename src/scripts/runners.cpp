@@ -57,7 +57,19 @@ void READ_SCRIPT(Station& st, const QString& FILE_NAME, qint16 index) {
   const size_t rail = size_t(index);
   MachineState& m = st.machine;
   Write_Motion_Log(st, FILE_NAME);
-  if (FILE_NAME == QLatin1String("home.scr")) m.motion.HOMING_FLAG = -1;
+  // The flag holds the screens' position display while the homing script runs, and only
+  // then: a homing script that is missing, cannot be run or is stopped part way must not
+  // leave every later move without its display.
+  struct HomingRun {
+    qint16* flag = nullptr;
+    ~HomingRun() {
+      if (flag) *flag = 0;
+    }
+  } homing;
+  if (FILE_NAME == QLatin1String("home.scr")) {
+    m.motion.HOMING_FLAG = -1;
+    homing.flag = &m.motion.HOMING_FLAG;
+  }
 
   const auto path = Find_Script(st, FILE_NAME);
   if (!path) return;
@@ -174,6 +186,7 @@ bool READ_HOME(Station& st, qint16 axis) {
   // take the axis's counts as positions, and the caller's run stops here. Nor has a homing
   // script that is missing or cannot be run.
   const auto notHomed = [&] {
+    m.motion.HOMING_FLAG = 0;
     m.MACHINE_HOMED = 0;
     m.AXIS_HALT[size_t(axis)] = 1;
     return false;

@@ -283,6 +283,7 @@ TEST_F(Runners, HomingScriptOfANotcherBuild) {
     EXPECT_TRUE(t.dialogs->allAnswered());
     EXPECT_EQ(st.machine.MACHINE_HOMED, 0);
     EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+    EXPECT_EQ(st.machine.motion.HOMING_FLAG, 0) << "the position display is not held";
   }
   EXPECT_FALSE(output(0));
 
@@ -300,6 +301,36 @@ TEST_F(Runners, HomingScriptOfANotcherBuild) {
   script("HOME0.scr", {"TURN OFF BOARD 1 SAW"});
   READ_HOME(st, 0);
   EXPECT_TRUE(output(1)) << "only notcher builds";
+}
+
+// A homing script holds the position display only while it runs: one that is missing,
+// cannot be run or is stopped part way leaves the display of later moves working.
+TEST_F(Runners, AHomingScriptThatEndsEarlyLetsLaterMovesShowTheirPosition) {
+  recordMoves();
+  script("move0.scr", {"MOVE ABSOLUTE STOP TO POSITION: 20 INCHES"});
+  struct Case {
+    const char* what;
+    const char* home;  // nullptr: no home.scr
+    bool stopped;
+  } cases[] = {
+      {"missing", nullptr, false},
+      {"no start line", "001: RESET STOP\r\n", false},
+      {"stopped", "CuePlan\r\n--- Start CuePlan ---\r\n001: RESET STOP\r\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(t.path("CUEPLAN/home.scr"));
+    if (c.home) t.write("CUEPLAN/home.scr", c.home);
+    if (c.home && !c.stopped) t.dialogs->expect("Start CuePlan", msgbox::Ok);
+    st.machine.AXIS_HALT[0] = c.stopped ? 1 : 0;
+    READ_SCRIPT(st, "home.scr", 0);
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    EXPECT_EQ(st.machine.motion.HOMING_FLAG, 0);
+    st.machine.AXIS_HALT[0] = 0;
+    moves.clear();
+    READ_SCRIPT(st, "move0.scr", 0);
+    EXPECT_EQ(moves, QStringList({"ABSOLUTE MOVE STOP TO 20.000 in."}));
+  }
 }
 
 // A notcher's homing script that does not run to its end has not homed the machine: HOME
@@ -330,6 +361,7 @@ TEST_F(Runners, HomingScriptCancelledOrStoppedLeavesTheMachineUnhomed) {
     EXPECT_EQ(output(0), c.clampOn);
     EXPECT_EQ(st.machine.MACHINE_HOMED, c.homed ? -1 : 0);
     EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+    EXPECT_EQ(st.machine.motion.HOMING_FLAG, 0);
   }
 
   // HOME MACHINE does not declare the machine homed after a cancelled script, and does
