@@ -24,8 +24,11 @@ struct CostDefaults {
   double costPerFt, costPerLb;
 };
 
-// Adds a COST row for every part name of SUMMARY that has none, with the finish of its first
-// SUMMARY row, in one transaction. False (logged) when COST or SUMMARY cannot be read.
+// Adds a COST row for every part and finish of SUMMARY that has none, in one transaction:
+// a further finish of a part that has its costs takes them over, a new part gets the
+// defaults. (Only rows whose part and finish have costs are listed, so a finish without
+// its own row would drop out of the report and its totals.) False (logged) when COST or
+// SUMMARY cannot be read.
 bool Add_Default_Costs(Station& st, const CostDefaults& d) {
   Database db;
   const auto failed = [&](const QString& step) {
@@ -43,13 +46,23 @@ bool Add_Default_Costs(Station& st, const CostDefaults& d) {
     while (q->next()) parts << qMakePair(NULL_CHECK(q->value(0)), NULL_CHECK(q->value(1)));
   }
   for (const auto& [name, finish] : parts) {
-    const QVariant found =
-        db.scalar(QStringLiteral("SELECT count(*) FROM COST WHERE NAME = ?"), {name});
+    const QVariant found = db.scalar(
+        QStringLiteral("SELECT count(*) FROM COST WHERE NAME = ? AND FINISH = ?"), {name, finish});
     if (!found.isValid()) return failed(QStringLiteral("COST"));
     if (found.toInt() > 0) continue;
+    QVariantList costs{d.costPerFt, QStringLiteral("92.00%"), 12, 1, d.costPerLb};
+    {
+      auto q = db.select(QStringLiteral("SELECT COST_PER_FT, HISTORICAL_YIELD, USABLE_DROP, "
+                                        "WT_PER_FT, COST_PER_LB FROM COST WHERE NAME = ? "
+                                        "ORDER BY rowid LIMIT 1"),
+                         {name});
+      if (!q) return failed(QStringLiteral("COST"));
+      if (q->next())
+        for (int i = 0; i < costs.size(); ++i) costs[i] = q->value(i);
+    }
     if (!db.exec(QStringLiteral("INSERT INTO COST (NAME, FINISH, COST_PER_FT, HISTORICAL_YIELD, "
                                 "USABLE_DROP, WT_PER_FT, COST_PER_LB) VALUES (?,?,?,?,?,?,?)"),
-                 {name, finish, d.costPerFt, QStringLiteral("92.00%"), 12, 1, d.costPerLb}))
+                 QVariantList{name, finish} + costs))
       return failed(QStringLiteral("add ") + name);
   }
   if (!db.commit()) return failed(QStringLiteral("commit"));

@@ -173,18 +173,29 @@ TEST_F(ReportLayouts, CostSavingsOfAMetricStationCountTheFeetOfItsMillimetres) {
   }
 }
 
-TEST_F(ReportLayouts, ASecondFinishOfAPartGetsNoCostRowAndIsLeftOut) {
+// Costs are looked up by part and finish: a finish without its own row would drop out of
+// the report and its totals.
+TEST_F(ReportLayouts, EveryFinishOfAPartIsCostedAtThePartsCosts) {
   AddSummary("P1", "WHITE", "95.50%", 1200, "ANN");
+  ASSERT_TRUE(rptCOSTSAVINGS2(st));
+  {
+    Database db;
+    ASSERT_TRUE(db.open(t.path("VRO_REPORT.MDB")));
+    ASSERT_TRUE(db.exec("UPDATE COST SET COST_PER_LB = 4 WHERE NAME = 'P1'"));
+  }
   AddSummary("P1", "TAN", "95.50%", 1200, "ANN");
+  AddSummary("P2", "TAN", "95.50%", 1200, "ANN");
+
   ReportPtr r = rptCOSTSAVINGS2(st);
   ASSERT_TRUE(r);
   const QString texts = Texts(*r);
-  EXPECT_EQ(Query_Texts(t.path("VRO_REPORT.MDB"), "SELECT NAME, FINISH, COST_PER_LB FROM COST"),
-            QStringList({"P1 WHITE 3"}));
+  EXPECT_EQ(Query_Texts(t.path("VRO_REPORT.MDB"),
+                        "SELECT NAME, FINISH, COST_PER_LB FROM COST ORDER BY NAME, FINISH"),
+            QStringList({"P1 TAN 4", "P1 WHITE 4", "P2 TAN 3"}));
   EXPECT_TRUE(texts.contains("|WHITE|"));
-  EXPECT_FALSE(texts.contains("|TAN|"));
-  // (95.5 - 92) x 100 ft x 1 lb/ft x $3/lb / 100
-  EXPECT_TRUE(texts.contains(QRegularExpression(R"(LINE1 - Summary\|[^$]*\|\$10\.50)")))
+  EXPECT_TRUE(texts.contains("|TAN|"));
+  // (95.5 - 92) x 100 ft x 1 lb/ft x $/lb / 100, at $4, $4 and $3
+  EXPECT_TRUE(texts.contains(QRegularExpression(R"(LINE1 - Summary\|[^$]*\|\$38\.50)")))
       << texts.toStdString();
 }
 
