@@ -49,8 +49,9 @@ std::optional<qint64> Add_Pattern(Station& st, bool processLayout) {
   Database db;
   if (Open_Pattern_Store(st, db) != PatternStoreState::Ready) return std::nullopt;
   const QList<PatternRow> rows = Read_Pattern_Rows(db, false);
-  if (rows.isEmpty()) return std::nullopt;
-  const PatternRow& last = rows.last();
+  // An empty table (its last pattern deleted) starts again at pattern 1 with the material of
+  // axis 0, so the editor is never left without a way to add one.
+  const PatternRow last = rows.isEmpty() ? PatternRow{} : rows.last();
   const int number = last.PATTERN_NO.toInt() + 1;
   const QVariant part =
       last.PART_NAME.isNull() ? QVariant(st.shell.params.CUR_PART_NAME[0]) : last.PART_NAME;

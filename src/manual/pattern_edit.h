@@ -30,8 +30,8 @@ QVariant Pattern_Cell_Value(const PatternGridColumn& column, int columnIndex, co
 
 // ADD: a row after the last one (PATTERN_NO + 1, named by that number; in the process
 // layout named by the last name + 1 with the last row's part and stock length, weight 1
-// and description, order "ADD", item "1"). Nothing on an empty table. Returns the new
-// row's id.
+// and description, order "ADD", item "1"). On an empty table the new row is pattern 1 with
+// the part and stock length of axis 0. Returns the new row's id.
 std::optional<qint64> Add_Pattern(Station& st, bool processLayout);
 
 // DELETE PATTERN of the row: asks "DO YOU WANT TO DELETE <name> ?" outside the process

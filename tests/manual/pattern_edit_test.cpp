@@ -7,10 +7,7 @@ namespace {
 
 using PatternEdit = PatternFixture;
 
-TEST_F(PatternEdit, AddFollowsTheLastRowAndDoesNothingOnAnEmptyTable) {
-  EXPECT_FALSE(Add_Pattern(st, false));
-  EXPECT_TRUE(Pattern_Table(t).isEmpty());
-
+TEST_F(PatternEdit, AddFollowsTheLastRow) {
   Add_Pattern_Row(t, "3", {10}, {{"PATTERN_NO", 3}});
   Add_Pattern_Row(t, "7", {10}, {{"PATTERN_NO", 7}});
   ASSERT_TRUE(Add_Pattern(st, false));
@@ -33,6 +30,34 @@ TEST_F(PatternEdit, AddInTheProcessLayoutCountsOnFromTheLastNameWithTheMaterialO
   EXPECT_EQ(added["Weight"].toDouble(), 1);
   EXPECT_EQ(added["PART_NAME"], "FRAME") << "a null part takes the part of axis 0";
   EXPECT_EQ(added["Stock_length"].toDouble(), 192) << "a stock length of 0 takes axis 0's";
+}
+
+TEST_F(PatternEdit, AddAfterTheLastPatternWasDeletedStartsAgainAtPatternOne) {
+  st.shell.params.CUR_PART_NAME[0] = "FRAME";
+  st.shell.params.MAT_STOCK_SIZE[0] = 192;
+  const auto clear = [&] {
+    Database db;
+    ASSERT_TRUE(db.open(t.path(kPatternDatabase)));
+    ASSERT_TRUE(db.exec("DELETE FROM PATTERN_LIST"));
+  };
+  for (const bool processLayout : {false, true}) {
+    SCOPED_TRACE(processLayout ? "process layout" : "plain layout");
+    Add_Pattern_Row(t, "5", {10}, {{"PATTERN_NO", 5}});
+    ASSERT_TRUE(Delete_Pattern(st, 1, "5", true));
+    ASSERT_TRUE(Pattern_Table(t).isEmpty());
+    ASSERT_TRUE(Add_Pattern(st, processLayout));
+    const QList<QVariantMap> rows = Pattern_Table(t);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0]["PATTERN_NO"].toInt(), 1);
+    EXPECT_EQ(rows[0]["pattern_name"], "1");
+    if (processLayout) {
+      EXPECT_EQ(rows[0]["PART_NAME"], "FRAME");
+      EXPECT_EQ(rows[0]["Stock_length"].toDouble(), 192);
+    }
+    ASSERT_TRUE(Add_Pattern(st, processLayout));
+    EXPECT_EQ(Pattern_Table(t).last()["pattern_name"], "2");
+    clear();
+  }
 }
 
 TEST_F(PatternEdit, DeleteAsksOutsideTheProcessLayoutOnly) {
