@@ -144,8 +144,11 @@ void sscmdManTEST_Click(Station& st, int h) {
       READ_SCRIPT(st, QStringLiteral("saw.scr"), qint16(h));
     return;
   }
-  // A position written with a fraction (42 1/2) is read as its decimal, not as 421.
-  st.machine.AXIS_TARGET[size_t(h)] = float(Typed_Length(answer));
+  // A cancelled or empty entry moves nothing (it used to send the head to 0).
+  if (answer.trimmed().isEmpty()) return;
+  // A position written with a fraction (42 1/2) is read as its decimal, not as 421. It is
+  // typed in the display unit, as the screen shows positions: millimetres on a metric station.
+  st.machine.AXIS_TARGET[size_t(h)] = float(Typed_Length(answer) / unitFactor(st));
   st.machine.motion.VERIFY_MOVE_FLAG = -1;
   READ_SCRIPT(st, QStringLiteral("move%1.scr").arg(h), qint16(h));
 }

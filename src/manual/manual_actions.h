@@ -14,7 +14,8 @@ void Manual_Position_Head(Station& st);
 // MANUAL CUT (build 10): move head 0 to the size, then the saw after the operator's
 // CONTINUE, count and back up.
 void sscmdMANUAL_CUT_Click(Station& st);
-// Manual Test of head h: asks a position and moves there, or with "SAW" runs the saw.
+// Manual Test of head h: asks a position (display unit) and moves there, or with "SAW" runs
+// the saw; an empty answer does nothing.
 void sscmdManTEST_Click(Station& st, int h);
 // EJECT (index 0): the eject script on rail 0; the next grid piece starts with a new bar.
 void EJECT_Click(Station& st, int index);

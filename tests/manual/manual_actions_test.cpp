@@ -172,25 +172,33 @@ TEST_F(ManualActions, EveryCycleBacksUpFromWhereTheStopStands) {
 TEST_F(ManualActions, ManualTestMovesToTheTypedPositionOrRunsTheSaw) {
   struct Case {
     QString answer;
+    bool metric;
     int sawAnswer;  // 0: not asked
     QStringList scripts;
-    float target;
+    float target;  // inches; 7 is the target left untouched
   } cases[] = {
-      {"saw", msgbox::Ok, {"saw.scr"}, 0}, {"Saw", msgbox::Cancel, {}, 0},
-      {"42.5", 0, {"move1.scr"}, 42.5f},   {"42 1/2", 0, {"move1.scr"}, 42.5f},  // not 421
-      {"", 0, {"move1.scr"}, 0},
+      {"saw", false, msgbox::Ok, {"saw.scr"}, 7},
+      {"Saw", false, msgbox::Cancel, {}, 7},
+      {"42.5", false, 0, {"move1.scr"}, 42.5f},
+      {"42 1/2", false, 0, {"move1.scr"}, 42.5f},  // not 421
+      {"1016", true, 0, {"move1.scr"}, 40},        // millimetres on a metric station
+      {"", false, 0, {}, 7},                       // a cancelled entry moves nothing
+      {"  ", true, 0, {}, 7},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer.toStdString() + (c.metric ? " metric" : ""));
     ManualRig f;
     f.machine(2, 1, 0);
+    if (c.metric) {
+      f.st.shell.params.METRIC = 1;
+      f.st.shell.params.UNIT_FACTOR = 25.4f;
+    }
     f.st.machine.AXIS_TARGET[1] = 7;
     f.t.dialogs->expect("Enter the position", msgbox::Ok, c.answer);
     if (c.sawAnswer != 0) f.t.dialogs->expect("Ready for Saw.", c.sawAnswer);
-    // The move itself refuses a target below the axis's minimum.
-    if (c.answer.isEmpty()) f.t.dialogs->expect("Length is too small!", msgbox::Ok);
     sscmdManTEST_Click(f.st, 1);
-    EXPECT_EQ(f.scripts(), c.scripts) << c.answer.toStdString();
-    if (c.sawAnswer == 0) EXPECT_FLOAT_EQ(f.target(1), c.target) << c.answer.toStdString();
+    EXPECT_EQ(f.scripts(), c.scripts);
+    EXPECT_FLOAT_EQ(f.target(1), c.target);
     EXPECT_TRUE(f.t.dialogs->allAnswered());
   }
 }
