@@ -89,12 +89,14 @@ QString AxisDiagnostics::Tick(const QString& speedText) {
   const qint16 first = flipped ? 0 : 1, second = flipped ? 1 : 0;
   const QString shown = position(0);
   st_.clock().idle(0);
-  if (m.AXIS_HALT[size_t(a)] != 0) return shown;
+  // No button held: the motor goes off, also when the axis was stopped meanwhile (a STOP
+  // elsewhere sets the flag and leaves a FAST jog running until this tick switches it off).
   if (JOG_MODE == 0) {
     AXIS_OFF(st_);
     JOG_STARTED = false;
     return shown;
   }
+  if (m.AXIS_HALT[size_t(a)] != 0) return shown;
   if (JOG_MODE < 1 || JOG_MODE > 4) return shown;
   if (!JOG_STARTED) {
     qint32 speed = RoundHalfEven(Val(speedText));

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "machine/machine_io.h"
 #include "scripts/axis_diagnostics.h"
 #include "scripts/script_rig.h"
 #include "services/dialogs.h"
@@ -86,6 +87,23 @@ TEST_F(AxisDiag, FastReleaseSwitchesOffOnTheNextTickSlowReleaseAtOnce) {
   const qint32 slowStopped = count();
   runFor(300);
   EXPECT_EQ(count(), slowStopped) << "SLOW switches the motor off without a tick";
+}
+
+// A stop that only sets the axis's flag (a STOP on another screen) leaves the FAST jog
+// running; releasing the button must still switch the motor off on the next tick.
+TEST_F(AxisDiag, FastReleaseSwitchesOffAlsoWhileTheAxisIsStopped) {
+  AxisDiagnostics d(st);
+  d.Press(3);
+  d.Tick("5");
+  runFor(300);
+  Halt_All_Axes(st);
+  d.Tick("5");
+  d.Release(false);
+  d.Tick("5");
+  runFor(300);
+  const qint32 stopped = count();
+  runFor(300);
+  EXPECT_EQ(count(), stopped);
 }
 
 TEST_F(AxisDiag, EmergencyStopEndsAHeldJogAndTheNextPressJogsAgain) {
