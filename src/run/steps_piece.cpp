@@ -342,13 +342,10 @@ void Step_Drill(RunTick& tick, int rail) {
       }
     for (int k : {rail, o})
       if (code(k) == 1) run.RAIL_STEP[size_t(k)] = STEP_EARLY_DRILL;
-    if (code(o) == 1) return;
+    // The stroke drilled the hole of a rail still at this step too: it goes on to its cut or
+    // its next hole now, or it would drill the same hole again alone on the next pass.
     for (int k : {rail, o})
-      if (run.RAIL_STEP[size_t(k)] == STEP_WAIT_LOAD ||
-          run.RAIL_STEP[size_t(k)] == STEP_EARLY_DRILL)
-        return;
-    for (int k : {rail, o})
-      if (code(k) == 2) {
+      if (code(k) == 2 && run.RAIL_STEP[size_t(k)] == STEP_DRILL) {
         code(k) = 0;
         toCutPosition(st, k);
       }

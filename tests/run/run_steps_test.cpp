@@ -206,7 +206,8 @@ TEST_F(RunSteps, DrillingFollowsTheDrillTableIncludingDuringLoading) {
 
 // On a two-rail machine rail 1 drills the first hole of its next piece while loading, and
 // rail 2 waits at a hole of its own: one stroke of the drill serves both, and rail 1 goes on
-// with its load (trim target, trim move), not to a cut from the last stock's position.
+// with its load (trim target, trim move), not to a cut from the last stock's position. Rail 2
+// goes on to its cut: its hole was drilled by that stroke (it drilled it a second time alone).
 TEST_F(RunSteps, AHoleDrilledDuringLoadingWithTheOtherRailStillTrimsTheStock) {
   setUpRun(2, 1, 0);
   script("DRILLTWO.scr", {"DELAY SEC: 0.1"});
@@ -223,7 +224,8 @@ TEST_F(RunSteps, AHoleDrilledDuringLoadingWithTheOtherRailStillTrimsTheStock) {
   tick();
   QStringList trace;
   for (const QString& line : runTrace())
-    if (line.startsWith("DRILLTWO") || line.startsWith("LOAD MOVE") || line.startsWith("P4"))
+    if (line.startsWith("DRILLTWO") || line.startsWith("drill") || line.startsWith("LOAD MOVE") ||
+        line.startsWith("P4"))
       trace << line;
   EXPECT_EQ(trace, (QStringList{"DRILLTWO.scr", "LOAD MOVE 0 -143"}))
       << runTrace().join("|").toStdString();
@@ -231,3 +233,4 @@ TEST_F(RunSteps, AHoleDrilledDuringLoadingWithTheOtherRailStillTrimsTheStock) {
   EXPECT_EQ(st.machine.AXIS_TARGET[0], 143.0f) << "the trim target of the 144 in. stock";
   EXPECT_EQ(st.run.RAIL_STEP[1], STEP_CUT_POSITION);
 }
+
