@@ -293,7 +293,9 @@ void Book_Other_Rail(RunTick& tick, int rail, bool afterTrim) {
   tick.end();
 
   if (step != STEP_CUT) {
-    // The stroke made the other rail's trim.
+    // The stroke made the other rail's trim. A rail off line elsewhere in its piece (a stop,
+    // an aborted script) had nothing at the saw: its target and step stay as they are.
+    if (step != STEP_TRIM_CUT) return;
     st.machine.AXIS_TARGET[oi] -= kerf;
     run.RAIL_STEP[oi] = STEP_NEXT_PART;
     return;
@@ -304,7 +306,7 @@ void Book_Other_Rail(RunTick& tick, int rail, bool afterTrim) {
   if (st.files.exists(QStringLiteral("TAG_AT_SAW.txt"))) Print_Piece_Tag(tick, o);
   if (!lastPiece(ow)) {
     tick.trace(afterTrim ? QStringLiteral("Z4") : QStringLiteral("S8"));
-    book(tick, Piece_Booking(st, o, !afterTrim));
+    book(tick, Piece_Booking(st, o, true));
     run.RUN_ADVANCING = -1;
     SSCommand6_Click(st, o);
     st.machine.AXIS_HALT[oi] = 0;
@@ -317,7 +319,7 @@ void Book_Other_Rail(RunTick& tick, int rail, bool afterTrim) {
   // The other rail's last piece: its record keeps the yield from before the filing.
   {
     Hold_Drop_Notice hold(st);
-    CutBooking cut = Piece_Booking(st, o, !afterTrim);
+    CutBooking cut = Piece_Booking(st, o, true);
     fileDrop(st, o);
     if (run.DROP_STORED == -1) filedYield(st, o);
     cut.patternEnd = true;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "machine/moves.h"
 #include "run/auto_run_rig.h"
 
 namespace {
@@ -234,3 +235,45 @@ TEST_F(RunSteps, AHoleDrilledDuringLoadingWithTheOtherRailStillTrimsTheStock) {
   EXPECT_EQ(st.run.RAIL_STEP[1], STEP_CUT_POSITION);
 }
 
+// Rail 1 trims its stock with one saw stroke while rail 2 stands elsewhere. On line at its cut,
+// rail 2's piece is cut by the stroke and booked in the list and in the production records
+// (it had no record). Off line in the middle of its piece, rail 2 had nothing at the saw: its
+// step and target stay (it was booked as trimmed and went to its next piece a kerf short).
+TEST_F(RunSteps, TheOtherRailAtATrimStroke) {
+  struct Case {
+    qint16 step;
+    qint16 online;
+    qint16 stepAfter;
+    float targetAfter;
+    QStringList records;
+  } cases[] = {{STEP_CUT, -1, STEP_NEXT_PART, 79.875f, {"50 B3"}},
+               {STEP_CUT_POSITION, 0, STEP_CUT_POSITION, 80, {}},
+               {STEP_WAIT_LOAD, 0, STEP_WAIT_LOAD, 80, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    StepsRig f;
+    f.setUpRun(2, 1, 0);
+    writePlan(f.st, "FINAL_LIST0", {{1, 40, 1, "B1"}});
+    writePlan(f.st, "FINAL_LIST1", {{1, 50, 1, "B3"}, {1, 30, 1, "B4"}});
+    f.writeList({{"P1", 40, "B1"}, {"P1", 50, "B3"}, {"P1", 30, "B4"}});
+    showPlan(f.st, 0, {"144"});
+    showPlan(f.st, 1, {"144"});
+    f.startRun(2);
+    f.st.run.RAIL_STEP[0] = STEP_TRIM_CUT;
+    f.st.machine.AXIS_TARGET[0] = 143;
+    Load_Machine(f.st, 80, 1);  // rail 2 stands clear of the saw
+    Delay(f.st.clock(), 10);
+    f.st.run.RAIL_STEP[1] = c.step;
+    f.st.run.RAIL_ONLINE[1] = c.online;
+    f.st.machine.AXIS_TARGET[1] = 80;
+    f.tick();
+    EXPECT_EQ(f.st.run.RAIL_STEP[0], STEP_NEXT_PART);
+    EXPECT_EQ(f.st.run.RAIL_STEP[1], c.stepAfter);
+    EXPECT_FLOAT_EQ(f.st.machine.AXIS_TARGET[1], c.targetAfter);
+    EXPECT_EQ(f.texts("cutlist.mdb", "SELECT sum(QTY_CUT) FROM JOB1"),
+              QStringList{c.records.isEmpty() ? "0" : "1"});
+    EXPECT_EQ(f.texts("VRO_REPORT.MDB",
+                      "SELECT LENGTH, BIN_INFO FROM \"P1~WHITE\" WHERE BATCH = 0 ORDER BY rowid"),
+              c.records);
+  }
+}
