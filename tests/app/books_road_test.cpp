@@ -8,6 +8,7 @@
 #include <map>
 
 #include "app/main_menu.h"
+#include "app/road_steps.h"
 #include "app/startup.h"
 #include "app/wiring.h"
 #include "common/demo_station.h"
@@ -201,29 +202,12 @@ TEST_F(BooksRoad, AStopAndANewStartOfTheProgramMidListLoseAndDoubleNoPiece) {
 TEST_F(BooksRoad, StockAndDropsPlannedFromTheRacksLeaveTheRacksAndTheNewDropsAreFiled) {
   ASSERT_NO_FATAL_FAILURE(start());
   Station& st = *t;
-  st.shell.params.DROP_TRACKING = -1;
   st.shell.params.OPTIMIZE = -1;
-  {
-    QString name = "RACK1";
-    QList<NewSlot> rackSlots;
-    for (int s = 1; s <= 30; ++s) rackSlots << NewSlot{1, qint16(s)};
-    ASSERT_EQ(Create_Rack_With_Slots(st, name, rackSlots, "ALL"), "RACK1");
-    name = "STOCK";
-    ASSERT_EQ(Create_DROPBIN(st, name), "STOCK");
-    Database db;
-    ASSERT_TRUE(openDropBinsDatabase(st, db));
-    ASSERT_TRUE(db.exec("UPDATE RACK1 SET Min_Size = 12, Max_Size = 288, Preference = 1"));
-    int slot = 0;
-    for (const auto& [part, finish, length] : {std::tuple{"SASH-100", "WHITE", 144},
-                                               {"SASH-100", "TAN", 144},
-                                               {"FRAME-200", "WHITE", 192},
-                                               {"FRAME-200", "TAN", 192},
-                                               {"MULLION-50", "WHITE", 144}})
-      ASSERT_TRUE(
-          db.exec("UPDATE STOCK SET NAME = ?, FINISH = ?, QTY = 50, LENGTH = ? "
-                  "WHERE rowid = ?",
-                  {part, finish, length, ++slot}));
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeDropAndStockRacks(st, {{"SASH-100", "WHITE", 144},
+                                                     {"SASH-100", "TAN", 144},
+                                                     {"FRAME-200", "WHITE", 192},
+                                                     {"FRAME-200", "TAN", 192},
+                                                     {"MULLION-50", "WHITE", 144}}));
   // Drops as "part finish length", lengths to the tenth as the records show them.
   const auto drop = [](const QString& part, const QString& finish, double length) {
     return part + ' ' + finish + ' ' + QString::number(std::round(length * 10) / 10, 'f', 1);

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "app/main_menu.h"
+#include "app/road_steps.h"
 #include "app/startup.h"
 #include "app/wiring.h"
 #include "common/demo_station.h"
@@ -84,24 +85,6 @@ TEST_F(DemoRoad, AnOrderFileBecomesAPlanOnTheRail) {
 
 }  // namespace
 
-namespace {
-
-template <typename W>
-W* child(QWidget* in, const QString& name) {
-  W* w = in ? in->findChild<W*>(name) : nullptr;
-  EXPECT_TRUE(w) << name.toStdString();
-  return w;
-}
-
-void click(QWidget* in, const QString& button) {
-  auto* b = child<QPushButton>(in, button);
-  ASSERT_TRUE(b);
-  ASSERT_TRUE(b->isVisible() && b->isEnabled()) << button.toStdString();
-  QTest::mouseClick(b, Qt::LeftButton);
-}
-
-}  // namespace
-
 // The whole road on the demo station, through the program's own screens, as an operator takes
 // it: the program starts and homes, OPTIMIZER, MERGE CUTLIST, the orders folder, Select All,
 // GO on the new list, SELECT PART, then ON LINE runs the plan on the simulated machine. Every
@@ -127,13 +110,7 @@ TEST_F(DemoRoad, FromTheMainMenuToTagsAndRecords) {
 
   // The import opens in the station folder: into orders, and every order file.
   QWidget* import = OpenWindow("Frm_FILELIST");
-  ASSERT_TRUE(import);
-  auto* folders = child<QListWidget>(import, "Dir1");
-  const auto orders = folders->findItems("orders", Qt::MatchExactly);
-  ASSERT_EQ(orders.size(), 1);
-  const QPoint at = folders->visualItemRect(orders[0]).center();
-  QTest::mouseClick(folders->viewport(), Qt::LeftButton, {}, at);
-  QTest::mouseDClick(folders->viewport(), Qt::LeftButton, {}, at);
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersFolder(import));
   EXPECT_EQ(child<QListWidget>(import, "File1")->count(), 2);
   click(import, "cmdSelectAll");
 

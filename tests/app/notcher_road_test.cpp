@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "app/main_menu.h"
+#include "app/road_steps.h"
 #include "app/startup.h"
 #include "app/wiring.h"
 #include "common/demo_station.h"
@@ -22,18 +23,11 @@ namespace {
 struct NotcherRoad : DemoStationTest {
   void SetUp() override {
     DemoStationTest::SetUp();
-    QByteArray record = t.read("kelvane.fle");
-    ASSERT_EQ(record.size(), 40);
-    auto put16 = [&](int at, qint16 v) {
-      record[at] = char(v & 0xff);
-      record[at + 1] = char((v >> 8) & 0xff);
-    };
-    put16(4, 0);   // DUAL
-    put16(10, 1);  // Max_Axis
-    put16(12, 0);  // Pusher
-    put16(14, 1);  // Fabricate: notcher
-    put16(16, 1);  // AUTOMATIC
-    t.write("kelvane.fle", record);
+    ASSERT_NO_FATAL_FAILURE(SetMachineRecordWords(t, {{4, 0} /* DUAL */,
+                                                      {10, 1} /* Max_Axis */,
+                                                      {12, 0} /* Pusher */,
+                                                      {14, 1} /* Fabricate: notcher */,
+                                                      {16, 1} /* AUTOMATIC */}));
     QByteArray axes = t.read("ini/vro2.ini");
     axes.replace(", 1000 , 10 , 150 ,", ", 1000 , 0 , 140 ,");
     t.write("ini/vro2.ini", axes);

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "app/main_menu.h"
+#include "app/road_steps.h"
 #include "app/startup.h"
 #include "app/wiring.h"
 #include "common/demo_station.h"
@@ -27,23 +28,6 @@
 
 namespace {
 
-template <typename W>
-W* child(QWidget* in, const QString& name) {
-  W* w = in ? in->findChild<W*>(name) : nullptr;
-  EXPECT_TRUE(w) << name.toStdString();
-  return w;
-}
-
-void click(QPushButton* b) {
-  ASSERT_TRUE(b);
-  ASSERT_TRUE(b->isVisible() && b->isEnabled()) << b->objectName().toStdString();
-  QTest::mouseClick(b, Qt::LeftButton);
-}
-
-void click(QWidget* in, const QString& button) {
-  click(child<QPushButton>(in, button));
-}
-
 // The demo station made over into a two-rail machine as a plant sets one up: the machine
 // record says DUAL with two axes and no pusher, the simulated machine has the second rail, and
 // the second rail has its own move script (its axis is "AXIS 2" of the station's I/O map).
@@ -59,17 +43,10 @@ struct RoadCase {
 struct TwoRailRoad : DemoStationTest, ::testing::WithParamInterface<RoadCase> {
   void SetUp() override {
     DemoStationTest::SetUp();
-    QByteArray record = t.read("kelvane.fle");
-    ASSERT_EQ(record.size(), 40);
-    auto put16 = [&](int at, qint16 v) {
-      record[at] = char(v & 0xff);
-      record[at + 1] = char((v >> 8) & 0xff);
-    };
-    put16(4, 1);   // DUAL
-    put16(10, 2);  // Max_Axis
-    put16(12, 0);  // Pusher
-    put16(16, 1);  // AUTOMATIC
-    t.write("kelvane.fle", record);
+    ASSERT_NO_FATAL_FAILURE(SetMachineRecordWords(t, {{4, 1} /* DUAL */,
+                                                      {10, 2} /* Max_Axis */,
+                                                      {12, 0} /* Pusher */,
+                                                      {16, 1} /* AUTOMATIC */}));
     // Rails long enough for the 192 in. stock of the demo's frames, their positions from 0.
     QByteArray sim = t.read("machine.sim");
     sim.replace("axis 0 travel 142000", "axis 0 travel 250000");
@@ -151,13 +128,7 @@ TEST_P(TwoRailRoad, EachRailCutsItsOwnPartToTheEnd) {
   ASSERT_TRUE(screen);
   click(screen, "sscmdMERGE");
   QWidget* import = OpenWindow("Frm_FILELIST");
-  ASSERT_TRUE(import);
-  auto* folders = child<QListWidget>(import, "Dir1");
-  const auto orders = folders->findItems("orders", Qt::MatchExactly);
-  ASSERT_EQ(orders.size(), 1);
-  const QPoint at = folders->visualItemRect(orders[0]).center();
-  QTest::mouseClick(folders->viewport(), Qt::LeftButton, {}, at);
-  QTest::mouseDClick(folders->viewport(), Qt::LeftButton, {}, at);
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersFolder(import));
   auto* files = child<QListWidget>(import, "File1");
   const auto first = files->findItems("ORDER1001.csv", Qt::MatchExactly);
   ASSERT_EQ(first.size(), 1);
@@ -344,25 +315,10 @@ struct TwoRailList : TwoRailRoad {
   // length.
   void racks() {
     Station& st = *t;
-    st.shell.params.DROP_TRACKING = -1;
-    QString name = "RACK1";
-    QList<NewSlot> rackSlots;
-    for (int s = 1; s <= 30; ++s) rackSlots << NewSlot{1, qint16(s)};
-    ASSERT_EQ(Create_Rack_With_Slots(st, name, rackSlots, "ALL"), "RACK1");
-    name = "STOCK";
-    ASSERT_EQ(Create_DROPBIN(st, name), "STOCK");
-    Database db;
-    ASSERT_TRUE(openDropBinsDatabase(st, db));
-    ASSERT_TRUE(db.exec("UPDATE RACK1 SET Min_Size = 12, Max_Size = 288, Preference = 1"));
-    int slot = 0;
-    for (const auto& [part, finish, length] : {std::tuple{"SASH-100", "WHITE", 144},
-                                               {"FRAME-200", "WHITE", 192},
-                                               {"FRAME-200", "TAN", 192},
-                                               {"MULLION-50", "WHITE", 144}})
-      ASSERT_TRUE(
-          db.exec("UPDATE STOCK SET NAME = ?, FINISH = ?, QTY = 50, LENGTH = ? "
-                  "WHERE rowid = ?",
-                  {part, finish, length, ++slot}));
+    ASSERT_NO_FATAL_FAILURE(MakeDropAndStockRacks(st, {{"SASH-100", "WHITE", 144},
+                                                       {"FRAME-200", "WHITE", 192},
+                                                       {"FRAME-200", "TAN", 192},
+                                                       {"MULLION-50", "WHITE", 144}}));
   }
 };
 
