@@ -434,12 +434,8 @@ SerialMove::Next SerialMove::endCheck() {
     if (diff <= limit) return Next::Finish;
     const double distance = std::round(inches(diff) * 1000) / 1000;
     const QString text = SingleText(float(distance));
-    if (distance >= 1) {
-      Write_Motion_Log(st_, (high ? QStringLiteral("Unable to Complete 2 - Dist = ")
-                                  : QStringLiteral("Unable to Complete 3 - Dist = ")) +
-                                Format(distance, QStringLiteral("#.###")));
-      return Next::Finish;
-    }
+    // A miss of an inch or more is no more in position than a smaller one: ended as done,
+    // the saw would cut the piece at whatever length the carriage stopped.
     if (high)
       return positionError(QStringLiteral("Unable to Complete 2 - Dist = "),
                            QStringLiteral("Unable to Complete Move!\nDIST. AWAY  ") + text +

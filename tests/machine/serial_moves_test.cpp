@@ -7,6 +7,7 @@
 #include "machine/serial_moves.h"
 #include "services/screen_names.h"
 #include "services/text.h"
+#include "shell/builds.h"
 
 namespace {
 
@@ -128,6 +129,24 @@ TEST_F(SerialMoves, AxisThatCannotArriveGivesThePositionError) {
   MOVE_AXIS(st, target, 0, 1, 2);
   EXPECT_TRUE(motionLog().contains("Load Machine Send Move - Dist = -90000.  ,False"));
   EXPECT_TRUE(motionLog().contains("Load Machine Send Move - Dist = -90000.  ,True"));
+}
+
+TEST_F(SerialMoves, EndCheckThatMissesByAnInchOrMoreIsAPositionError) {
+  // On this build the watch takes any sample as done, so the end check alone sees the
+  // carriage held 50 inches short of its target.
+  st.shell.machineRecord.Machine_TYPE = 0;
+  st.shell.machineRecord.Mfg_Number = Build::Site10;
+  st.shell.params.MAT_TOLERANCE[0] = 0.25f;
+  net->machine().jam(0, 40000);
+  float target = 100.0f;
+  t.dialogs->expect("Unable to Complete Move!\nDIST. AWAY  50", msgbox::Cancel);
+  NMC_AXIS_MOVE(st, 0, target, 0);
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 1) << "the caller must not cut at this position";
+  ASSERT_FALSE(t.dialogs->seen().empty());
+  EXPECT_EQ(t.dialogs->seen().back().title, "POSITION ERROR");
+  EXPECT_TRUE(motionLog().contains("Unable to Complete 2 - Dist = 50."))
+      << motionLog().toStdString();
+  EXPECT_FALSE(motionLog().contains("Target_Pos")) << "no summary of a move that failed";
 }
 
 TEST_F(SerialMoves, LengthErrorsFlagTheMovedAxisAndMovesGateOnIt) {
