@@ -115,6 +115,21 @@ bool HomeVelocitySet(Station& st, qint16 a) {
   return false;
 }
 
+// A board that is not there leaves the bus floating: its status reads 0xFF, the stop bit
+// among the others, and its position never changes, so a homing would pass at once without
+// the axis having moved. A board running a homing has its motor on and never reads so; the
+// read is tried twice. A missing board stops its axis and fails the homing.
+bool BoardAnswers(Station& st, int board) {
+  if (isa_host::ReadStatus(st, board) != 0xFF || isa_host::ReadStatus(st, board) != 0xFF)
+    return true;
+  Axis_Off(st, qint16(board));
+  st.machine.AXIS_HALT[size_t(board)] = 1;
+  st.machine.MACHINE_HOMED = 0;
+  MsgBox(st.dialogs(), QStringLiteral("Error reading I/O on DRIVE") + QString::number(board + 1) +
+                           QStringLiteral("."));
+  return false;
+}
+
 }  // namespace
 
 quint8 Home_Direction(qint16 axisDirection) {
@@ -154,6 +169,7 @@ bool Homing_Wait(Station& st) {
     double previous = NAN;
     int unchanged = 0;
     for (;;) {
+      if (!BoardAnswers(st, int(cur))) return false;
       m.AXIS_STOPPED = (isa_host::ReadStatus(st, int(cur)) & isa::StatusPositionError) ? 1 : 0;
       const double percent = 100 *
                              (Read_ENCODER(st, qint16(cur)).value_or(0) / double(p.STEPINCH[cur])) /
@@ -326,6 +342,10 @@ void Home_DUAL_Axis(Station& st) {
     for (int b = 0; b < boards; ++b) isa_host::SendHomingMove(st, b, direction[size_t(b)]);
     bool settled = true;
     for (int b = 0; b < boards; ++b) {
+      if (!BoardAnswers(st, b)) {
+        for (qint16 other = 0; other < boards; ++other) Axis_Off(st, other);
+        return;
+      }
       const qint64 until = st.clock().elapsedMs() + kHomeNoChangeMs;
       while (!(isa_host::ReadStatus(st, b) & isa::StatusPositionError)) {
         if (st.clock().elapsedMs() >= until) {

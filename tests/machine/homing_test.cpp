@@ -95,6 +95,34 @@ TEST_F(IsaHoming, OtherControllerTypesAndDualHoming) {
   }
 }
 
+TEST_F(IsaHoming, MissingBoardFailsTheHoming) {
+  // A board that is not there answers the floating bus: every status bit reads set,
+  // the stop bit among them, and the position never changes.
+  struct Case {
+    bool dual;
+    int board;
+    const char* message;
+  } cases[] = {{false, 0, "Error reading I/O on DRIVE1."},
+               {true, 1, "Error reading I/O on DRIVE2."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dual ? "dual homing" : "one axis");
+    isa(2);
+    boards().setBoardPresent(c.board, false);
+    st.machine.MACHINE_HOMED = -1;
+    st.machine.AXIS_HALT = {};
+    t.dialogs->expect(c.message, msgbox::Ok);
+    if (c.dual)
+      Home_DUAL_Axis(st);
+    else
+      Home_Axis(st, 0);
+    EXPECT_EQ(st.machine.MACHINE_HOMED, 0);
+    EXPECT_EQ(st.machine.AXIS_HALT[size_t(c.board)], 1);
+    ASSERT_FALSE(t.dialogs->seen().empty());
+    EXPECT_EQ(t.dialogs->seen().back().text, c.message);
+    EXPECT_FALSE(OPTMSG_Loaded(st));
+  }
+}
+
 TEST_F(IsaHoming, JogRunsUntilTheMotorIsSwitchedOff) {
   qint32 speed = 150;
   Jog_Axis(st, 0, 1, speed);
