@@ -77,7 +77,7 @@ bool WaitStill(Station& st, qint16 axis, double seconds) {
 
 // The emergency-stop dialogue of a move: true once the stop is released and the operator
 // asked to go on; false on Cancel (the move has failed).
-bool EstopDialogue(Station& st, qint16 axis) {
+bool EstopDialogue(Station& st) {
   for (;;) {
     if (MsgBox(st.dialogs(), QStringLiteral("EMEGENCY STOP PRESSED"), msgbox::RetryCancel,
                QStringLiteral("E-STOP PRESSED")) != msgbox::Retry) {
@@ -152,7 +152,7 @@ class SerialMove {
     Read_Inputs(st_);
     if (!CHECK_FAULT(st_)) return true;
     NMC_AXIS_OFF(st_, axis_);
-    return EstopDialogue(st_, axis_);
+    return EstopDialogue(st_);
   }
   bool loadMove() const { return mode_ == 2; }
   bool motionTesting() const { return st_.machine.motion.MOTION_TESTING != 0; }
@@ -319,7 +319,7 @@ SerialMove::Next SerialMove::watch() {
     // is an input of the I/O module, and the trajectory runs on until something stops it.
     if (CHECK_FAULT(st_)) {
       NMC_AXIS_OFF(st_, axis_);
-      return EstopDialogue(st_, axis_) ? Next::Send : Next::Stop;
+      return EstopDialogue(st_) ? Next::Send : Next::Stop;
     }
     Settle(j, samples_, still);
     if (taken > 1 && now != samples_.ago(1)) moved = true;
@@ -331,7 +331,7 @@ SerialMove::Next SerialMove::watch() {
         Read_Inputs(st_);
         if (CHECK_FAULT(st_)) {
           NMC_AXIS_OFF(st_, axis_);
-          return EstopDialogue(st_, axis_) ? Next::Send : Next::Stop;
+          return EstopDialogue(st_) ? Next::Send : Next::Stop;
         }
         if (st_.files.exists(QStringLiteral("catastrophe.txt")))
           MsgBox(st_.dialogs(), QStringLiteral("SENDING CRUSH -") +
@@ -350,7 +350,7 @@ SerialMove::Next SerialMove::watch() {
       Read_Inputs(st_);
       if (CHECK_FAULT(st_)) {
         NMC_AXIS_OFF(st_, axis_);
-        return EstopDialogue(st_, axis_) ? Next::Send : Next::Stop;
+        return EstopDialogue(st_) ? Next::Send : Next::Stop;
       }
       if (loadMove() && !resent_) {
         resent_ = true;
@@ -429,7 +429,7 @@ SerialMove::Next SerialMove::endCheck() {
       stop = stop || estop || diff < 21 || now == samples.ago(80);
     }
     if (!stop) continue;
-    if (estop) return EstopDialogue(st_, axis_) ? Next::Send : Next::Stop;
+    if (estop) return EstopDialogue(st_) ? Next::Send : Next::Stop;
     const qint64 limit = high ? 25 : 20;
     if (diff <= limit) return Next::Finish;
     const double distance = std::round(inches(diff) * 1000) / 1000;
