@@ -27,8 +27,13 @@ PasskeyAccept Accept_Passkey(Station& st, const QString& oldEntry, const QString
   if (value < -32768.5 || value > 32767.5) return PasskeyAccept::OutOfRange;
   const qint32 whole = RoundHalfEven(value);
   if (whole < -32768 || whole > 32767) return PasskeyAccept::OutOfRange;
+  const qint16 old = st.shell.params.USER_PASSKEY;
   st.shell.params.USER_PASSKEY = qint16(whole);
-  Update_defaults(st);
+  if (!Update_defaults(st)) {
+    // The new passkey would hold only until the next start: the old one stays in force.
+    st.shell.params.USER_PASSKEY = old;
+    return PasskeyAccept::NotSaved;
+  }
   return PasskeyAccept::Changed;
 }
 
@@ -160,6 +165,7 @@ void frmPASSKEY::SSCommand2_Click() {
              QStringLiteral("PASSWORD CHANGE VERIFICATION"));
       break;
     case PasskeyAccept::NotChanged:
+    case PasskeyAccept::NotSaved:
       MsgBox(st_.dialogs(), QStringLiteral("PASSKEY HAS NOT BEEN CHANGED"), msgbox::OkOnly,
              QStringLiteral("PASSWORD CHANGE FAILED"));
       break;

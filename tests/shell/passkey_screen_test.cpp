@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -113,6 +114,24 @@ TEST_F(PasskeyScreen, AcceptWithoutANewPasskeyOrOneTooLarge) {
   screen->txtPKEY6->clear();
   screen->SSCommand2->click();
   EXPECT_EQ(t->shell.params.USER_PASSKEY, 1200);
+  EXPECT_TRUE(setupMenu.isEnabled());
+}
+
+// A passkey that cannot be written (here a folder stands in place of vro2.ini) is not reported
+// as changed: it held only until the next start, while the operator believed it kept.
+TEST_F(PasskeyScreen, AcceptThatCannotSaveKeepsTheOldPasskey) {
+  ASSERT_TRUE(QDir(t.dir.path()).mkpath("vro2.ini"));
+  expectOld("1200");
+  expectNew("4321", "4321");
+  t.dialogs->expect("PRESS ACCEPT TO CHANGE!", msgbox::Ok);
+  screen->SSCommand1->click();
+  t.dialogs->expect("UNABLE TO SAVE vro2.ini", msgbox::Ok)
+      .expect("PASSKEY HAS NOT BEEN CHANGED", msgbox::Ok);
+  screen->SSCommand2->click();
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_EQ(t->shell.params.USER_PASSKEY, 1200);
+  EXPECT_TRUE(Passkey_Proven(*t, "1200"));
+  EXPECT_FALSE(Passkey_Proven(*t, "4321"));
   EXPECT_TRUE(setupMenu.isEnabled());
 }
 
