@@ -173,4 +173,27 @@ TEST_F(StockStudy, OnePatternOrNoPairsLeaveThePairValuesAtZero) {
   }
 }
 
+// A length the pieces do not fit fails its run: the study scores nothing from the result files an
+// earlier run left, tries no pair and records an empty result.
+TEST_F(StockStudy, AFailedRunScoresNothingFromAnEarlierResult) {
+  t.write("lenfit.cut", "1\r\n3\\189.5\\1\\1\\1\\\r\nEND OF RUN\\\r\n");
+  t.write("lenfit.yld", "0.95\r\n");
+  st.cutlists.DUAL_MIN_LENGTH = 190;
+  st.cutlists.DUAL_MAX_LENGTH = 191;
+  railPieces(0, {{195, 1}, {40, 5}});
+  t.dialogs->expect("OUT OF STOCK", msgbox::Ok);
+  SSCommand5_Click(st, 0);
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_EQ(lines("YIELD_REPORT.DAT"),
+            QStringList{"Date,Time,NAME,Mill LENGTH,YIELD,PIECES,LOADS,"});
+  const QStringList s = lines("YIELD_REPORT_SUM.DAT").value(0).split(',');
+  ASSERT_EQ(s.size(), 11);
+  EXPECT_EQ(s[5], "0");
+  EXPECT_EQ(s[8], "0");
+  EXPECT_EQ(s[9], "0");
+  const auto rows = studyRows();
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows[0]["LENGTH1_DATA"].toString(), "0 / 0");
+}
+
 }  // namespace
