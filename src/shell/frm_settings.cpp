@@ -245,6 +245,10 @@ settings::settings(Station& st, QWidget* opener) : QWidget(nullptr), st_(st), op
   Text1 = valueBox(SSPanel2, QStringLiteral("Text1"));
   Text4 = valueBox(SSPanel2, QStringLiteral("Text4"));
   Text5 = valueBox(SSPanel2, QStringLiteral("Text5"));
+  // The calibrations 20-40 and 40-72 come only from the keypad behind their locks; typed
+  // straight into the box they would pass a closed lock.
+  Text4->setReadOnly(true);
+  Text5->setReadOnly(true);
   row(positions, 1, SSCommand3, Text2, lblunits[3]);
   row(positions, 2, SSCommand4, Text3, lblunits[4]);
   row(positions, 3, SSCommand5, Text1, nullptr);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -134,6 +136,26 @@ TEST_F(SettingsScreen, CalibrationLocksFollowThePasskeys) {
   t.dialogs->expect("ENTER NEW CALIBRATION VALUE.", msgbox::Cancel).expect("", msgbox::Ok, "590");
   screen->SSCommand11->click();
   EXPECT_EQ(screen->Text5->text(), "590.");
+}
+
+// The upper calibrations take a value only through their locks: typed straight into the box,
+// a value went past a closed lock and UPDATE stored it.
+TEST_F(SettingsScreen, TypingIntoALockedCalibrationChangesNothing) {
+  Parameters& p = t->shell.params;
+  p.USER_PASSKEY = 1200;  // the 20-40 and 40-72 locks stay closed
+  p.CALIBRATION_20_40 = 580;
+  p.CALIBRATION_40_72 = 590;
+  open();
+  for (QLineEdit* box : {screen->Text4, screen->Text5}) {
+    box->setFocus();
+    for (const char* key : {"1", "2"}) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_1 + (key[0] - '1'), Qt::NoModifier, key);
+      QCoreApplication::sendEvent(box, &press);
+    }
+  }
+  screen->SSCommand1->click();
+  EXPECT_FLOAT_EQ(p.CALIBRATION_20_40, 580);
+  EXPECT_FLOAT_EQ(p.CALIBRATION_40_72, 590);
 }
 
 TEST_F(SettingsScreen, ChangeAxisCyclesTheAxesOfADualMachine) {
