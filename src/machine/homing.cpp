@@ -115,6 +115,14 @@ bool HomeVelocitySet(Station& st, qint16 a) {
   return false;
 }
 
+// A drive that does not answer during a homing: its axis is stopped and the operator told
+// which drive it is.
+void DriveNotAnswering(Station& st, qint16 a) {
+  st.machine.AXIS_HALT[size_t(a)] = 1;
+  MsgBox(st.dialogs(), QStringLiteral("Error reading I/O on DRIVE") + QString::number(a + 1) +
+                           QStringLiteral("."));
+}
+
 // A board that is not there leaves the bus floating: its status reads 0xFF, the stop bit
 // among the others, and its position never changes, so a homing would pass at once without
 // the axis having moved. A board running a homing has its motor on and never reads so; the
@@ -123,10 +131,8 @@ bool BoardAnswers(Station& st, int board) {
   if (isa_host::ReadStatus(st, board) != 0xFF || isa_host::ReadStatus(st, board) != 0xFF)
     return true;
   Axis_Off(st, qint16(board));
-  st.machine.AXIS_HALT[size_t(board)] = 1;
   st.machine.MACHINE_HOMED = 0;
-  MsgBox(st.dialogs(), QStringLiteral("Error reading I/O on DRIVE") + QString::number(board + 1) +
-                           QStringLiteral("."));
+  DriveNotAnswering(st, qint16(board));
   return false;
 }
 
@@ -230,9 +236,7 @@ bool Homing_Wait(Station& st) {
       const std::optional<qint32> second = position(a);
       if (!first || !second) {
         for (qint16 b = 0; b < axes; ++b) Axis_Off(st, b);
-        st.machine.AXIS_HALT[size_t(a)] = 1;
-        MsgBox(st.dialogs(), QStringLiteral("Error reading I/O on DRIVE") + QString::number(a + 1) +
-                                 QStringLiteral("."));
+        DriveNotAnswering(st, a);
         return false;
       }
       equal = *second == *first ? equal + 1 : 0;

@@ -76,16 +76,8 @@ Limit ShortMoveLimits(Station& st, float& p, qint16 a, const LimitTexts& texts) 
   }
   st.machine.CURRENT_AXIS = a;
   const double c = (double(p) - par.MINDIM[i] - par.MAT_OFFSET[i]) * par.STEPINCH[i];
-  if (std::abs(c) > 140000 || p > par.MAXDIM[i]) {
-    if (p > par.MAXDIM[i] + par.EXTENSION_JIG_LENGTH) {
-      Exclamation(st, QStringLiteral("Length is too large!"));
-      st.machine.AXIS_HALT[i] = 1;
-      return Limit::Refused;
-    }
-    Exclamation(st, QStringLiteral("INSERT EXTENSION JIG"),
-                QStringLiteral("EXTENSION JIG REQUIRED"));
-    p -= par.EXTENSION_JIG_LENGTH;
-  }
+  if ((std::abs(c) > 140000 || p > par.MAXDIM[i]) && !Extension_Jig_Fits(st, p, a))
+    return Limit::Refused;
   const MACHINE_RECORD& rec = st.shell.machineRecord;
   if (rec.Fabricate == 1 && p < par.MINDIM[i] - par.EYE_TO_SAW[i]) {
     Exclamation(st, texts.fabTooSmall + SingleText(p));
@@ -264,6 +256,19 @@ bool QuickCheck(Station& st, qint16 a) {
   const double v = std::abs(double(Encoder(st, a))) / stepinch -
                    std::abs(double(st.machine.AXIS_TARGET[size_t(a)])) - p.MINDIM[size_t(a)];
   return v < 100 * double(p.MAT_TOLERANCE[size_t(a)]);
+}
+
+bool Extension_Jig_Fits(Station& st, float& position, qint16 a) {
+  const Parameters& p = st.shell.params;
+  const size_t i = size_t(a);
+  if (position > p.MAXDIM[i] + p.EXTENSION_JIG_LENGTH) {
+    Exclamation(st, QStringLiteral("Length is too large!"));
+    st.machine.AXIS_HALT[i] = 1;
+    return false;
+  }
+  Exclamation(st, QStringLiteral("INSERT EXTENSION JIG"), QStringLiteral("EXTENSION JIG REQUIRED"));
+  position -= p.EXTENSION_JIG_LENGTH;
+  return true;
 }
 
 float GET_POSITION(Station& st) {

@@ -28,6 +28,11 @@ void VErify_Move(Station& st, float& position, qint16 axis, qint16 direction);
 void Load_Machine(Station& st, float loadPosition, qint16 axis);
 // True when the axis counts as being at AXIS_TARGET.
 bool QuickCheck(Station& st, qint16 axis);
+// A target the rail's travel cannot take as it is: within the extension jig's reach the
+// operator is asked to insert the jig ("INSERT EXTENSION JIG") and `position` is shortened
+// by its length; beyond it the move is refused ("Length is too large!", the axis's stop flag
+// set) and false is returned.
+bool Extension_Jig_Fits(Station& st, float& position, qint16 axis);
 
 // The load position that Load_Machine moves to: below 10 inches MIN_CUT_LENGTH + 15,
 // above MAXDIM MAXDIM - 0.5 (MAXDIM itself for build code 10 or machine type 1).

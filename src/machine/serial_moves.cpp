@@ -560,17 +560,7 @@ void NMC_FAST_AXIS_MOVE(Station& st, qint16 axis, float& position) {
   }
   // Beyond MAXDIM as the move on the boards takes it: the carriage must not be sent past
   // the end of its travel into the far stop.
-  if (position > p.MAXDIM[i]) {
-    if (position - p.EXTENSION_JIG_LENGTH > p.MAXDIM[i]) {
-      MsgBox(st.dialogs(), QStringLiteral("Length is too large!"),
-             msgbox::OkOnly | msgbox::Exclamation);
-      st.machine.AXIS_HALT[i] = 1;
-      return;
-    }
-    MsgBox(st.dialogs(), QStringLiteral("INSERT EXTENSION JIG"),
-           msgbox::OkOnly | msgbox::Exclamation, QStringLiteral("EXTENSION JIG REQUIRED"));
-    position -= p.EXTENSION_JIG_LENGTH;
-  }
+  if (position > p.MAXDIM[i] && !Extension_Jig_Fits(st, position, axis)) return;
   if (Gated(st, axis)) return;
   // No trajectory while the emergency stop is pressed: the module would run it on, or
   // catch up with it once the stop is released.
