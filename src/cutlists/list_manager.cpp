@@ -57,8 +57,7 @@ int Operator_Level(Station& st) {
 
 bool Schedule_Station(Station& st) {
   if (st.shell.machineRecord.Mfg_Number != Build::Site25) return false;
-  const QString path = st.shell.params.NETWORK_PATH.toUpper();
-  return !path.startsWith(QStringLiteral("A:")) && !path.startsWith(QStringLiteral("D:"));
+  return !st.shell.params.ordersOnLocalDrive();
 }
 
 QStringList Offered_Lists(Station& st) {

@@ -29,11 +29,6 @@ struct MergeFault {
   QString text;
 };
 
-bool localPath(const QString& path) {
-  const QString upper = path.toUpper();
-  return upper.startsWith(QStringLiteral("A:")) || upper.startsWith(QStringLiteral("D:"));
-}
-
 void logFile(Station& st, const QString& what, const QString& path) {
   QFile log(st.files.path(QStringLiteral("MERGE.log")));
   if (!log.open(QIODevice::Append | QIODevice::Text)) return;
@@ -305,7 +300,7 @@ TakenFile nextOrderFile(Station& st, const OrderFiles& o, const QString& mask, c
 
 QString Order_Folder(Station& st) {
   const QString path = st.shell.params.NETWORK_PATH;
-  if (st.shell.NETWORK_DOWN != 0 || localPath(path)) {
+  if (st.shell.NETWORK_DOWN != 0 || st.shell.params.ordersOnLocalDrive()) {
     // A blank path, "NONE" or a relative one names no folder: it must not stand for the root
     // of the file system or for whatever folder the program was started in.
     if (trimBlanks(path).isEmpty() || trimBlanks(path).toUpper() == QStringLiteral("NONE"))
@@ -435,7 +430,7 @@ void MERGE_ORDER_FILES(Station& st) {
 }
 
 void UPDATE_ORDER_FILES(Station& st) {
-  if (localPath(st.shell.params.NETWORK_PATH)) return;
+  if (st.shell.params.ordersOnLocalDrive()) return;
   const auto orders = orderFiles(st);
   if (!orders) return;
   const OrderFormat& f = orders->format;

@@ -102,10 +102,8 @@ void PrintDesignedTags(Station& st, const PieceTagArgs& a) {
   }
   qint16 qty = qint16(copies);
   if (qty == 0) qty = 1;
-  // The order folder on a drive of this computer (a drive letter in either case, as the list
-  // manager and the order merge read it): no tags.
-  const QString path = st.shell.params.NETWORK_PATH.toUpper();
-  if (path.startsWith("D:") || path.startsWith("A:")) return;
+  // The order folder on a drive of this computer: no tags.
+  if (st.shell.params.ordersOnLocalDrive()) return;
 
   const int kind = RoundedCount(Val(Field(a.Remarks, 1, "|")));
   QString word;

@@ -140,4 +140,10 @@ struct Parameters {
 
   // UNIT_FACTOR to convert by: 1 where a damaged setting left it 0 or below.
   float unitFactor() const { return UNIT_FACTOR > 0 ? UNIT_FACTOR : 1.0f; }
+  // The order folder lies on a drive of this computer (A: or D:, written in either case),
+  // not on the server.
+  bool ordersOnLocalDrive() const {
+    const QString upper = NETWORK_PATH.toUpper();
+    return upper.startsWith(QStringLiteral("A:")) || upper.startsWith(QStringLiteral("D:"));
+  }
 };
