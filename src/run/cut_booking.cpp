@@ -367,7 +367,7 @@ bool PARTS_LEFT_TO_CUT(Station& st) {
   return q && q->next();
 }
 
-CutBooking Piece_Booking(Station& st, int rail, bool withRecord) {
+CutBooking Piece_Booking(Station& st, int rail) {
   const RailWork& w = st.run.rail[size_t(rail)];
   CutBooking cut;
   cut.rail = rail;
@@ -377,7 +377,7 @@ CutBooking Piece_Booking(Station& st, int rail, bool withRecord) {
   cut.finish = w.lst_FINISH.selected();
   cut.bin = w.lst_Tag_ID.selected();
   cut.qty0 = qint16(Val(w.lst_Qty.first()));
-  if (withRecord && st.shell.params.ENABLE_REPORTING != 0) {
+  if (st.shell.params.ENABLE_REPORTING != 0) {
     ReportRecord r;
     r.JOB_NAME = st.cutlists.JOB_NAME;
     r.NAME = cut.part;

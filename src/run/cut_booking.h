@@ -34,9 +34,9 @@ struct CutBooking {
   float yieldFraction = 0;
 };
 
-// The booking of a rail's current piece as its lists hold it; `withRecord` adds its row in the
-// part table (with reporting on).
-CutBooking Piece_Booking(Station& st, int rail, bool withRecord);
+// The booking of a rail's current piece as its lists hold it, with its row in the part table
+// when reporting is on.
+CutBooking Piece_Booking(Station& st, int rail);
 
 // Books one cut wholly or not at all: the cut-list rows, the record row and the counters
 // commit in one transaction over the list database with the records' databases attached, so

@@ -204,7 +204,7 @@ void labelPiece(Station& st) {
 // the piece's record. A failed record never holds the machine.
 void bookPiece(Station& st) {
   // The list row, the record and the counters of one cut commit together.
-  Book_Cut(st, Piece_Booking(st, 0, true));
+  Book_Cut(st, Piece_Booking(st, 0));
 }
 
 // The run's own press of next piece: it neither stops the saw nor the rail.
@@ -481,7 +481,7 @@ void NZT_PROCESS_ENGINE_OPT(Station& st) {
   // End of the stock: the drop is filed with the pattern's quantity, which the filing turns
   // into strokes of the stock multiple itself. The last piece's record keeps the yield from
   // before the filing.
-  const CutBooking lastCut = Piece_Booking(st, 0, true);
+  const CutBooking lastCut = Piece_Booking(st, 0);
   {
     Hold_Drop_Notice hold(st);
     run.DROP_STORED = Store_DROP(st, w.txtDROP, w.lst_Qty.first(), p.CUR_PART_NAME[0],
@@ -769,7 +769,7 @@ void ProcessEngineOPT_DualSAW(Station& st) {
       const double trimmedStock = stock - steps::displayLength(st, p.MAT_TRIM[0]);
       w.txtYIELD = run.DROP_STORED != 0 ? storedDropYield(st)
                                         : yieldText(trimmedStock - measuredDrop, trimmedStock);
-      bookLastPiece(st, Piece_Booking(st, 0, true));
+      bookLastPiece(st, Piece_Booking(st, 0));
     }
     // After the booking: an error picture of the script waits for the operator.
     READ_SCRIPT(st, QStringLiteral("SAW_OFF.SCR"), 0);

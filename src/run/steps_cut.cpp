@@ -210,7 +210,7 @@ void Step_Cut(RunTick& tick, int rail) {
 
   const int piece = w.LST_OPT.index + 1;
   if (!lastPiece(w)) {
-    book(tick, Piece_Booking(st, rail, true));
+    book(tick, Piece_Booking(st, rail));
     Write_Status_Log(st, QStringLiteral("3e-MOVE_TO_NEXT PIECE -") + QString::number(piece) +
                              QStringLiteral(" of ") + QString::number(w.LST_OPT.count()));
     st.machine.AXIS_TARGET[r] -= p.MAT_SAW_KERF[r];
@@ -234,7 +234,7 @@ void Step_Cut(RunTick& tick, int rail) {
       const float D = float(Val(w.txtDROP));
       if (S != 0) w.txtYIELD = Format((S - D) / S, QStringLiteral("00.0%"));
     }
-    CutBooking cut = Piece_Booking(st, rail, true);
+    CutBooking cut = Piece_Booking(st, rail);
     cut.patternEnd = true;
     cut.yieldFraction = yieldFraction(w);
     book(tick, cut);
@@ -306,7 +306,7 @@ void Book_Other_Rail(RunTick& tick, int rail, bool afterTrim) {
   if (st.files.exists(QStringLiteral("TAG_AT_SAW.txt"))) Print_Piece_Tag(tick, o);
   if (!lastPiece(ow)) {
     tick.trace(afterTrim ? QStringLiteral("Z4") : QStringLiteral("S8"));
-    book(tick, Piece_Booking(st, o, true));
+    book(tick, Piece_Booking(st, o));
     run.RUN_ADVANCING = -1;
     SSCommand6_Click(st, o);
     st.machine.AXIS_HALT[oi] = 0;
@@ -319,7 +319,7 @@ void Book_Other_Rail(RunTick& tick, int rail, bool afterTrim) {
   // The other rail's last piece: its record keeps the yield from before the filing.
   {
     Hold_Drop_Notice hold(st);
-    CutBooking cut = Piece_Booking(st, o, true);
+    CutBooking cut = Piece_Booking(st, o);
     fileDrop(st, o);
     if (run.DROP_STORED == -1) filedYield(st, o);
     cut.patternEnd = true;
