@@ -203,7 +203,20 @@ struct NotchRig : CycleRig {
   }
 };
 
-struct NotchCycle : ::testing::Test, NotchRig {};
+struct NotchCycle : ::testing::Test, NotchRig {
+  // GO_MANUAL_NOTCH with STOP pressed at the screen's first refresh, as the operator stops
+  // the cycle part way; true when the stop was pressed.
+  bool notchStoppedAtFirstRefresh() {
+    RecordingFrontScreen front(st);
+    bool stopped = false;
+    front.onRefresh = [&] {
+      if (!stopped) SSCommand7_Click(st);
+      stopped = true;
+    };
+    GO_MANUAL_NOTCH(st);
+    return stopped;
+  }
+};
 
 TEST_F(NotchCycle, DoesNotBeginWhileACycleRunsOrInDemonstrationMode) {
   struct Case {
@@ -307,14 +320,7 @@ TEST_F(NotchCycle, AStopDuringAPieceEndsTheLengthCycleUncounted) {
   script("move.scr", {"MOVE ABSOLUTE STOP TO VARIABLE: move_var1"});
   st.manual.head[0].Pos = "40";
   st.manual.head[0].Text7 = "3";
-  RecordingFrontScreen front(st);
-  bool stopped = false;
-  front.onRefresh = [&] {
-    if (!stopped) SSCommand7_Click(st);
-    stopped = true;
-  };
-  GO_MANUAL_NOTCH(st);
-  EXPECT_TRUE(stopped);
+  EXPECT_TRUE(notchStoppedAtFirstRefresh());
   EXPECT_EQ(scripts().filter("move.scr").size(), 1) << "no further piece";
   EXPECT_EQ(counters(), "0 0 0");
   EXPECT_EQ(st.manual.head[0].Text7, "3");
@@ -363,14 +369,7 @@ TEST_F(NotchCycle, AStopWhileANewBarIsHomedLeavesItToBeSquared) {
   st.manual.head[0].txtSTATUS = "30 / 10/";
   st.manual.head[0].Pos = "30";
   st.manual.head[0].Text7 = "1";
-  RecordingFrontScreen front(st);
-  bool stopped = false;
-  front.onRefresh = [&] {
-    if (!stopped) SSCommand7_Click(st);
-    stopped = true;
-  };
-  GO_MANUAL_NOTCH(st);
-  ASSERT_TRUE(stopped);
+  ASSERT_TRUE(notchStoppedAtFirstRefresh());
   EXPECT_TRUE(st.manual.New_Stick) << "the bar was not squared";
   EXPECT_EQ(counters(), "0 0 0");
 
