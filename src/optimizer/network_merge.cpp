@@ -489,12 +489,16 @@ void UPDATE_ORDER_FILES(Station& st) {
         if (row.REMARKS.isEmpty())
           row.REMARKS = QStringLiteral("99|") + reader.field(text, kBatch) + u'|';
       }
-      // The row of the line: the same part, order, bin, finish and length.
-      const QString order = trimBlanks(reader.field(text, kOrder).left(25));
-      const QString findBin = trimBlanks(reader.field(text, kBin));
+      // The row of the line: the same part, order, bin, finish and length. An order or bin
+      // that is empty (or has no field) was stored as a single blank, so both sides are
+      // compared without their blanks: the line must find the row the merge made of it, not
+      // add a second one beside it.
+      const QString order = trimBlanks(row.ORDER);
+      const QString findBin = trimBlanks(f.binSlots == 0 ? row.BIN_INFO : reader.field(text, kBin));
       const QVariant found =
-          db.scalar(QStringLiteral("SELECT rowid FROM %1 WHERE NAME = ? AND \"ORDER\" = ? AND "
-                                   "BIN_INFO = ? AND FINISH = ? AND ABS(LENGTH - ?) < 0.0005 "
+          db.scalar(QStringLiteral("SELECT rowid FROM %1 WHERE NAME = ? AND "
+                                   "TRIM(\"ORDER\", ' ') = ? AND TRIM(BIN_INFO, ' ') = ? AND "
+                                   "FINISH = ? AND ABS(LENGTH - ?) < 0.0005 "
                                    "ORDER BY rowid LIMIT 1")
                         .arg(t),
                     {kept[i].part, order, findBin, row.FINISH, double(row.LENGTH)});

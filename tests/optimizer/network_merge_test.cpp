@@ -197,6 +197,18 @@ TEST_F(NetworkMerge, UpdateFilesChangeTheirRowsOrAddNewOnes) {
   UPDATE_ORDER_FILES(st);
 }
 
+// Rows without an order or a bin were stored with a single blank there: an update line for
+// them changes them, and does not add a second row that would be cut as well.
+TEST_F(NetworkMerge, AnUpdateLineWithoutOrderOrBinChangesItsRow) {
+  order("JOB.dat", {"P2,red,30,1,,2,B1,r,5", "P3,red,40,2,ORD3,2,,r,5"});
+  MERGE_ORDER_FILES(st);
+  cut("JOB", 1);
+  order("JOB.upd", {"P2,red,30,5,,2,B1,r,5", "P3,red,40,6,ORD3,2,,r,5"});
+  UPDATE_ORDER_FILES(st);
+  EXPECT_EQ(list("JOB"), (QStringList{"P2|RED|30|0/5| |2|B1|5|r", "P3|RED|40|0/6|ORD3|2| |5|r"}));
+  EXPECT_TRUE(waiting().isEmpty());
+}
+
 // An update file finds the list that the order file of the same name made, whatever
 // characters the name holds that a list name cannot.
 TEST_F(NetworkMerge, AnUpdateFindsTheListItsOrderFileMade) {
