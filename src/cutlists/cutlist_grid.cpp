@@ -77,15 +77,22 @@ std::optional<QString> TDBGridS1_BeforeUpdate(Station& st, int gridColumn, const
   return cell;
 }
 
-bool copyLastCutlistRow(Station& st, const QString& list) {
+std::optional<qint64> copyLastCutlistRow(Station& st, const QString& list,
+                                         std::optional<qint64> lastRow) {
   Database db;
-  if (!db.open(cutlistDatabasePath(st), stationPathMapper(st))) return false;
+  if (!db.open(cutlistDatabasePath(st), stationPathMapper(st))) return std::nullopt;
   const QString t = quoteIdentifier(list);
-  return db.exec(QStringLiteral("INSERT INTO %1 (NAME, FINISH, LENGTH, QTY, BIN_INFO, \"ORDER\", "
-                                "MACHINE, REMARKS) SELECT NAME, FINISH, LENGTH, QTY, "
-                                "TRIM(BIN_INFO), \"ORDER\", MACHINE, REMARKS FROM %1 "
-                                "ORDER BY rowid DESC LIMIT 1")
-                     .arg(t));
+  const QString which = lastRow ? QStringLiteral("WHERE rowid = ?") : QString();
+  const QVariantList values = lastRow ? QVariantList{*lastRow} : QVariantList{};
+  if (!db.exec(QStringLiteral("INSERT INTO %1 (NAME, FINISH, LENGTH, QTY, BIN_INFO, \"ORDER\", "
+                              "MACHINE, REMARKS) SELECT NAME, FINISH, LENGTH, QTY, "
+                              "TRIM(BIN_INFO), \"ORDER\", MACHINE, REMARKS FROM %1 %2 "
+                              "ORDER BY rowid DESC LIMIT 1")
+                   .arg(t, which),
+               values))
+    return std::nullopt;
+  if (db.scalar(QStringLiteral("SELECT changes()")).toInt() == 0) return std::nullopt;
+  return db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
 }
 
 bool resetCutlist(Station& st, const QString& list) {

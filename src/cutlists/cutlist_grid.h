@@ -16,8 +16,11 @@ QString gridColumnCaption(Station& st, int gridColumn);
 std::optional<QString> TDBGridS1_BeforeUpdate(Station& st, int gridColumn, const QString& text,
                                               qint16 rowQty, const QString& storedName);
 
-// The last row of a list copied into a new row (the down arrow at the end, Insert).
-bool copyLastCutlistRow(Station& st, const QString& list);
+// The last row of a list copied into a new row (the down arrow at the end, Insert): the row
+// `lastRow` (the rowid of the grid's last row), else the last row stored. Gives the new
+// row's rowid, nothing when no row was copied.
+std::optional<qint64> copyLastCutlistRow(Station& st, const QString& list,
+                                         std::optional<qint64> lastRow = std::nullopt);
 // Every CUT of a list back to 0 (the double-click reset).
 bool resetCutlist(Station& st, const QString& list);
 // Column widths in twips for the current row's cell texts.

@@ -59,16 +59,18 @@ bool Duplicate_Record(Station& st, const QString& list, const QString& LineStrin
 
   const auto row = duplicateRecordRow(LineString, Delimiter, st.shell.params.MERGE_FIELD);
   if (!row) return false;
+  qint64 added = 0;
   {
     Database db;
     if (!openCutlistDatabase(st, db) || !db.tableExists(list)) return false;
     if (!appendCutlistRows(db, list, {*row})) return false;
+    added = db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
   }
 
   // The screen showing the list goes to the row just added.
   if (st.cutlists.cutlistScreen) {
     frmCUTLIST& screen = cutlistScreen(st);
-    if (screen.caption() == list) screen.showLastRow();
+    if (screen.caption() == list) screen.showRow(added);
   }
   return true;
 }

@@ -307,15 +307,24 @@ void frmCUTLIST::copyLastRow() {
   const QString list = caption();
   if (list.isEmpty() || model_->rowCount() == 0) return;
   model_->submitAll();
-  if (!copyLastCutlistRow(st_, list)) return;
-  showLastRow();
+  // The row copied is the last one the grid shows, and the grid goes to the copy, wherever
+  // its order puts it: the next keys typed are meant for the new row.
+  const QVariant last = model_->record(model_->rowCount() - 1).value(QStringLiteral("rowid"));
+  const auto added = copyLastCutlistRow(
+      st_, list, last.isValid() ? std::optional<qint64>(last.toLongLong()) : std::nullopt);
+  if (!added) return;
+  showRow(added);
 }
 
-void frmCUTLIST::showLastRow() {
+void frmCUTLIST::showRow(std::optional<qint64> rowid) {
   model_->select();
   while (model_->canFetchMore()) model_->fetchMore();
+  int row = model_->rowCount() - 1;
+  if (rowid)
+    for (int r = 0; r < model_->rowCount(); ++r)
+      if (model_->record(r).value(QStringLiteral("rowid")).toLongLong() == *rowid) row = r;
   const int c = model_->modelColumn(0);
-  grid_->setCurrentIndex(model_->index(model_->rowCount() - 1, qMax(c, 0)));
+  grid_->setCurrentIndex(model_->index(row, qMax(c, 0)));
 }
 
 QString frmCUTLIST::RBInputBox(const QString& prompt) {

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "cutlists/cutlist_go.h"
 #include "platform/db/rowid_table_model.h"
@@ -54,8 +55,9 @@ class frmCUTLIST : public QWidget {
   void NewList_Click();
   void SET_GRID_WIDTHS();
   void copyLastRow();
-  // Reads the list again and goes to its last row.
-  void showLastRow();
+  // Reads the list again and goes to the row of that rowid (a row just added), or to the
+  // last row when the grid does not show it.
+  void showRow(std::optional<qint64> rowid);
   // The in-screen prompt: the frame over the middle of the grid, captioned with the
   // prompt, waits (window events running) until OK or CANCEL hides it and gives the typed
   // text; empty after CANCEL, or when the screen is closed while it waits.

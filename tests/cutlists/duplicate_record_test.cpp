@@ -8,6 +8,7 @@
 #include "cutlists/duplicate_record.h"
 #include "cutlists/frm_cutlist.h"
 #include "cutlists/order_rows.h"
+#include "platform/db/database.h"
 
 namespace {
 
@@ -88,4 +89,28 @@ TEST(DuplicateRecord, OtherBuildsWriteNoLog) {
   ASSERT_TRUE(Duplicate_Record(*t, "ORDERS", "A1,FRAME,white,36.5,2,first", ","));
   EXPECT_EQ(readCutlistRows(*t, "ORDERS").size(), 1u);
   EXPECT_FALSE(QFile::exists(t.path("MERGE.log")));
+}
+
+// The screen showing the list in GO's order (open rows by batch) goes to the added row
+// wherever that order puts it, not to the last row shown.
+TEST(DuplicateRecord, TheScreenGoesToTheAddedRowInGosOrder) {
+  TestStation t;
+  t->screens.add("SELECT PART", [](Station&, QWidget*) {});
+  QString name = "ORDERS";
+  ASSERT_EQ(CREATE_CUTLIST_TABLE(*t, name), "ORDERS");
+  ASSERT_TRUE(Duplicate_Record(*t, "ORDERS", "A1,FRAME,white,36.5,2,first", ","));
+  {
+    Database db;
+    ASSERT_TRUE(db.open(cutlistDatabasePath(*t)));
+    ASSERT_TRUE(db.exec("UPDATE ORDERS SET BATCH = '7'"));
+  }
+  frmCUTLIST& screen = cutlistScreen(*t);
+  screen.bindList("ORDERS");
+  screen.NGO_Click();
+  ASSERT_TRUE(Duplicate_Record(*t, "ORDERS", "A2,SASH,tan,20,1,second", ","));
+  const QModelIndex at = screen.grid()->currentIndex();
+  ASSERT_TRUE(at.isValid());
+  EXPECT_EQ(screen.model()->index(at.row(), screen.model()->modelColumn(1)).data().toString(),
+            "TAN");
+  delete &screen;
 }

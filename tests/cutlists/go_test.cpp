@@ -199,6 +199,55 @@ TEST(Grid, CopyLastRowAndReset) {
   for (const auto& r : readCutlistRows(*t, "L")) EXPECT_EQ(r.QTY_CUT, 0);
 }
 
+// INSERT and the down arrow at the end copy the last row the grid shows and go to the copy,
+// also on the open rows that GO leaves in the grid, which its order sorts elsewhere: the
+// operator's next entry goes into the new row, not into the row copied.
+TEST(Grid, InsertCopiesTheLastShownRowAndGoesToTheCopy) {
+  const struct {
+    const char* what;
+    bool openRows;
+    int key;
+  } cases[] = {{"the whole list, Insert", false, Qt::Key_Insert},
+               {"the open rows after GO, Insert", true, Qt::Key_Insert},
+               {"the open rows after GO, down arrow", true, Qt::Key_Down}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestStation t;
+    t->screens.add(screen::kPartSelection, [](Station&, QWidget*) {});
+    CUTLIST_RECORD a = row("A", 2, 0, "1"), b = row("B", 2, 0, "2"), done = row("C", 2, 2, "3");
+    a.LENGTH = 10;
+    b.LENGTH = 20;
+    done.LENGTH = 30;
+    makeList(*t, "L", {a, b, done});
+    frmCUTLIST screen(*t);
+    screen.bindList("L");
+    if (c.openRows) screen.NGO_Click();
+    CutlistModel& m = *screen.model();
+    const int last = m.rowCount() - 1;
+    const QString lastName = m.index(last, m.modelColumn(0)).data().toString();
+    screen.grid()->setCurrentIndex(m.index(last, m.modelColumn(0)));
+    if (c.key == Qt::Key_Down) {
+      for (QPushButton* button : screen.findChildren<QPushButton*>())
+        if (button->objectName() == "cmdDown") button->click();
+    } else {
+      QKeyEvent insert(QEvent::KeyPress, c.key, Qt::NoModifier);
+      QCoreApplication::sendEvent(&screen, &insert);
+    }
+    // The next entry lands on the copy.
+    const QModelIndex at = screen.grid()->currentIndex();
+    ASSERT_TRUE(at.isValid());
+    EXPECT_TRUE(m.setData(m.index(at.row(), m.modelColumn(4)), "55"));
+    screen.releaseList();
+    const auto rows = readCutlistRows(*t, "L");
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[3].NAME, lastName);
+    EXPECT_EQ(rows[3].LENGTH, 55.0f);
+    EXPECT_EQ(rows[0].LENGTH, 10.0f);
+    EXPECT_EQ(rows[1].LENGTH, 20.0f);
+    EXPECT_EQ(rows[2].LENGTH, 30.0f);
+  }
+}
+
 // The grid's editing path, keys typed into a cell's editor: the row check gets the text
 // as typed and the cell is saved as it says.
 TEST(Grid, TypedCellsAreSavedAsTheRowCheckReadsThem) {
