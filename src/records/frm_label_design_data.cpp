@@ -1,5 +1,7 @@
 #include "records/frm_label_design_data.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <algorithm>
 
 #include "platform/db/database.h"
@@ -46,6 +48,8 @@ std::optional<QStringList> Label_Names(Station& st) {
   QStringList names;
   while (q->next())
     if (!q->value(0).isNull()) names << q->value(0).toString();
+  // A damaged page ends the read early: the names past it would be missing from the list.
+  if (q->lastError().isValid()) return std::nullopt;
   return names;
 }
 
@@ -132,6 +136,13 @@ bool LabelRowsSource::refresh() {
     row.rowid = q->value(0).toLongLong();
     for (int i = 0; i < columns().size(); ++i) row.values << q->value(i + 1);
     rows_ << row;
+  }
+  // A damaged page ends the read early: the label was shown without the rows past it, as if
+  // they had never been designed.
+  if (q->lastError().isValid()) {
+    error_ = mapSqlError(q->lastError()).description;
+    rows_.clear();
+    return false;
   }
   return true;
 }

@@ -1,6 +1,7 @@
 #include "records/label_designed.h"
 
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -37,12 +38,17 @@ bool HasValue(const QVariant& v) {
   return !v.isNull() && !v.toString().trimmed().isEmpty();
 }
 
-std::optional<QList<LabelRow>> ReadRows(Database& db, const QString& name, const QString& type) {
+// The rows of one kind; nothing with `error` when they cannot be read whole.
+std::optional<QList<LabelRow>> ReadRows(Database& db, const QString& name, const QString& type,
+                                        QString& error) {
   auto q = db.select(
       "SELECT p1, p2, p3, p4, p5, p6, p7, p8, Data FROM Eltron2642_DATA "
       "WHERE name = ? AND TYPE = ? ORDER BY rowid",
       {name, type});
-  if (!q) return std::nullopt;
+  if (!q) {
+    error = db.lastError().description;
+    return std::nullopt;
+  }
   QList<LabelRow> rows;
   while (q->next()) {
     LabelRow row;
@@ -50,16 +56,27 @@ std::optional<QList<LabelRow>> ReadRows(Database& db, const QString& name, const
     row.data = q->value(8);
     rows << row;
   }
+  // A damaged page of the table ends the rows early: the label went out without the fields
+  // stored past it, and nobody was told.
+  if (q->lastError().isValid()) {
+    error = mapSqlError(q->lastError()).description;
+    return std::nullopt;
+  }
   return rows;
 }
 
-std::optional<PageSettings> ReadPage(Database& db, const QString& name, bool& failed) {
+// The first page settings of the label; none without them, or with `error` when they
+// cannot be read.
+std::optional<PageSettings> ReadPage(Database& db, const QString& name, QString& error) {
   auto q = db.select(
       "SELECT formlength, formwidth, SPEED, density, Direction FROM labelparams "
       "WHERE name = ? ORDER BY rowid LIMIT 1",
       {name});
-  failed = !q;
-  if (!q || !q->next()) return std::nullopt;
+  if (!q) {
+    error = db.lastError().description;
+    return std::nullopt;
+  }
+  if (!q->next()) return std::nullopt;
   return PageSettings{q->value(0).toString(), q->value(1).toString(), q->value(2).toString(),
                       q->value(3).toString(), q->value(4).toString()};
 }
@@ -147,11 +164,13 @@ void PrintFrom(Station& st, Database& db, const QString& strTEXT, const QString&
     Log_Fault(st, "Designed label " + LABEL_NAME + ": " + why);
     MsgBox(st.dialogs(), "Label " + LABEL_NAME + " was not printed:\n" + why, msgbox::Critical);
   };
-  bool failed = false;
-  const auto page = ReadPage(db, LABEL_NAME, failed);
-  const auto text = ReadRows(db, LABEL_NAME, "TEXT");
-  const auto barcode = ReadRows(db, LABEL_NAME, "BARCODE");
-  if (failed || !text || !barcode) return fail(db.lastError().description);
+  QString error;
+  const auto page = ReadPage(db, LABEL_NAME, error);
+  if (!error.isEmpty()) return fail(error);
+  const auto text = ReadRows(db, LABEL_NAME, "TEXT", error);
+  if (!text) return fail(error);
+  const auto barcode = ReadRows(db, LABEL_NAME, "BARCODE", error);
+  if (!barcode) return fail(error);
   if (!page) {
     if (flavour == Flavour::OpenDatabase) fail("no page settings");
     return;

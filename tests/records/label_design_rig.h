@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QFile>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariantList>
@@ -64,3 +65,19 @@ struct LabelDesignRig : LabelRig {
     return out;
   }
 };
+
+// Damages the page of a database file that holds `marker` (a text stored in one of its rows),
+// as a disk fault does: rows on the pages before it still read, a read that reaches it fails.
+inline void DamagePageHolding(const QString& path, const QByteArray& marker) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  const QByteArray bytes = file.readAll();
+  const qsizetype at = bytes.lastIndexOf(marker);
+  ASSERT_GT(at, 0) << "no " << marker.constData() << " in " << path.toStdString();
+  const int pageSize = (uchar(bytes[16]) << 8 | uchar(bytes[17])) == 1
+                           ? 65536
+                           : (uchar(bytes[16]) << 8 | uchar(bytes[17]));
+  ASSERT_GT(at / pageSize, 0) << "the marker is on the first page, with the schema";
+  ASSERT_TRUE(file.seek(at / pageSize * pageSize));
+  ASSERT_EQ(file.write(QByteArray(1, char(0xFF))), 1);  // no kind of page the engine knows
+}

@@ -219,6 +219,38 @@ TEST(LabelDesignTables, AColumnMissingFromTheTableFailsTheRead) {
   }
 }
 
+// A damaged page in the middle of a design table (a disk fault): every read that reaches it
+// fails and says so, instead of ending quietly with the rows stored before it.
+TEST(LabelDesignTables, ADamagedPageFailsTheReadInsteadOfCuttingItShort) {
+  {
+    LabelDesignRig rig;
+    rig.label("FRAME");
+    rig.label("SASH");
+    rig.row("SASH", "BARCODE", {"300", "10", "0", "1", "2", "4", "50", "B"}, "BC");
+    for (int k = 1; k <= 25; ++k)
+      rig.row("SASH", "TEXT", {"25", QString::number(10 * k), "0", "3", "1", "1", "N"},
+              QString("FIELD %1 ").arg(k).leftJustified(250, '.') + (k == 25 ? "LAST" : ""));
+    DamagePageHolding(rig.path("OPTIONS.MDB"), "LAST");
+
+    rig.dialogs->expect("Label SASH was not printed", msgbox::Ok);
+    qint16 qty = 1;
+    Print_SL_ELTRON2642_LABEL(*rig, rig.path("OPTIONS.MDB"), "", "", "SASH", "SASH", qty, "LPT1");
+    EXPECT_EQ(rig.count(), 0);
+    EXPECT_TRUE(rig.dialogs->allAnswered());
+
+    LabelRowsSource text(LabelGridKind::Text);
+    EXPECT_FALSE(text.bind(rig.path("OPTIONS.MDB"), "SASH"));
+    EXPECT_EQ(text.count(), 0);
+    EXPECT_TRUE(text.lastError().contains("malformed")) << text.lastError().toStdString();
+  }
+  LabelDesignRig rig;
+  for (int k = 1; k <= 120; ++k)
+    rig.exec("INSERT INTO label_names (Name) VALUES (?)",
+             {QString("LABEL %1 ").arg(k).leftJustified(45, '.') + (k == 120 ? "LAST" : "")});
+  DamagePageHolding(rig.path("OPTIONS.MDB"), "LAST");
+  EXPECT_FALSE(Label_Names(*rig));
+}
+
 TEST(LabelDesignTestPrint, MarksFieldsWithoutADefault) {
   EXPECT_EQ(Test_Print_List({QVariant(), "D", ""}, "TEXT", 1), "TEXT1" + S + S + "TEXT3" + S);
   EXPECT_EQ(Test_Print_List({}, "TEXT", 1), "");
