@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTableView>
+#include <QTimer>
 
 #include "cutlists/cutlist_store.h"
 #include "cutlists/frm_cutlist.h"
@@ -52,6 +53,7 @@ QLineEdit* frmWINDOW::addBox(QWidget* panel, const QString& name, const QString&
   grid->addWidget(label, row, 0);
   grid->addWidget(box, row, 1);
   boxes_[name] = box;
+  box->installEventFilter(this);
   connect(box, &QLineEdit::editingFinished, this, [this, name] { leaveBox(name); });
   return box;
 }
@@ -199,7 +201,10 @@ MuntinStyle frmWINDOW::style() const {
 // The boxes are destroyed after this screen's own members, and a focused one loses its
 // focus on the way: its leaving must not run on the half-destroyed screen.
 frmWINDOW::~frmWINDOW() {
-  for (const auto& [name, box] : boxes_) box->disconnect(this);
+  for (const auto& [name, box] : boxes_) {
+    box->disconnect(this);
+    box->removeEventFilter(this);
+  }
 }
 
 void frmWINDOW::leaveBox(const QString& name) {
@@ -233,6 +238,16 @@ bool frmWINDOW::holdClose() {
   if (!adding_.hold()) return false;
   hide();
   return true;
+}
+
+bool frmWINDOW::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn) {
+    if (auto* box = qobject_cast<QLineEdit*>(watched)) {
+      // After the event: a tap's press that gave the focus would place the cursor over it.
+      QTimer::singleShot(0, box, &QLineEdit::selectAll);
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void frmWINDOW::closeEvent(QCloseEvent* event) {

@@ -35,6 +35,8 @@ class frmWINDOW : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Entering a box selects its whole text, so what is typed replaces it.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QLineEdit* addBox(QWidget* panel, const QString& name, const QString& caption,

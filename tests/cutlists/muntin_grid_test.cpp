@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -46,6 +48,24 @@ frmWINDOW* shownWindowScreen() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* s = qobject_cast<frmWINDOW*>(w); s && s->isVisible()) return s;
   return nullptr;
+}
+
+// An operator's tap into a box, then the keys typed there.
+void tapAndType(QLineEdit* box, const QString& keys) {
+  // The tap's press gives the focus before the box itself sees the press.
+  box->setFocus(Qt::MouseFocusReason);
+  const QPointF at = QRectF(box->rect()).center();
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, at, box->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(box, &event);
+  }
+  QCoreApplication::processEvents();
+  for (const QChar c : keys) {
+    QKeyEvent key(QEvent::KeyPress, c.unicode(), Qt::NoModifier, QString(c));
+    QApplication::sendEvent(box, &key);
+  }
 }
 
 }  // namespace
@@ -318,4 +338,40 @@ TEST(MuntinGrid, WindowScreenRefusesBarsThatDoNotFit) {
     Unload_Window_Screen();
     delete &list;
   }
+}
+
+// Entering a box selects its text: a size tapped into and typed replaces the one shown, and
+// after ADD TO LIST the next window's width is typed straight into WIDTH (the keys went in
+// beside the old text: 36.0 and 40 typed read 36.040).
+TEST(MuntinGrid, WindowScreenBoxesTakeWhatIsTypedInPlaceOfTheirText) {
+  TestStation t;
+  t->shell.params.CUTBACK = 0.875f;
+  QString name = "GRIDS";
+  ASSERT_EQ(CREATE_CUTLIST_TABLE(*t, name), "GRIDS");
+  frmCUTLIST& list = cutlistScreen(*t);
+  list.bindList("GRIDS");
+  Open_Window_Screen(*t);
+  frmWINDOW* screen = shownWindowScreen();
+  ASSERT_TRUE(screen);
+  QApplication::setActiveWindow(screen);
+  tapAndType(screen->box("txtWidth"), "40");
+  EXPECT_EQ(screen->box("txtWidth")->text(), "40");
+  tapAndType(screen->box("txtHorzLites"), "2");
+  EXPECT_EQ(screen->box("txtHorzLites")->text(), "2");
+  ASSERT_TRUE(screen->AddToList_Click());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), screen->box("txtWidth"));
+  for (const QChar c : QString("30")) {
+    QKeyEvent key(QEvent::KeyPress, c.unicode(), Qt::NoModifier, QString(c));
+    QApplication::sendEvent(screen->box("txtWidth"), &key);
+  }
+  EXPECT_EQ(screen->box("txtWidth")->text(), "30");
+  ASSERT_TRUE(screen->AddToList_Click());
+  QStringList lengths;
+  for (const CUTLIST_RECORD& r : readCutlistRows(*t, "GRIDS"))
+    if (r.REMARKS.count(u'\\') == 2) lengths << QString::number(double(r.LENGTH));
+  EXPECT_EQ(lengths, (QStringList{"39.125", "39.125", "39.125", "29.125", "29.125", "29.125"}))
+      << "the horizontal bars of both windows, crossed once";
+  Unload_Window_Screen();
+  delete &list;
 }
