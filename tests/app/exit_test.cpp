@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QRandomGenerator>
+#include <QSet>
 
 #include "app/exit_sequence.h"
 #include "app/main_menu.h"
 #include "app/wiring.h"
+#include "common/kill_child.h"
 #include "common/machine_script.h"
 #include "common/test_station.h"
 #include "cutlists/frm_cutlist.h"
@@ -253,6 +257,53 @@ TEST(ExitSequence, ShutsTheSerialNetworkDownOutsideDemonstrationMode) {
     ASSERT_TRUE(Exit_Sequence(run.st, run.menu));
     EXPECT_EQ(run.network().isOpen(), demo != 0) << demo;
   }
+}
+
+const char* kCompactFolder = "CUTLINE_COMPACT_WRITER";
+
+// The child's side of the test below: the exit's database maintenance, over and over, until
+// it is killed.
+TEST(CompactWriter, CompactsUntilKilled) {
+  const auto st = Test_Child_Station(kCompactFolder);
+  if (!st) GTEST_SKIP() << "runs only as the child of CompactCrash";
+  for (;;) Compact_Databases(*st);
+}
+
+// The exit killed anywhere in its maintenance (power lost, program ended) leaves every
+// database whole under its name with every row, and the copy of the options database,
+// with the operators' passwords, is never readable by the other users of the computer, not
+// even while it is being made.
+TEST(CompactCrash, AKilledCompactionLosesNothingAndShowsNoPasswords) {
+  TestStation t;
+  t.clock->setNow(kMonday);
+  makeDatabase(t, "cutlist.mdb", 3000, 3000);
+  makeDatabase(t, "pattern.mdb", 2000);
+  makeDatabase(t, "OPTIONS.MDB", 4000, 1000);
+  ASSERT_TRUE(QFile::setPermissions(t.path("OPTIONS.MDB"), QFile::ReadOwner | QFile::WriteOwner));
+  const QDir folder(t.dir.path());
+  QSet<QString> exposed;
+  const auto watch = [&] {
+    for (const QFileInfo& copy : folder.entryInfoList({"~OPTIONS.MDB.*"}, QDir::Files)) {
+      if (copy.permissions() & (QFile::ReadGroup | QFile::ReadOther)) exposed << copy.fileName();
+    }
+  };
+  QRandomGenerator random(20261217);
+  for (int kill = 0; kill < 6; ++kill) {
+    SCOPED_TRACE(kill);
+    ASSERT_NO_FATAL_FAILURE(Kill_Child_Mid_Write(
+        Test_Child{"CompactWriter.CompactsUntilKilled", kCompactFolder, t.dir.path()}, random,
+        1500000, watch));
+    watch();
+    EXPECT_TRUE(exposed.isEmpty()) << exposed.values().join(", ").toStdString();
+    EXPECT_EQ(rowCount(t, "cutlist.mdb"), 3000);
+    EXPECT_EQ(rowCount(t, "pattern.mdb"), 2000);
+    EXPECT_EQ(rowCount(t, "OPTIONS.MDB"), 4000);
+    EXPECT_EQ(QFile::permissions(t.path("OPTIONS.MDB")) & (QFile::ReadGroup | QFile::ReadOther),
+              QFileDevice::Permissions());
+  }
+  // The next exit clears what the killed ones left.
+  Compact_Databases(*t);
+  EXPECT_EQ(folder.entryList({"~*"}, QDir::Files), QStringList());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -60,6 +61,22 @@ bool syncToDisk(const QString& path) {
   ::close(fd);
   return ok;
 }
+
+// Makes `copy` empty with no more access than `original` gives, before the engine writes
+// into it: the engine would make it readable by every user of the computer, and a database
+// kept from them (the operators' passwords) must stay so in its copy and the copy's journal,
+// also when a compaction is cut short and leaves them behind.
+DbError createPrivateLike(const QString& copy, const QString& original) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(original).constData(), &info) != 0)
+    return {dberr::ReadRefused, QStringLiteral("No permission to read '%1'.").arg(original)};
+  const mode_t mode = info.st_mode & 0777;
+  const int fd =
+      ::open(QFile::encodeName(copy).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd < 0) return {dberr::DesignRefused, QStringLiteral("Cannot write '%1'.").arg(copy)};
+  ::close(fd);
+  return {};
+}
 }  // namespace
 
 DbError compactDatabase(const QString& path) {
@@ -75,8 +92,10 @@ DbError compactDatabase(const QString& path) {
   // A compaction cut short (program killed, power lost) leaves its copy behind. With the
   // file locked exclusively no other compaction of it runs, so every such copy is stale.
   const QDir folder(info.absolutePath());
-  for (const QString& stale : folder.entryList(
-           {QStringLiteral("~") + info.fileName() + QStringLiteral(".*.compact")}, QDir::Files)) {
+  // The engine's journal of such a copy goes with it.
+  const QString copies = QStringLiteral("~") + info.fileName() + QStringLiteral(".*.compact");
+  for (const QString& stale :
+       folder.entryList({copies, copies + QStringLiteral("-journal")}, QDir::Files)) {
     QFile::remove(folder.filePath(stale));
   }
   const QString tmp = info.absolutePath() + QStringLiteral("/~%1.%2.%3.compact")
@@ -84,7 +103,8 @@ DbError compactDatabase(const QString& path) {
                                                 .arg(QCoreApplication::applicationPid())
                                                 .arg(++gCompactCounter);
   QFile::remove(tmp);
-  DbError err = runOn(path, QStringLiteral("VACUUM INTO ?"), {tmp});
+  DbError err = createPrivateLike(tmp, path);
+  if (!err) err = runOn(path, QStringLiteral("VACUUM INTO ?"), {tmp});
   if (!err) {
     QString check;
     err = runOn(tmp, QStringLiteral("PRAGMA integrity_check"), {}, &check);
