@@ -47,7 +47,8 @@ struct PlanRow {
 };
 
 // Adds the hole rows of one piece whose leading end is at `leadingEnd`. False (with the
-// reason) when its hole text has no distance or a distance is not a number.
+// reason) when its hole text has no distance, or a distance is not a number or lies outside
+// the piece (below 0 or beyond its length).
 bool AddHoles(QList<PlanRow>& rows, const QString& holeText, float leadingEnd, float length,
               float offset, float drillDistance, bool bothHeads, QString& reason) {
   const QStringList fields = DelimitedFields(holeText, QStringLiteral("\\"));
@@ -59,6 +60,12 @@ bool AddHoles(QList<PlanRow>& rows, const QString& holeText, float leadingEnd, f
     const std::optional<double> d = StrictDouble(fields[k]);
     if (!d) {
       reason = QStringLiteral("hole distance not a number: ") + holeText;
+      return false;
+    }
+    // A distance outside the piece would put either head's hole into the piece before it or
+    // the one after it.
+    if (*d < 0 || *d > double(length)) {
+      reason = QStringLiteral("hole distance outside its piece: ") + holeText;
       return false;
     }
     const double base = double(leadingEnd) - double(offset) / 2 + double(drillDistance);

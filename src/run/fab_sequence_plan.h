@@ -33,8 +33,8 @@ QString Create_FAB_SEQ_TABLE(Station& st, const QString& tableName);
 // The plan of one stock of measured length `measuredLength` on `rail` for the pieces still to
 // cut, from the rail's material values (kerf, trim, offset, back-up distance, minimum cut
 // length and the material's drill offset). Empty text when the plan fails: OPTIONS.MDB cannot
-// be opened, a hole text has no distance or a distance is not a number; the reason goes to the
-// error log and, when asked for, to `failure`.
+// be opened, a hole text has no distance, or a distance is not a number or lies outside its
+// piece; the reason goes to the error log and, when asked for, to `failure`.
 QString Plan_Fab_Sequence(Station& st, float measuredLength, qint16 rail,
                           const QList<FabSequencePiece>& pieces, QString* failure = nullptr);
 

@@ -93,6 +93,13 @@ TEST_F(FabSequencePlan, OperationListsFromTheFarEndTowardTheSaw) {
        10,
        1.5f,
        R"(102,LOAD\105.627,FAB1\99.375,SAW\85.873,FAB2\69,SAW\)"},
+      {"holes at both ends of a piece: each head drills at either end, the trim cut after them",
+       {{30, R"(A\0\30\)"}},
+       12,
+       0,
+       0,
+       0,
+       R"(102,LOAD\99.375,FAB1FAB2\99.375,SAW\69.375,FAB1FAB2\69.25,SAW\)"},
       {"no piece left: the trim cut alone", {}, 12, 0, 0, 0, R"(102,LOAD\99.375,SAW\)"},
   };
   for (const Case& c : cases) {
@@ -133,7 +140,10 @@ TEST_F(FabSequencePlan, TableAndLogHoldTheLatestPlanOnly) {
 }
 
 TEST_F(FabSequencePlan, BadHoleTextsAndAMissingDatabaseGiveNoPlan) {
-  for (const QString& remarks : {QString(R"(A\)"), QString(R"(A\5\x\)"), QString(R"(A\\5\)")}) {
+  // A distance beyond the 20 in. piece, or before its leading end, would drill the pieces
+  // beside it.
+  for (const QString& remarks : {QString(R"(A\)"), QString(R"(A\5\x\)"), QString(R"(A\\5\)"),
+                                 QString(R"(A\5\20.5\)"), QString(R"(A\-1\)")}) {
     SCOPED_TRACE(remarks.toStdString());
     EXPECT_EQ(Plan_Fab_Sequence(st, 100, 0, {{30, "PLAIN"}, {20, remarks}}), "");
     // The log shows how far the plan got and is closed, so the next plan writes it again.
@@ -142,6 +152,8 @@ TEST_F(FabSequencePlan, BadHoleTextsAndAMissingDatabaseGiveNoPlan) {
     EXPECT_NE(Plan_Fab_Sequence(st, 100, 0, {{30, "PLAIN"}}), "");
   }
   EXPECT_TRUE(QString::fromLatin1(t.read("error.log")).contains("hole distance not a number"));
+  EXPECT_TRUE(QString::fromLatin1(t.read("error.log"))
+                  .contains(R"(hole distance outside its piece: A\-1\)"));
 
   QFile::remove(t.path("OPTIONS.MDB"));
   EXPECT_EQ(Plan_Fab_Sequence(st, 100, 0, {{30, "PLAIN"}}), "");

@@ -423,6 +423,7 @@ TEST_F(FabSequenceRun, AStockThatCannotBeWorkedMovesNoFurtherThanItsLoad) {
     qint16 haltAfter;
     QStringList movesAfter;
     const char* missing = nullptr;  // a file the station lacks
+    float drillDistance = 0;
   };
   const Case cases[] = {
       {"halted before the start", {{1, 40}}, true, nullptr, 1, {}},
@@ -438,12 +439,20 @@ TEST_F(FabSequenceRun, AStockThatCannotBeWorkedMovesNoFurtherThanItsLoad) {
        "FABRICATION SEQUENCE FAILED -- hole distance not a number: A\\x\\",
        1,
        {"146"}},
-      {"a hole 45 in. into a 40 in. piece: the head from its other end stands behind the load",
+      {"a hole 45 in. into a 40 in. piece: it lies in the next piece",
        {{1, 40, 1, "B1", R"(A\45\)"}, {1, 30}},
+       false,
+       "FABRICATION SEQUENCE FAILED -- hole distance outside its piece: A\\45\\",
+       1,
+       {"146"}},
+      {"a drill 10 in. behind the saw: the first hole stands behind the load",
+       {{1, 40, 1, "B1", R"(A\5\)"}, {1, 30}},
        false,
        "FABRICATION SEQUENCE FAILED -- an operation lies behind the load position",
        1,
-       {"146"}},
+       {"146"},
+       nullptr,
+       10},
       {"no OPTIONS.MDB for the plan",
        {{1, 40}},
        false,
@@ -458,6 +467,7 @@ TEST_F(FabSequenceRun, AStockThatCannotBeWorkedMovesNoFurtherThanItsLoad) {
     f.setUp(c.plan, {"144"});
     Station& s = f.st;
     s.machine.AXIS_HALT[0] = c.haltFirst ? 1 : 0;
+    s.optimizer.MAT_STR_TEMP[0] += c.drillDistance;
     if (c.dialog) f.t.dialogs->expect(c.dialog, msgbox::Ok);
     if (c.missing) ASSERT_TRUE(QFile::remove(f.t.path(c.missing)));
     NZT_PROCESS_ENGINE_OPT(s);
