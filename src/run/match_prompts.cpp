@@ -58,7 +58,7 @@ void MatchCheck(Station& st, int Index) {
   st.dialogs().ask(request, [&] {
     frmOPTMSG& window = OPTMSG(st);
     Prepare_MatchCheck(st, window, Index);
-    window.exec();
+    window.Show_Modal();
     return DialogReply{msgbox::Ok, {}};
   });
 }

@@ -218,8 +218,16 @@ bool frmOPTMSG::isTopmost() const {
   return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
+void frmOPTMSG::Show_Modal() {
+  waiting_ = true;
+  exec();
+  waiting_ = false;
+}
+
 void frmOPTMSG::Unload() {
-  if (st_.services.OPTMSG.window == this) st_.services.OPTMSG.window = nullptr;
+  unloaded_ = true;
+  if (st_.services.OPTMSG.window == this)
+    st_.services.OPTMSG.window = under_ && !under_->unloaded_ ? under_.data() : nullptr;
   tmrHOME->stop();
   done(QDialog::Accepted);
   hide();
@@ -266,9 +274,11 @@ void frmOPTMSG::noClicked() {
 
 frmOPTMSG& OPTMSG(Station& st) {
   auto* window = qobject_cast<frmOPTMSG*>(st.services.OPTMSG.window.data());
-  if (!window) {
-    window = new frmOPTMSG(st);
-    st.services.OPTMSG.window = window;
+  if (!window || window->waitingForAnswer()) {
+    auto* fresh = new frmOPTMSG(st);
+    fresh->under_ = window;
+    st.services.OPTMSG.window = fresh;
+    window = fresh;
   }
   return *window;
 }
@@ -332,7 +342,7 @@ QString VROMSG(Station& st, QString& msg, quint32 fCOLOR, const QString& DXF1_NA
     QString text = original;
     Prepare_VROMSG(st, window, text, fCOLOR, DXF1_NAME, DXF2_NAME);
     st.services.DIALOG_RESULT.clear();
-    window.exec();
+    window.Show_Modal();
     const QString answer = st.services.DIALOG_RESULT;
     return DialogReply{answer == "7" ? msgbox::No : msgbox::Ok, answer};
   });
@@ -360,7 +370,7 @@ void Show_Message_Caption(Station& st, const QString& text) {
       st.dialogs().ask({"Show_Message_Caption", text, {}, msgbox::OkOnly, {}}, [&] {
         frmOPTMSG& window = OPTMSG(st);
         Prepare_Message_Caption(st, window, text);
-        window.exec();
+        window.Show_Modal();
         return DialogReply{msgbox::Ok, st.services.DIALOG_RESULT};
       });
   if (reply.code == msgbox::Ok) st.services.DIALOG_RESULT = text;

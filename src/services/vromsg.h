@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QDialog>
 #include <QFrame>
+#include <QPointer>
 #include <QString>
 
 class QLabel;
@@ -86,6 +87,11 @@ class frmOPTMSG : public QDialog {
   void layoutCaption();
   bool isTopmost() const;
 
+  // Shows the window modally until one of its buttons closes it. While it waits for the
+  // operator, no other use takes it over: `OPTMSG(st)` loads a fresh window over it.
+  void Show_Modal();
+  bool waitingForAnswer() const { return waiting_; }
+
   // Hides and unloads the window (it is deleted at the next turn of the event loop);
   // the next use loads a fresh one.
   void Unload();
@@ -106,9 +112,18 @@ class frmOPTMSG : public QDialog {
   bool gradient_ = false;
   bool warning_ = false;
   bool twoButtons_ = false;
+  bool waiting_ = false;
+  bool unloaded_ = false;
+  // The window that waited for an answer when this one was loaded over it; it is the
+  // loaded window again once this one goes.
+  QPointer<frmOPTMSG> under_;
+
+  friend frmOPTMSG& OPTMSG(Station& st);
 };
 
-// The loaded message window, loading it when needed (progress and direct use).
+// The loaded message window, loading it when needed (progress and direct use). A window
+// that waits for the operator's answer is not handed out: a fresh one is loaded over it,
+// so a second message or a progress caption neither overwrites its message nor closes it.
 frmOPTMSG& OPTMSG(Station& st);
 // True while the message window is loaded.
 bool OPTMSG_Loaded(Station& st);

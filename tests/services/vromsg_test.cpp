@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -12,7 +13,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTimer>
 
 #include "common/test_station.h"
 #include "services/vromsg_drawing.h"
@@ -21,6 +24,29 @@ namespace {
 
 void flushDeletes() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A station whose dialogs are the real, modal windows.
+struct WindowStation {
+  WindowStation() {
+    // A fault must not hang the run: every message window still open goes after 5 s.
+    QTimer::singleShot(5000, &context, [] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<frmOPTMSG*>(w); m && m->isVisible()) m->Unload();
+    });
+  }
+  ~WindowStation() { flushDeletes(); }
+  QTemporaryDir dir;
+  Station st{dir.path(), std::make_unique<ManualClock>(), std::make_unique<WidgetDialogs>()};
+  QObject context;  // the test's timers end with it
+};
+
+frmOPTMSG* shownWindowWith(const QString& caption) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* m = qobject_cast<frmOPTMSG*>(w);
+        m && m->isVisible() && m->SSPanel1->text() == caption)
+      return m;
+  return nullptr;
 }
 
 }  // namespace
@@ -107,6 +133,59 @@ TEST(MessageWindow, EveryLoadStartsFromTheDesignState) {
     EXPECT_TRUE(hidden->isHidden()) << hidden->objectName().toStdString();
   EXPECT_FALSE(fresh.warningStyle());
   EXPECT_EQ(fresh.backColor(), wincolor::Grey);
+}
+
+// A second message raised while one waits for its OK (another screen's timer) comes in a
+// window of its own over it; each waits for its own answer and the first keeps its text.
+TEST(MessageWindow, AMessageRaisedWhileAnotherWaitsGetsItsOwnWindowAndAnswer) {
+  WindowStation w;
+  QStringList events;
+  QTimer::singleShot(0, &w.context, [&] {
+    QTimer::singleShot(0, &w.context, [&] {
+      frmOPTMSG* first = shownWindowWith("CHECK WASTE BIN!");
+      frmOPTMSG* second = shownWindowWith("MEASURE PART");
+      events << QString("both shown %1").arg(first && second && first != second);
+      if (second) second->SSCommand2->click();
+    });
+    QString inner = "MEASURE PART";
+    events << "second: " + VROMSG(w.st, inner, wincolor::Yellow);
+    QTimer::singleShot(0, &w.context, [&] {
+      frmOPTMSG* first = shownWindowWith("CHECK WASTE BIN!");
+      events << QString("first still shown %1").arg(first != nullptr);
+      if (first) first->SSCommand1->click();
+    });
+  });
+  QString outer = "*CHECK WASTE BIN!";
+  events << "first: " + VROMSG(w.st, outer, wincolor::Red);
+  EXPECT_EQ(events.join(" | ").toStdString(),
+            "both shown 1 | second: 7 | first still shown 1 | first: CHECK WASTE BIN!");
+  EXPECT_FALSE(OPTMSG_Loaded(w.st));
+}
+
+// A progress window that a long operation shows and closes while a message waits takes a
+// window of its own: the message keeps its text and still waits for the operator's OK.
+TEST(MessageWindow, ProgressShownAndClosedWhileAMessageWaitsLeavesItWaiting) {
+  WindowStation w;
+  QStringList events;
+  QTimer::singleShot(0, &w.context, [&] {
+    frmOPTMSG* message = shownWindowWith("NO BATCH AVAILABLE.");
+    frmOPTMSG& progress = OPTMSG(w.st);
+    progress.SSPanel1->setText("Updating Network..");
+    progress.show();
+    OPTMSG_Unload(w.st);
+    events << QString("message loaded again %1")
+                  .arg(message && w.st.services.OPTMSG.window.data() == message);
+    QTimer::singleShot(0, &w.context, [&] {
+      frmOPTMSG* waiting = shownWindowWith("NO BATCH AVAILABLE.");
+      events << QString("message still shown %1").arg(waiting != nullptr);
+      if (waiting) waiting->SSCommand1->click();
+    });
+  });
+  QString msg = "NO BATCH AVAILABLE.";
+  events << "answer: " + VROMSG(w.st, msg, wincolor::Red);
+  EXPECT_EQ(events.join(" | ").toStdString(),
+            "message loaded again 1 | message still shown 1 | answer: NO BATCH AVAILABLE.");
+  EXPECT_FALSE(OPTMSG_Loaded(w.st));
 }
 
 TEST(MessageWindow, UpdatingProgressSitsLowAndIsNotTopmost) {
