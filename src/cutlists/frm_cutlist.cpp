@@ -154,9 +154,12 @@ frmCUTLIST::frmCUTLIST(Station& st, QWidget* parent) : QWidget(parent), st_(st) 
   });
   connect(del, &QPushButton::clicked, this, [this] {
     if (scanPending() || !grid_->currentIndex().isValid()) return;
-    const int row = grid_->currentIndex().row();
-    if (!model_->removeRow(row)) reportRefusedGridSave(st_, *model_, row);
+    const QModelIndex at = grid_->currentIndex();
+    if (!model_->removeRow(at.row())) reportRefusedGridSave(st_, *model_, at.row());
     model_->select();
+    // The grid stays in place, on the row that followed the deleted one.
+    const int rows = model_->rowCount();
+    if (rows > 0) grid_->setCurrentIndex(model_->index(qMin(at.row(), rows - 1), at.column()));
   });
   connect(load, &QPushButton::clicked, this, [this] {
     if (!scanPending()) Open_Screen(st_, screen::kListManager, this);
@@ -235,6 +238,9 @@ void frmCUTLIST::rebind(const QString& table, const ListSource* source) {
     while (model_->canFetchMore()) model_->fetchMore();
   }
   grid_->setModel(model_.get());
+  // A list comes up on its first row.
+  if (model_->rowCount() > 0)
+    grid_->setCurrentIndex(model_->index(0, qMax(model_->modelColumn(0), 0)));
   for (int c = 0; c < model_->columnCount(); ++c) grid_->setColumnHidden(c, true);
   for (int g = 0; g < kGridColumns; ++g) {
     const int c = model_->modelColumn(g);
@@ -351,7 +357,13 @@ QString frmCUTLIST::RBInputBox(const QString& prompt) {
 void frmCUTLIST::moveDown() {
   const QModelIndex at = grid_->currentIndex();
   if (model_->rowCount() == 0) return;
-  if (!at.isValid() || at.row() + 1 >= model_->rowCount()) {
+  // Without a current row (the rows read again) the arrow goes to the first row: only the
+  // press on the last row adds a copy of it.
+  if (!at.isValid()) {
+    grid_->setCurrentIndex(model_->index(0, qMax(model_->modelColumn(0), 0)));
+    return;
+  }
+  if (at.row() + 1 >= model_->rowCount()) {
     copyLastRow();
     return;
   }

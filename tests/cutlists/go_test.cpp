@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAbstractItemDelegate>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -245,6 +247,43 @@ TEST(Grid, InsertCopiesTheLastShownRowAndGoesToTheCopy) {
     EXPECT_EQ(rows[0].LENGTH, 10.0f);
     EXPECT_EQ(rows[1].LENGTH, 20.0f);
     EXPECT_EQ(rows[2].LENGTH, 30.0f);
+  }
+}
+
+// The down arrow adds a row only when pressed on the last row. On a list just loaded, after
+// GO and after a DELETE it moves through the rows: a press there added a copy of the last
+// row, a piece more to cut.
+TEST(Grid, TheDownArrowMovesThroughALoadedListAndAddsNoRow) {
+  const struct {
+    const char* what;
+    std::function<void(frmCUTLIST&)> before;
+    QString shownAfter;  // NAME of the current row after the press
+  } cases[] = {
+      {"a list just loaded", [](frmCUTLIST&) {}, "B"},
+      {"after GO", [](frmCUTLIST& s) { s.NGO_Click(); }, "B"},
+      {"after a DELETE of the first row",
+       [](frmCUTLIST& s) {
+         s.grid()->setCurrentIndex(s.model()->index(0, s.model()->modelColumn(0)));
+         for (QPushButton* b : s.findChildren<QPushButton*>())
+           if (b->property("tag").toString() == "DELETE BUTTON") b->click();
+       },
+       "A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestStation t;
+    t->screens.add(screen::kPartSelection, [](Station&, QWidget*) {});
+    makeList(*t, "L", {row("C", 1, 0, "1"), row("B", 1, 0, "1"), row("A", 1, 0, "1")});
+    frmCUTLIST screen(*t);
+    screen.bindList("L");
+    c.before(screen);
+    const int rows = screen.model()->rowCount();
+    for (QPushButton* b : screen.findChildren<QPushButton*>())
+      if (b->objectName() == "cmdDown") b->click();
+    EXPECT_EQ(screen.model()->rowCount(), rows);
+    const QModelIndex at = screen.grid()->currentIndex();
+    EXPECT_EQ(screen.model()->index(at.row(), screen.model()->modelColumn(0)).data().toString(),
+              c.shownAfter);
   }
 }
 
