@@ -81,9 +81,13 @@ LIST_SELECT::LIST_SELECT(Station& st, QWidget* parent) : QWidget(parent, Qt::Win
     lists->addWidget(list, 1, c);
     lists->setColumnStretch(c, c == 0 ? 3 : 2);
     lists_[c] = list;
-    connect(list, &QListWidget::itemClicked, this, [this, c, list](QListWidgetItem* item) {
-      if (c == 3) return;  // the batch list has no click of its own
-      select(list->row(item));
+    // The entry an operator picks in PART, FINISH or QTY, by a tap or by sliding a finger
+    // onto it, is the entry of all four lists that SELECT PART hands over. The batch list
+    // has no action of its own.
+    if (c == 3) continue;
+    connect(list, &QListWidget::currentRowChanged, this, [this, c](int row) {
+      if (filling_ || row < 0) return;
+      select(row);
       if (c == 0) UPDATE_DXF1();
     });
   }
@@ -198,16 +202,20 @@ void LIST_SELECT::showEntries() {
   const PartSelectionFill& fill = st_.cutlists.partSelection;
   const QStringList* columns[4] = {&fill.lstRUN_NAME, &fill.lstRUN_FINISH, &fill.lstRUN_QTY,
                                    &fill.lstBATCH};
+  filling_ = true;
   for (int c = 0; c < 4; ++c) {
     lists_[c]->clear();
     lists_[c]->addItems(*columns[c]);
     lists_[c]->setCurrentRow(fill.index);
   }
+  filling_ = false;
 }
 
 void LIST_SELECT::select(int index) {
   st_.cutlists.partSelection.index = index;
+  filling_ = true;
   for (QListWidget* l : lists_) l->setCurrentRow(index);
+  filling_ = false;
 }
 
 void LIST_SELECT::SELECT_PART_Click() {

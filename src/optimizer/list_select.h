@@ -65,6 +65,7 @@ class LIST_SELECT : public QWidget {
   QPushButton* prePull_ = nullptr;
   QLineEdit* txtORDER_ = nullptr;
   DrawingViewer* DXF1_ = nullptr;
+  bool filling_ = false;  // the lists set from the selection, not by the operator
 };
 
 // Shows the part selection (loading it the first time) with the entries of the last GO.

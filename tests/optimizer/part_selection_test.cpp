@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <set>
@@ -297,6 +298,33 @@ TEST_F(Selection, TheScreenHandsOverTheSelectedEntry) {
   EXPECT_EQ(screen.list(0)->count(), 2);
   const std::map<std::pair<double, QString>, int> want{{{50, "B1"}, 2}, {{40, "B2"}, 3}};
   EXPECT_EQ(planPieces(), want);
+}
+
+// A finger slid from one entry onto another in PART, FINISH or QTY picks the entry it ends
+// on, in all four lists and for SELECT PART: the list showed that entry picked while the
+// others, and the hand-over, stayed on the first.
+TEST_F(Selection, AnEntryPickedBySlidingOntoItIsTheOneHandedOver) {
+  for (int column : {0, 1, 2}) {
+    SCOPED_TRACE(column);
+    SelectionStation f;
+    f.standardList();
+    LIST_SELECT& screen = Show_Part_Selection(f.st);
+    QListWidget* l = screen.list(column);
+    QCoreApplication::processEvents();
+    auto mouse = [&](QEvent::Type type, int item, Qt::MouseButtons buttons) {
+      const QPointF at = QRectF(l->visualItemRect(l->item(item))).center();
+      QMouseEvent e(type, at, l->viewport()->mapToGlobal(at), Qt::LeftButton, buttons,
+                    Qt::NoModifier);
+      QCoreApplication::sendEvent(l->viewport(), &e);
+    };
+    mouse(QEvent::MouseButtonPress, 0, Qt::LeftButton);
+    mouse(QEvent::MouseMove, 2, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, 2, Qt::NoButton);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(screen.list(c)->currentRow(), 2);
+    ASSERT_TRUE(SELECT_PART(f.st, screen.choices()));
+    EXPECT_EQ(f.st.cutlists.CUR_BATCH, "2");
+    EXPECT_EQ(f.st.run.rail[0].LST_OPT.items, QStringList({"60"}));
+  }
 }
 
 // A week's window order: frames, sashes and mullions of several windows, each window's
