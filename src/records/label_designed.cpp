@@ -23,6 +23,15 @@ std::optional<QStringList> LabelFieldValues(const QString& list) {
   return values;
 }
 
+QString LabelFieldList(const QStringList& values) {
+  QString list;
+  for (QString value : values) {
+    value.replace(kLabelFieldSeparator, QStringLiteral("u"));
+    list += value + kLabelFieldSeparator;
+  }
+  return list;
+}
+
 namespace {
 
 struct LabelRow {

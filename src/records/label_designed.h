@@ -21,6 +21,11 @@ inline constexpr int kMaxLabelFields = 25;
 // Nothing when it holds more than 25 values.
 std::optional<QStringList> LabelFieldValues(const QString& list);
 
+// The LABEL_FIELD_LIST of the values, each followed by the separator. The separator is a
+// letter of the code page (small u with acute): inside a value it is written as "u", since
+// it would split the value in two and move every later value onto the next field.
+QString LabelFieldList(const QStringList& values);
+
 // Prints the designed label `LABEL_NAME` from the database `Dbase_Name` (a full path),
 // the k-th TEXT row showing the k-th value of `strTEXT` and the k-th BARCODE row the
 // k-th value of `strBarcode` (an empty value shows the row's default). Each job is

@@ -102,8 +102,7 @@ QString GET_Password(Station& st, const QString& operatorId) {
 
 QString Setup_Id_Tag_Text(Station& st) {
   const RecordsState& r = st.records;
-  return r.CUTTER_NAME.left(18) + kLabelFieldSeparator + r.CUTTER_NAME2 + '.' + r.CUTTER_NAME +
-         kLabelFieldSeparator;
+  return LabelFieldList({r.CUTTER_NAME.left(18), r.CUTTER_NAME2 + '.' + r.CUTTER_NAME});
 }
 
 QString Setup_Id_Tag_Barcode(Station& st) {

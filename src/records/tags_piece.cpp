@@ -85,12 +85,6 @@ QStringList DesignedRemarkFields(const QString& remarks) {
   return fields;
 }
 
-QString FieldList(const QStringList& values) {
-  QString text;
-  for (const QString& v : values) text += v + kLabelFieldSeparator;
-  return text;
-}
-
 void PrintDesignedTags(Station& st, const PieceTagArgs& a) {
   const double factor = DesignedLabelFactor(st, a.Part);
   if (factor == 0) return;
@@ -150,8 +144,8 @@ void PrintDesignedTags(Station& st, const PieceTagArgs& a) {
                        Format(Val(Field(a.Remarks, 6, "|")), "0000");
     }
     if (elements >= 2) qty = 1;
-    Print_SL_ELTRON2642_LABEL(st, st.files.path("Options.mdb"), FieldList(data), FieldList(barcode),
-                              word, word, qty, "LPT1");
+    Print_SL_ELTRON2642_LABEL(st, st.files.path("Options.mdb"), LabelFieldList(data),
+                              LabelFieldList(barcode), word, word, qty, "LPT1");
   }
 }
 

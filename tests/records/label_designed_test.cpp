@@ -3,6 +3,7 @@
 #include "platform/db/database.h"
 #include "records/label_designed.h"
 #include "records/label_rig.h"
+#include "records/machine_setup.h"
 #include "records/tags.h"
 #include "services/station.h"
 
@@ -263,6 +264,24 @@ TEST(DesignedTags, ValuesOfEachKind) {
             QStringList({"B2", "FR1", "12/14/2026  9:05:00 AM  SAW1", "-", "WHITE", "R2", "R3", "-",
                          "-", "O2", "-", "-", "-", "12 1/2", "O2", "012.500030.0000007"}));
   EXPECT_EQ(JobLines(rig.text(4)).last(), "P1");
+}
+
+// The list separator is the small u with acute of the code page: a name or an order holding
+// one stays one field, every later value on its own row (the rest of the name, and every
+// field after it, moved one row on).
+TEST(DesignedTags, AValueHoldingTheSeparatorStaysOneField) {
+  EXPECT_EQ(LabelFieldValues(LabelFieldList({"Ra" + S + "l", "", " X "})),
+            QStringList({"Raul", "", "X"}));
+
+  Build25Rig rig;
+  rig->shell.machineRecord.Decimal_Flag = 0;
+  rig.tag("FR1 N" + S + "NEZ", "O" + S + "1", "B1", "1|R2|", 1);
+  ASSERT_EQ(rig.count(), 1);
+  EXPECT_EQ(rig.values(0), QStringList({"FR1 NuNEZ", "Ou1", "12.5", "B1", "WHITE", "R2", "-"}));
+
+  rig->records.CUTTER_NAME = "Ra" + S + "l";
+  rig->records.CUTTER_NAME2 = "Jes" + S + "s";
+  EXPECT_EQ(LabelFieldValues(Setup_Id_Tag_Text(*rig)), QStringList({"Raul", "Jesus.Raul"}));
 }
 
 TEST(DesignedTags, PartWithQuoteAndLineBreakStaysOneField) {
