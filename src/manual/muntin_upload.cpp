@@ -67,7 +67,9 @@ MuntinUploadLists Muntin_Upload_Lists(const MuntinWindow& w, const MuntinStyle& 
   QString muntins;
   for (size_t k = 0; k < rows.size(); ++k) {
     const QStringList d = notchDistances(rows[k].REMARKS);
-    const QString spacing = d.isEmpty() ? QStringLiteral("0") : d.last();
+    // A bar that no other bar crosses (a fish-mouth piece, a bar of a single row of lites)
+    // runs from end to end: a spacing of 0 would end the window at it.
+    const QString spacing = d.isEmpty() ? PlainForm(rows[k].LENGTH) : d.last();
     muntins += QStringList{QString::number(k + 1),
                            QString::number(d.size()),
                            PlainForm(rows[k].LENGTH),

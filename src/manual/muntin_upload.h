@@ -25,7 +25,8 @@ struct MuntinUploadLists {
 
 // The two lists of a window from the muntin-grid calculator: the glazing outline (the records
 // before record 10, which MOVE passes over), then each bar of the calculator's rows, in their
-// order, with its notch count, length and spacing (the distance between crossings).
+// order, with its notch count, length and spacing (the distance between crossings; a bar
+// crossed by none runs its whole length).
 MuntinUploadLists Muntin_Upload_Lists(const MuntinWindow& window, const MuntinStyle& style,
                                       const QString& lengthFormat);
 

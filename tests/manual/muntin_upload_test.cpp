@@ -92,6 +92,40 @@ TEST(MuntinUpload, ListsComeFromTheMuntinGridCalculator) {
   EXPECT_TRUE(u.move(false, 1));
 }
 
+// Bars that no other bar crosses (the fish mouth's pieces, the bars of one row of lites) are
+// muntins too: each is shown in turn, and only the MOVE after the last finishes the window (the
+// first of them finished it at once).
+TEST(MuntinUpload, BarsWithoutCrossingsAreEachShown) {
+  MuntinWindow w;
+  w.order = "ORD8";
+  w.quantity = 1;
+  w.width = 36;
+  w.height = 24;
+  w.gridWidth = 0.75;
+  w.gridDeduct = 0.25;
+  struct Case {
+    const char* what;
+    int wide, high;
+    MuntinStyle style;
+    int muntins;
+    QString firstSpacing;
+  };
+  for (const Case& c : {Case{"fish mouth, 3 x 2", 3, 2, {true, true}, 5, "Spacing=11.833in"},
+                        Case{"notch style, 3 x 1", 3, 1, {}, 2, "Spacing=24.000in"}}) {
+    SCOPED_TRACE(c.what);
+    w.litesWide = c.wide;
+    w.litesHigh = c.high;
+    const MuntinUploadLists lists = Muntin_Upload_Lists(w, c.style, "###0.0##");
+    MuntinUpload u(lists.outline, lists.muntins);
+    for (int m = 1; m <= c.muntins; ++m) {
+      ASSERT_FALSE(u.move(false, 1)) << "muntin " << m;
+      if (m == 1) EXPECT_EQ(u.Text6, c.firstSpacing);
+      EXPECT_EQ(u.drawn.size(), m);
+    }
+    EXPECT_TRUE(u.move(false, 1));
+  }
+}
+
 TEST(MuntinUploadScreen, MoveStepsToTheEndAndReportsTheWindowFinished) {
   TestStation t;
   Station& st = *t;
