@@ -427,7 +427,9 @@ void frmRECUT::UPDATE_DXF() {
 void frmRECUT::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     handle([this] {
-      QString order = st_.shell.BARCODE_BUFFER;
+      // The scan with its carriage return: it is taken as it is, and an Enter with nothing
+      // scanned takes no order (it asks for none on the keypad).
+      QString order = st_.shell.BARCODE_BUFFER + u'\r';
       // The buffer is the scanner's again at once: keys arriving while the order is taken
       // in make the next scan.
       st_.shell.BARCODE_BUFFER.clear();

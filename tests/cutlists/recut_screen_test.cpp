@@ -211,6 +211,13 @@ TEST_F(RecutScreen, ScansAreReadWhileTheGridHasTheFocusAndWhileAnOrderIsTakenIn)
   EXPECT_EQ(recuts(), (QStringList{"P1 1234.5.6 99 3 2/2 5", "P5 77 98 12 3/3 8",
                                    "P2 1234.5.7 97 13 2/2 5"}));
   EXPECT_TRUE(t.dialogs->allAnswered());
+
+  // An Enter with nothing scanned before it (a scanner's second end of line) takes no order:
+  // it asked for one on the keypad.
+  const qsizetype asked = t.dialogs->seen().size();
+  sendKeys(screen->grid(), "\r");
+  EXPECT_EQ(t.dialogs->seen().size(), asked);
+  EXPECT_EQ(recuts().size(), 3);
 }
 
 // DONE tapped while REDO GROUP still waits: the screen goes when REDO GROUP has returned, and
