@@ -211,7 +211,9 @@ void frmWINDOW::leaveBox(const QString& name) {
   if (!kSizeBoxes.contains(name)) return;
   QLineEdit* b = box(name);
   QString text = b->text();
-  if (text.contains(u'/')) b->setText(GET_DECIMAL(text));
+  // Either bar makes a fraction (12 3/4, 12 3\4): a fraction left as typed would read with
+  // its blank skipped, 123 for 12 3\4.
+  if (text.contains(u'/') || text.contains(u'\\')) b->setText(GET_DECIMAL(text));
   auto& p = st_.shell.params;
   float* setting = name == "txtGridWidth"   ? &p.GRID_WIDTH
                    : name == "txtBarDeduct" ? &p.GRID_DEDUCT

@@ -165,9 +165,13 @@ TEST(MuntinGrid, WindowScreenAddsToTheShownList) {
   ASSERT_TRUE(screen);
   EXPECT_EQ(screen->box("txtOrder")->text(), "REMAKE ORDER");  // build 7: a short list name
   screen->box("txtOrder")->setText("SHORT");
-  screen->box("txtWidth")->setText("35 1/2");
-  screen->leaveBox("txtWidth");
-  EXPECT_EQ(screen->box("txtWidth")->text(), "35.5");
+  // Every form of a fraction is read as its decimal when the box is left (a backslash for the
+  // bar read as 351).
+  for (const QString typed : {"35 1\\2", "35-1/2", "35 1/2\"", "35 1/2"}) {
+    screen->box("txtWidth")->setText(typed);
+    screen->leaveBox("txtWidth");
+    EXPECT_EQ(screen->box("txtWidth")->text(), "35.5") << typed.toStdString();
+  }
   ASSERT_TRUE(screen->AddToList_Click());
   const auto rows = readCutlistRows(*t, "GRIDS");
   ASSERT_EQ(rows.size(), 5u);  // three lites wide and four high by default
