@@ -420,6 +420,8 @@ void Main_menu::REPORTS_Click() {
 }
 
 void Main_menu::EXIT_Click() {
+  // Pressed again while the exit runs: the running exit keeps its shut-down request.
+  if (exitRunning_) return;
   if (!Exit_Sequence(st_, *this)) shutdownRequested_ = false;
 }
 

@@ -76,6 +76,10 @@ class Main_menu : public QMainWindow, public FrontScreen {
   bool shutdownRequested() const { return shutdownRequested_; }
   // The exit has begun: closing is allowed from now on.
   void allowExit() { exitAllowed_ = true; }
+  // The exit runs (from its passkey on): it runs once, so EXIT pressed again meanwhile
+  // starts nothing.
+  bool exitRunning() const { return exitRunning_; }
+  void setExitRunning() { exitRunning_ = true; }
 
   QFrame* panel = nullptr;
   QPushButton* MANUAL = nullptr;
@@ -124,6 +128,7 @@ class Main_menu : public QMainWindow, public FrontScreen {
   Station& st_;
   bool startHomingDone_ = false;
   bool exitAllowed_ = false;
+  bool exitRunning_ = false;
   bool shutdownRequested_ = false;
   bool inStartup_ = false;
 };

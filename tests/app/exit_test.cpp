@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QTimer>
 
 #include "app/exit_sequence.h"
 #include "app/main_menu.h"
@@ -246,6 +247,39 @@ TEST(ExitSequence, WhoIsAskedAndWhenTheExitDoesNotStart) {
     EXPECT_TRUE(t->shell.BARCODE_BUFFER.isEmpty()) << "a scanned code is discarded";
     EXPECT_EQ(QString::fromLatin1(t.read("error.log")).contains("ShutdownWindows"),
               c.runs && c.shutdown);
+  }
+}
+
+// EXIT pressed again while the exit script and the maintenance run (an impatient operator,
+// a touch screen's bounce) starts nothing: the exit runs once, and a shut-down asked for
+// first still shuts the computer down.
+TEST(ExitSequence, ASecondPressWhileTheExitRunsStartsNothing) {
+  for (const bool shutdown : {false, true}) {
+    SCOPED_TRACE(shutdown);
+    ExitRun run;
+    TestStation& t = run.t;
+    t.clock->setNow(kMonday);
+    t.write("DEBUG.txt", "");
+    t->settings.setValue("power/shutdown", "poweroff");
+    makeDatabase(t, "cutlist.mdb", 5, 400);
+    bool pressedAgain = false;
+    QTimer::singleShot(0, &run.menu, [&] {
+      pressedAgain = true;
+      run.menu.EXIT_Click();
+    });
+    if (shutdown) {
+      t.dialogs->expect("Do you want to Shutdown System?", msgbox::Yes);
+      run.menu.Form_KeyUp(Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    } else {
+      run.menu.EXIT_Click();
+    }
+    EXPECT_TRUE(pressedAgain);
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    EXPECT_EQ(logLines(t, "START_STOP.log").filter("EXIT-").size(), 1);
+    const QString errors = QString::fromLatin1(t.read("error.log"));
+    EXPECT_FALSE(errors.contains("Compact")) << errors.toStdString();
+    EXPECT_EQ(errors.contains("ShutdownWindows"), shutdown) << errors.toStdString();
+    EXPECT_EQ(rowCount(t, "cutlist.mdb"), 5);
   }
 }
 
