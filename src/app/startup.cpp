@@ -1,5 +1,10 @@
 #include "app/startup.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -10,6 +15,7 @@
 #include <QTemporaryFile>
 #include <QWidget>
 #include <array>
+#include <cerrno>
 
 #include "machine/io_map.h"
 #include "platform/cutopt/cutopt.h"
@@ -113,6 +119,19 @@ bool FolderWritable(const QString& folder) {
   return probe.open();
 }
 
+// True unless the station's lock file is whole and nobody holds its lock. A file just made
+// by a starting program is empty until that program holds it.
+bool LockHeld(const QString& folder) {
+  const QByteArray path = QFile::encodeName(QDir(folder).filePath("cutline.lock"));
+  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno != ENOENT;
+  struct stat info {};
+  const bool held =
+      ::fstat(fd, &info) != 0 || info.st_size == 0 || ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+  ::close(fd);
+  return held;
+}
+
 QString ProgramVersion() {
   const QString v = QCoreApplication::applicationVersion();
   return v.isEmpty() ? QStringLiteral("VERSION") : v;
@@ -130,7 +149,15 @@ SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::acquire() {
   if (lock_.isLocked()) return true;
-  if (!lock_.tryLock(0)) return lock_.error() != QLockFile::LockFailedError;
+  if (!lock_.tryLock(0)) {
+    if (lock_.error() != QLockFile::LockFailedError) return true;
+    // The lock names a program this computer cannot ask about (one that ran on another
+    // computer, the folder moved or copied from there): its owner is gone when nobody holds
+    // the file's lock, which the running program does for its whole run.
+    if (LockHeld(folder_)) return false;
+    lock_.removeStaleLockFile();
+    if (!lock_.tryLock(0)) return false;
+  }
   // The lock is ours, so a socket of the folder's name is a crashed program's.
   const QString name = BellName(folder_);
   QLocalServer::removeServer(name);

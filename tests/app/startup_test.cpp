@@ -325,15 +325,25 @@ TEST(Startup, ReadOnlyStationFolderIsNamedOnceAndTheStartEnds) {
   QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// The lock file a program leaves when it dies does not block the next start: one of this
+// computer whose process is gone, and one that names another computer (the station folder
+// moved or copied here from a computer where the program died), which no one holds.
 TEST(Startup, LockOfACrashedProgramDoesNotBlockTheNextStart) {
-  TestStation t;
-  // The lock file a program leaves when it dies: its process is gone.
-  t.write("cutline.lock", "4194000\n" + QCoreApplication::applicationName().toUtf8() + "\n" +
-                              QSysInfo::machineHostName().toUtf8() + "\n");
-  SingleInstance instance(t.dir.path());
-  EXPECT_TRUE(instance.acquire());
-  SingleInstance second(t.dir.path());
-  EXPECT_FALSE(second.acquire());
+  const QByteArray app = QCoreApplication::applicationName().toUtf8();
+  const QByteArray leftBehind[] = {
+      "4194000\n" + app + "\n" + QSysInfo::machineHostName().toUtf8() + "\n",
+      "12345\n" + app +
+          "\notherpc\n0123456789abcdef0123456789abcdef\n11111111-2222-3333-4444-555555555555\n",
+  };
+  for (const QByteArray& lock : leftBehind) {
+    SCOPED_TRACE(lock.toStdString());
+    TestStation t;
+    t.write("cutline.lock", lock);
+    SingleInstance instance(t.dir.path());
+    EXPECT_TRUE(instance.acquire());
+    SingleInstance second(t.dir.path());
+    EXPECT_FALSE(second.acquire());
+  }
 }
 
 TEST(Startup, StartStopLogRestartsBeyond100000Bytes) {
