@@ -142,17 +142,17 @@ QString CREATE_YIELD_REPORT(Station& st, const QString& New_Name) {
   }
   if (db.tableExists(New_Name)) return New_Name;
   using T = ColumnType;
-  const QList<ColumnDef> columns{{"NAME", T::Text, 50},
-                                 {"FINISH", T::Text, 25},
-                                 {"LENGTH1_DATA", T::Text, 250},
-                                 {"LENGTH2_DATA", T::Text, 250},
-                                 {"LENGTH3_DATA", T::Text, 250},
-                                 {"Overall_Yield", T::Text, 10},
-                                 {"TOTAL_LENGTH_USED", T::Single},
-                                 {"TOTAL_STOCK_USED", T::Single},
-                                 {"xDATE", T::DateTime},
-                                 {"strTEMP1", T::Text, 50},
-                                 {"strTEMP2", T::Text, 50}};
+  const QList<ColumnDef> columns{textColumn("NAME", 50),
+                                 textColumn("FINISH", 25),
+                                 textColumn("LENGTH1_DATA", 250),
+                                 textColumn("LENGTH2_DATA", 250),
+                                 textColumn("LENGTH3_DATA", 250),
+                                 textColumn("Overall_Yield", 10),
+                                 typedColumn("TOTAL_LENGTH_USED", T::Single),
+                                 typedColumn("TOTAL_STOCK_USED", T::Single),
+                                 typedColumn("xDATE", T::DateTime),
+                                 textColumn("strTEMP1", 50),
+                                 textColumn("strTEMP2", 50)};
   if (!db.createTable(New_Name, columns)) {
     Write_Error_Log(st, New_Name + ": " + db.lastError().description);
     return {};

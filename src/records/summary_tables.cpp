@@ -16,13 +16,6 @@ namespace {
 
 const QString kReportDatabase = QStringLiteral("VRO_REPORT.MDB");
 
-ColumnDef Text(const char* name, int size) {
-  return {QString::fromLatin1(name), ColumnType::Text, size, {}};
-}
-ColumnDef Col(const char* name, ColumnType type) {
-  return {QString::fromLatin1(name), type, 0, {}};
-}
-
 // The tables of the report database whose name holds OPTIMIZATION, in list order.
 QStringList Record_Tables(Station& st) {
   QStringList out;
@@ -151,22 +144,22 @@ bool Build_Summary(Station& st, const SummaryFilter& f, bool individual, bool fr
 }  // namespace
 
 QList<ColumnDef> SummaryColumns() {
-  return {Text("NAME", 50),
-          Text("FINISH", 25),
-          Text("LOADS", 250),
-          Text("Yield", 10),
-          Text("DROPS", 10),
-          Text("STICKS", 250),
-          Col("TOTAL_LENGTH_USED", ColumnType::Single),
-          Col("TOTAL_DROP_USED", ColumnType::Single),
-          Col("TOTAL_STOCK_USED", ColumnType::Single),
-          Col("xDATE", ColumnType::DateTime),
-          Text("xTIME", 12),
-          Col("stDATE", ColumnType::DateTime),
-          Text("USER_ID", 25),
-          Text("USER_NAME", 50),
-          Text("Machine_No", 25),
-          Text("strTEMP", 50)};
+  return {textColumn("NAME", 50),
+          textColumn("FINISH", 25),
+          textColumn("LOADS", 250),
+          textColumn("Yield", 10),
+          textColumn("DROPS", 10),
+          textColumn("STICKS", 250),
+          typedColumn("TOTAL_LENGTH_USED", ColumnType::Single),
+          typedColumn("TOTAL_DROP_USED", ColumnType::Single),
+          typedColumn("TOTAL_STOCK_USED", ColumnType::Single),
+          typedColumn("xDATE", ColumnType::DateTime),
+          textColumn("xTIME", 12),
+          typedColumn("stDATE", ColumnType::DateTime),
+          textColumn("USER_ID", 25),
+          textColumn("USER_NAME", 50),
+          textColumn("Machine_No", 25),
+          textColumn("strTEMP", 50)};
 }
 
 QString CREATE_SUMMARY_TABLE(Station& st, const QString& New_Name) {

@@ -4,14 +4,11 @@
 
 namespace {
 
-ColumnDef Text(const QString& name, int size = 0) {
-  return {name, ColumnType::Text, size, {}};
-}
 ColumnDef Date(const QString& name) {
-  return {name, ColumnType::DateTime, 0, {}};
+  return typedColumn(name, ColumnType::DateTime);
 }
 ColumnDef Long(const QString& name) {
-  return {name, ColumnType::Long, 0, {}};
+  return typedColumn(name, ColumnType::Long);
 }
 
 // Opens OPTIONS.MDB of the program folder; false when it is missing or will not open.
@@ -43,18 +40,19 @@ QString Create_Dated_Options_Table(Station& st, const LogTableLayout& layout,
 }
 
 const LogTableLayout& ManLogLayout() {
-  static const LogTableLayout layout{"MAN_LOG",
-                                     {Text("Linear_FT", 255), Long("CUTS"), Date("xDATE"),
-                                      Text("xTIME", 12), Text("xSHIFT", 12), Text("Remarks", 50)},
-                                     365};
+  static const LogTableLayout layout{
+      "MAN_LOG",
+      {textColumn("Linear_FT", 255), Long("CUTS"), Date("xDATE"), textColumn("xTIME", 12),
+       textColumn("xSHIFT", 12), textColumn("Remarks", 50)},
+      365};
   return layout;
 }
 
 const LogTableLayout& FullManLogLayout() {
   static const LogTableLayout layout{
       "FULL_MAN_LOG",
-      {Text("Linear_FT", 255), Long("CUTS"), Date("xDATE"), Date("xTIME"), Text("xSHIFT", 12),
-       Text("Cutter", 50), Text("Remarks", 50)},
+      {textColumn("Linear_FT", 255), Long("CUTS"), Date("xDATE"), Date("xTIME"),
+       textColumn("xSHIFT", 12), textColumn("Cutter", 50), textColumn("Remarks", 50)},
       90};
   return layout;
 }
@@ -65,9 +63,10 @@ const LogTableLayout& PerformanceLogLayout() {
     for (const char* name : {"Batches_HR", "Parts_HR", "Recuts", "RecutCost", "DropsUsed",
                              "AbandonedDrop", "AbandonedDropCost", "YIELD", "CostSavings",
                              "Man_Len_Cut", "Manual_Time", "Opt_Time", "Idle_Time"})
-      l.columns.append(Text(name, 10));
+      l.columns.append(textColumn(name, 10));
     l.columns.append(Date("CURRENT_TIME"));
-    for (int i = 1; i <= 10; ++i) l.columns.append(Text(QString("str%1").arg(i), i <= 5 ? 20 : 50));
+    for (int i = 1; i <= 10; ++i)
+      l.columns.append(textColumn(QString("str%1").arg(i), i <= 5 ? 20 : 50));
     return l;
   }();
   return layout;
@@ -75,19 +74,21 @@ const LogTableLayout& PerformanceLogLayout() {
 
 const LogTableLayout& BatchLogLayout() {
   static const LogTableLayout layout{
-      "BATCH_LOG", {Text("BATCH", 255), Date("xDATE"), Text("xTIME", 12), Text("Remarks")}, 365};
+      "BATCH_LOG",
+      {textColumn("BATCH", 255), Date("xDATE"), textColumn("xTIME", 12), textColumn("Remarks")},
+      365};
   return layout;
 }
 
 const LogTableLayout& UserLogLayout() {
   static const LogTableLayout layout{"USER_LOG",
-                                     {Text("NAME", 50),
-                                      Text("ID", 25),
+                                     {textColumn("NAME", 50),
+                                      textColumn("ID", 25),
                                       {"Security", ColumnType::Integer, 0, {}},
-                                      Text("EMail", 50),
+                                      textColumn("EMail", 50),
                                       {"SendMail", ColumnType::YesNo, 0, {}},
                                       Date("xDATE"),
-                                      Text("xTIME", 12),
+                                      textColumn("xTIME", 12),
                                       Date("stDATE")},
                                      365};
   return layout;
@@ -96,8 +97,8 @@ const LogTableLayout& UserLogLayout() {
 const LogTableLayout& AbandonDropLayout() {
   static const LogTableLayout layout{
       "ABANDON_DROP",
-      {Text("PART_NAME", 255), Text("FINISH", 50), Long("QTY"), Date("xDATE"), Text("xSHIFT", 12),
-       Text("CUTTER", 100), Text("Remarks", 50)},
+      {textColumn("PART_NAME", 255), textColumn("FINISH", 50), Long("QTY"), Date("xDATE"),
+       textColumn("xSHIFT", 12), textColumn("CUTTER", 100), textColumn("Remarks", 50)},
       180};
   return layout;
 }

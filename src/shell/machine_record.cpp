@@ -19,7 +19,8 @@ constexpr int kSize = 40;
 
 template <typename T>
 T readLe(const QByteArray& b, int offset) {
-  T v;
+  T v{};
+  if (offset < 0 || offset + qsizetype(sizeof(T)) > b.size()) return v;
   std::memcpy(&v, b.constData() + offset, sizeof(T));
   return qFromLittleEndian(v);
 }

@@ -82,6 +82,14 @@ ColumnDef typeFromSql(const QString& name, const QString& declared) {
 
 }  // namespace
 
+ColumnDef textColumn(const QString& name, int size, const QVariant& defaultValue) {
+  return {name, ColumnType::Text, size, defaultValue};
+}
+
+ColumnDef typedColumn(const QString& name, ColumnType type, const QVariant& defaultValue) {
+  return {name, type, 0, defaultValue};
+}
+
 QString columnDefaultSql(const ColumnDef& c) {
   const QVariant& v = c.defaultValue;
   if (v.isNull() || !v.isValid()) return {};

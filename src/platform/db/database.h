@@ -45,6 +45,10 @@ struct ColumnDef {
   bool rowKey = false;
 };
 
+// Column definitions as the table layouts write them.
+ColumnDef textColumn(const QString& name, int size = 0, const QVariant& defaultValue = {});
+ColumnDef typedColumn(const QString& name, ColumnType type, const QVariant& defaultValue = {});
+
 // A column's default as SQL text (" DEFAULT 'WHITE'"); empty when it has none.
 QString columnDefaultSql(const ColumnDef& column);
 
