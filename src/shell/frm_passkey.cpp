@@ -13,6 +13,7 @@
 #include "services/logs.h"
 #include "services/station.h"
 #include "services/window_helpers.h"
+#include "shell/param_io.h"
 #include "shell/parameter_files.h"
 
 bool Passkey_Proven(Station& st, const QString& entry) {
@@ -30,8 +31,11 @@ PasskeyAccept Accept_Passkey(Station& st, const QString& oldEntry, const QString
   const qint16 old = st.shell.params.USER_PASSKEY;
   st.shell.params.USER_PASSKEY = qint16(whole);
   if (!Update_defaults(st)) {
-    // The new passkey would hold only until the next start: the old one stays in force.
+    // The new passkey would hold only until the next start: the old one stays in force, on
+    // disk too, for vro2.ini is written first and may already hold the new one.
     st.shell.params.USER_PASSKEY = old;
+    if (!writeParameterFile(st, st.files.iniPath(QStringLiteral("vro2.ini")), vro2Text(st), true))
+      Write_Error_Log(st, QStringLiteral("Accept_Passkey: vro2.ini not restored"));
     return PasskeyAccept::NotSaved;
   }
   return PasskeyAccept::Changed;

@@ -135,4 +135,20 @@ TEST_F(PasskeyScreen, AcceptThatCannotSaveKeepsTheOldPasskey) {
   EXPECT_TRUE(setupMenu.isEnabled());
 }
 
+// vro2.ini is written before the file that fails: it must not keep the new passkey, which the
+// next start would read while the operator was told it was not changed.
+TEST_F(PasskeyScreen, AcceptThatFailsAfterVro2KeepsTheOldPasskeyOnDisk) {
+  ASSERT_TRUE(QDir(t.dir.path()).mkpath("timer.ini"));
+  expectOld("1200");
+  expectNew("4321", "4321");
+  t.dialogs->expect("PRESS ACCEPT TO CHANGE!", msgbox::Ok);
+  screen->SSCommand1->click();
+  t.dialogs->expect("UNABLE TO SAVE timer.ini", msgbox::Ok)
+      .expect("PASSKEY HAS NOT BEEN CHANGED", msgbox::Ok);
+  screen->SSCommand2->click();
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_EQ(t->shell.params.USER_PASSKEY, 1200);
+  EXPECT_EQ(vro2Field38(), "1200");
+}
+
 }  // namespace
