@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cutlists/cutlist_record.h"
+#include "platform/db/station_db.h"
 
 class Station;
 class Database;
@@ -73,6 +74,3 @@ std::vector<CUTLIST_RECORD> readCutlistRows(Station& st, const QString& table);
 // Every row of a list table of an open database, in the order of an ORDER BY list.
 std::vector<CUTLIST_RECORD> readCutlistRows(Database& db, const QString& table,
                                             const QString& orderBy);
-
-// The creation dates of lists are kept in this table of each list database.
-inline const QString kListDatesTable = QStringLiteral("MSysListDates");

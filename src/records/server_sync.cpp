@@ -99,15 +99,30 @@ void Copy_To_Server_Folder(Station& st, const QString& fileName, int& budget) {
   if (e) Write_Error_Log(st, "Update Error:" + Error_Text(e) + " - " + fileName);
 }
 
+// Notes in the mirror when its list `table` was made, as the list store notes it for the
+// station's own lists: the list manager removes the station's server lists by that date.
+bool Note_Mirror_List_Made(Database& list, const QString& table, const QDateTime& now) {
+  const QString dates = qualifiedTable(kMirrorSchema, kListDatesTable);
+  return (list.tableExists(kListDatesTable, kMirrorSchema) ||
+          list.createTable(kListDatesTable,
+                           {{QStringLiteral("NAME"), ColumnType::Text, 255, {}},
+                            {QStringLiteral("CREATED"), ColumnType::DateTime, 0, {}}},
+                           kMirrorSchema)) &&
+         list.exec("DELETE FROM " + dates + " WHERE NAME = ?", {table}) &&
+         list.exec("INSERT INTO " + dates + " (NAME, CREATED) VALUES (?, ?)",
+                   {table, toDbDateTime(now)});
+}
+
 // Replaces the rows of the mirror table (attached under kMirrorSchema) with those of the
 // local table, in one transaction; the mirror table is made like the local one when missing.
-DbError Replace_Mirror_Table(Database& list, const QString& table) {
+DbError Replace_Mirror_Table(Database& list, const QString& table, const QDateTime& now) {
   const QList<ColumnDef> columns = list.columns(table);
   if (columns.isEmpty())
     return {dberr::InputMissing, QStringLiteral("Table '%1' not found.").arg(table)};
   if (!list.transaction()) return list.lastError();
   bool ok =
-      list.tableExists(table, kMirrorSchema) || list.createTable(table, columns, kMirrorSchema);
+      list.tableExists(table, kMirrorSchema) ||
+      (list.createTable(table, columns, kMirrorSchema) && Note_Mirror_List_Made(list, table, now));
   QStringList names;
   for (const ColumnDef& c : columns)
     if (ok && list.hasColumn(table, c.name, kMirrorSchema)) names << quoteIdentifier(c.name);
@@ -210,7 +225,8 @@ void UPDATE_NETWORK_DATABASE(Station& st, const QString& CutlistTable) {
     return;
   }
   Show_Progress(st, 25);
-  e = Retry_Busy(st, budget, [&] { return Replace_Mirror_Table(list, CutlistTable); });
+  e = Retry_Busy(st, budget,
+                 [&] { return Replace_Mirror_Table(list, CutlistTable, st.clock().now()); });
   if (e) Write_Error_Log(st, "Update Error:" + Error_Text(e) + " - " + CutlistTable);
   Show_Progress(st, 75);
   list.detach(kMirrorSchema);

@@ -15,6 +15,7 @@
 #include "cutlists/cutlist_store.h"
 #include "material_fixture.h"
 #include "optimizer/network_merge.h"
+#include "records/server_sync.h"
 #include "services/codepage.h"
 #include "services/front_screen.h"
 
@@ -207,6 +208,39 @@ TEST_F(NetworkMerge, AnUpdateLineWithoutOrderOrBinChangesItsRow) {
   UPDATE_ORDER_FILES(st);
   EXPECT_EQ(list("JOB"), (QStringList{"P2|RED|30|0/5| |2|B1|5|r", "P3|RED|40|0/6|ORD3|2| |5|r"}));
   EXPECT_TRUE(waiting().isEmpty());
+}
+
+// The station's lists mirrored on the server leave it by age when the list manager opens, as
+// they leave the station itself: the mirror does not grow by every list ever cut.
+TEST_F(NetworkMerge, OldListsLeaveTheServerMirrorAsTheyLeaveTheStation) {
+  {
+    Database flag, mirror;
+    ASSERT_TRUE(flag.create(server.filePath("CUTTER.mdb")));
+    ASSERT_TRUE(flag.createTable("CompactionFlag", {{"flag", ColumnType::YesNo, 0, {}}}));
+    ASSERT_TRUE(flag.exec("INSERT INTO CompactionFlag (flag) VALUES (0)"));
+    ASSERT_TRUE(QDir(orders).mkpath("database"));
+    ASSERT_TRUE(mirror.create(QDir(orders).filePath("database/Cutlist.MDB")));
+  }
+  auto mirrored = [&] {
+    Database mirror;
+    EXPECT_TRUE(mirror.open(QDir(orders).filePath("database/Cutlist.MDB")));
+    return mirror.tables().filter(QRegularExpression("^JOB"));
+  };
+  const QStringList lines{"P2,red,30,1,ORD1,2,B1,r,5"};
+  order("JOB1.dat", lines);
+  MERGE_ORDER_FILES(st);
+  UPDATE_NETWORK_DATABASE(st, "JOB1");
+  t.clock->advance(qint64(29) * 24 * 3600 * 1000);
+  order("JOB2.dat", lines);
+  MERGE_ORDER_FILES(st);
+  UPDATE_NETWORK_DATABASE(st, "JOB2");
+  ASSERT_EQ(mirrored(), (QStringList{"JOB1", "JOB2"}));
+
+  Prepare_Schedules(st);
+  Database here;
+  ASSERT_TRUE(openCutlistDatabase(st, here));
+  EXPECT_EQ(here.tables().filter(QRegularExpression("^JOB")), (QStringList{"JOB2"}));
+  EXPECT_EQ(mirrored(), (QStringList{"JOB2"}));
 }
 
 // An update file finds the list that the order file of the same name made, whatever

@@ -9,6 +9,11 @@ class QSqlTableModel;
 class QVariant;
 class Station;
 
+// The creation dates of lists are kept in this table of each list database (the station's
+// cut lists and their mirror on the server): the lists older than a number of days are
+// removed by it.
+inline const QString kListDatesTable = QStringLiteral("MSysListDates");
+
 // The path of a database named as the system names it: "cutlist.mdb", "OPTIONS.MDB"
 // (found in the program folder whatever its letter case; a new file keeps the given
 // spelling), "G:\VRO_REPORT.MDB" (a drive letter mapped by the station's settings; empty
