@@ -83,11 +83,10 @@ LIST_SELECT::LIST_SELECT(Station& st, QWidget* parent) : QWidget(parent, Qt::Win
     lists_[c] = list;
     // The entry an operator picks in PART, FINISH or QTY, by a tap or by sliding a finger
     // onto it, is the entry of all four lists that SELECT PART hands over. The batch list
-    // has no action of its own.
-    if (c == 3) continue;
+    // has no action of its own: a tap there leaves it on the entry of the other three.
     connect(list, &QListWidget::currentRowChanged, this, [this, c](int row) {
       if (filling_ || row < 0) return;
-      select(row);
+      select(c == 3 ? st_.cutlists.partSelection.index : row);
       if (c == 0) UPDATE_DXF1();
     });
   }

@@ -325,6 +325,20 @@ TEST_F(Selection, AnEntryPickedBySlidingOntoItIsTheOneHandedOver) {
     EXPECT_EQ(f.st.cutlists.CUR_BATCH, "2");
     EXPECT_EQ(f.st.run.rail[0].LST_OPT.items, QStringList({"60"}));
   }
+  // A tap on the batch list picks nothing: it stays on the entry of the other three.
+  SelectionStation f;
+  f.standardList();
+  LIST_SELECT& screen = Show_Part_Selection(f.st);
+  QListWidget* batches = screen.list(3);
+  QCoreApplication::processEvents();
+  const QPointF at = QRectF(batches->visualItemRect(batches->item(1))).center();
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent e(type, at, batches->viewport()->mapToGlobal(at), Qt::LeftButton,
+                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(batches->viewport(), &e);
+  }
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(screen.list(c)->currentRow(), 0);
+  EXPECT_EQ(f.st.cutlists.partSelection.index, 0);
 }
 
 // A week's window order: frames, sashes and mullions of several windows, each window's
