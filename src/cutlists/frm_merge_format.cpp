@@ -136,9 +136,11 @@ Frm_Merge_Format::Frm_Merge_Format(Station& st, QWidget* parent) : QDialog(paren
     Combo6_[c]->setCurrentText(f.field[c]);
     Text3_[c]->setText(f.size[c]);
   }
-  Combo5_->setCurrentText(f.mask);
   chkBIN_NO_Click();
   Combo2_Change();
+  // The stored mask is shown as it is, also for remote files, whose choice in the format box
+  // offers "*.wnd": a station that reads them under another mask keeps it through DONE.
+  Combo5_->setCurrentText(f.mask);
 
   connect(Combo2_, &QComboBox::currentTextChanged, this, [this] { Combo2_Change(); });
   connect(chkBIN_NO_, &QCheckBox::clicked, this, [this] { chkBIN_NO_Click(); });

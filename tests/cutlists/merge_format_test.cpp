@@ -58,6 +58,22 @@ TEST(MergeFormatScreen, FormatBoxShowsTheBoxesItsFormatUses) {
   EXPECT_EQ(t->shell.params.MERGE_DELIMITER, "");  // another format clears the delimiter
 }
 
+// The screen opens on the stored file mask, also for remote files: DONE (say for another
+// machine number) keeps it. The mask became "*.wnd", which then listed none of the
+// station's order files and made its lists window lists.
+TEST(MergeFormatScreen, RemoteFilesKeepTheirStoredMask) {
+  TestStation t;
+  t->shell.params.MERGE_TYPE = 2;
+  t->shell.params.MERGE_MASK = "*.dat";
+  auto* screen = new Frm_Merge_Format(*t);
+  EXPECT_EQ(combo(screen, "Combo2")->currentText(), "REMOTE FILES");
+  EXPECT_EQ(combo(screen, "Combo5")->currentText(), "*.dat");
+  text(screen, "Text4")->setText("2");
+  ASSERT_TRUE(screen->NGO_Click());
+  EXPECT_EQ(t->shell.params.MERGE_MASK, "*.dat");
+  EXPECT_EQ(t->shell.params.MERGE_MACHINE_NO, "2");
+}
+
 TEST(MergeFormatScreen, BinsAndDeletionAsTheBoxesSay) {
   TestStation t;
   auto& p = t->shell.params;
