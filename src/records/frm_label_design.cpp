@@ -328,8 +328,11 @@ void frmLABEL_DESIGN::lstName_Click() {
 
 void frmLABEL_DESIGN::sscmdNEWLABEL_Click() {
   Finish_Edits();
+  // Without the blanks around it: "FRAME " made a second label listed as FRAME beside the
+  // first, its rows apart from the ones the tags print.
   const QString name = InputBox(st_.dialogs(), QStringLiteral("ENTER NEW LABEL NAME"),
-                                QStringLiteral("NEW LABEL NAME"));
+                                QStringLiteral("NEW LABEL NAME"))
+                           .trimmed();
   if (name.isEmpty()) return;
   QString error;
   if (!Add_New_Label(st_, name, error)) return Fail(QStringLiteral("NEW LABEL ") + name, error);

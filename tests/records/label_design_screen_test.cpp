@@ -57,12 +57,20 @@ TEST(LabelDesignScreen, OpensOnTheSecondNameAndAddsLabels) {
               QStringList{"N1|400|400|2|7|T"});
     EXPECT_EQ(d.listed(), QStringList{"FRAME"});  // listed when the screen opens again
 
-    // The name of an existing label is refused with a message, nothing added.
-    rig.dialogs->expect("ENTER NEW LABEL NAME", msgbox::Ok, "FRAME");
-    rig.dialogs->expect("ALREADY EXISTS", msgbox::Ok);
+    // Blanks alone are no name. The name of an existing label is refused with a message,
+    // nothing added, also typed with blanks around it.
+    rig.dialogs->expect("ENTER NEW LABEL NAME", msgbox::Ok, "   ");
     d.screen.findChild<QPushButton*>("sscmdNEWLABEL")->click();
-    EXPECT_EQ(rig.dialogs->seen().back().text, QString(kLabelNameTaken).arg("FRAME"));
-    EXPECT_EQ(rig.rows("SELECT Name FROM labelparams WHERE Name = 'FRAME'"), QStringList{"FRAME"});
+    for (const char* typed : {"FRAME", " FRAME  "}) {
+      rig.dialogs->expect("ENTER NEW LABEL NAME", msgbox::Ok, typed);
+      rig.dialogs->expect("ALREADY EXISTS", msgbox::Ok);
+      d.screen.findChild<QPushButton*>("sscmdNEWLABEL")->click();
+      EXPECT_EQ(rig.dialogs->seen().back().text, QString(kLabelNameTaken).arg("FRAME"));
+    }
+    EXPECT_EQ(rig.rows("SELECT Name FROM label_names ORDER BY rowid"),
+              QStringList({"FRAME", "N1"}));
+    EXPECT_EQ(rig.rows("SELECT Name FROM labelparams ORDER BY rowid"),
+              QStringList({"FRAME", "N1"}));
 
     // TEST PRINT with nothing selected prints nothing.
     d.screen.findChild<QPushButton*>("sscmdTEST_PRINT")->click();
