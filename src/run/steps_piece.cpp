@@ -90,21 +90,26 @@ QString drillScript(Station& st, int rail) {
   return railScript(QStringLiteral("drill"), rail);
 }
 
-// After a hole: the next hole of the piece (STEP_NEXT_PART plans it), or the cut.
-void holeCounterRule(RunTick& tick, int rail) {
+// The current piece's holes are drilled: the next piece's first hole when the look-ahead asked
+// for it early, else the cut.
+void piecesHolesDone(RunTick& tick, int rail) {
   Station& st = tick.st;
-  RailWork& w = work(st, rail);
-  qint16& hole = tick.v.HOLE_INDEX[size_t(rail)];
-  if (w.EARLY_DRILL_PLANNED == 1 && !lastPiece(w) && hole != 0) {
-    w.EARLY_DRILL_PLANNED = 0;
-    --hole;
-  }
-  if (tick.v.HOLE_COUNT[size_t(rail)] == hole || hole == 0) {
-    hole = 0;
+  tick.v.HOLE_INDEX[size_t(rail)] = 0;
+  if (tick.v.DRILL_CODE[size_t(rail)] == 1)
+    st.run.RAIL_STEP[size_t(rail)] = STEP_EARLY_DRILL;
+  else
     toCutPosition(st, rail);
-  } else {
-    st.run.RAIL_STEP[size_t(rail)] = STEP_NEXT_PART;
-  }
+}
+
+// After a hole: the next hole of the piece (STEP_NEXT_PART plans it), or the piece's holes are
+// done. Each hole is drilled once: a first hole drilled early is passed over at STEP_NEXT_PART,
+// so the count goes on from the hole just drilled.
+void holeCounterRule(RunTick& tick, int rail) {
+  const qint16 hole = tick.v.HOLE_INDEX[size_t(rail)];
+  if (tick.v.HOLE_COUNT[size_t(rail)] == hole || hole == 0)
+    piecesHolesDone(tick, rail);
+  else
+    tick.st.run.RAIL_STEP[size_t(rail)] = STEP_NEXT_PART;
 }
 
 // A hole drilled during loading is done: the load goes on.
@@ -248,8 +253,17 @@ void Step_Next_Part(RunTick& tick, int rail) {
   tick.v.HOLE_OFFSET[r] = drillField(w.DRILL_INFO, 3);
   float& target = st.machine.AXIS_TARGET[r];
   const bool noCode = EXTRACT(currentRemark(w) + '^', 1, QStringLiteral("^")).isEmpty();
+  // A piece's drilling starts: an early hole planned before it was its own, passed over below
+  // as it lies beyond the saw, and the look-ahead may plan the first hole of the piece after it.
+  if (hole == 0) w.EARLY_DRILL_PLANNED = 0;
 
-  // Each hole of the piece in turn: one that lies beyond the saw is passed over.
+  // Each hole of the piece in turn: one that lies beyond the saw is passed over. The next
+  // piece's first hole, when the look-ahead wants it early, follows the piece's own holes, so
+  // that they are drilled before the cut takes the piece away.
+  const auto holesDone = [&] {
+    target = w.LAST_CUT_POS;
+    piecesHolesDone(tick, rail);
+  };
   for (;;) {
     lookAhead(tick, rail);
     if (noCode && code == 0) {
@@ -257,35 +271,21 @@ void Step_Next_Part(RunTick& tick, int rail) {
       return toCutPosition(st, rail);
     }
     if (hole == 0) w.LAST_CUT_POS = target;
-    if (code == 1) {
-      run.RAIL_STEP[r] = STEP_EARLY_DRILL;
-      return;
-    }
-    if (holeCount == 0 && code == 0) {
-      w.LAST_CUT_POS = target;
-      return toCutPosition(st, rail);
-    }
+    if (holeCount == 0) return holesDone();
     hole = holeCount > 1 ? qint16(hole + 1) : qint16(0);
     // Past the last hole of the drill string the piece's drilling ends.
-    if (hole > holeCount) {
-      hole = 0;
-      target = w.LAST_CUT_POS;
-      return toCutPosition(st, rail);
-    }
+    if (hole > holeCount) return holesDone();
     const int k = hole <= 1 ? 1 : hole;
     float& f = tick.v.HOLE_FRACTION[r];
     float& o = tick.v.HOLE_OFFSET[r];
     f = drillField(w.DRILL_INFO, 2 * k);
     o = drillField(w.DRILL_INFO, 2 * k + 1);
-    if (f == 0 && o == 0) {
-      hole = 0;
-      target = w.LAST_CUT_POS;
-      return toCutPosition(st, rail);
-    }
+    if (f == 0 && o == 0) return holesDone();
     const float kerf = p.MAT_SAW_KERF[r];
     target = w.LAST_CUT_POS + kerf - pieceLength(st, rail) * f + o + p.MIN_CUT_LENGTH[r];
     if (target > w.LAST_CUT_POS + kerf) {
       if (holeCount != 1) continue;
+      if (code == 1) return holesDone();
       target = w.LAST_CUT_POS;
       code = EARLYDrillCheck(st, rail) ? -1 : 0;
       run.RAIL_STEP[r] = code == 0 ? STEP_CUT_POSITION : STEP_EARLY_DRILL;
@@ -340,8 +340,6 @@ void Step_Drill(RunTick& tick, int rail) {
         code(k) = code(k) == 4 ? 41 : 51;
         run.RAIL_STEP[size_t(k)] = STEP_WAIT_LOAD;
       }
-    for (int k : {rail, o})
-      if (code(k) == 1) run.RAIL_STEP[size_t(k)] = STEP_EARLY_DRILL;
     // The stroke drilled the hole of a rail still at this step too: it goes on to its cut or
     // its next hole now, or it would drill the same hole again alone on the next pass.
     for (int k : {rail, o})
@@ -357,9 +355,6 @@ void Step_Drill(RunTick& tick, int rail) {
   if (!runScript(tick, drillScript(st, rail), rail, rail)) return;
   st.machine.AXIS_TARGET[size_t(rail)] = work(st, rail).LAST_CUT_POS;
   switch (code(rail)) {
-    case 1:
-      run.RAIL_STEP[size_t(rail)] = STEP_EARLY_DRILL;
-      return;
     case 2:
       code(rail) = 0;
       return toCutPosition(st, rail);

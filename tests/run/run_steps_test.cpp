@@ -205,6 +205,59 @@ TEST_F(RunSteps, DrillingFollowsTheDrillTableIncludingDuringLoading) {
   EXPECT_EQ(texts("cutlist.mdb", "SELECT sum(QTY_CUT) FROM JOB1"), QStringList{"3"});
 }
 
+// Every hole of a piece is drilled once, at its place, however the holes are shared out: a
+// first hole nearer the leading end than the saw's 12 in. is drilled early, before the cut of
+// the piece ahead, and the piece's other holes after that cut; the piece ahead drills its own
+// holes before that early hole. Holes 25/75 % (FAB-1), 50/75 % (FAB-2) and 10 % (FAB-4).
+TEST_F(RunSteps, EveryHoleIsDrilledOnceWhateverIsDrilledEarly) {
+  struct Case {
+    const char* name;
+    std::vector<PlanPiece> plan;
+    QStringList targets;
+    int drills;
+  };
+  const Case cases[] = {
+      {"the 40 in. piece's first hole early, its second (30 in.) once after the cut",
+       {{1, 30, 1, "B1"}, {1, 40, 1, "B2", "FAB-1"}, {1, 30, 1, "B3"}},
+       {"146.125", "143.250", "115.125", "113.125", "95.125", "73.000", "42.875", "44.875"},
+       2},
+      {"the 30 in. piece's own holes (15 and 22.5 in.), then the next one's early hole, then the "
+       "cut",
+       {{1, 30, 1, "B1"}, {1, 30, 1, "B2", "FAB-2"}, {1, 30, 1, "B3", "FAB-4"}, {1, 30, 1, "B4"}},
+       {"146.125", "143.250", "113.125", "110.125", "102.625", "92.000", "83.000", "52.875",
+        "22.750", "24.750"},
+       3},
+      {"two early holes two pieces apart: the second is drilled too",
+       {{1, 20, 1, "B1"},
+        {1, 30, 1, "B2", "FAB-4"},
+        {1, 20, 1, "B3"},
+        {1, 30, 1, "B4", "FAB-4"},
+        {1, 20, 1, "B5"}},
+       {"146.125", "143.250", "132.125", "123.125", "93.000", "81.875", "72.875", "42.750",
+        "22.625", "24.625"},
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StepsRig f;
+    f.setUpRun(1, 0, 1);
+    writeDrillTable(f.st, {{"1", "25,75", "0"}, {"2", "50,75", "0"}, {"4", "10", "0"}});
+    writePlan(f.st, "FINAL_LIST0", c.plan);
+    std::vector<ListRow> rows;
+    for (const PlanPiece& piece : c.plan) rows.push_back({"P1", piece.length, piece.bin});
+    f.writeList(rows);
+    showPlan(f.st, 0, {"144"});
+    f.startRun(1);
+    f.t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
+    ASSERT_GT(f.runToEnd(1), 0);
+
+    EXPECT_EQ(f.targets(), c.targets);
+    EXPECT_EQ(f.runTrace().count("drill0.scr"), c.drills) << f.runTrace().join("|").toStdString();
+    EXPECT_EQ(f.texts("cutlist.mdb", "SELECT sum(QTY_CUT) FROM JOB1"),
+              QStringList{QString::number(c.plan.size())});
+  }
+}
+
 // On a two-rail machine rail 1 drills the first hole of its next piece while loading, and
 // rail 2 waits at a hole of its own: one stroke of the drill serves both, and rail 1 goes on
 // with its load (trim target, trim move), not to a cut from the last stock's position. Rail 2
