@@ -27,6 +27,7 @@ FabPlan Fabrication_Plan(Station& st, QString& strFAB, const QString& strLEN, fl
 
 // Runs every operation along axis 0: move0.scr to the operation's place, then the tool's
 // script FAB<tool>.scr. True (-1) when every operation ran; False (0) for a code of two
-// characters or fewer, an unusable record, a position below the axis's minimum, or a
-// stop of rail 0. The material tolerance of axis 0 is the same after the run as before.
+// characters or fewer, an unusable record, a missing move or tool script (then no tool
+// works), a position below the axis's minimum, or a stop of rail 0. The material tolerance of axis
+// 0 is the same after the run as before.
 qint16 Run_Fabrication(Station& st, QString& strFAB, const QString& strLEN, float PIVOT_OFFSET);

@@ -105,12 +105,31 @@ TEST_F(Fabrication, RunMovesToEachOperationAndRunsItsTool) {
   EXPECT_EQ(Run_Fabrication(st, code, "20", 0), 0);
 }
 
-TEST_F(Fabrication, NoToolWorksWithoutTheMoveScript) {
-  script("FAB1.scr", {"TURN ON BOARD 1 CLAMP"});
-  t.write("MOTION.LOG", "");
-  QString code = "1\\3";
-  t.dialogs->expect("NO SCRIPT move0.scr", msgbox::Ok);
-  EXPECT_EQ(Run_Fabrication(st, code, "20", 0), 0);
-  EXPECT_FALSE(output(0));
-  EXPECT_FALSE(motionLog().contains("FAB1.scr"));
+// Without the move script every tool would work where the axis stands; without a tool's script
+// its operations would count as done. Either refuses the code before any tool works.
+TEST_F(Fabrication, NoToolWorksWithoutTheMoveOrAToolScript) {
+  struct Case {
+    const char* code;
+    QStringList scripts;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"1\\3", {"FAB1.scr"}, "NO SCRIPT move0.scr"},
+      {"1\\3,2\\5", {"move0.scr", "FAB1.scr"}, "NO SCRIPT FAB2.scr"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    ScriptRig f;
+    f.setUpRig();
+    for (const QString& name : c.scripts)
+      f.script(name, name == "move0.scr" ? QStringList{"MOVE ABSOLUTE STOP TO VARIABLE: move_var1"}
+                                         : QStringList{"TURN ON BOARD 1 CLAMP"});
+    f.t.write("MOTION.LOG", "");
+    QString code = c.code;
+    f.t.dialogs->expect(c.message, msgbox::Ok);
+    EXPECT_EQ(Run_Fabrication(f.st, code, "20", 0), 0);
+    EXPECT_TRUE(f.t.dialogs->allAnswered());
+    EXPECT_FALSE(f.output(0));
+    EXPECT_FALSE(f.motionLog().contains("FAB1.scr"));
+  }
 }
