@@ -693,6 +693,9 @@ void ProcessEngineOPT_DualSAW(Station& st) {
       m.motion.VERIFY_MOVE_FLAG = -1;
       READ_SCRIPT(st, QStringLiteral("move0.scr"), 0);
       Write_Motion_Log(st, QStringLiteral("P=4 MOVE0 Complete"));
+      // A stop pressed during the move ends the run here: the stock stands short of the cut,
+      // and the saw must not cut it there.
+      if (halted(st)) return;
       m.AXIS_HALT[0] = 0;
       run.StatusBar.clear();
 
@@ -737,6 +740,8 @@ void ProcessEngineOPT_DualSAW(Station& st) {
       if (!noSaw && !demo) {
         Write_Motion_Log(st, QStringLiteral("CUT START"));
         saws.stroke();
+        // A stroke stopped part way freed no piece: nothing is booked for it.
+        if (halted(st)) return;
       }
       run.StatusBar.clear();
       w.txtSTATUS.clear();

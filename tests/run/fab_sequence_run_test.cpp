@@ -637,6 +637,43 @@ TEST_F(FabSequenceRun, TwoSawsAlternateEndingWithSawAAndTheDropIsMeasured) {
   }
 }
 
+// STOP pressed in the two-saw run while the stop travels to the second piece's cut, or while
+// saw A cuts the first piece: the run ends there. No saw cuts the stock where it stands and a
+// stroke stopped part way is not booked.
+TEST_F(FabSequenceRun, TwoSawRunStopsAtAStopDuringAMoveOrAStroke) {
+  struct Case {
+    const char* name;
+    float stopAtTarget;
+    bool inStroke;
+    int pieces;
+  };
+  const Case cases[] = {
+      {"during the move to the second piece's cut", 72.75f, false, 1},
+      {"during the first piece's stroke", 102.875f, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FabRig f;
+    f.setUp({{1, 40}, {1, 30}, {1, 20}}, {"144"});
+    f.script("SawA.scr", {"DELAY SEC: 0.5", "DELAY SEC: 0.5"});
+    QTimer operatorWatch;
+    QObject::connect(&operatorWatch, &QTimer::timeout, [&] {
+      if (f.st.machine.AXIS_TARGET[0] != c.stopAtTarget || f.st.machine.AXIS_HALT[0] != 0) return;
+      if (c.inStroke && !f.motionLog().contains("SawA.scr")) return;
+      SSCommand8_Click(f.st);
+      operatorWatch.stop();
+    });
+    operatorWatch.start(0);
+    ProcessEngineOPT_DualSAW(f.st);
+
+    EXPECT_FALSE(operatorWatch.isActive()) << "STOP was pressed";
+    EXPECT_EQ(f.runLog({"SawA.scr", "SawB.scr"}), QStringList({"SawB.scr", "SawA.scr"}));
+    EXPECT_EQ(f.counters().value("PIECES").toInt(), c.pieces);
+    EXPECT_EQ(f.st.run.RAIL_ONLINE[0], 0);
+    EXPECT_EQ(f.st.run.rail[0].sscmdDriveReady_BackColor, wincolor::Red);
+  }
+}
+
 }  // namespace
 
 // The operator presses next piece while the stop moves to the first piece's cut. A fabrication
