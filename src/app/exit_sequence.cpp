@@ -108,7 +108,6 @@ bool Exit_Sequence(Station& st, Main_menu& menu) {
   st.machine.AXIS_HALT[0] = 1;
 
   Release_Held_Databases(st);
-  menu.allowExit();
 
   frmOPTMSG& window = OPTMSG(st);
   window.setBackColor(wincolor::Blue, false);
@@ -132,8 +131,12 @@ bool Exit_Sequence(Station& st, Main_menu& menu) {
   const QDateTime now = st.clock().now();
   Write_Start_Stop_Log(st, "EXIT-" + ShortDateText(now) + " " + LongTimeText(now));
 
+  // The main menu may close only now: the maintenance lets events run, and a close box
+  // pressed meanwhile would take the menu away from under the exit that goes on.
+  menu.allowExit();
+  const bool shutdown = menu.shutdownRequested();
   UnloadAllForms();
-  if (menu.shutdownRequested())
+  if (shutdown)
     ShutdownWindows(st, exit_flags::ShutDown);
   else
     QCoreApplication::quit();

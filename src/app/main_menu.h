@@ -74,7 +74,7 @@ class Main_menu : public QMainWindow, public FrontScreen {
   bool exitAllowed() const { return exitAllowed_; }
   bool startHomingDone() const { return startHomingDone_; }
   bool shutdownRequested() const { return shutdownRequested_; }
-  // The exit has begun: closing is allowed from now on.
+  // The exit closes every screen: closing is allowed from now on.
   void allowExit() { exitAllowed_ = true; }
   // The exit runs (from its passkey on): it runs once, so EXIT pressed again meanwhile
   // starts nothing.

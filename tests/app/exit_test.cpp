@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -281,6 +282,31 @@ TEST(ExitSequence, ASecondPressWhileTheExitRunsStartsNothing) {
     EXPECT_EQ(errors.contains("ShutdownWindows"), shutdown) << errors.toStdString();
     EXPECT_EQ(rowCount(t, "cutlist.mdb"), 5);
   }
+}
+
+// The main menu's close box pressed while the maintenance runs: the menu stays until the
+// exit has done its work and closes it (it was deleted under the running exit, which went on
+// to read it).
+TEST(ExitSequence, CloseBoxDuringTheMaintenanceWaitsForTheExit) {
+  ExitRun run;
+  TestStation& t = run.t;
+  t.clock->setNow(kMonday);
+  makeDatabase(t, "cutlist.mdb", 5, 400);
+  auto* menu = new Main_menu(*t);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->show();
+  QString logAtDestroy;
+  QObject::connect(menu, &QObject::destroyed,
+                   [&] { logAtDestroy = QString::fromLatin1(t.read("START_STOP.log")); });
+  // Pressed again and again from the first events the exit lets run.
+  std::function<void()> pressClose = [&] {
+    if (!menu->close()) QTimer::singleShot(0, menu, pressClose);
+  };
+  QTimer::singleShot(0, menu, pressClose);
+  ASSERT_TRUE(Exit_Sequence(*t, *menu));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(logAtDestroy.contains("EXIT-")) << logAtDestroy.toStdString();
+  EXPECT_TRUE(logLines(t, "compact.log").last().endsWith("Compact -- COMPLETE"));
 }
 
 TEST(ExitSequence, ShutsTheSerialNetworkDownOutsideDemonstrationMode) {
