@@ -220,8 +220,9 @@ bool frmOPTMSG::isTopmost() const {
 
 void frmOPTMSG::Show_Modal() {
   waiting_ = true;
+  const QPointer<frmOPTMSG> self(this);
   exec();
-  waiting_ = false;
+  if (self) waiting_ = false;
 }
 
 void frmOPTMSG::Unload() {
@@ -272,23 +273,31 @@ void frmOPTMSG::noClicked() {
   Unload();
 }
 
-frmOPTMSG& OPTMSG(Station& st) {
+namespace {
+
+// The loaded window that direct users may work on: not one that waits for the operator.
+frmOPTMSG* freeWindow(Station& st) {
   auto* window = qobject_cast<frmOPTMSG*>(st.services.OPTMSG.window.data());
-  if (!window || window->waitingForAnswer()) {
-    auto* fresh = new frmOPTMSG(st);
-    fresh->under_ = window;
-    st.services.OPTMSG.window = fresh;
-    window = fresh;
-  }
-  return *window;
+  return window && !window->waitingForAnswer() ? window : nullptr;
+}
+
+}  // namespace
+
+frmOPTMSG& OPTMSG(Station& st) {
+  if (frmOPTMSG* window = freeWindow(st)) return *window;
+  auto* fresh = new frmOPTMSG(st);
+  fresh->under_ = qobject_cast<frmOPTMSG*>(st.services.OPTMSG.window.data());
+  st.services.OPTMSG.window = fresh;
+  return *fresh;
 }
 
 bool OPTMSG_Loaded(Station& st) {
-  return !st.services.OPTMSG.window.isNull();
+  return freeWindow(st) != nullptr;
 }
 
 void OPTMSG_Unload(Station& st) {
-  if (auto* window = qobject_cast<frmOPTMSG*>(st.services.OPTMSG.window.data())) window->Unload();
+  // A message waiting for the operator is closed by its own buttons only.
+  if (frmOPTMSG* window = freeWindow(st)) window->Unload();
 }
 
 namespace {

@@ -125,9 +125,9 @@ class frmOPTMSG : public QDialog {
 // that waits for the operator's answer is not handed out: a fresh one is loaded over it,
 // so a second message or a progress caption neither overwrites its message nor closes it.
 frmOPTMSG& OPTMSG(Station& st);
-// True while the message window is loaded.
+// True while a message window is loaded that is not waiting for the operator's answer.
 bool OPTMSG_Loaded(Station& st);
-// Unloads the message window when it is loaded.
+// Unloads that window when it is loaded; a message waiting for its answer stays.
 void OPTMSG_Unload(Station& st);
 
 // Sets up the window for an operator message (colour, warning style, buttons, die

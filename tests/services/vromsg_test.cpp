@@ -163,7 +163,8 @@ TEST(MessageWindow, AMessageRaisedWhileAnotherWaitsGetsItsOwnWindowAndAnswer) {
 }
 
 // A progress window that a long operation shows and closes while a message waits takes a
-// window of its own: the message keeps its text and still waits for the operator's OK.
+// window of its own: the message keeps its text and still waits for the operator's OK, and
+// no close of the progress closes it.
 TEST(MessageWindow, ProgressShownAndClosedWhileAMessageWaitsLeavesItWaiting) {
   WindowStation w;
   QStringList events;
@@ -175,6 +176,10 @@ TEST(MessageWindow, ProgressShownAndClosedWhileAMessageWaitsLeavesItWaiting) {
     OPTMSG_Unload(w.st);
     events << QString("message loaded again %1")
                   .arg(message && w.st.services.OPTMSG.window.data() == message);
+    // A second close (an optimizer failure and its caller both close the progress) and a
+    // progress step with no progress window left leave the waiting message alone.
+    OPTMSG_Unload(w.st);
+    if (OPTMSG_Loaded(w.st)) OPTMSG(w.st).ProgressBar->setValue(50);
     QTimer::singleShot(0, &w.context, [&] {
       frmOPTMSG* waiting = shownWindowWith("NO BATCH AVAILABLE.");
       events << QString("message still shown %1").arg(waiting != nullptr);
@@ -186,6 +191,7 @@ TEST(MessageWindow, ProgressShownAndClosedWhileAMessageWaitsLeavesItWaiting) {
   EXPECT_EQ(events.join(" | ").toStdString(),
             "message loaded again 1 | message still shown 1 | answer: NO BATCH AVAILABLE.");
   EXPECT_FALSE(OPTMSG_Loaded(w.st));
+  EXPECT_FALSE(w.st.services.OPTMSG.window);
 }
 
 TEST(MessageWindow, UpdatingProgressSitsLowAndIsNotTopmost) {
