@@ -65,15 +65,22 @@ bool holdsBatch(Database& db, const QString& list, const QString& batch) {
 // settings before it is connected, so that a transfer cut short (power lost, program killed
 // while "Batch Transferred." waits) is undone by the next one instead of leaving M: on the
 // station it was sending to.
+//
+// Connecting M: answers through NETWORK_DOWN, the station's flag for its server: once the
+// transfer has read the answer, the flag goes back to what it was. A station name typed wrong
+// must not leave the server taken as down (records no longer copied, orders read from
+// NETWORK_PATH), nor a station without a server take it as up after a transfer.
 class TransferDrive {
  public:
-  explicit TransferDrive(Station& st) : st_(st) {
+  explicit TransferDrive(Station& st) : st_(st), networkDown_(st.shell.NETWORK_DOWN) {
     const QVariant held = QSettings(st_.settings.fileName(), QSettings::IniFormat).value(kHeld);
     if (held.isValid()) restore(held);
     before_ = st_.settings.value(kKey);
   }
   ~TransferDrive() {
-    if (connected_) restore(before_);
+    if (!connected_) return;
+    restore(before_);
+    st_.shell.NETWORK_DOWN = networkDown_;
   }
   TransferDrive(const TransferDrive&) = delete;
   TransferDrive& operator=(const TransferDrive&) = delete;
@@ -97,6 +104,7 @@ class TransferDrive {
   }
 
   Station& st_;
+  const qint16 networkDown_;
   QVariant before_;
   bool connected_ = false;
 };

@@ -181,6 +181,30 @@ TEST_F(BatchTransfer, EachTransferReachesTheStationTypedForIt) {
   EXPECT_FALSE(st.settings.driveFolder('M')) << "the connection is dropped after the transfer";
 }
 
+// Connecting M: answers through NETWORK_DOWN, which also tells whether the station's server is
+// up: a transfer leaves it as it found it.
+TEST_F(BatchTransfer, ATransferLeavesTheServerFlagAsItFoundIt) {
+  QTemporaryDir mounts;
+  ASSERT_NO_FATAL_FAILURE(mountStations(st, mounts));
+  struct Case {
+    const char* what;
+    qint16 networkDown;
+    QString station, message;
+  } cases[] = {
+      {"a station typed wrong, the server up", 0, "LINE9", "Network Connection Failed."},
+      {"a station without a server", -1, "LINE2", "Batch Transferred."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    st.shell.NETWORK_DOWN = c.networkDown;
+    answer("5", c.station);
+    t.dialogs->expect(c.message, msgbox::Ok);
+    QUENTHOLME_TRANSFER_BATCH(st, 0);
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    EXPECT_EQ(st.shell.NETWORK_DOWN, c.networkDown);
+  }
+}
+
 // The list JOB of 300 rows, all in batch 5: what the transfer kill tests move.
 void makeBatchOf300(Station& s) {
   std::vector<CUTLIST_RECORD> rows;
