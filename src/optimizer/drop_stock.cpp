@@ -64,6 +64,7 @@ EntryRules entryRules(Station& st, int rail, float machineAllowance) {
 struct StockEntries {
   int count = 0;
   QString text;
+  std::vector<StockStick>* sticks = nullptr;
 
   QString stockText() const { return QString::number(count) + '\\' + text; }
 };
@@ -93,9 +94,11 @@ bool addRackEntries(Station& st, Database& db, const QString& rack, const QStrin
     double inches = length / uf;
     if (rules.kxdSite && stockRow && value == 99) inches = p.MAT_STOCK_SIZE[0];
     const double usable = inches - rules.machineAllowance - trim;
-    out.text += Format(usable, QStringLiteral("##.###")) + '\\' +
-                Format(std::floor(qty), QStringLiteral("#0")) + '\\' + PlainForm(value) + '\\' +
-                Format(kerf + p.MAT_OFFSET[r], QStringLiteral("##.###")) + '\\';
+    const QString usableText = Format(usable, QStringLiteral("##.###"));
+    if (out.sticks) out.sticks->push_back({Val(usableText), length});
+    out.text += usableText + '\\' + Format(std::floor(qty), QStringLiteral("#0")) + '\\' +
+                PlainForm(value) + '\\' + Format(kerf + p.MAT_OFFSET[r], QStringLiteral("##.###")) +
+                '\\';
     ++out.count;
   }
   return true;
@@ -171,7 +174,7 @@ void Sort_DropBins(Station& st, int) {
 }
 
 QString Get_Available_Drops(Station& st, const QString& part, const QString& finish, int& rail,
-                            int mode) {
+                            int mode, std::vector<StockStick>* sticks) {
   if (mode == dropmode::StockRacks) {
     rail = 0;
     st.optimizer.MATERIAL_AXIS = 1;
@@ -185,6 +188,7 @@ QString Get_Available_Drops(Station& st, const QString& part, const QString& fin
   r.List1.fill(List_Racks(db));
   const EntryRules rules = entryRules(st, rail, Stock_Text_Machine_Allowance(st, rail));
   StockEntries entries;
+  entries.sticks = sticks;
   QString lengths;
   for (const QString& rack : r.List1.items) {
     if (mode == dropmode::StockLengths || mode == dropmode::StockRacks) {
@@ -201,7 +205,8 @@ QString Get_Available_Drops(Station& st, const QString& part, const QString& fin
   return mode == dropmode::StockLengths ? lengths : entries.stockText();
 }
 
-QString Get_Drops_For(Station& st, const QString& part, const QString& finish, int& rail) {
+QString Get_Drops_For(Station& st, const QString& part, const QString& finish, int& rail,
+                      std::vector<StockStick>* sticks) {
   rail = 0;
   Database db;
   if (!openDropBinsDatabase(st, db)) return {};
@@ -209,6 +214,7 @@ QString Get_Drops_For(Station& st, const QString& part, const QString& finish, i
   r.List1.fill(List_Racks(db));
   const EntryRules rules = entryRules(st, 0, 0);
   StockEntries entries;
+  entries.sticks = sticks;
   for (const QString& rack : r.List1.items) {
     if (rack == QLatin1String("STOCK")) continue;
     if (!db.exec(QStringLiteral("UPDATE %1 SET Delta_Height = 0").arg(quoteIdentifier(rack)))) {

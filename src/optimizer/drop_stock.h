@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <vector>
 
 class Station;
 
@@ -22,17 +23,26 @@ inline constexpr int StockLengths = 100;  // the stock length list
 // order), and points each rail's DataDrop at its first rack. `rail` is not used.
 void Sort_DropBins(Station& st, int rail);
 
+// One entry of a STOCK_TEXT beside the rack length it stands for: the optimizer's usable
+// length (inches, as the text holds it) and the stick in its slot (display units).
+struct StockStick {
+  double usable = 0;
+  double length = 0;
+};
+
 // The rows of `part` and `finish` in the racks as stock; refills List1 of the rail with every
 // rack. Modes above; mode 99 sets `rail` to 0. In mode 100 the result is the stock length list
 // (each length of a stock-rack row holding more than 25 pieces, followed by ","), otherwise the
-// STOCK_TEXT ("0\" when no row qualifies). Empty text on a failure.
+// STOCK_TEXT ("0\" when no row qualifies). Empty text on a failure. `sticks`, when given,
+// gains the rack length of each entry of the STOCK_TEXT.
 QString Get_Available_Drops(Station& st, const QString& part, const QString& finish, int& rail,
-                            int mode);
+                            int mode, std::vector<StockStick>* sticks = nullptr);
 
 // The STOCK_TEXT of the drops beside the stock racks: every rack that is no stock rack by
 // name, for rail 0 without machine allowance. Clears the reservations of every rack but the
-// one named STOCK first. Empty when no row qualifies.
-QString Get_Drops_For(Station& st, const QString& part, const QString& finish, int& rail);
+// one named STOCK first. Empty when no row qualifies. `sticks` as for Get_Available_Drops.
+QString Get_Drops_For(Station& st, const QString& part, const QString& finish, int& rail,
+                      std::vector<StockStick>* sticks = nullptr);
 
 // The lengths of `part` and `finish` in the stock rows of stock racks, each formatted "##.0##"
 // and followed by "\" (rail 0's lists whatever `rail` is).

@@ -1,6 +1,7 @@
 #include "optimizer/pull_report.h"
 
 #include <QDateTime>
+#include <cmath>
 
 #include "cutlists/cutlist_store.h"
 #include "optimizer/drop_stock.h"
@@ -103,12 +104,15 @@ QList<PullSummaryRow> pullGroup(Station& st, const PullGroup& g, bool withDrops)
   }
 
   int rail = 0;
-  QString racks = Get_Available_Drops(st, g.name, g.finish, rail, dropmode::StockRacks);
+  // The optimizer plans on usable lengths; the operator pulls the sticks the racks hold.
+  std::vector<StockStick> rackSticks;
+  QString racks =
+      Get_Available_Drops(st, g.name, g.finish, rail, dropmode::StockRacks, &rackSticks);
   if (racks.isEmpty()) racks = QStringLiteral("0\\");
   QString drops;
   if (withDrops) {
     rail = 0;
-    drops = Get_Drops_For(st, g.name, g.finish, rail);
+    drops = Get_Drops_For(st, g.name, g.finish, rail, &rackSticks);
     if (Stock_Text_Count(drops) <= 0) drops.clear();
   }
   QString stock = drops.isEmpty() ? racks : Merge_Stock_Texts(drops, racks);
@@ -146,11 +150,9 @@ QList<PullSummaryRow> pullGroup(Station& st, const PullGroup& g, bool withDrops)
     const QStringList entries = runs.split(mark());
     for (int i = 0; i < count; ++i) {
       const QString sum = EXTRACT(entries.value(i), 1, QStringLiteral("\\"));
-      // The optimizer's stock length is inches; the sticks are shown in the display unit,
-      // as the mill stock's.
-      QString sticks = EXTRACT(entries.value(i), 2, QStringLiteral("\\"));
-      if (p.METRIC != 0) sticks = PlainForm(float(Val(sticks) * p.unitFactor()));
-      rows.append({g.name, g.finish, sum, QStringLiteral("DROPS USED"), yield, sum, sticks});
+      rows.append(
+          {g.name, g.finish, sum, QStringLiteral("DROPS USED"), yield, sum,
+           Pull_Stick_Length(st, EXTRACT(entries.value(i), 2, QStringLiteral("\\")), rackSticks)});
     }
   }
   Close_Optimizer_Progress(st);
@@ -227,6 +229,18 @@ std::vector<PullGroup> Pull_Groups(const std::vector<CUTLIST_RECORD>& rows) {
     if (open > 0) groups.back().pieces.push_back({r.NAME, r.FINISH, open, r.LENGTH});
   }
   return groups;
+}
+
+QString Pull_Stick_Length(Station& st, const QString& runLength,
+                          const std::vector<StockStick>& sticks) {
+  const double usable = Val(runLength);
+  // The stick of the slot the entry came from: its usable length is less the machine's
+  // allowance and the trim (on a pusher line a 144 in. stick was listed as 133.375).
+  for (const StockStick& s : sticks)
+    if (std::fabs(s.usable - usable) < 0.0005) return PlainForm(float(s.length));
+  // No rack entry: the optimizer's length (inches) in the display unit, as the mill stock's.
+  const Parameters& p = st.shell.params;
+  return p.METRIC != 0 ? PlainForm(float(usable * p.unitFactor())) : runLength;
 }
 
 int Stock_Text_Count(const QString& stockText) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cutlists/cutlist_record.h"
+#include "optimizer/drop_stock.h"
 #include "optimizer/optimize_command.h"
 
 class Station;
@@ -28,6 +29,12 @@ struct PullGroup {
   std::vector<PieceRecord> pieces;
 };
 std::vector<PullGroup> Pull_Groups(const std::vector<CUTLIST_RECORD>& rows);
+
+// The sticks to pull for a run of the plan on the optimizer's stock length `runLength`
+// (inches, usable): the length of the rack slot that stock entry came from, as the racks hold
+// it; a length no entry gives is shown in the display unit.
+QString Pull_Stick_Length(Station& st, const QString& runLength,
+                          const std::vector<StockStick>& sticks);
 
 // Stock texts: the stock part of lenfit.stk, "count\" then length, quantity, value and kerf
 // of each entry. The number of entries of one (0 for an empty or unreadable text).

@@ -300,6 +300,35 @@ TEST_F(PullReport, TheListManagersReportOffersEachStockRacksSticksOnce) {
       << stock.toStdString();
 }
 
+// On a pusher line the optimizer plans on each stick less the machine's allowance and the
+// trim; the operator is told to pull the sticks as the racks hold them, as the plan does.
+TEST_F(PullReport, TheListManagersReportNamesTheSticksAsTheRacksHoldThem) {
+  st.shell.machineRecord.Pusher = 1;
+  st.shell.params.MINDIM[0] = 10;
+  addPart(t, "P3", {{"STOCK_SIZE", 144}, {"SAW_kerf", 0.125}, {"TRIM", 0.5}, {"QUANTITY", 9999}});
+  makeRack("DROPS", {{1, 1, "P3", "WHITE", 1, 72}});
+  makeRack("STOCK2", {{1, 1, "P3", "WHITE", 5, 144}}, {"STOCK", 1, 12, 288});
+  makeList("JOB", {row("P3", "WHITE", 5, 50)});
+  makeList("PLANNED", {});
+  PRINT_PULL_REPORT2(st, "JOB");
+
+  const QString stock = QString::fromLatin1(t.read("lenfit.stk"));
+  ASSERT_TRUE(stock.startsWith("1\\ 2 \\71.5\\1\\1\\.125\\133.375\\5\\99\\.125\\"))
+      << stock.toStdString();
+  QStringList sticks;
+  int loads = 0;
+  for (const QString& r : summary()) {
+    const QStringList f = r.split('|');
+    EXPECT_EQ(f[3], "DROPS USED") << r.toStdString();
+    sticks << f[4];
+    loads += f[1].toInt();
+  }
+  sticks.removeDuplicates();
+  sticks.sort();
+  EXPECT_EQ(sticks, (QStringList{"144", "72"}));
+  EXPECT_EQ(loads, 3);
+}
+
 TEST_F(PullReport, StockTextsAndTheStockFile) {
   Parameters& p = st.shell.params;
   p.MAT_STOCK_SIZE[0] = 144;
