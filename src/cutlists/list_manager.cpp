@@ -91,18 +91,12 @@ QString Copy_List(Station& st, const QString& selected, const QString& newName) 
            QStringLiteral("Cannot copy ") + selected + QStringLiteral(" onto itself."));
     return {};
   }
-  std::optional<CutlistPlan> plan;
-  if (st.shell.machineRecord.Mfg_Number == Build::Site25) {
-    // Made as CREATE_DB_CUTLIST_TABLE makes a list: an existing one is replaced unasked.
-    name = cleanListName(name);
-    Database db;
-    if (name.isEmpty() || !openCutlistDatabase(st, db)) return {};
-    if (db.tableExists(name) && name == QStringLiteral("CUTLIST"))
-      name = QStringLiteral("CUTLIST1");
-    plan = CutlistPlan{name, db.tableExists(name)};
-  } else {
-    plan = planCutlistTable(st, name);
-  }
+  if (st.shell.machineRecord.Mfg_Number == Build::Site25 && cleanListName(name).isEmpty())
+    return {};
+  // Build 25 replaces a list of that name unasked, as CREATE_DB_CUTLIST_TABLE does; other
+  // builds ask. On every build the name of a table kept beside the lists (the work table, a
+  // rail's plan, the re-cut list, the lists' dates) is never taken: the copy would replace it.
+  const std::optional<CutlistPlan> plan = planCutlistTable(st, name);
   if (!plan) return {};
   if (plan->name.compare(selected, Qt::CaseInsensitive) == 0) {
     MsgBox(st.dialogs(),

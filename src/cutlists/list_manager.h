@@ -29,8 +29,10 @@ QStringList Reloaded_Lists(Station& st);
 
 // COPY: a new list `newName` with every row of `selected`, made and filled in one step (a
 // failure leaves no half-filled list). Build 25 replaces a list of that name without asking;
-// other builds ask as NEW LIST does. A copy onto the selected list itself is refused with
-// "Cannot copy NAME onto itself.". Returns the name the copy was made under, empty when none.
+// other builds ask as NEW LIST does. The name of a table kept beside the lists (a rail's
+// plan, the re-cut list, ...) is never taken: such a copy goes to CUTLIST1. A copy onto the
+// selected list itself is refused with "Cannot copy NAME onto itself.". Returns the name the copy
+// was made under, empty when none.
 QString Copy_List(Station& st, const QString& selected, const QString& newName);
 
 // DELETE: drops the list. False when it could not ("LIST IS CURRENTLY IN USE" is the

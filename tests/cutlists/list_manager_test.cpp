@@ -93,6 +93,29 @@ TEST_F(ListManager, CopyMakesAFilledListUnderTheCleanedName) {
   EXPECT_TRUE(t.dialogs->allAnswered());
 }
 
+// A copy never takes the name of a table kept beside the lists (a rail's plan, the re-cut
+// list, the work table, the lists' dates): on every build it goes to CUTLIST1 instead, and
+// the table of that name stays as it was.
+TEST_F(ListManager, CopyLeavesTheTablesKeptBesideTheListsAlone) {
+  for (qint16 build : {Build::Site0, Build::Site25}) {
+    st.shell.machineRecord.Mfg_Number = build;
+    for (const char* name : {"RECUTS", "final_list0", "CUTLIST", "MSysListDates"}) {
+      SCOPED_TRACE(std::string(name) + " on build " + std::to_string(build));
+      Delete_List(st, "CUTLIST1");
+      if (build != Build::Site25) t.dialogs->expect("The name already exists", msgbox::No);
+      EXPECT_EQ(Copy_List(st, "ORDER1", name), "CUTLIST1");
+      EXPECT_EQ(names("CUTLIST1"), names("ORDER1"));
+      EXPECT_EQ(names("RECUTS"), (QStringList{"P9:0/1"}));
+      EXPECT_EQ(names("Final_List0"), (QStringList{"P9:0/1"}));
+      EXPECT_TRUE(t.dialogs->allAnswered());
+    }
+  }
+  Database db;
+  ASSERT_TRUE(openCutlistDatabase(st, db));
+  EXPECT_FALSE(db.tableExists("CUTLIST"));
+  EXPECT_TRUE(db.hasColumn(kListDatesTable, "CREATED"));
+}
+
 TEST_F(ListManager, CopyOntoTheListItselfIsRefusedAndLosesNothing) {
   for (qint16 build : {Build::Site0, Build::Site25}) {
     st.shell.machineRecord.Mfg_Number = build;
