@@ -69,10 +69,11 @@ FabPlan Fabrication_Plan(Station& st, QString& strFAB, const QString& strLEN, fl
       rows.push_back({*tool, code});
     } else if (record.contains('%')) {
       percents.push_back({*tool, code});
-    } else if (record.contains('E')) {
-      ops.push_back({*tool, L + Val(QString(code).remove('E')) + offset + pivot});
     } else {
-      ops.push_back({*tool, Val(code) + offset + pivot});
+      // A place outside the piece lies in the piece before it or in the stock after it: it is
+      // passed over, like a percentage or a row beyond the piece.
+      const double place = record.contains('E') ? L + Val(QString(code).remove('E')) : Val(code);
+      if (place >= 0 && place <= L) ops.push_back({*tool, place + offset + pivot});
     }
   }
 

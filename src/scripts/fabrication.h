@@ -9,7 +9,8 @@ class Station;
 // Fabrication codes: the holes, punches and other tool operations of a piece, as
 // records "tool<FAB_DELIM>position" separated by RECORD_DELIM. A position is a number
 // (from the start of the piece), "E" and a number (from its end), a percentage of the
-// length with an optional "+a" or "-a", or "@" and a spacing (a row of equal steps).
+// length with an optional "+a" or "-a", or "@" and a spacing (a row of equal steps). A place
+// outside the piece (below 0 or beyond its length) makes no operation.
 
 struct FabOperation {
   int tool = 0;         // 1 to 10

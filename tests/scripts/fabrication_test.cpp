@@ -32,6 +32,9 @@ TEST_F(Fabrication, RecordsBecomeSortedOperations) {
   EXPECT_EQ(plan("2\\@4", "11"), (Ops{{2, 5}, {2, 9}}));
   // Percentages with their own offsets; beyond the piece skipped.
   EXPECT_EQ(plan("1\\110%,1\\0%,1\\25%+1,1\\25%-1", "20"), (Ops{{1, 0.5}, {1, 4.5}, {1, 6.5}}));
+  // Places at either end are worked; those before the piece or past its end (from either end)
+  // would go into the pieces beside it and are skipped.
+  EXPECT_EQ(plan("1\\0,1\\E0,1\\E+2,1\\E-25,1\\25,1\\-1", "20"), (Ops{{1, 0.5}, {1, 20.5}}));
   // Equal positions keep their order.
   EXPECT_EQ(plan("2\\4,1\\4.5", "20"), (Ops{{2, 5}, {1, 5}}));
 }
