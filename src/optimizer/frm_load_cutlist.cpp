@@ -204,6 +204,16 @@ bool Load_Cutlist::unload() {
   return true;
 }
 
+void Load_Cutlist::stepAside() {
+  // Over the racks the chooser waits in its own modal loop, which hiding it would end with no
+  // rack chosen; it stays up under the question instead.
+  if (!rackMode_) hide();
+}
+
+void Load_Cutlist::comeBack() {
+  if (!rackMode_) show();
+}
+
 void Load_Cutlist::Up_Click() {
   if (scanPending()) return;
   if (List1_->currentRow() > 0) List1_->setCurrentRow(List1_->currentRow() - 1);
@@ -267,16 +277,17 @@ void Load_Cutlist::MoveBatch_Click() {
 
 void Load_Cutlist::Copy_Click() {
   if (scanPending()) return;
-  hide();
+  stepAside();
   const QString name = InputBox(st_.dialogs(), QStringLiteral("Enter the new list name"));
   if (name.isEmpty()) {
-    show();
+    comeBack();
     return;
   }
   if (rackMode_) {
-    ClearFormOnTopHWND(st_, this);
+    // Its stay-on-top flag stays too: changing a window's flags hides it, which would end the
+    // wait for the rack as well.
     if (List1_->count() == 0) {
-      show();
+      comeBack();
       return;
     }
     if (!List1_->currentItem()) List1_->setCurrentRow(0);
@@ -287,14 +298,14 @@ void Load_Cutlist::Copy_Click() {
     fill(Reloaded_Lists(st_));
     SetFormOnTopHWND(st_, this);
   }
-  show();
+  comeBack();
 }
 
 void Load_Cutlist::Delete_Click() {
   if (scanPending()) return;
   const QString entry = selected();
   if (entry.isEmpty()) return;
-  hide();
+  stepAside();
   if (rackMode_) {
     switch (Delete_Rack(st_, entry)) {
       case RackDelete::Stock:
@@ -314,7 +325,7 @@ void Load_Cutlist::Delete_Click() {
     if (!done) MsgBox(st_.dialogs(), QStringLiteral("LIST IS CURRENTLY IN USE"));
     fill(Reloaded_Lists(st_));
   }
-  show();
+  comeBack();
 }
 
 void Load_Cutlist::DeleteAll_Click() {

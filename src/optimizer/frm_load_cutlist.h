@@ -57,6 +57,9 @@ class Load_Cutlist : public QDialog, public FrontScreen {
   void fill(const QStringList& entries);
   void choose(bool printStock);
   bool unload();  // false when the window went meanwhile
+  // Out of the way of a question of COPY or DELETE, and back after it.
+  void stepAside();
+  void comeBack();
 
   Station& st_;
   QPointer<QWidget> opener_;

@@ -206,6 +206,31 @@ TEST_F(RackChooser, CopiesAndDeletesRacksButNeverStock) {
   EXPECT_TRUE(t.dialogs->allAnswered());
 }
 
+// The drop-bin screen waits for the chosen rack; COPY and DELETE meanwhile leave it waiting, so
+// the rack then chosen is the one the screen gets.
+TEST_F(RackChooser, CopyAndDeleteKeepTheChooserWaitingForItsRack) {
+  Load_Cutlist w(st);
+  w.Form_Load();
+  t.dialogs->expect("Enter the new list name", msgbox::Ok, "r2");
+  bool waiting = false;
+  QTimer::singleShot(0, &w, [&] {
+    w.list()->setCurrentRow(1);
+    w.Copy_Click();
+    w.list()->setCurrentRow(1);
+    w.Delete_Click();
+    QTimer::singleShot(0, &w, [&] {
+      waiting = w.isVisible();
+      w.list()->setCurrentRow(int(entries(w).indexOf("R2")));
+      w.Select_Click();
+    });
+  });
+  EXPECT_EQ(w.exec(), QDialog::Accepted);
+  EXPECT_TRUE(waiting);
+  EXPECT_EQ(w.chosenRack(), "R2");
+  EXPECT_EQ(entries(w), (QStringList{"MILL", "R2", "STOCK"}));
+  EXPECT_TRUE(t.dialogs->allAnswered());
+}
+
 TEST_F(RackChooser, Build25HidesTheStockRackAndItsEditsBelowLevel5) {
   st.shell.machineRecord.Mfg_Number = Build::Site25;
   EXPECT_EQ(Offered_Racks(st), (QStringList{"MILL", "R1"}));
