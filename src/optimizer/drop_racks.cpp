@@ -296,8 +296,13 @@ Hold_Drop_Notice::~Hold_Drop_Notice() {
   }
 }
 
-qint16 Store_DROP(Station& st, const QString& length, const QString& quantity, const QString& part,
-                  const QString& finish, int rail, int check) {
+namespace {
+
+// Store_DROP in `shared`, a connection whose transaction the caller holds, or in a
+// connection of its own. `error` (when given) tells a failure from a drop discarded.
+qint16 storeDrop(Station& st, Database* shared, const QString& length, const QString& quantity,
+                 const QString& part, const QString& finish, int rail, int check,
+                 bool* error = nullptr) {
   if (quantity.isEmpty()) return 0;
   rail = railIndex(rail);
   DropRackState& drops = st.optimizer.drops;
@@ -325,10 +330,12 @@ qint16 Store_DROP(Station& st, const QString& length, const QString& quantity, c
                             .arg(length, quantity, part, finish)
                             .arg(rail)
                             .arg(check));
+    if (error) *error = true;
     return qint16(0);
   };
-  Database db;
-  if (!openDropBinsDatabase(st, db)) return failed(db.lastError());
+  Database own;
+  if (!shared && !openDropBinsDatabase(st, own)) return failed(own.lastError());
+  Database& db = shared ? *shared : own;
 
   const double stored = Floor_Tenth(dropLength);
   enum class Miss { Size, Full } last = Miss::Size;
@@ -364,7 +371,7 @@ qint16 Store_DROP(Station& st, const QString& length, const QString& quantity, c
                      .arg(quoteIdentifier(rack)),
                  {part, finish, slotQty, stored, row}))
       return failed(db.lastError());
-    db.close();
+    if (!shared) db.close();
 
     const QString storedText = SingleText(float(stored));
     QString message = QStringLiteral("Place ") + storedText + QStringLiteral(" in Drop in Rack ") +
@@ -404,7 +411,9 @@ qint16 Store_DROP(Station& st, const QString& length, const QString& quantity, c
   return 0;
 }
 
-void Remove_Drop(Station& st, int rail, float length) {
+// Remove_Drop in `shared`, a connection whose transaction the caller holds (false when a
+// statement failed there; the caller rolls back), or in a transaction of its own.
+bool removeDrop(Station& st, int rail, float length, Database* shared) {
   rail = railIndex(rail);
   DropRail& r = st.optimizer.drops.rail[rail];
   const RailWork& work = st.run.rail[rail];
@@ -419,9 +428,10 @@ void Remove_Drop(Station& st, int rail, float length) {
 
   const QString rack = work.lst_BinName.selected();
   r.DataDrop = rack;
-  bool found = false;
-  Database db;
-  if (openDropBinsDatabase(st, db) && rackExists(db, rack)) {
+  bool found = false, ok = true;
+  Database own;
+  Database& db = shared ? *shared : own;
+  if ((shared || openDropBinsDatabase(st, own)) && rackExists(db, rack)) {
     const QString table = quoteIdentifier(rack);
     const qint16 group = qMax<qint16>(1, st.optimizer.GROUP[rail]);
     const qint32 wanted = RoundHalfEven(Val(work.lst_Qty.selected()) / group);
@@ -431,8 +441,7 @@ void Remove_Drop(Station& st, int rail, float length) {
                              "SELECT rowid, QTY FROM %1 WHERE %2 AND QTY > 0 "
                              "ORDER BY rowid LIMIT 1")
                              .arg(table, lengthPartFinish());
-    if (db.transaction()) {
-      bool ok = true;
+    if (shared || db.transaction()) {
       for (qint32 taken = 0;; ++taken) {
         auto q = db.select(next, {double(length), part, finish});
         if (!q) {
@@ -454,8 +463,8 @@ void Remove_Drop(Station& st, int rail, float length) {
       }
       // A commit refused (another program reading the racks) leaves the drop on its rack:
       // it is noted like a refused update, not passed over.
-      if (ok && !db.commit()) ok = false;
-      if (!ok) {
+      if (!shared && ok && !db.commit()) ok = false;
+      if (!shared && !ok) {
         db.rollback();
         Write_Error_Log(st,
                         QStringLiteral("Remove_Drop %1: %2").arg(rack, db.lastError().description));
@@ -469,6 +478,18 @@ void Remove_Drop(Station& st, int rail, float length) {
                      QStringLiteral("  - ") + stamp(st),
                  QStringLiteral("    LENGTH = ") + lengthText + QStringLiteral(" AND NAME = '") +
                      part + QStringLiteral("' AND FINISH = '") + finish + '\''});
+  return ok;
+}
+
+}  // namespace
+
+qint16 Store_DROP(Station& st, const QString& length, const QString& quantity, const QString& part,
+                  const QString& finish, int rail, int check) {
+  return storeDrop(st, nullptr, length, quantity, part, finish, rail, check);
+}
+
+void Remove_Drop(Station& st, int rail, float length) {
+  removeDrop(st, rail, length, nullptr);
 }
 
 void Refile_Measured_Stock(Station& st, float measured, const QString& part, int axis) {
@@ -479,13 +500,27 @@ void Refile_Measured_Stock(Station& st, float measured, const QString& part, int
   // Both drops are filed before the operator is told where to put either: a placing notice
   // waiting for OK when the power went lost the second drop, its stick already taken out.
   Hold_Drop_Notice hold(st);
-  Remove_Drop(st, 0, start);
+  std::vector<HeldDropNotice>& held = st.optimizer.drops.held;
+  const size_t told = held.size();
   const QString quantity = r.lst_Qty.items.value(0);
   const QString finish = r.lst_FINISH.items.value(0);
   // The stick's lengths are display units, the trim and the kerf inches.
   const float rest = start - measured - (p.MAT_TRIM[axis] + p.MAT_SAW_KERF[axis]) * unitFactor(st);
-  for (float length : {measured, rest})
-    Store_DROP(st, SingleText(length), quantity, part, finish, axis, 0);
+  // The stick leaves its slot and both drops go in together, or nothing changes: a power cut
+  // in between took the stick out of the racks with neither drop filed.
+  Database db;
+  bool ok = openDropBinsDatabase(st, db) && db.transaction();
+  if (ok) ok = removeDrop(st, 0, start, &db);
+  for (float length : {measured, rest}) {
+    bool error = false;
+    if (ok) storeDrop(st, &db, SingleText(length), quantity, part, finish, axis, 0, &error);
+    ok = ok && !error;
+  }
+  if (ok && db.commit()) return;
+  const QString why = db.lastError().description;
+  db.rollback();
+  held.resize(told);  // nothing was filed: nothing to tell
+  Write_Error_Log(st, QStringLiteral("Refile_Measured_Stock: ") + why);
 }
 
 float Slot_Search_Allowance(Station& st, int rail) {

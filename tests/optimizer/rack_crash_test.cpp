@@ -20,6 +20,36 @@ TEST(RackWriter, WritesUntilKilled) {
   if (qgetenv(kWorkVariable) == "import") {
     for (;;) Import_Stock_Inventory(*st);
   }
+  if (qgetenv(kWorkVariable) == "refile") {
+    // A stick of 144 measured at 100: it leaves its slot for two drops, again and again.
+    Parameters& p = st->shell.params;
+    p.CUR_PART_NAME[0] = "P1";
+    p.MAT_TRIM[0] = 0.5f;
+    p.MAT_SAW_KERF[0] = 0.125f;
+    p.DROP_TRACKING = -1;
+    p.PRINT_LABELS = 0;
+    st->shell.CONTROLLER_TYPE = 99;  // no placing message to wait on
+    st->optimizer.GROUP[0] = 1;
+    RailWork& w = st->run.rail[0];
+    for (auto [list, item] : {std::pair{&w.lstStartSize, "144"},
+                              {&w.lst_BinName, "RACK"},
+                              {&w.lst_Qty, "1"},
+                              {&w.lst_FINISH, "WHITE"}}) {
+      list->fill({item});
+      list->index = 0;
+    }
+    st->optimizer.drops.rail[0].List2.fill({"RACK"});
+    for (;;) {
+      Database db;
+      if (openDropBinsDatabase(*st, db) && db.transaction() &&
+          db.exec("UPDATE RACK SET NAME = '', FINISH = '', QTY = 0, LENGTH = 0") &&
+          db.exec("UPDATE RACK SET NAME = 'P1', FINISH = 'WHITE', QTY = 1, LENGTH = 144 "
+                  "WHERE SLOT = 1"))
+        db.commit();
+      db.close();
+      Refile_Measured_Stock(*st, 100, "P1", 0);
+    }
+  }
   QList<NewSlot> rows;
   for (int i = 1; i <= kBigRack; ++i) rows.push_back({qint16(i), 1});
   for (;;) {
@@ -64,6 +94,23 @@ TEST_F(RackCrash, AKilledWriterLeavesTheRacksWholeOrUnchanged) {
     Database db;
     ASSERT_TRUE(openDropBinsDatabase(st, db));
     if (db.tableExists("BIG")) EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM BIG").toInt(), kBigRack);
+  }
+}
+
+// A stick re-filed as two drops after a measured-length correction: a kill leaves the stick
+// in its slot, or both drops filed in its place; never the stick gone with no drop or one.
+TEST_F(RackCrash, AKilledMeasuredLengthCorrectionLeavesTheStickOrBothDrops) {
+  makeRack("RACK", {{1, 1, "P1", "WHITE", 1, 144}, {1, 2}, {1, 3}});
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_NO_FATAL_FAILURE(runAndKill("refile", 60));
+    Database db;
+    ASSERT_TRUE(openDropBinsDatabase(st, db));
+    QStringList held;
+    auto q = db.select("SELECT LENGTH FROM RACK WHERE QTY > 0 AND NAME = 'P1' ORDER BY LENGTH");
+    while (q && q->next()) held << QString::number(q->value(0).toDouble());
+    EXPECT_TRUE(held == QStringList{"144"} || held == (QStringList{"43.3", "100"}))
+        << held.join(", ").toStdString();
   }
 }
 
