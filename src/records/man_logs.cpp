@@ -70,6 +70,11 @@ void UPDATE_MAN_LOG(Station& st, QString& length, QString& seconds) {
   const QString shift = QString::number(Shift_Number(now.time()));
   Database db;
   if (!Open_Options(st, db)) return;
+  // The day's shift row and the day's performance row take the cut together: a cut counted
+  // in one and not the other (the program killed or the power lost in between) would leave
+  // the two logs of manual cutting disagreeing for good. A transaction that cannot begin
+  // leaves each write on its own, as before.
+  const bool together = db.transaction();
   const LogTableLayout& man = ManLogLayout();
   const QString station = Fit(man, "Remarks", st.shell.STATION_NAME);
 
@@ -116,6 +121,10 @@ void UPDATE_MAN_LOG(Station& st, QString& length, QString& seconds) {
               " (Man_Len_Cut, xDATE, Manual_Time) VALUES (?, ?, ?)",
           {Feet(Val(length) / 12), toDbDateTime(now), Minutes(Val(seconds) / 60)},
           "UPDATE_MAN_LOG Performance_LOG");
+  }
+  if (together && !db.commit()) {
+    Write_Error_Log(st, "UPDATE_MAN_LOG -- " + Error_Text(db.lastError()));
+    db.rollback();
   }
 }
 

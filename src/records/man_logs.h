@@ -16,8 +16,9 @@ qint16 Shift_Number(const QTime& time);
 // Adds one manual cut to today's MAN_LOG row of the current shift and to today's
 // Performance_LOG row, or starts either row. `length` is the piece length in inches and
 // `seconds` the cycle's duration, as text. A new row takes a negative duration as "0" and a
-// length above 288 as "0", written back into the caller's texts. A missing database or
-// table means no log entry; every failing step is logged and the next one goes on.
+// length above 288 as "0", written back into the caller's texts. Both rows take the cut in
+// one transaction. A missing database or table means no log entry; every failing step is
+// logged and the next one goes on.
 void UPDATE_MAN_LOG(Station& st, QString& length, QString& seconds);
 
 // Appends one FULL_MAN_LOG row for a manual cut; a length above 150 is logged as "150"

@@ -1,5 +1,8 @@
 #include "records/man_logs.h"
 
+#include <QRandomGenerator>
+
+#include "common/kill_child.h"
 #include "records_fixture.h"
 #include "shell/log_tables.h"
 
@@ -97,6 +100,50 @@ TEST_F(ManLogs, WithoutTheOptionsDatabaseNothingIsWritten) {
   UPDATE_MAN_LOG(st, length, seconds);
   ADD_FULL_MAN_LOG(st, length);
   EXPECT_FALSE(QFile::exists(t.path("OPTIONS.MDB")));
+}
+
+const char* kManLogFolder = "CUTLINE_MAN_LOG_WRITER";
+
+// The child's side of the test below: one manual cut of a foot in a minute after another,
+// until it is killed.
+TEST(ManLogWriter, LogsCutsUntilKilled) {
+  const auto st = Test_Child_Station(kManLogFolder);
+  if (!st) GTEST_SKIP() << "runs only as the child of ManLogCrash";
+  for (;;) {
+    QString length = "12", seconds = "60";
+    UPDATE_MAN_LOG(*st, length, seconds);
+  }
+}
+
+// A manual cut killed anywhere is in both the shift's row and the day's performance row, or
+// in neither.
+TEST(ManLogCrash, AKilledCutIsInBothDailyLogsOrInNeither) {
+  TestStation t;
+  {
+    Database db;
+    ASSERT_TRUE(db.create(t.path("OPTIONS.MDB")));
+  }
+  Create_MAN_LOG_TABLE(*t);
+  Create_Performance_TABLE(*t);
+  QRandomGenerator random(20261217);
+  for (int kill = 0; kill < 8; ++kill) {
+    SCOPED_TRACE(kill);
+    ASSERT_NO_FATAL_FAILURE(Kill_Child_Mid_Write(
+        Test_Child{"ManLogWriter.LogsCutsUntilKilled", kManLogFolder, t.dir.path()}, random,
+        200000));
+    const QStringList man =
+        Query_Texts(t.path("OPTIONS.MDB"), "SELECT CUTS, Linear_FT, xTIME FROM MAN_LOG");
+    const QStringList perf =
+        Query_Texts(t.path("OPTIONS.MDB"), "SELECT Man_Len_Cut, Manual_Time FROM Performance_LOG");
+    ASSERT_LE(man.size(), 1);
+    if (man.isEmpty()) {
+      EXPECT_TRUE(perf.isEmpty());
+      continue;
+    }
+    const int cuts = man[0].section(' ', 0, 0).toInt();
+    EXPECT_EQ(man[0].toStdString(), QString("%1 %1.0 %1.00").arg(cuts).toStdString());
+    EXPECT_EQ(perf.join('|').toStdString(), QString("%1.0 %1.00").arg(cuts).toStdString());
+  }
 }
 
 }  // namespace
