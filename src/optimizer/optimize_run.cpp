@@ -23,6 +23,59 @@ namespace {
 
 constexpr const char* kExternalProgram = "lenfit16.exe";
 
+bool whole(double v) {
+  return std::isfinite(v) && v == std::floor(v);
+}
+
+// Why lenfit.cut, read up to its end line (`lines`, the end line not among them), is no plan
+// for the stock and pieces of lenfit.stk; empty when it is one. The count line names the
+// pattern lines, every pattern cuts at least one stick into known pieces that fit on it, and
+// the plan cuts each piece as often as it was asked for, no more and no fewer. An answer that
+// was damaged, or made for another stock file, must not pass for this run's plan: its lost
+// pieces would go uncut and pieces nobody asked for would be cut.
+QString resultFault(const QStringList& lines, const QString& stockPath) {
+  QFile in(stockPath);
+  QString why;
+  const auto request =
+      in.open(QIODevice::ReadOnly) ? cutopt::parseStockFile(in.readAll(), &why) : std::nullopt;
+  if (!request) return "lenfit.stk cannot be read: " + why;
+  const qsizetype P = request->pieces.size();
+  std::vector<double> cut(size_t(P) + 1, 0);
+  const QStringList patterns = lines.mid(1);
+  if (!lines.isEmpty() && Val(lines[0]) != double(patterns.size()))
+    return QStringLiteral("its count line reads %1 for %2 patterns")
+        .arg(lines[0].trimmed())
+        .arg(patterns.size());
+  for (int i = 0; i < patterns.size(); ++i) {
+    const QStringList f = Exchange_Fields(patterns[i]);
+    const double repeat = Val(f.value(0)), stock = Val(f.value(1));
+    const QString at = QStringLiteral("pattern %1 ").arg(i + 1);
+    if (!whole(repeat) || repeat < 1 || repeat > 1e9) return at + "has no repeat count";
+    double used = 0;
+    int pieces = 0;
+    for (qsizetype k = 2; k < f.size(); ++k) {
+      if (f[k].trimmed().isEmpty()) continue;
+      const double n = Val(f[k]);
+      if (!whole(n) || n < 0 || n > double(P)) return at + "names piece " + f[k].trimmed();
+      ++pieces;
+      if (n == 0) continue;  // the whole stick goes to a drop bin
+      cut[size_t(n)] += repeat;
+      used += request->pieces[qsizetype(n) - 1].length;
+    }
+    if (pieces == 0) return at + "cuts no piece";
+    if (!(used <= stock + 0.015625)) return at + "holds more than its stock length";
+  }
+  for (qsizetype j = 1; j <= P; ++j) {
+    const double asked = double(cutopt::entryCount(request->pieces[j - 1].quantity));
+    if (cut[size_t(j)] != asked)
+      return QStringLiteral("piece %1 is cut %2 times, %3 were asked for")
+          .arg(j)
+          .arg(cut[size_t(j)], 0, 'f', 0)
+          .arg(asked, 0, 'f', 0);
+  }
+  return {};
+}
+
 }  // namespace
 
 bool External_Optimizer_Present(Station& st) {
@@ -148,12 +201,20 @@ qint16 OPTIMIZE_RUN(Station& st, float minDropLength, int mode) {
       // Held by its writer: try again shortly. The plan reader divides by TOTAL_PIECES.
       if (st.optimizer.TOTAL_PIECES == 0) st.optimizer.TOTAL_PIECES = 1;
     } else {
-      for (const QString& line : *lines) {
+      for (qsizetype i = 0; i < lines->size(); ++i) {
+        const QString& line = (*lines)[i];
         if (line.contains("OUT OF STOCK")) {
           if (running) external.kill(), external.waitForFinished(1000);
           return Optimization_Failure(st);
         }
         if (line.contains("END OF RUN")) {
+          const QString fault = resultFault(lines->mid(0, i), st.files.path("lenfit.stk"));
+          if (!fault.isEmpty()) {
+            if (running) external.kill(), external.waitForFinished(1000);
+            Write_Error_Log(st, "OPTIMIZE_RUN: the optimizer's result is no plan: " + fault);
+            return Optimization_Failure(
+                st, "THE OPTIMIZER'S RESULT DOES NOT MATCH THE PIECES ASKED FOR");
+          }
           MATCH_OPT_STOCK(st);
           return -1;
         }

@@ -53,9 +53,10 @@ void Log_Library_Solve(Station& st, const cutopt::SolveReport& report);
 
 // Runs the optimizer and waits for its complete result: -1 when lenfit.cut holds one, 0
 // on failure, after the progress window closed and the operator was told why (out of
-// stock, no result, stopped without its end line, too slow). `minDropLength` 0 means none
-// given (24 in. is used); mode -1 renumbers the patterns in the order of the stock
-// entries. The caller holds the ExchangeFilesGuard (a call without one takes it).
+// stock, no result, stopped without its end line, too slow, or a result that does not cut
+// the pieces of lenfit.stk). `minDropLength` 0 means none given (24 in. is used); mode -1
+// renumbers the patterns in the order of the stock entries. The caller holds the
+// ExchangeFilesGuard (a call without one takes it).
 qint16 OPTIMIZE_RUN(Station& st, float minDropLength, int mode);
 
 // Replaces lenfit.stk, the stock and pieces of the next OPTIMIZE_RUN. False, logged under

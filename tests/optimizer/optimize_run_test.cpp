@@ -18,6 +18,12 @@ void installProgram(TestStation& t, const QByteArray& body) {
                         QFile::permissions(t.path("lenfit16.exe")) | QFileDevice::ExeOwner);
 }
 
+// A program that answers with the count line `count`, the pattern lines `patterns` (as printf
+// reads them) and the end line.
+QByteArray answer(const QByteArray& count, const QByteArray& patterns) {
+  return "printf '" + count + "\\r\\n" + patterns + "\\r\\nEND OF RUN\\\\\\r\\n' > lenfit.cut\n";
+}
+
 }  // namespace
 
 TEST(OptimizeRun, LibraryResultReplacesAStaleOne) {
@@ -51,7 +57,7 @@ TEST(OptimizeRun, ExternalProgram) {
   };
   const Case cases[] = {
       {"complete result, read from its own folder",
-       "test -f lenfit.stk || exit 1\nprintf '1\\r\\n1\\\\100\\\\1\\\\\\r\\n' > lenfit.cut\n"
+       "test -f lenfit.stk || exit 1\nprintf '1\\r\\n2\\\\100\\\\1\\\\2\\\\\\r\\n' > lenfit.cut\n"
        "printf 'END OF RUN\\\\\\r\\n' >> lenfit.cut\n",
        -1, nullptr},
       {"out of stock", "printf 'OUT OF STOCK\\\\\\r\\n' > lenfit.cut\n", 0, "OUT OF STOCK"},
@@ -59,6 +65,16 @@ TEST(OptimizeRun, ExternalProgram) {
        "STOPPED WITHOUT A RESULT"},
       {"never writes anything", "exit 3\n", 0, "WROTE NO RESULT"},
       {"too slow", "printf '2\\r\\n' > lenfit.cut\nexec sleep 30\n", 0, "DID NOT FINISH IN TIME"},
+      // Complete answers that are no plan for the pieces of lenfit.stk (two of 60, two of 40).
+      {"a piece lost", answer("1", "1\\\\100\\\\1\\\\2\\\\"), 0, "DOES NOT MATCH"},
+      {"a piece not asked for", answer("1", "3\\\\100\\\\1\\\\2\\\\"), 0, "DOES NOT MATCH"},
+      {"a piece number beyond the request",
+       answer("2", "2\\\\100\\\\1\\\\2\\\\\\r\\n1\\\\100\\\\3\\\\"), 0, "DOES NOT MATCH"},
+      {"a count line that leaves a pattern out",
+       answer("1", "1\\\\100\\\\1\\\\\\r\\n1\\\\100\\\\1\\\\2\\\\\\r\\n1\\\\100\\\\2\\\\"), 0,
+       "DOES NOT MATCH"},
+      {"more on a stick than it holds", answer("1", "1\\\\100\\\\1\\\\1\\\\2\\\\2\\\\"), 0,
+       "DOES NOT MATCH"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
