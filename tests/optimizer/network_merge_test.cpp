@@ -522,4 +522,74 @@ TEST_F(NetworkMerge, AKilledMergeTakesEachFileWholeAndOnce) {
   }
 }
 
+const char* const kUpdateVariable = "CUTLINE_NETWORK_UPDATER";
+constexpr int kUpdateRows = 500;
+
+// The lines of JOB.dat and JOB.upd below: one piece each, without an order or a bin, all of
+// quantity `quantity`.
+QByteArray updateLines(int quantity) {
+  QByteArray text;
+  for (int i = 0; i < kUpdateRows; ++i)
+    text +=
+        "Q" + QByteArray::number(i) + ",red,30," + QByteArray::number(quantity) + ",,2,,r,5\r\n";
+  return text;
+}
+
+// The quantity an update file sets; 0 for none.
+int updateRound(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  return f.readLine().split(',').value(3).toInt();
+}
+
+// The child of the test below: the server puts JOB.upd into the order folder, setting every
+// piece of the list JOB to the round's number, and the station applies it, round after round
+// until it is killed.
+TEST(NetworkUpdater, UpdatesUntilKilled) {
+  const auto st = Test_Child_Station(kUpdateVariable);
+  if (!st) GTEST_SKIP() << "runs only as the child of AKilledUpdateAppliesEachFileWholeAndOnce";
+  setUpStation(*st);
+  const QString job = QDir(*st->settings.driveFolder('G')).filePath("LINE1/JOB.upd");
+  int round = 0;
+  {
+    Database db;
+    if (openCutlistDatabase(*st, db)) round = db.scalar("SELECT MAX(QTY) FROM JOB").toInt();
+  }
+  round = std::max(round, updateRound(job));
+  for (;;) {
+    if (!QFile::exists(job)) writeFileAtomic(job, updateLines(++round));
+    UPDATE_ORDER_FILES(*st);
+  }
+}
+
+// The update killed part way changes every row of its file or none, and applies a file again
+// (its removal cut short) without adding its rows a second time.
+TEST_F(NetworkMerge, AKilledUpdateAppliesEachFileWholeAndOnce) {
+  QFile dat(QDir(orders).filePath("JOB.dat"));
+  ASSERT_TRUE(dat.open(QIODevice::WriteOnly));
+  dat.write(updateLines(1));
+  dat.close();
+  MERGE_ORDER_FILES(st);
+  QRandomGenerator random(1218);
+  const QString upd = QDir(orders).filePath("JOB.upd");
+  int applied = 1;
+  for (int kill = 0; kill < 8; ++kill) {
+    SCOPED_TRACE(kill);
+    ASSERT_NO_FATAL_FAILURE(Kill_Child_Mid_Write(
+        {"NetworkUpdater.UpdatesUntilKilled", kUpdateVariable, t.dir.path()}, random, 300000));
+    Database db;
+    ASSERT_TRUE(openCutlistDatabase(st, db));
+    ASSERT_TRUE(db.quickCheck());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM JOB").toInt(), kUpdateRows);
+    EXPECT_EQ(db.scalar("SELECT count(DISTINCT QTY) FROM JOB").toInt(), 1);
+    applied = db.scalar("SELECT MAX(QTY) FROM JOB").toInt();
+    if (QFile::exists(upd)) {
+      const int waiting = updateRound(upd);
+      EXPECT_TRUE(waiting == applied || waiting == applied + 1)
+          << "file " << waiting << ", list " << applied;
+    }
+  }
+  EXPECT_GT(applied, 1) << "no update file was applied";
+}
+
 }  // namespace
