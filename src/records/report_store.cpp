@@ -32,22 +32,17 @@ void Check_Station_Name(Station& st) {
 }
 
 // The alias names of build 25: the remarks of rail 1's material, one alias when they hold
-// no comma, else every field that a comma ends.
+// no comma, else every field that a comma ends. The walk stops at the last comma: past it
+// EXTRACT gives the whole remarks, which are no alias (remarks ending in a tab or a carriage
+// return were taken for one, and again and again, without end, when they began with a blank).
 QStringList Alias_Names(Station& st, const QString& NAME) {
   QStringList aliases;
   if (st.shell.machineRecord.Mfg_Number != Build::Site25) return aliases;
   const QString remarks = st.shell.params.MAT_REMARKS[0];
-  if (remarks.trimmed().isEmpty()) return aliases;
-  QString current = NAME;
-  for (int k = 1; remarks != current; ++k) {
-    if (!remarks.contains(',')) {
-      current = remarks;
-    } else {
-      current = EXTRACT(remarks, k, ",");
-      if (current == remarks.trimmed()) break;
-    }
-    aliases << current;
-  }
+  if (remarks.trimmed().isEmpty() || remarks == NAME) return aliases;
+  if (!remarks.contains(',')) return {remarks};
+  const int fields = int(remarks.count(','));
+  for (int k = 1; k <= fields; ++k) aliases << EXTRACT(remarks, k, ",");
   return aliases;
 }
 

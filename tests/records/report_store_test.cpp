@@ -101,8 +101,14 @@ TEST_F(ReportStore, Build25WritesAliasRowsAndItsOperatorFields) {
     QStringList partNames, optimizationNames;
   };
   const QList<Case> cases{
-      {"A,B,", 0, {"X", "A", "B"}, {}}, {"A,B", 0, {"X", "A"}, {}},  {"X", 0, {"X"}, {}},
-      {"  ", 1, {"X"}, {"X"}},          {"A", 3, {"A"}, {"X", "A"}},
+      {"A,B,", 0, {"X", "A", "B"}, {}},
+      {"A,B", 0, {"X", "A"}, {}},
+      {"X", 0, {"X"}, {}},
+      {"  ", 1, {"X"}, {"X"}},
+      {"A", 3, {"A"}, {"X", "A"}},
+      // Remarks ending in a tab or a carriage return: the whole remarks are no alias.
+      {"A,B\r", 0, {"X", "A"}, {}},
+      {" A,B\t", 0, {"X", "A"}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.remarks.toStdString());
