@@ -230,7 +230,8 @@ void Step_Cut(RunTick& tick, int rail) {
     if (run.DROP_STORED == -1) {
       filedYield(st, rail);
     } else {
-      const float S = startSize(st, rail) - p.MAT_TRIM[r];
+      // The stock and the drop are in the display unit, the trim in inches.
+      const float S = startSize(st, rail) - displayLength(st, p.MAT_TRIM[r]);
       const float D = float(Val(w.txtDROP));
       if (S != 0) w.txtYIELD = Format((S - D) / S, QStringLiteral("00.0%"));
     }

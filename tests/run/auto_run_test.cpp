@@ -364,50 +364,66 @@ TEST_F(AutoRun, AStopWhileAFinishedPatternUnloadsBooksNothingTwice) {
 
 // A metric station's plan holds millimetres; the machine still positions in inches. The plan
 // of OneRailCutsTwoPatternsAndBooksEveryCut in whole inches (40 and 30, 50 and 25 in. from
-// 144 in. stock), written in mm, is loaded, trimmed and cut at the same positions. The drops,
-// filed in a rack sized in mm, give the yields of the same plan in inches: the trim and the
-// kerfs (inches) count in mm.
+// 144 in. stock), written in mm, is loaded, trimmed and cut at the same positions. The yields
+// are those of the same plan in inches, the trim and the kerfs (inches) counted in mm: with
+// the drops filed in a rack sized in mm, (D + M - trim - 3 kerfs) / (D + M); without drop
+// tracking the last piece's (S - D) / S, S the stock less the trim: (143 - 72.75) / 143 and
+// (143 - 67.75) / 143 (the trim taken as 1 mm made them 49.5% and 52.9%).
 TEST_F(AutoRun, MetricStationCutsAtTheSamePositionsInInches) {
-  setUpRun(1, 0, 1);
-  Parameters& p = st.shell.params;
-  p.METRIC = 1;
-  p.UNIT_FACTOR = 25.4f;
-  p.LENGTH_FORMAT = QStringLiteral("###0.0");
-  p.UNIT_SUFFIX = QStringLiteral(" mm");
-  dropRack(0, 4);
-  {
-    Database db;
-    ASSERT_TRUE(openDropBinsDatabase(st, db));
-    ASSERT_TRUE(db.exec("UPDATE RACK1 SET Min_Size = 304.8, Max_Size = 7315.2"));
-  }
-  const float stock = 3657.6f;
-  writePlan(st, "FINAL_LIST0",
-            {{1, 1016, 1, "B1", {}, stock},
-             {1, 762, 1, "B2", {}, stock},
-             {2, 1270, 1, "B3", {}, stock},
-             {2, 635, 1, "B4", {}, stock}});
-  writeList({{"P1", 1016, "B1"}, {"P1", 762, "B2"}, {"P1", 1270, "B3"}, {"P1", 635, "B4"}});
-  showPlan(st, 0, {"3657.6", "3657.6"});
-  startRun(1);
-  t.dialogs->always("LIST COMPLETED", msgbox::Ok);
+  struct Case {
+    bool tracking;
+    QStringList yields;
+  } cases[] = {
+      {true, {"99.1%", "99.1%", "98.8%", "99.1%", "99.1%", "98.7%"}},
+      {false, {"48.6%", "48.6%", "49.1%", "52.1%", "52.1%", "52.6%"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tracking ? "drops filed" : "no drop tracking");
+    AutoRunRig f;
+    f.setUpRun(1, 0, 1);
+    Parameters& p = f.st.shell.params;
+    p.METRIC = 1;
+    p.UNIT_FACTOR = 25.4f;
+    p.LENGTH_FORMAT = QStringLiteral("###0.0");
+    p.UNIT_SUFFIX = QStringLiteral(" mm");
+    if (c.tracking) {
+      f.dropRack(0, 4);
+      Database db;
+      ASSERT_TRUE(openDropBinsDatabase(f.st, db));
+      ASSERT_TRUE(db.exec("UPDATE RACK1 SET Min_Size = 304.8, Max_Size = 7315.2"));
+    } else {
+      p.DROP_TRACKING = 0;
+    }
+    const float stock = 3657.6f;
+    writePlan(f.st, "FINAL_LIST0",
+              {{1, 1016, 1, "B1", {}, stock},
+               {1, 762, 1, "B2", {}, stock},
+               {2, 1270, 1, "B3", {}, stock},
+               {2, 635, 1, "B4", {}, stock}});
+    f.writeList({{"P1", 1016, "B1"}, {"P1", 762, "B2"}, {"P1", 1270, "B3"}, {"P1", 635, "B4"}});
+    showPlan(f.st, 0, {"3657.6", "3657.6"});
+    f.startRun(1);
+    f.t.dialogs->always("LIST COMPLETED", msgbox::Ok);
 
-  ASSERT_GT(runToEnd(1), 0) << "the run reaches the empty machine";
-  QStringList positions;
-  for (const QString& line : runTrace())
-    if (line.startsWith("LOAD MACHINE") || line.startsWith("LOAD MOVE") ||
-        line.startsWith("P4 - Axis"))
-      positions << line;
-  EXPECT_EQ(positions,
-            (QStringList{"LOAD MACHINE - 146.125", "LOAD MOVE 0 -143.25",
-                         "P4 - Axis0 POSITION = 143.125 - 40 - 0 = 103.125",
-                         "P4 - Axis0 POSITION = 103 - 30 - 0 = 73", "LOAD MACHINE - 146.125",
-                         "LOAD MOVE 0 -143.25", "P4 - Axis0 POSITION = 143.125 - 50 - 0 = 93.125",
-                         "P4 - Axis0 POSITION = 93 - 25 - 0 = 68"}));
-  EXPECT_EQ(texts("cutlist.mdb", "SELECT LENGTH, QTY_CUT FROM JOB1 ORDER BY rowid"),
-            (QStringList{"1016 1", "762 1", "1270 1", "635 1"}));
-  EXPECT_EQ(texts("VRO_REPORT.MDB", "SELECT YIELD FROM \"P1~WHITE\" ORDER BY rowid"),
-            (QStringList{"99.1%", "99.1%", "98.8%", "99.1%", "99.1%", "98.7%"}));
-  EXPECT_EQ(texts("dropbins.mdb", "SELECT count(*) FROM RACK1 WHERE QTY > 0"), QStringList{"2"});
+    ASSERT_GT(f.runToEnd(1), 0) << "the run reaches the empty machine";
+    QStringList positions;
+    for (const QString& line : f.runTrace())
+      if (line.startsWith("LOAD MACHINE") || line.startsWith("LOAD MOVE") ||
+          line.startsWith("P4 - Axis"))
+        positions << line;
+    EXPECT_EQ(positions,
+              (QStringList{"LOAD MACHINE - 146.125", "LOAD MOVE 0 -143.25",
+                           "P4 - Axis0 POSITION = 143.125 - 40 - 0 = 103.125",
+                           "P4 - Axis0 POSITION = 103 - 30 - 0 = 73", "LOAD MACHINE - 146.125",
+                           "LOAD MOVE 0 -143.25", "P4 - Axis0 POSITION = 143.125 - 50 - 0 = 93.125",
+                           "P4 - Axis0 POSITION = 93 - 25 - 0 = 68"}));
+    EXPECT_EQ(f.texts("cutlist.mdb", "SELECT LENGTH, QTY_CUT FROM JOB1 ORDER BY rowid"),
+              (QStringList{"1016 1", "762 1", "1270 1", "635 1"}));
+    EXPECT_EQ(f.texts("VRO_REPORT.MDB", "SELECT YIELD FROM \"P1~WHITE\" ORDER BY rowid"), c.yields);
+    if (c.tracking)
+      EXPECT_EQ(f.texts("dropbins.mdb", "SELECT count(*) FROM RACK1 WHERE QTY > 0"),
+                QStringList{"2"});
+  }
 }
 
 // On a DUAL machine next piece stops nothing; it puts the rail back to its load step. Pressed
