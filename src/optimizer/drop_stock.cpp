@@ -92,10 +92,12 @@ bool addRackEntries(Station& st, Database& db, const QString& rack, const QStrin
     double kerf = p.MAT_SAW_KERF[r];
     if (!stockRow && pd) kerf += rules.dropKerfAdjust;
     double inches = length / uf;
-    if (rules.kxdSite && stockRow && value == 99) inches = p.MAT_STOCK_SIZE[0];
+    const bool millStick = rules.kxdSite && stockRow && value == 99;
+    if (millStick) inches = p.MAT_STOCK_SIZE[0];
     const double usable = inches - rules.machineAllowance - trim;
     const QString usableText = Format(usable, QStringLiteral("##.###"));
-    if (out.sticks) out.sticks->push_back({Val(usableText), length});
+    // The stick pulled for the entry: the slot's, or the mill length it was offered as.
+    if (out.sticks) out.sticks->push_back({Val(usableText), millStick ? inches * uf : length});
     out.text += usableText + '\\' + Format(std::floor(qty), QStringLiteral("#0")) + '\\' +
                 PlainForm(value) + '\\' + Format(kerf + p.MAT_OFFSET[r], QStringLiteral("##.###")) +
                 '\\';

@@ -2,6 +2,7 @@
 
 #include "optimizer/drop_stock.h"
 #include "rack_fixture.h"
+#include "services/basic.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ struct StockRacks : Racks {
       st.shell.params.MAT_SAW_KERF[r] = 0.125f;
     }
   }
-  QString drops(int mode, int railIndex = 0) {
-    return Get_Available_Drops(st, "P1", "WHITE", railIndex, mode);
+  QString drops(int mode, int railIndex = 0, std::vector<StockStick>* sticks = nullptr) {
+    return Get_Available_Drops(st, "P1", "WHITE", railIndex, mode, sticks);
   }
 };
 struct DropStock : ::testing::Test, StockRacks {};
@@ -61,14 +62,18 @@ TEST_F(DropStock, MachineKindUnitsAndSiteChangeTheEntries) {
     qint16 pusher = 0, dual = 0;
     bool metric = false, kxd = false, adjust = false;
     QString dropEntry, stockEntry;  // the first of each kind
+    double dropStick, stockStick;   // the sticks the operator pulls for them
   };
   const std::vector<Case> cases{
-      {"plain", 0, 0, false, false, false, "48.5\\2\\1\\.125", "143.5\\26\\99\\.125"},
+      {"plain", 0, 0, false, false, false, "48.5\\2\\1\\.125", "143.5\\26\\99\\.125", 48.5, 144},
       // Drops lose the machine allowance and the trim, and their kerf takes the cut adjustments.
-      {"pusher", 1, 0, false, false, true, "37.875\\2\\1\\.5", "133.375\\26\\99\\.125"},
-      {"two rails", 0, 1, false, false, false, "35.875\\2\\1\\.125", "131.375\\26\\99\\.125"},
-      {"metric", 0, 0, true, false, false, "48.\\2\\1\\.125", "143.5\\26\\99\\.125"},
-      {"mill length site", 0, 0, false, true, false, "48.5\\2\\1\\.125", "199.5\\26\\99\\.125"},
+      {"pusher", 1, 0, false, false, true, "37.875\\2\\1\\.5", "133.375\\26\\99\\.125", 48.5, 144},
+      {"two rails", 0, 1, false, false, false, "35.875\\2\\1\\.125", "131.375\\26\\99\\.125", 48.5,
+       144},
+      {"metric", 0, 0, true, false, false, "48.\\2\\1\\.125", "143.5\\26\\99\\.125", 1219.2,
+       3657.6},
+      {"mill length site", 0, 0, false, true, false, "48.5\\2\\1\\.125", "199.5\\26\\99\\.125",
+       48.5, 200},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -87,9 +92,15 @@ TEST_F(DropStock, MachineKindUnitsAndSiteChangeTheEntries) {
       f.exec("UPDATE DROPS SET LENGTH = 1219.2 WHERE LENGTH = 48.5");
       f.exec("UPDATE STOCK SET LENGTH = LENGTH * 25.4");
     }
-    const QStringList fields = f.drops(dropmode::AllRacks).split('\\');
+    std::vector<StockStick> sticks;
+    const QStringList fields = f.drops(dropmode::AllRacks, 0, &sticks).split('\\');
     EXPECT_EQ(fields.mid(1, 4).join('\\'), c.dropEntry);
     EXPECT_EQ(fields.mid(9, 4).join('\\'), c.stockEntry);
+    ASSERT_EQ(sticks.size(), 6u);
+    EXPECT_DOUBLE_EQ(sticks[0].usable, Val(c.dropEntry.section('\\', 0, 0)));
+    EXPECT_NEAR(sticks[0].length, c.dropStick, 1e-4);
+    EXPECT_DOUBLE_EQ(sticks[2].usable, Val(c.stockEntry.section('\\', 0, 0)));
+    EXPECT_NEAR(sticks[2].length, c.stockStick, 1e-4);
   }
 }
 
