@@ -64,10 +64,11 @@ bool sameLength(double a, double b) {
   return std::fabs(a - b) < kLengthTolerance;
 }
 
-// The length the line's pieces use: each piece and one kerf between two pieces.
+// The length the line's pieces use, inches: each piece and one kerf between two pieces. The
+// pieces' lengths are the list's, millimetres on a metric station.
 double usedLength(Station& st, const Rework& r, const CutPattern& line) {
   double used = 0;
-  for (int piece : line.pieces) used += st.optimizer.pieceLength(piece) + r.kerf;
+  for (int piece : line.pieces) used += st.optimizer.pieceLength(piece) / r.unit + r.kerf;
   return line.pieces.isEmpty() ? 0 : used - r.kerf;
 }
 
@@ -148,10 +149,12 @@ qint16 SELECT_STOCK_FOR_PATTERN(Station& st, int rail, std::vector<CUTLIST_RECOR
   // The added stock: the first stock rack holding the part and finish, else mill stock.
   const QStringList racks = GET_STOCK_BIN_TABLES(st).split(',', Qt::SkipEmptyParts);
   if (racks.isEmpty()) return count;
-  // H is inches, as the plan; the pull list names the stick in display units, as the racks.
-  const double uf = p.unitFactor();
-  double H = p.MAT_STOCK_SIZE[rail];
-  double pullSize = H * uf;
+  // The plan's lengths, H and the pull list are in the display unit, as the list and the
+  // racks (millimetres on a metric station); the material's kerf, trim and the position offset
+  // are inches.
+  const double uf = p.METRIC != 0 ? p.unitFactor() : 1.0;
+  double pullSize = p.MAT_STOCK_SIZE[rail] * uf;
+  double H = pullSize;
   QString location = "STOCK", binText = "BIN x";
   {
     Database db;
@@ -168,7 +171,7 @@ qint16 SELECT_STOCK_FOR_PATTERN(Station& st, int rail, std::vector<CUTLIST_RECOR
         // stick out of that rack by it (a bin text of its own left the stick in the rack
         // after it was cut).
         pullSize = length.toDouble();
-        H = pullSize / uf;
+        H = pullSize;
         location = rack;
         binText = rack;
         break;
@@ -176,8 +179,8 @@ qint16 SELECT_STOCK_FOR_PATTERN(Station& st, int rail, std::vector<CUTLIST_RECOR
     }
   }
 
-  const double kerf = p.MAT_SAW_KERF[rail], trim = p.MAT_TRIM[rail];
-  const double r = positionOffset;
+  const double kerf = p.MAT_SAW_KERF[rail] * uf, trim = p.MAT_TRIM[rail] * uf;
+  const double r = positionOffset * uf;
   RailWork& w = st.run.rail[rail];
   for (int pass = 0; pass < 5; ++pass) {
     int j = 0;

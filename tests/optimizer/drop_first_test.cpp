@@ -74,9 +74,10 @@ TEST_F(DropFirst, LinesMoveOntoTheRacksStockLengths) {
   }
 }
 
-// A metric station's racks hold millimetres while lenfit.cut holds inches: a line moves to
-// the rack's longest length in inches (the millimetres went into lenfit.cut, and a line's
-// used inches measured against a length in millimetres made every yield poor).
+// A metric station's racks and list hold millimetres while lenfit.cut holds inches: a line
+// moves to the rack's longest length in inches (the millimetres went into lenfit.cut, and a
+// line's used inches measured against a length in millimetres made every yield poor), its
+// pieces' millimetres taken as inches (they made every yield complete: no line ever moved).
 TEST_F(DropFirst, OnAMetricStationALineMovesInInches) {
   struct Case {
     const char* what;
@@ -99,6 +100,7 @@ TEST_F(DropFirst, OnAMetricStationALineMovesInInches) {
     DropFirstStation f;
     f.st.shell.params.METRIC = -1;
     f.st.shell.params.UNIT_FACTOR = 25.4f;
+    for (float& length : f.st.optimizer.UNIQUE_LENGTH) length *= 25.4f;
     f.stockRack(c.rackMm);
     f.t.write("lenfit.cut", "1\r\n" + c.line + "\r\nEND OF RUN\\\r\n");
     EXPECT_EQ(DROP_FIRST_OPTIMIZE(f.st, 0, 1), c.first);
@@ -235,8 +237,9 @@ TEST(SelectStockForPattern, APieceGoesOntoAnAddedStickOnlyWhereItFits) {
 }
 
 // The added stock is a stick of the stock rack only where a slot holds one (a slot of length 0
-// started a pattern on no stock), and its plan length is inches on a metric station too (the
-// rack's millimetres made a pattern 3657.6 in. long).
+// started a pattern on no stock). A metric station's plan, like its list and racks, is in
+// millimetres: the stick goes in at its millimetres (taken as 144 in its inches, no piece of
+// the plan's millimetres ever fitted it, and a piece moved got a pattern of 144 mm).
 TEST(SelectStockForPattern, AddedStockIsAStickTheRackHoldsInThePlansUnit) {
   struct Case {
     const char* what;
@@ -258,25 +261,33 @@ TEST(SelectStockForPattern, AddedStockIsAStickTheRackHoldsInThePlansUnit) {
        192,
        "192 STOCK STOCK"},
       {"metric: a stick of the rack",
-       {{1, 1, "P1", "WHITE", 30, 3657.6}},
+       {{1, 1, "P1", "WHITE", 30, 3048}},
        true,
-       144,
-       "3657.6 STOCK STOCK"},
-      {"metric: mill stock", {}, true, 144, "3657.6 STOCK BIN x"},
+       3048,
+       "3048 STOCK STOCK"},
+      {"metric: mill stock", {}, true, 3657.6f, "3657.6 STOCK BIN x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DropFirstStation f;
+    // The plan and the material's drop sizes in the station's unit.
+    const float unit = c.metric ? 25.4f : 1;
     if (c.metric) {
       f.st.shell.params.METRIC = -1;
-      f.st.shell.params.UNIT_FACTOR = 25.4f;
+      f.st.shell.params.UNIT_FACTOR = unit;
     }
     std::vector<SlotRow> rows = c.stock;
     rows.push_back({9, 1, "OTHER", "WHITE", 30, 100});
     f.makeRack("STOCK", rows, {"STOCK", 1, 12, 288});
     addPart(f.t, "P1",
-            {{"MAX_OPT_LENGTH", 50}, {"MIN_OPT_LENGTH", 10}, {"COMMON_SIZE_LIST", "36,48"}});
+            {{"MAX_OPT_LENGTH", 50 * unit},
+             {"MIN_OPT_LENGTH", 10 * unit},
+             {"COMMON_SIZE_LIST", c.metric ? "914.4,1219.2" : "36,48"}});
     std::vector<CUTLIST_RECORD> plan = twoPiecePlan();
+    for (CUTLIST_RECORD& r : plan) {
+      r.LENGTH *= unit;
+      r.PATTERN_LENGTH *= unit;
+    }
     ASSERT_EQ(SELECT_STOCK_FOR_PATTERN(f.st, 0, plan, 1, 0, "WHITE"), 2);
     EXPECT_FLOAT_EQ(plan.back().PATTERN_LENGTH, c.patternLength);
     EXPECT_EQ(f.pull(), QStringList({c.pull}));
