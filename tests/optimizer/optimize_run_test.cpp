@@ -4,6 +4,7 @@
 
 #include "common/recording_front_screen.h"
 #include "common/test_station.h"
+#include "common/unchangeable_file.h"
 #include "optimizer/optimize_run.h"
 #include "services/vromsg.h"
 
@@ -170,4 +171,21 @@ TEST(OptimizeRun, CountsThatLieStayInsideTheFiles) {
   EXPECT_EQ(t.read("lenfit.cut"), "1e66\r\n1\\144.0\\1\\\r\nEND OF RUN\\\r\n");
   RENUMBER_OPT_STOCK(*t);
   EXPECT_EQ(t.read("lenfit.cut"), "1e66\r\n1\\144.0\\1\\\r\nEND OF RUN\\\r\n");
+}
+
+// A result of an earlier run that cannot be deleted (held open by another program) is never
+// read as this run's: the optimizer program could not replace it, and it cuts these pieces.
+TEST(OptimizeRun, AnEarlierResultThatCannotBeDeletedMakesNoPlan) {
+  for (const bool program : {false, true}) {
+    SCOPED_TRACE(program ? "optimizer program" : "optimizer library");
+    TestStation t;
+    t.write("lenfit.stk", kStock);
+    t.write("lenfit.cut", "1\r\n2\\100\\1\\2\\\r\nEND OF RUN\\\r\n");
+    const UnchangeableFile old(t.path("lenfit.cut"));
+    if (!old.held()) GTEST_SKIP() << "files cannot be made unchangeable here";
+    if (program) installProgram(t, answer("1", "2\\\\100\\\\1\\\\2\\\\"));
+    t.dialogs->expect("lenfit.cut COULD NOT BE DELETED", msgbox::Ok);
+    EXPECT_EQ(OPTIMIZE_RUN(*t, 0, 0), 0);
+    EXPECT_TRUE(t.dialogs->allAnswered());
+  }
 }
