@@ -131,9 +131,16 @@ void Load_Cutlist::Form_Load() {
         w->hide();
       progress_->show();
       show();
+      // The window takes taps while the orders are merged (its progress shows), but its
+      // buttons wait: DELETE ALL would complete a batch before it is hidden from an operator
+      // below level 5, and the others have no list to act on yet.
+      const std::initializer_list<QPushButton*> row{printStock_, moveBatch_, copy_, delete_,
+                                                    deleteAll_};
+      for (QPushButton* b : row) b->setEnabled(false);
       st_.frontScreens.shown(*this);
       Prepare_Schedules(st_);
       st_.frontScreens.closed(*this);
+      for (QPushButton* b : row) b->setEnabled(true);
       moveBatch_->setVisible(level >= 5);
       copy_->setVisible(level >= 5);
       for (QWidget* w : {static_cast<QWidget*>(up_), static_cast<QWidget*>(down_),

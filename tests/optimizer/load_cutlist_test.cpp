@@ -124,6 +124,31 @@ TEST_F(ListChooser, AScheduleStationMergesTheServerOrdersAsItOpens) {
   EXPECT_TRUE(w->findChild<QLabel*>("lblPanel")->text().isEmpty());
 }
 
+// The buttons wait while the schedules are prepared: a tap on DELETE ALL then, before it
+// is hidden from an operator below level 5, must not complete a batch.
+TEST_F(ListChooser, ButtonsTakeNoTapWhileTheSchedulesArePrepared) {
+  QTemporaryDir server;
+  st.shell.machineRecord.Mfg_Number = Build::Site25;
+  st.shell.STATION_NAME = "LINE1";
+  st.settings.setDriveFolder('G', server.path());
+  ASSERT_TRUE(QDir(server.path()).mkpath("LINE1"));
+  st.shell.params.NETWORK_PATH = "G:\\ORDERS";
+  auto* w = new Load_Cutlist(st);
+  std::unique_ptr<Load_Cutlist> owner(w);
+  int tapped = 0;
+  QTimer::singleShot(0, w, [&] {
+    for (const char* name : {"cmdDeleteAll", "cmdDelete", "cmdCopy", "cmdPrintStock"}) {
+      pressThroughEvents(button(*w, name));
+      ++tapped;
+    }
+  });
+  w->Form_Load();
+  EXPECT_EQ(tapped, 4);
+  EXPECT_TRUE(t.dialogs->seenTexts().isEmpty()) << t.dialogs->seenTexts().join(", ").toStdString();
+  EXPECT_TRUE(button(*w, "cmdDeleteAll")->isHidden());
+  EXPECT_TRUE(button(*w, "cmdSelect")->isEnabled());
+}
+
 TEST_F(ListChooser, DeleteAllAsksFirst) {
   std::unique_ptr<Load_Cutlist> w(open());
   t.dialogs->expect("ARE YOU SURE YOU WANT TO DELETE ALL LISTS?", msgbox::No);
