@@ -121,8 +121,8 @@ void gridMode(Station& st, int pieces) {
       man.New_Stick = true;
       return;
     }
-    Update_REPORT_DATA(st, 1, 2, 0);
-    Update_REPORT_DATA(st, 1, 1, 0);
+    // The cut and its piece are counted together.
+    Update_REPORT_DATA(st, {{1, counter::Cuts, 0, {}}, {1, counter::Pieces, 0, {}}});
     Screen_UPDATE1(st);
     countDown(st);
   }

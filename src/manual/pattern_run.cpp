@@ -192,8 +192,9 @@ class PatternRun {
       st_.machine.AXIS_TARGET[size_t(rail_)] = position;
       machine_.script(QStringLiteral("cut2.scr"), qint16(ma));
       machine_.axisOff();
-      count(counter::Cuts, ma);
-      count(counter::Pieces, ma);
+      // The cut and its piece are counted together.
+      Update_REPORT_DATA(
+          st_, {{1, counter::Cuts, qint16(ma), {}}, {1, counter::Pieces, qint16(ma), {}}});
       countDown();
     }
     halt(rail_) = 1;

@@ -98,14 +98,22 @@ BookingResult Write_Counter_Update(Station& st, Database& db, const QString& sch
 
 bool Update_REPORT_DATA(Station& st, float Report_DATA, qint16 Report_Index, qint16 Rail_index,
                         const RailQuantities& quantities) {
-  const CounterUpdate update{Report_DATA, Report_Index, Rail_index, quantities};
+  return Update_REPORT_DATA(st, {{Report_DATA, Report_Index, Rail_index, quantities}});
+}
+
+bool Update_REPORT_DATA(Station& st, const QList<CounterUpdate>& updates) {
   const BookingResult result =
       Book_Twice(st, QStringLiteral("Update_REPORT_DATA"), [&]() -> BookingResult {
         Database db;
         if (!openStationDatabase(db, st, QStringLiteral("VRORPT.MDB")))
           return BookingResult::Failed(BookingStage::Counters, db.lastError(), "VRORPT.MDB");
-        return Write_In_Transaction(db, BookingStage::Counters,
-                                    [&] { return Write_Counter_Update(st, db, {}, update); });
+        return Write_In_Transaction(db, BookingStage::Counters, [&] {
+          for (const CounterUpdate& update : updates) {
+            const BookingResult r = Write_Counter_Update(st, db, {}, update);
+            if (!r.written()) return r;
+          }
+          return BookingResult{};
+        });
       });
   return result.written();
 }

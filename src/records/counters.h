@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 #include <array>
@@ -49,3 +50,8 @@ BookingResult Write_Counter_Update(Station& st, Database& db, const QString& sch
 // false then.
 bool Update_REPORT_DATA(Station& st, float Report_DATA, qint16 Report_Index, qint16 Rail_index,
                         const RailQuantities& quantities = {});
+
+// The updates of one event (a cut and its piece, a stock length and its yield) in one
+// transaction, in order: all of them or none, so a program killed between two of them leaves
+// no counter ahead of the others.
+bool Update_REPORT_DATA(Station& st, const QList<CounterUpdate>& updates);

@@ -226,10 +226,8 @@ BookingResult Book_Cut(Station& st, const CutBooking& cut) {
     const BookingResult r = ADD_REPORT_DATA(st, *record);
     if (result.written()) result = r;
   }
-  for (const CounterUpdate& u : updates)
-    if (!Update_REPORT_DATA(st, u.Report_DATA, u.Report_Index, u.Rail_index, u.quantities) &&
-        result.written())
-      result = BookingResult::Failed(BookingStage::Counters, {9999, "counter not written"});
+  if (!Update_REPORT_DATA(st, updates) && result.written())
+    result = BookingResult::Failed(BookingStage::Counters, {9999, "counter not written"});
   return result;
 }
 

@@ -208,10 +208,11 @@ class NotcherRun {
   void countStick() {
     const double quantity = RoundHalfEven(Val(w_.lst_Qty.first()));
     const double yield = Val(w_.txtYIELD) / 100;
-    count(float(quantity), counter::Sticks);
-    // The mean yield is weighed by the sticks it was sent for: this pattern's.
-    Update_REPORT_DATA(st_, float(yield * quantity), counter::MeanYield, 0,
-                       RailQuantities{{quantity, std::nullopt}});
+    // The mean yield is weighed by the sticks it was sent for: this pattern's. Both are
+    // counted together, so the yield never leaves out a stick the stick counter holds.
+    Update_REPORT_DATA(st_, {{float(quantity), counter::Sticks, 0, {}},
+                             {float(yield * quantity), counter::MeanYield, 0,
+                              RailQuantities{{quantity, std::nullopt}}}});
   }
 
   // The pattern's pieces are all booked. A stop (before or during the eject) skips the eject

@@ -1,5 +1,8 @@
 #include "records/counters.h"
 
+#include <QRandomGenerator>
+
+#include "common/kill_child.h"
 #include "records_fixture.h"
 
 namespace {
@@ -101,6 +104,46 @@ TEST_F(Counters, MissingDatabaseOrRowChangesNothingAndIsLogged) {
   EXPECT_FALSE(Update_REPORT_DATA(st, 1, counter::Cuts, 0));
   EXPECT_TRUE(ErrorLog().contains("Update_REPORT_DATA - NOT WRITTEN -- VRORPT.MDB"));
   EXPECT_FALSE(QFile::exists(t.path("VRORPT.MDB")));
+}
+
+const char* kCountersFolder = "CUTLINE_COUNTERS_WRITER";
+
+// The child's side of the test below: one pattern's cut, piece, stick and yield after another,
+// until it is killed.
+TEST(CountersWriter, CountsUntilKilled) {
+  const auto st = Test_Child_Station(kCountersFolder);
+  if (!st) GTEST_SKIP() << "runs only as the child of CountersCrash";
+  RailQuantities one;
+  one.firstQty[0] = 1;
+  for (;;)
+    Update_REPORT_DATA(*st, {{1, counter::Cuts, 0, {}},
+                             {1, counter::Pieces, 0, {}},
+                             {1, counter::Sticks, 0, {}},
+                             {0.5f, counter::MeanYield, 0, one}});
+}
+
+// The updates of one event killed anywhere: every counter of both rows has all of them or
+// none, and the yield is the mean over every stick counted.
+TEST(CountersCrash, AKilledEventLeavesEveryCounterEven) {
+  TestStation t;
+  Make_Record_Databases(t);
+  QRandomGenerator random(20261217);
+  for (int kill = 0; kill < 8; ++kill) {
+    SCOPED_TRACE(kill);
+    ASSERT_NO_FATAL_FAILURE(Kill_Child_Mid_Write(
+        Test_Child{"CountersWriter.CountsUntilKilled", kCountersFolder, t.dir.path()}, random,
+        200000));
+    for (const char* table : {"CURRENT", "TOTAL"}) {
+      const QStringList row = Query_Texts(
+          t.path("VRORPT.MDB"),
+          QString("SELECT CUTS, PIECES, NO_STICKS, round(YIELD, 6) FROM %1").arg(table));
+      ASSERT_EQ(row.size(), 1);
+      const QString cuts = row[0].section(' ', 0, 0);
+      EXPECT_EQ(row[0].toStdString(),
+                QString("%1 %1 %1 %2").arg(cuts, cuts.toDouble() > 0 ? "0.5" : "0").toStdString())
+          << table;
+    }
+  }
 }
 
 }  // namespace
