@@ -1,5 +1,6 @@
 #include "run/notcher_run.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "machine/isa_board.h"
@@ -10,8 +11,11 @@
 #include "run/production_screen.h"
 #include "run/run_slots.h"
 #include "scripts/runners.h"
+#include "scripts/script_file.h"
 #include "services/basic.h"
 #include "services/clock.h"
+#include "services/dialogs.h"
+#include "services/logs.h"
 #include "services/station.h"
 
 void NotcherMachine::home() {
@@ -39,6 +43,10 @@ void NotcherMachine::outputsOff() {
   NULL_OUTPUTS(st_);
 }
 
+bool NotcherMachine::hasScript(const QString& name) {
+  return st_.shell.DEMO != 0 || Find_Script(st_, name).has_value();
+}
+
 std::vector<double> Notch_Distances(const QString& remarks) {
   QStringList fields = remarks.split('\\');
   std::vector<double> distances;
@@ -64,6 +72,7 @@ class NotcherRun {
     for (int pattern = int(Val(w_.Text9)); pattern <= last; ++pattern) {
       // A pattern that could not be read shows "0" pieces: nothing is loaded or cut for it.
       if (w_.unreadablePattern()) return stop();
+      if (!scriptsPresent()) return stop();
       halt() = 0;
       st_.run.screenEnabled = false;
       machine_.home();
@@ -105,6 +114,26 @@ class NotcherRun {
   void startOfPiece() {
     x_ = p_.EYE_TO_NOTCH_1 - p_.EYE_TO_SAW_2;
     st_.shell.machineRecord.Offset_Correction = float(x_);
+  }
+
+  // The pattern's cuts and notches each need their script: a missing one ends quietly, and
+  // the run would book pieces that were never cut or notched. Nothing moves without them.
+  bool scriptsPresent() {
+    QStringList needed{QStringLiteral("cut2.scr")};
+    for (const QString& remarks : w_.lst_REMARKS.items) {
+      const std::vector<double> distances = Notch_Distances(remarks);
+      if (std::any_of(distances.begin(), distances.end(), [](double d) { return d != 0; })) {
+        needed << QStringLiteral("notch.scr");
+        break;
+      }
+    }
+    for (const QString& script : needed) {
+      if (machine_.hasScript(script)) continue;
+      Write_Error_Log(st_, QStringLiteral("Run_Notcher_List: no ") + script);
+      MsgBox(st_.dialogs(), QStringLiteral("NO SCRIPT ") + script, msgbox::Critical, script);
+      return false;
+    }
+    return true;
   }
 
   void stop() {

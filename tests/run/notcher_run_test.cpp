@@ -27,6 +27,8 @@ struct RecordingNotcher : NotcherMachine {
   void eject() override { note("eject"); }
   void resetCounter() override { note("reset"); }
   void outputsOff() override { note("outputs off"); }
+  QStringList missing;  // scripts the station lacks
+  bool hasScript(const QString& name) override { return !missing.contains(name); }
 };
 
 // A notcher line (no DUAL, no Pusher) with the photo eye 5 in. before the notch head and 2 in.
@@ -236,6 +238,45 @@ INSTANTIATE_TEST_SUITE_P(AfterALastPiece, NotcherStop,
                                                             "2", 2},
                                            StopAfterBooking{"eject", 1, "PATTERN STOPPED.", "2", 2},
                                            StopAfterBooking{"eject", 2, "LIST COMPLETE", "1", 3}));
+
+// A missing cut or notch script ends quietly, as if its work were done: the run would book
+// pieces never cut or notched. The pattern that needs it is refused before anything moves.
+TEST_F(NotcherRun, APatternWhoseScriptIsMissingIsRefusedBeforeAnythingMoves) {
+  const struct {
+    const char* missing;
+    std::vector<PlanPiece> plan;
+    int patternsRun;  // before the refused one, of one piece each
+  } cases[] = {
+      {"cut2.scr", {{1, 40, 1, "B1", "\\"}}, 0},
+      {"notch.scr", {{1, 40, 1, "B1", "N\\0\\10\\"}}, 0},
+      // The first pattern has no notch; the second's notches stop the run before its homing.
+      {"notch.scr", {{1, 40, 1, "B1", "\\"}, {2, 30, 1, "B2", "N\\12\\"}}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.missing);
+    writePlan(st, "FINAL_LIST0", c.plan);
+    showPlan(st, 0, c.plan.size() == 1 ? QStringList{"144"} : QStringList{"144", "144"});
+    const int before = counters().value("PIECES").toInt();
+    machine.actions.clear();
+    machine.missing = QStringList{c.missing};
+    t.dialogs->expect(QString("NO SCRIPT ") + c.missing, msgbox::Ok);
+    Run_Optimize_List(st, machine);
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    EXPECT_EQ(machine.actions.last(), "outputs off");
+    EXPECT_EQ(machine.actions.count("home"), c.patternsRun) << "no homing for the refused pattern";
+    EXPECT_EQ(st.run.rail[0].txtSTATUS, "PATTERN STOPPED.");
+    EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+    EXPECT_EQ(counters().value("PIECES").toInt() - before, c.patternsRun);
+  }
+
+  // Without notches the notch script is not needed.
+  writePlan(st, "FINAL_LIST0", {{1, 40, 1, "B1", "\\"}});
+  showPlan(st, 0, {"144"});
+  machine.missing = QStringList{"notch.scr"};
+  t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
+  Run_Optimize_List(st, machine);
+  EXPECT_EQ(st.run.rail[0].txtSTATUS, "LIST COMPLETE");
+}
 
 TEST(NotchDistances, AreTheFieldsBetweenTheFirstAndTheLastBackslash) {
   const struct {
