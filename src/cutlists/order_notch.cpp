@@ -3,6 +3,7 @@
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "cutlists/order_fields.h"
 #include "services/basic.h"
@@ -36,11 +37,33 @@ std::vector<double> customPositions(const QString& line) {
   return positions;
 }
 
+// Where a crossing of the bar would be notched off it (its place from the bar's start, the
+// distances run on from one another): a custom position beyond the bar's end or at its start,
+// or more bars than the window has room for. The notcher would punch it into the next piece,
+// or pass over a distance of 0.
+std::optional<double> crossingOffBar(const QString& notches, double length) {
+  double at = 0;
+  for (const QString& distance : notches.split(u'\\', Qt::SkipEmptyParts)) {
+    at += Val(distance);
+    if (!(at > 0) || !(at <= length)) return at;
+  }
+  return std::nullopt;
+}
+
 // The row of one kind of bar of a window.
 bool addBars(OrderParse& out, int place, CUTLIST_RECORD bars, double length, double quantity,
              const QString& notches) {
   bars.LENGTH = float(length);
   bars.REMARKS = notches;
+  if (length > 0) {
+    if (const auto at = crossingOffBar(notches, double(bars.LENGTH))) {
+      out.fail(place,
+               QStringLiteral("THE BARS DO NOT FIT: A CROSSING AT %1 FALLS OFF A BAR OF %2.")
+                   .arg(PlainForm(*at), PlainForm(bars.LENGTH)),
+               out.errorUnit);
+      return false;
+    }
+  }
   return readWhole(out, place, QStringLiteral("QUANTITY"), quantity, bars.QTY) &&
          addRow(out, place, bars);
 }

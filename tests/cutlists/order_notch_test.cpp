@@ -205,3 +205,40 @@ TEST(NotchFiles, GkvFilesThatLieAboutTheirSize) {
   NotchRun run;
   EXPECT_EQ(MERGE_GKV(padded.bytes, notchFormat(), run).rows.size(), 2u);
 }
+
+// A crossing that falls off its bar would be punched into the next piece on the notcher (or,
+// at the bar's start, passed over): the window names its line and nothing is imported.
+TEST(NotchFiles, CrossingsOffTheBarAreRefused) {
+  const auto custom = [](const QString& across) {
+    return QStringList{windowLine("1", "30", "40", "p", "2XX1C", "O"),
+                       windowLine("1", "36", "48", "p", "CUSTOM", "O"), across, "YYY:12,"};
+  };
+  const struct {
+    const char* what;
+    QStringList lines;
+    int line;
+  } refused[] = {
+      {"a position beyond the bar of 35.125", custom("XXX:10,35.5"), 2},
+      {"a position at the bar's start", custom("XXX:0,10"), 2},
+      {"more bars than a 3 in. window has room for",
+       {windowLine("1", "30", "40", "p", "2XX1C", "O"),
+        windowLine("1", "3", "40", "p", "9XX1C", "O")},
+       2},
+  };
+  for (const auto& c : refused) {
+    NotchRun run;
+    expectError(MERGE_NOTCH_CSV(c.lines, notchFormat(), run), "LINE", c.line, "FALLS OFF A BAR");
+  }
+
+  // Positions out of order still lie on the bar: the notcher goes back for the second.
+  NotchRun run;
+  const OrderParse got = MERGE_NOTCH_CSV(custom("XXX:20,10"), notchFormat(), run);
+  ASSERT_TRUE(got.ok()) << got.error.toStdString();
+  EXPECT_EQ(got.rows.back().REMARKS, "\\12.\\");
+  EXPECT_EQ(got.rows.at(2).REMARKS, "\\20.\\-10.\\");
+
+  GkvFile narrow;
+  narrow.add("2XX1C", 762, 1016, 22.225f).add("9XX1C", 76.2f, 1016, 22.225f);
+  NotchRun gkv;
+  expectError(MERGE_GKV(narrow.bytes, notchFormat(), gkv), "RECORD", 2, "FALLS OFF A BAR");
+}
