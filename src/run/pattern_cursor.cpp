@@ -165,6 +165,9 @@ void stepPattern(Station& st, int rail, Direction direction) {
   }
   const int quantityBefore = firstQuantity(w);
   run.RAIL_STEP[rail] = STEP_LOAD;
+  // Where a pattern step halts nothing (DUAL, builds 2, 10 and 25), a run's step waiting in a
+  // move or a stroke meanwhile must not cut or book the new pattern's piece in place of its own.
+  ++w.operatorPieceSteps;
   if (direction == Direction::Next && st.shell.CONTROLLER_TYPE == 99) Update_History(st, rail);
   if (w.Text9.isEmpty()) return;
 

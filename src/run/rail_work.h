@@ -122,9 +122,10 @@ struct RailWork {
   // pattern again; otherwise the operator picks the next part or loads a new list.
   bool planDone = false;
 
-  // How often the operator has stepped the rail's piece (next or previous piece, not the
-  // run's own next piece). A step of the run that waited in a move or a script while it
-  // happened finds its piece gone.
+  // How often the rail's piece has been moved other than by the run's own next piece: the
+  // operator's piece buttons, and every pattern step (the pattern buttons, a new plan, a typed
+  // stock size, the run's own next pattern). A step of the run that waited in a move or a
+  // script while it happened finds its piece gone.
   int operatorPieceSteps = 0;
 
   // What the run keeps of the piece it prepares.

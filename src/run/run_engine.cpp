@@ -156,10 +156,10 @@ void RunEngine::stepRail(RunTick& tick, int rail) {
     w.txtSTATUS = w.planDone ? QStringLiteral("LIST COMPLETE") : QStringLiteral("PATTERN STOPPED.");
     return;
   }
-  // The operator's piece buttons put a rail back to its load step, the next stock to be
-  // loaded from the chosen piece. On a line where they stop nothing (DUAL), a step that was
-  // waiting in a move or a script meanwhile does not carry the rail on past that: its
-  // position and cut were for the piece the operator left.
+  // The operator's piece and pattern buttons put a rail back to its load step, the next stock
+  // to be loaded from the chosen piece. On a line where they stop nothing (DUAL; a pattern
+  // step on builds 2, 10 and 25), a step that was waiting in a move or a script meanwhile does
+  // not carry the rail on past that: its position and cut were for the piece the operator left.
   const std::array<int, 2> pieceSteps{run.rail[0].operatorPieceSteps,
                                       run.rail[1].operatorPieceSteps};
   Run_Step(tick, rail);

@@ -507,3 +507,51 @@ TEST_F(AutoRun, AnEmergencyStopInTheStrokeBooksNoPiece) {
   ASSERT_EQ(c.size(), 1);
   EXPECT_EQ(c[0]["PIECES"].toInt(), 4);
 }
+
+// On build 2 NEXT pattern stops nothing, on one rail or two. Pressed while the rail moves to
+// the first cut or while the saw strokes, the step in progress used to carry on: the stroke cut
+// 40 in. and booked it as the 50 in. piece of pattern 2, which was never cut. Now the rail loads
+// again for pattern 2 and books only what it cuts there.
+TEST_F(AutoRun, NextPatternPressedDuringAStepBooksOnlyWhatIsCut) {
+  const struct {
+    qint16 dual;
+    const char* during;
+  } cases[] = {{1, "MOVE0.scr"}, {1, "Saw_Continue.scr"}, {0, "Saw_Continue.scr"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.during);
+    SCOPED_TRACE(c.dual);
+    AutoRunRig f;
+    f.setUpRun(c.dual ? 2 : 1, c.dual, c.dual ? 0 : 1);
+    f.st.shell.machineRecord.Mfg_Number = Build::Site2;
+    writePlan(f.st, "FINAL_LIST0",
+              {{1, 40, 1, "B1"}, {1, 30, 1, "B2"}, {2, 50, 1, "B3"}, {2, 25, 1, "B4"}});
+    f.writeList({{"P1", 40, "B1"}, {"P1", 30, "B2"}, {"P1", 50, "B3"}, {"P1", 25, "B4"}});
+    f.script("Saw_Continue.scr", {"DELAY SEC: 1"});
+    showPlan(f.st, 0, {"144", "144"});
+    f.startRun(1);
+    f.t.dialogs->always("LIST COMPLETED", msgbox::Ok);
+    bool pressed = false;
+    QTimer operatorWatch;  // presses NEXT in the first piece's move or stroke
+    QObject::connect(&operatorWatch, &QTimer::timeout, [&] {
+      const QStringList log = f.logTexts("MOTION.LOG");
+      if (!pressed && f.st.run.rail[0].Text9.text() == "1" && f.st.run.rail[0].LST_OPT.index == 0 &&
+          !log.isEmpty() && log.last() == c.during) {
+        pressed = true;
+        SSCommand1_Click(f.st, 0);
+      }
+    });
+    operatorWatch.start(0);
+    ASSERT_GT(f.runToEnd(1), 0);
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(f.texts("cutlist.mdb", "SELECT BIN_INFO, QTY_CUT FROM JOB1 ORDER BY rowid"),
+              (QStringList{"B1 0", "B2 0", "B3 1", "B4 1"}));
+    EXPECT_EQ(f.texts("VRO_REPORT.MDB",
+                      "SELECT LENGTH, BIN_INFO FROM \"P1~WHITE\" WHERE BATCH = 0 ORDER BY rowid"),
+              (QStringList{"50 B3", "25 B4"}));
+    QStringList cuts;
+    for (const QString& line : f.runTrace())
+      if (line.startsWith("P4 - Axis0")) cuts << line.section(" - ", 2, 2);
+    EXPECT_EQ(cuts.mid(cuts.size() - 2), (QStringList{"50", "25"}))
+        << cuts.join(", ").toStdString();
+  }
+}
