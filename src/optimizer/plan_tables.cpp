@@ -139,13 +139,16 @@ std::vector<CUTLIST_RECORD> planRows(Station& st, int rail, const QList<CutPatte
     const CutPattern& line = lines[i];
     Advance_Optimizer_Progress(st, 250 / qMax(1, int(o.TOTAL_PIECES)) + 1);
     const int r = qMax(1, line.repeat);
-    const double stock = p.METRIC != 0 ? line.stock() * uf : line.stock();
+    // The plan is in the display unit, as the list; the optimizer's stock and the position
+    // offset are inches.
+    const double unit = p.METRIC != 0 ? uf : 1.0;
+    const double stock = line.stock() * unit;
     const int base = i + 1 + expansion;
     const bool expanded = expands(st, rail, r);
     for (int piece : line.pieces) {
       CUTLIST_RECORD row;
       row.PATTERN = qint16(base);
-      row.PATTERN_LENGTH = float(stock + offset);
+      row.PATTERN_LENGTH = float(stock + offset * unit);
       if (piece == 0) {
         // The whole stock length goes to a drop bin.
         if (!sortlist.empty()) {

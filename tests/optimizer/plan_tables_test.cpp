@@ -203,6 +203,24 @@ TEST(PullItems, TheLoadTakesEachSticksFromItsSlot) {
   }
 }
 
+// A metric station's plan is in millimetres: a pusher's pattern length is its stock and its
+// position offset in millimetres (the offset's inches were added to the millimetres, and the
+// drop-first rework measured the pattern some 250 mm short).
+TEST(PlanRows, AMetricPushersPatternLengthIsInMillimetres) {
+  PlanStation f;
+  Station& st = f.st;
+  st.shell.params.METRIC = -1;
+  st.shell.params.UNIT_FACTOR = 25.4f;
+  f.setMachine(1, 0);  // MINDIM 10, kerf 0.125: an offset of 10.125 in.
+  f.railPieces(0, {{1016, 2}});
+  Determine_Uniques(st, 0);
+  f.t.write("lenfit.cut", "1\r\n1\\100\\1\\1\\\r\nEND OF RUN\\\r\n");
+  READ_OPTIMIZED_FILE(st, 0, true);
+  const std::vector<CUTLIST_RECORD> plan = f.plan(0);
+  ASSERT_EQ(plan.size(), 2u);
+  for (const CUTLIST_RECORD& r : plan) EXPECT_NEAR(r.PATTERN_LENGTH, 110.125 * 25.4, 0.01);
+}
+
 // A damaged result: piece numbers that name no piece are passed over (one below 1 read no
 // memory outside the pieces); one whose quantities overflow the plan table, or a result that
 // is gone, leaves the rail without a plan instead of wrapping round into negative
