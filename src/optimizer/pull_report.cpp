@@ -138,8 +138,9 @@ QList<PullSummaryRow> pullGroup(Station& st, const PullGroup& g, bool withDrops)
   QList<PullSummaryRow> rows;
   if (!withDrops) {
     rows.append({g.name, g.finish, loads, g.batch, yield, yield, millSize});
-    // Without this group's stock file nothing was planned: the result on disk is another's.
-    if (stockWritten) READ_OPTIMIZED_FILE(st, 0, false);
+    // Without this group's plan nothing is read: the file on disk is another group's result,
+    // or this group's answer, cut short or refused.
+    if (optimized) READ_OPTIMIZED_FILE(st, 0, false);
   } else if (drops.isEmpty()) {
     rows.append({g.name, g.finish, loads, QStringLiteral("STOCK ONLY"), yield, yield, millSize});
   } else {

@@ -194,6 +194,36 @@ TEST_F(PullReport, AStockFileThatCannotBeWrittenGivesTheGroupNoYield) {
   EXPECT_TRUE(rows[0].startsWith("P1 WHITE||.0%|")) << rows[0].toStdString();
 }
 
+// An optimizer program whose answer is no plan for the group: the report does not read it
+// into the first rail's plan.
+TEST_F(PullReport, AnAnswerThatIsNoPlanIsNotReadAsTheGroupsPlan) {
+  struct Case {
+    const char* what;
+    QByteArray cut;  // as printf writes it
+    const char* message;
+  };
+  const Case cases[] = {
+      {"one of the two pieces lost", "1\\r\\n1\\\\144\\\\1\\\\\\r\\nEND OF RUN\\\\\\r\\n",
+       "DOES NOT MATCH"},
+      {"stopped without its end line", "2\\r\\n1\\\\144\\\\1\\\\\\r\\n",
+       "STOPPED WITHOUT A RESULT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PullStation f;
+    f.t.write("lenfit16.exe", "#!/bin/sh\nprintf '" + c.cut + "' > lenfit.cut\n");
+    QFile::setPermissions(f.t.path("lenfit16.exe"),
+                          QFile::permissions(f.t.path("lenfit16.exe")) | QFileDevice::ExeOwner);
+    f.makeList("JOB", {row("P1", "WHITE", 2, 50)});
+    f.t.dialogs->always(c.message, msgbox::Ok);
+    PRINT_PULL_REPORT(f.st, "JOB");
+    EXPECT_TRUE(f.plan(0).empty()) << f.planText(0).join(" ").toStdString();
+    const QStringList rows = f.summary();
+    ASSERT_EQ(rows.size(), 1) << rows.join("\n").toStdString();
+    EXPECT_TRUE(rows[0].startsWith("P1 WHITE||.0%|")) << rows[0].toStdString();
+  }
+}
+
 TEST_F(PullReport, YieldsThatStayAtZeroGiveARowOfNoYieldAndTheReportGoesOn) {
   // An optimizer program whose result has a pattern but whose yields are 0 or missing.
   t.write("lenfit16.exe",
