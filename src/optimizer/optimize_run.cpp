@@ -151,11 +151,13 @@ qint16 OPTIMIZE_RUN(Station& st, float minDropLength, int mode) {
   const QString cutPath = st.files.path("lenfit.cut");
   // A result left from an earlier run must never pass for this one's: one that cannot be
   // deleted (held open by another program) would be read as this run's.
-  if (QFileInfo::exists(cutPath) && !QFile::remove(cutPath)) {
-    Write_Error_Log(st, "OPTIMIZE_RUN: lenfit.cut of an earlier run could not be deleted");
-    return Optimization_Failure(st, "lenfit.cut COULD NOT BE DELETED.\r\nNO PLAN WAS MADE.");
+  for (const QString name : {QStringLiteral("lenfit.cut"), QStringLiteral("lenfit.yld")}) {
+    const QString path = st.files.path(name);
+    if (QFileInfo::exists(path) && !QFile::remove(path)) {
+      Write_Error_Log(st, "OPTIMIZE_RUN: " + name + " of an earlier run could not be deleted");
+      return Optimization_Failure(st, name + " COULD NOT BE DELETED.\r\nNO PLAN WAS MADE.");
+    }
   }
-  QFile::remove(st.files.path("lenfit.yld"));
   Delay(st.clock(), 0.3);
 
   QProcess external;

@@ -176,16 +176,21 @@ TEST(OptimizeRun, CountsThatLieStayInsideTheFiles) {
 // A result of an earlier run that cannot be deleted (held open by another program) is never
 // read as this run's: the optimizer program could not replace it, and it cuts these pieces.
 TEST(OptimizeRun, AnEarlierResultThatCannotBeDeletedMakesNoPlan) {
-  for (const bool program : {false, true}) {
-    SCOPED_TRACE(program ? "optimizer program" : "optimizer library");
-    TestStation t;
-    t.write("lenfit.stk", kStock);
-    t.write("lenfit.cut", "1\r\n2\\100\\1\\2\\\r\nEND OF RUN\\\r\n");
-    const UnchangeableFile old(t.path("lenfit.cut"));
-    if (!old.held()) GTEST_SKIP() << "files cannot be made unchangeable here";
-    if (program) installProgram(t, answer("1", "2\\\\100\\\\1\\\\2\\\\"));
-    t.dialogs->expect("lenfit.cut COULD NOT BE DELETED", msgbox::Ok);
-    EXPECT_EQ(OPTIMIZE_RUN(*t, 0, 0), 0);
-    EXPECT_TRUE(t.dialogs->allAnswered());
+  for (const char* file : {"lenfit.cut", "lenfit.yld"}) {
+    for (const bool program : {false, true}) {
+      SCOPED_TRACE(std::string(file) + (program ? " optimizer program" : " optimizer library"));
+      TestStation t;
+      t.write("lenfit.stk", kStock);
+      t.write("lenfit.cut", "1\r\n2\\100\\1\\2\\\r\nEND OF RUN\\\r\n");
+      t.write("lenfit.yld", "1\r\n");
+      const UnchangeableFile old(t.path(file));
+      if (!old.held()) GTEST_SKIP() << "files cannot be made unchangeable here";
+      if (program)
+        installProgram(t,
+                       "printf '1\\r\\n' > lenfit.yld\n" + answer("1", "2\\\\100\\\\1\\\\2\\\\"));
+      t.dialogs->expect(QString(file) + " COULD NOT BE DELETED", msgbox::Ok);
+      EXPECT_EQ(OPTIMIZE_RUN(*t, 0, 0), 0);
+      EXPECT_TRUE(t.dialogs->allAnswered());
+    }
   }
 }
