@@ -50,6 +50,15 @@ frmWINDOW* shownWindowScreen() {
   return nullptr;
 }
 
+// A new list GRIDS shown on the cut-list screen, for the window screen to add to.
+frmCUTLIST& gridsListShown(TestStation& t) {
+  QString name = "GRIDS";
+  EXPECT_EQ(CREATE_CUTLIST_TABLE(*t, name), "GRIDS");
+  frmCUTLIST& list = cutlistScreen(*t);
+  list.bindList("GRIDS");
+  return list;
+}
+
 // An operator's tap into a box, then the keys typed there.
 void tapAndType(QLineEdit* box, const QString& keys) {
   // The tap's press gives the focus before the box itself sees the press.
@@ -153,10 +162,7 @@ TEST(MuntinGrid, WindowScreenAddsToTheShownList) {
   TestStation t;
   t->shell.machineRecord.Mfg_Number = 7;
   t->shell.params.CUTBACK = 0.875f;
-  QString name = "GRIDS";
-  ASSERT_EQ(CREATE_CUTLIST_TABLE(*t, name), "GRIDS");
-  frmCUTLIST& list = cutlistScreen(*t);
-  list.bindList("GRIDS");
+  frmCUTLIST& list = gridsListShown(t);
 
   Open_Window_Screen(*t);
   frmWINDOW* screen = nullptr;
@@ -226,10 +232,7 @@ TEST(MuntinGrid, WindowScreenUnloadedWhileAddingWaits) {
         Case{"GO at the message", true, false}}) {
     SCOPED_TRACE(c.what);
     TestStation t;
-    QString name = "GRIDS";
-    ASSERT_EQ(CREATE_CUTLIST_TABLE(*t, name), "GRIDS");
-    frmCUTLIST& list = cutlistScreen(*t);
-    list.bindList("GRIDS");
+    frmCUTLIST& list = gridsListShown(t);
     Open_Window_Screen(*t);
     const QPointer<frmWINDOW> screen(shownWindowScreen());
     ASSERT_TRUE(screen);
@@ -269,10 +272,7 @@ TEST(MuntinGrid, MetricStationKeepsTheGridSettingsInInches) {
     p.CUTBACK = 0.875f;
     p.GRID_WIDTH = 0.72f;
     p.GRID_DEDUCT = 0.354f;
-    QString name = "GRIDS";
-    ASSERT_EQ(CREATE_CUTLIST_TABLE(*t, name), "GRIDS");
-    frmCUTLIST& list = cutlistScreen(*t);
-    list.bindList("GRIDS");
+    frmCUTLIST& list = gridsListShown(t);
     for (int opening = 0; opening < 2; ++opening) {
       Open_Window_Screen(*t);
       frmWINDOW* screen = shownWindowScreen();
@@ -325,10 +325,7 @@ TEST(MuntinGrid, WindowScreenRefusesBarsThatDoNotFit) {
     t->shell.params.GRID_WIDTH = 0.72f;
     t->shell.params.GRID_DEDUCT = 0.354f;
     t->shell.params.FISH_MOUTH = c.fishMouth ? -1 : 0;
-    QString name = "GRIDS";
-    ASSERT_EQ(CREATE_CUTLIST_TABLE(*t, name), "GRIDS");
-    frmCUTLIST& list = cutlistScreen(*t);
-    list.bindList("GRIDS");
+    frmCUTLIST& list = gridsListShown(t);
     Open_Window_Screen(*t);
     frmWINDOW* screen = shownWindowScreen();
     ASSERT_TRUE(screen);
@@ -350,10 +347,7 @@ TEST(MuntinGrid, WindowScreenRefusesBarsThatDoNotFit) {
 TEST(MuntinGrid, WindowScreenBoxesTakeWhatIsTypedInPlaceOfTheirText) {
   TestStation t;
   t->shell.params.CUTBACK = 0.875f;
-  QString name = "GRIDS";
-  ASSERT_EQ(CREATE_CUTLIST_TABLE(*t, name), "GRIDS");
-  frmCUTLIST& list = cutlistScreen(*t);
-  list.bindList("GRIDS");
+  frmCUTLIST& list = gridsListShown(t);
   Open_Window_Screen(*t);
   frmWINDOW* screen = shownWindowScreen();
   ASSERT_TRUE(screen);
