@@ -99,9 +99,20 @@ void Copy_To_Server_Folder(Station& st, const QString& fileName, int& budget) {
   if (e) Write_Error_Log(st, "Update Error:" + Error_Text(e) + " - " + fileName);
 }
 
-// Notes in the mirror when its list `table` was made, as the list store notes it for the
-// station's own lists: the list manager removes the station's server lists by that date.
-bool Note_Mirror_List_Made(Database& list, const QString& table, const QDateTime& now) {
+// Gives the mirror's list `table` the creation date the station notes for its own list of
+// that name (the list store's dates), or, for a list the station notes none for, the time
+// the mirror makes it: the list manager removes the station's lists older than 28 days from
+// the mirror by that date, together with its own.
+bool Note_Mirror_List_Date(Database& list, const QString& table, bool made, const QDateTime& now) {
+  QVariant created;
+  if (list.tableExists(kListDatesTable))
+    created = list.scalar("SELECT CREATED FROM " + qualifiedTable("main", kListDatesTable) +
+                              " WHERE NAME = ? COLLATE NOCASE",
+                          {table});
+  if (created.isNull()) {
+    if (!made) return true;  // the date the mirror has stays
+    created = toDbDateTime(now);
+  }
   const QString dates = qualifiedTable(kMirrorSchema, kListDatesTable);
   return (list.tableExists(kListDatesTable, kMirrorSchema) ||
           list.createTable(kListDatesTable,
@@ -109,8 +120,7 @@ bool Note_Mirror_List_Made(Database& list, const QString& table, const QDateTime
                             {QStringLiteral("CREATED"), ColumnType::DateTime, 0, {}}},
                            kMirrorSchema)) &&
          list.exec("DELETE FROM " + dates + " WHERE NAME = ?", {table}) &&
-         list.exec("INSERT INTO " + dates + " (NAME, CREATED) VALUES (?, ?)",
-                   {table, toDbDateTime(now)});
+         list.exec("INSERT INTO " + dates + " (NAME, CREATED) VALUES (?, ?)", {table, created});
 }
 
 // Replaces the rows of the mirror table (attached under kMirrorSchema) with those of the
@@ -120,9 +130,9 @@ DbError Replace_Mirror_Table(Database& list, const QString& table, const QDateTi
   if (columns.isEmpty())
     return {dberr::InputMissing, QStringLiteral("Table '%1' not found.").arg(table)};
   if (!list.transaction()) return list.lastError();
-  bool ok =
-      list.tableExists(table, kMirrorSchema) ||
-      (list.createTable(table, columns, kMirrorSchema) && Note_Mirror_List_Made(list, table, now));
+  const bool had = list.tableExists(table, kMirrorSchema);
+  bool ok = (had || list.createTable(table, columns, kMirrorSchema)) &&
+            Note_Mirror_List_Date(list, table, !had, now);
   QStringList names;
   for (const ColumnDef& c : columns)
     if (ok && list.hasColumn(table, c.name, kMirrorSchema)) names << quoteIdentifier(c.name);

@@ -211,7 +211,8 @@ TEST_F(NetworkMerge, AnUpdateLineWithoutOrderOrBinChangesItsRow) {
 }
 
 // The station's lists mirrored on the server leave it by age when the list manager opens, as
-// they leave the station itself: the mirror does not grow by every list ever cut.
+// they leave the station itself: the mirror does not grow by every list ever cut, and a list
+// made again from a later order file stays there as it stays here.
 TEST_F(NetworkMerge, OldListsLeaveTheServerMirrorAsTheyLeaveTheStation) {
   {
     Database flag, mirror;
@@ -227,9 +228,11 @@ TEST_F(NetworkMerge, OldListsLeaveTheServerMirrorAsTheyLeaveTheStation) {
     return mirror.tables().filter(QRegularExpression("^JOB"));
   };
   const QStringList lines{"P2,red,30,1,ORD1,2,B1,r,5"};
-  order("JOB1.dat", lines);
-  MERGE_ORDER_FILES(st);
-  UPDATE_NETWORK_DATABASE(st, "JOB1");
+  for (const char* job : {"JOB1", "JOB2"}) {
+    order(QString(job) + ".dat", lines);
+    MERGE_ORDER_FILES(st);
+    UPDATE_NETWORK_DATABASE(st, job);
+  }
   t.clock->advance(qint64(29) * 24 * 3600 * 1000);
   order("JOB2.dat", lines);
   MERGE_ORDER_FILES(st);
