@@ -368,8 +368,8 @@ SerialMove::Next SerialMove::watch() {
     double divisor = p.STEPINCH[i_];
     if (p.AXIS_DIRECTION[i_] == 0 && p.STEPINCH[0] != 0 && Calibrated(st_)) {
       const double t = target_ / double(p.STEPINCH[0]);
-      if (t > 20 && t < 40.001) divisor = p.CALIBRATION_20_40;
-      if (t > 39.999) divisor = p.CALIBRATION_40_72;
+      if (t > 20 && t < 40.001 && p.CALIBRATION_20_40 != 0) divisor = p.CALIBRATION_20_40;
+      if (t > 39.999 && p.CALIBRATION_40_72 != 0) divisor = p.CALIBRATION_40_72;
     }
     lastDistance_ = divisor != 0 ? diff / divisor : 0;
     if (inches(diff) < tolerance) {
@@ -525,9 +525,12 @@ qint32 Serial_Target_Count(Station& st, qint16 axis, double d) {
   const Parameters& p = st.shell.params;
   const float kerf = p.MAT_SAW_KERF[0];
   double perInch = p.STEPINCH[size_t(axis)];
+  // A range without its counts per inch (0 in NOTCHER.ini or typed on the settings screen)
+  // keeps the axis' own, as the present position does: 0 would send every target of the range
+  // to count 0.
   if (Calibrated(st)) {
-    if (d > 20 + kerf && d < 40.001) perInch = p.CALIBRATION_20_40;
-    if (d > 40 + kerf) perInch = p.CALIBRATION_40_72;
+    if (d > 20 + kerf && d < 40.001 && p.CALIBRATION_20_40 != 0) perInch = p.CALIBRATION_20_40;
+    if (d > 40 + kerf && p.CALIBRATION_40_72 != 0) perInch = p.CALIBRATION_40_72;
   }
   return qint32(std::floor(d * perInch));
 }

@@ -60,6 +60,12 @@ TEST_F(SerialMoves, CalibrationRangesAndAcceleration) {
     st.shell.machineRecord.Fabricate = 0;
     EXPECT_EQ(Serial_Target_Count(st, 0, c.inches), c.sawCounts) << c.inches;
   }
+  // A range without its counts per inch keeps the axis' own instead of sending the axis to 0.
+  st.shell.machineRecord.Fabricate = 1;
+  p.CALIBRATION_20_40 = 0;
+  p.CALIBRATION_40_72 = 0;
+  for (const Case& c : cases)
+    EXPECT_EQ(Serial_Target_Count(st, 0, c.inches), c.sawCounts) << c.inches;
 
   EXPECT_EQ(Serial_Move_Accel(200, 200, 80), 286);  // 200 - 64 + 150
   EXPECT_EQ(Serial_Move_Accel(200, 200, 500), 1);   // never 0 or below
