@@ -73,6 +73,7 @@ class NotcherRun {
       // A pattern that could not be read shows "0" pieces: nothing is loaded or cut for it.
       if (w_.unreadablePattern()) return stop();
       if (!scriptsPresent()) return stop();
+      holdPattern();
       halt() = 0;
       st_.run.screenEnabled = false;
       machine_.home();
@@ -80,7 +81,7 @@ class NotcherRun {
       if (halted()) return;  // a homing that stops ends the run quietly
       status(QStringLiteral("STARTING"));
       machine_.cut2(p_.EYE_TO_SAW_2 + p_.MAT_TRIM[0]);
-      if (halted()) return stop();
+      if (interrupted()) return stop();
       machine_.resetCounter();
       startOfPiece();
       if (w_.LST_OPT.isEmpty() || w_.LST_OPT.first() == QLatin1String(" ")) return stop();
@@ -103,6 +104,15 @@ class NotcherRun {
  private:
   qint16& halt() { return st_.machine.AXIS_HALT[0]; }
   bool halted() { return st_.machine.AXIS_HALT[0] != 0; }
+  // The pattern the run works on. NEXT and PREV stop nothing on some builds (2, 10, 25): a
+  // pattern the operator steps to while the machine notches or cuts is not the one on the
+  // machine, so the run stops there, and START goes on with the pattern shown.
+  void holdPattern() {
+    pattern_ = w_.Text9.text();
+    pieces_ = w_.LST_OPT.items;
+  }
+  bool patternChanged() const { return w_.Text9.text() != pattern_ || w_.LST_OPT.items != pieces_; }
+  bool interrupted() { return halted() || patternChanged(); }
   void status(const QString& text) { w_.txtSTATUS = text; }
   void showPosition(double inches) {
     w_.pos = Format(inches * p_.unitFactor(), p_.LENGTH_FORMAT) + p_.UNIT_SUFFIX;
@@ -147,8 +157,8 @@ class NotcherRun {
   bool runPieces() {
     const int count = w_.LST_OPT.count();
     for (int i = qMax(0, w_.LST_OPT.index); i < count; ++i) {
+      if (interrupted()) return false;
       w_.LST_OPT.select(i);
-      if (halted()) return false;
       const bool lastPiece = i == count - 1;
       const double length = Val(w_.LST_OPT.items[i]) / p_.unitFactor();
       if (!notchPiece(i, lastPiece, length)) return false;
@@ -157,6 +167,9 @@ class NotcherRun {
       // and book it again.
       const bool stopped = halted();
       refresh();
+      // The piece is booked, and the operator has put the cursor on another pattern: it stays
+      // there.
+      if (patternChanged()) return false;
       st_.run.RUN_ADVANCING = -1;
       SSCommand6_Click(st_, 0);
       st_.run.RUN_ADVANCING = 0;
@@ -173,7 +186,7 @@ class NotcherRun {
     for (size_t k = 0; k < distances.size(); ++k) {
       x_ += distances[k] / p_.unitFactor();
       showPosition(x_ - st_.shell.machineRecord.Offset_Correction);
-      if (halted()) return false;
+      if (interrupted()) return false;
       status(QStringLiteral("NOTCHING PIECE"));
       refresh();
       if (distances[k] != 0) {
@@ -184,7 +197,7 @@ class NotcherRun {
           Delay(st_.clock(), 1);
         } else {
           machine_.notch(float(x_));
-          if (halted()) return false;
+          if (interrupted()) return false;
         }
       }
       count(1, counter::Flips);
@@ -195,7 +208,7 @@ class NotcherRun {
   bool cutPiece(int i, bool lastPiece, double length) {
     x_ = length;
     showPosition(x_);
-    if (halted()) return false;
+    if (interrupted()) return false;
     const QString bin = w_.lst_Tag_ID.items.value(i);
     const bool onSaw1 = lastPiece && length > p_.SAW1_TO_SAW2;
     if (onSaw1) {
@@ -209,7 +222,7 @@ class NotcherRun {
     machine_.cut2(float(x_));
     // A cut that did not end is not booked: the piece may still be on the stock. False only
     // then.
-    if (halted()) return false;
+    if (interrupted()) return false;
     // The list row and the cut and piece counters of the cut commit together.
     CutBooking cut;
     cut.part = p_.CUR_PART_NAME[0];
@@ -268,6 +281,8 @@ class NotcherRun {
   NotcherMachine& machine_;
   double x_ = 0;
   std::optional<double> heldNotch_;
+  QString pattern_;
+  QStringList pieces_;
 };
 
 }  // namespace

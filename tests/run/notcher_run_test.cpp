@@ -288,3 +288,46 @@ TEST(NotchDistances, AreTheFieldsBetweenTheFirstAndTheLastBackslash) {
 }
 
 }  // namespace
+namespace {
+
+// On build 2 NEXT stops nothing. Pressed while the notcher works a piece of pattern 1, the run
+// used to go on with the lists of pattern 2: it cut 40 in. and booked the 50 in. piece, cut
+// at a length it read past the end of the lists, and then cut pattern 1 a second time. Now the
+// run stops there; START cuts the pattern the operator chose, and every piece is booked once.
+TEST_F(NotcherRun, APatternChosenDuringTheRunStopsItAndStartCutsThatPattern) {
+  st.shell.machineRecord.Mfg_Number = Build::Site2;
+  const struct {
+    const char* during;
+    int bookedBefore;                                      // pieces booked when the run stops
+  } cases[] = {{"notch 13.000", 0}, {"notch 28.000", 2}};  // 40 in.'s first notch; held notch
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.during);
+    showPlan(st, 0, {"144", "144"});
+    machine.actions.clear();
+    const int cutsBefore = counters().value("CUTS").toInt();
+    bool pressed = false;
+    machine.during = [&](const QString& action) {
+      if (!pressed && action == c.during) {
+        pressed = true;
+        SSCommand1_Click(st, 0);
+      }
+    };
+    Run_Optimize_List(st, machine);
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(machine.actions.last(), "outputs off");
+    EXPECT_EQ(st.run.rail[0].txtSTATUS, "PATTERN STOPPED.");
+    EXPECT_EQ(st.run.rail[0].Text9.text(), "2");
+    EXPECT_EQ(counters().value("CUTS").toInt() - cutsBefore, c.bookedBefore);
+
+    machine.during = nullptr;
+    machine.actions.clear();
+    t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
+    Run_Optimize_List(st, machine);
+    EXPECT_EQ(machine.actions,
+              QStringList({"home", "cut2 3.000", "reset", "cut2 50.000", "reset", "eject"}));
+    EXPECT_EQ(st.run.rail[0].txtSTATUS, "LIST COMPLETE");
+    EXPECT_EQ(counters().value("CUTS").toInt() - cutsBefore, c.bookedBefore + 1);
+  }
+}
+
+}  // namespace
