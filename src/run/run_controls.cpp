@@ -59,11 +59,16 @@ bool hotkeyAllowed(Station& st) {
   return false;
 }
 
-// The keypad writes a new stock length into the rail's txtNewSize.
+// The keypad writes a new stock length into the rail's txtNewSize. It answers "Change
+// Length", whose entry is the operator's: a load of the other rail while the keypad was open
+// has marked the stock size as the run's own again, which must not drop the entry.
 void installNewSizeTargets(Station& st) {
   for (int rail : {0, 1})
     st.services.KEYPAD_TARGETS[rail == 0 ? KP_NEW_MILL_LENGTH_1 : KP_NEW_MILL_LENGTH_2] = {
-        [&st, rail](const QString& text) { Set_txtNewSize(st, rail, text); },
+        [&st, rail](const QString& text) {
+          st.run.SIZE_FROM_RUN = 0;
+          Set_txtNewSize(st, rail, text);
+        },
         [&st, rail] { return st.run.rail[rail].txtNewSize.text(); }};
 }
 

@@ -555,3 +555,23 @@ TEST_F(AutoRun, NextPatternPressedDuringAStepBooksOnlyWhatIsCut) {
         << cuts.join(", ").toStdString();
   }
 }
+
+// On a DUAL machine rail 1 runs on while the operator types rail 2's new stock length on the
+// keypad. A load of rail 1 meanwhile marked the stock size as the run's own, and the length
+// typed for rail 2 was dropped: its pattern kept the old stock while its size box held the
+// typed one, and the run loaded the old length.
+TEST_F(AutoRun, ANewStockLengthTypedWhileTheOtherRailLoadsIsTaken) {
+  setUpDualRun();
+  startRun(1);
+  t.dialogs->onAsk = [&](const DialogRequest& request) {
+    if (request.text.contains("ENTER NEW MILL LENGTH")) engine->tmrProcessEngineOPT_Timer();
+  };
+  t.dialogs->expect("ENTER NEW MILL LENGTH", msgbox::Ok, "120");
+  sscmdSKIP_Click(st, 1);
+  ASSERT_TRUE(t.dialogs->allAnswered());
+  EXPECT_NE(Val(st.run.rail[0].txtNewSize), 0) << "rail 1 loaded while the keypad was open";
+  const RailWork& w = st.run.rail[1];
+  EXPECT_EQ(w.lstStartSize.items.value(0), "120.0");
+  EXPECT_EQ(w.lstStartLocation.items.value(0), "MANUAL ENTRY");
+  EXPECT_EQ(w.lst_BinName.items.value(0), "DROP");
+}
