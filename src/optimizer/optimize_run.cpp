@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 
 #include "optimizer/exchange_files.h"
@@ -41,6 +42,10 @@ QString resultFault(const QStringList& lines, const QString& stockPath) {
   if (!request) return "lenfit.stk cannot be read: " + why;
   const qsizetype P = request->pieces.size();
   std::vector<double> cut(size_t(P) + 1, 0);
+  // The sticks of each offered length not taken yet (entries of one length together).
+  std::map<double, double> sticksLeft;
+  for (const cutopt::StockEntry& e : request->stock)
+    sticksLeft[e.length] += double(cutopt::entryCount(e.quantity));
   const QStringList patterns = lines.mid(1);
   if (!lines.isEmpty() && Val(lines[0]) != double(patterns.size()))
     return QStringLiteral("its count line reads %1 for %2 patterns")
@@ -51,6 +56,18 @@ QString resultFault(const QStringList& lines, const QString& stockPath) {
     const double repeat = Val(f.value(0)), stock = Val(f.value(1));
     const QString at = QStringLiteral("pattern %1 ").arg(i + 1);
     if (!whole(repeat) || repeat < 1 || repeat > 1e9) return at + "has no repeat count";
+    // The stick as offered, or within the 1/64 in. that MATCH_OPT_STOCK puts back.
+    const cutopt::StockEntry* offered = nullptr;
+    for (const cutopt::StockEntry& e : request->stock) {
+      if (e.length == stock) {
+        offered = &e;
+        break;
+      }
+      if (!offered && std::fabs(e.length - stock) < 0.015625) offered = &e;
+    }
+    if (!offered) return at + "cuts a stock length that was not offered: " + f.value(1).trimmed();
+    if ((sticksLeft[offered->length] -= repeat) < 0)
+      return at + "takes more sticks of " + offered->lengthText + " than were offered";
     double used = 0;
     int pieces = 0;
     for (qsizetype k = 2; k < f.size(); ++k) {
@@ -151,7 +168,7 @@ qint16 OPTIMIZE_RUN(Station& st, float minDropLength, int mode) {
   const QString cutPath = st.files.path("lenfit.cut");
   // A result left from an earlier run must never pass for this one's: one that cannot be
   // deleted (held open by another program) would be read as this run's.
-  for (const QString name : {QStringLiteral("lenfit.cut"), QStringLiteral("lenfit.yld")}) {
+  for (const QString& name : {QStringLiteral("lenfit.cut"), QStringLiteral("lenfit.yld")}) {
     const QString path = st.files.path(name);
     if (QFileInfo::exists(path) && !QFile::remove(path)) {
       Write_Error_Log(st, "OPTIMIZE_RUN: " + name + " of an earlier run could not be deleted");

@@ -55,6 +55,7 @@ TEST(OptimizeRun, ExternalProgram) {
     QByteArray script;
     qint16 result;
     const char* message;  // expected failure message, or none
+    QByteArray stock = kStock;
   };
   const Case cases[] = {
       {"complete result, read from its own folder",
@@ -76,6 +77,9 @@ TEST(OptimizeRun, ExternalProgram) {
        "DOES NOT MATCH"},
       {"more on a stick than it holds", answer("1", "1\\\\100\\\\1\\\\1\\\\2\\\\2\\\\"), 0,
        "DOES NOT MATCH"},
+      {"a stock length not offered", answer("1", "2\\\\144\\\\1\\\\2\\\\"), 0, "DOES NOT MATCH"},
+      {"more sticks than offered", answer("1", "2\\\\100\\\\1\\\\2\\\\"), 0, "DOES NOT MATCH",
+       " 2 \\ 1 \\100.\\ 1 \\ 1 \\0\\ 2 \\ 2 \\ 60 \\ 2 \\ 40 \\"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -84,7 +88,7 @@ TEST(OptimizeRun, ExternalProgram) {
     // of its own): only the slow program's case may meet the time-out.
     const bool slow = QByteArray(c.message ? c.message : "").contains("IN TIME");
     t->settings.setValue("optimizer/timeout_seconds", slow ? 2 : 120);
-    t.write("lenfit.stk", kStock);
+    t.write("lenfit.stk", c.stock);
     t.write("lenfit.cut", "1\r\n1\\100\\1\\\r\nEND OF RUN\\\r\n");  // stale
     installProgram(t, c.script);
     if (c.message) t.dialogs->expect(c.message, msgbox::Ok);

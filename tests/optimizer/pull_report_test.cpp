@@ -225,11 +225,12 @@ TEST_F(PullReport, AnAnswerThatIsNoPlanIsNotReadAsTheGroupsPlan) {
 }
 
 TEST_F(PullReport, YieldsThatStayAtZeroGiveARowOfNoYieldAndTheReportGoesOn) {
-  // An optimizer program whose result has a pattern but whose yields are 0 or missing.
+  // An optimizer program whose result has a pattern on the stick offered but whose yields are
+  // 0 or missing.
   t.write("lenfit16.exe",
           "#!/bin/sh\nif [ -f once ]; then : > lenfit.yld; else printf '0\\r\\n' > lenfit.yld; "
-          "touch once; fi\nprintf '1\\r\\n2\\\\144\\\\1\\\\\\r\\nEND OF "
-          "RUN\\\\\\r\\n' > lenfit.cut\n");
+          "touch once; fi\nprintf '1\\r\\n2\\\\%s\\\\1\\\\\\r\\nEND OF RUN\\\\\\r\\n' "
+          "\"$(cut -d'\\' -f3 lenfit.stk)\" > lenfit.cut\n");
   QFile::setPermissions(t.path("lenfit16.exe"),
                         QFile::permissions(t.path("lenfit16.exe")) | QFileDevice::ExeOwner);
   makeList("JOB", {row("P2", "WHITE", 2, 50), row("P1", "WHITE", 2, 50)});
