@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTime>
 #include <QTimer>
@@ -658,7 +659,11 @@ void frmOPTIMIZE::keyReleaseEvent(QKeyEvent* event) {
 bool frmOPTIMIZE::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease) {
     for (int r = 0; r < 2; ++r) {
-      if (watched == rails_[size_t(r)].panel) {
+      QFrame* panel = rails_[size_t(r)].panel;
+      // A tap on the panel itself: one on a frame, a panel or a heading inside it comes on to
+      // the panel as well, and is no click of the panel.
+      if (watched == panel &&
+          !panel->childAt(static_cast<QMouseEvent*>(event)->position().toPoint())) {
         Rail_Panel_Click(st_, r);
         refresh();
       } else if (watched == rails_[size_t(r)].txtPartName) {

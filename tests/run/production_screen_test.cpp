@@ -151,6 +151,30 @@ TEST_F(ProductionScreen, FieldsFollowTheRunStateAndButtonsSendCommands) {
       << r.txtSTATUS->text().toStdString();
 }
 
+// Only a tap on the rail panel itself shows the part and kerf in the status line: a tap on
+// the POSITION frame, the SELECT PART panel or the figures' headings used to reach the panel
+// too, and the stock-pull text went from the status line.
+TEST_F(ProductionScreen, ATapInsideARailPanelsFramesKeepsThePullText) {
+  open(1, 0, 0);
+  click("sscmdCANCEL");
+  showPlan(st, 0, {"144", "144"});
+  screen->refresh();
+  RailPanel& r = screen->rail(0);
+  const QString pull = r.txtSTATUS->text();
+  ASSERT_TRUE(pull.startsWith("PULL ")) << pull.toStdString();
+  QWidget* partPanel = r.SSCommand3->parentWidget();
+  const std::pair<const char*, QWidget*> taps[] = {{"POSITION frame", r.positionFrame},
+                                                   {"SELECT PART panel", partPanel},
+                                                   {"YIELD heading", r.figureHeadings[2]}};
+  for (const auto& [name, w] : taps) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(w->isVisible());
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(2, 2));
+    screen->refresh();
+    EXPECT_EQ(r.txtSTATUS->text(), pull);
+  }
+}
+
 TEST_F(ProductionScreen, MetricPositionFollowsTheEncoderOnlyWhileShown) {
   open(1, 0, 0);
   click("sscmdCANCEL");
