@@ -52,6 +52,17 @@ class NotcherRun : public RecordsFixture {
     st.cutlists.LIST_COMPLETED = -1;
   }
   QVariantMap counters() { return Rows("VRORPT.MDB", "CURRENT").value(0); }
+  // START again after a stop at pattern 2, nothing pressed meanwhile: pattern 2 is trimmed and
+  // cut, and the list ends.
+  void startToTheListEnd() {
+    machine.during = nullptr;
+    machine.actions.clear();
+    t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
+    Run_Optimize_List(st, machine);
+    EXPECT_EQ(machine.actions,
+              QStringList({"home", "cut2 3.000", "reset", "cut2 50.000", "reset", "eject"}));
+    EXPECT_EQ(st.run.rail[0].txtSTATUS, "LIST COMPLETE");
+  }
 
   Station& st = *t;
   RecordingNotcher machine{st};
@@ -222,13 +233,7 @@ TEST_P(NotcherStop, ResumesAtTheNextPatternWithEveryPieceBookedOnce) {
   EXPECT_EQ(counters().value("NO_STICKS").toInt(), c.occurrence);
   if (listEnds) return;
 
-  machine.during = nullptr;
-  machine.actions.clear();
-  t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
-  Run_Optimize_List(st, machine);
-  EXPECT_EQ(machine.actions,
-            QStringList({"home", "cut2 3.000", "reset", "cut2 50.000", "reset", "eject"}));
-  EXPECT_EQ(st.run.rail[0].txtSTATUS, "LIST COMPLETE");
+  startToTheListEnd();
   EXPECT_EQ(counters().value("PIECES").toInt(), 3) << "every piece booked once";
   EXPECT_EQ(counters().value("NO_STICKS").toInt(), 2);
 }
@@ -319,13 +324,7 @@ TEST_F(NotcherRun, APatternChosenDuringTheRunStopsItAndStartCutsThatPattern) {
     EXPECT_EQ(st.run.rail[0].Text9.text(), "2");
     EXPECT_EQ(counters().value("CUTS").toInt() - cutsBefore, c.bookedBefore);
 
-    machine.during = nullptr;
-    machine.actions.clear();
-    t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
-    Run_Optimize_List(st, machine);
-    EXPECT_EQ(machine.actions,
-              QStringList({"home", "cut2 3.000", "reset", "cut2 50.000", "reset", "eject"}));
-    EXPECT_EQ(st.run.rail[0].txtSTATUS, "LIST COMPLETE");
+    startToTheListEnd();
     EXPECT_EQ(counters().value("CUTS").toInt() - cutsBefore, c.bookedBefore + 1);
   }
 }
