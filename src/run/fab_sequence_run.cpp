@@ -285,8 +285,8 @@ QString unworkable(Station& st, const std::optional<QList<FabOperation>>& operat
   for (const FabOperation& entry : *operations)
     if (entry.operation != QStringLiteral("LOAD") && !isSaw(entry))
       scripts << entry.operation + QStringLiteral(".scr");
-  for (const QString& script : scripts)
-    if (!Find_Script(st, script)) return QStringLiteral("no script ") + script;
+  if (const auto missing = First_Missing_Script(st, scripts))
+    return QStringLiteral("no script ") + *missing;
   return {};
 }
 

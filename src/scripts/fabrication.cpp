@@ -135,18 +135,17 @@ qint16 Run_Fabrication(Station& st, QString& strFAB, const QString& strLEN, floa
   // Without its move script every tool would work wherever the axis happens to stand, and an
   // operation without its tool's script would be passed over as if it were done: no tool
   // works until every script is there.
-  std::vector<QString> scripts{QStringLiteral("move0.scr")};
+  QStringList scripts{QStringLiteral("move0.scr")};
   for (const FabOperation& op : plan.operations) {
     const QString tool = "FAB" + QString::number(op.tool) + ".scr";
-    if (std::find(scripts.begin(), scripts.end(), tool) == scripts.end()) scripts.push_back(tool);
+    if (!scripts.contains(tool)) scripts << tool;
   }
-  for (const QString& script : scripts)
-    if (!Find_Script(st, script)) {
-      Write_Error_Log(st, "Run_Fabrication: no " + script);
-      MsgBox(st.dialogs(), "Unable to complete Fabrication\r\nNO SCRIPT " + script,
-             msgbox::Critical);
-      return 0;
-    }
+  if (const auto missing = First_Missing_Script(st, scripts)) {
+    Write_Error_Log(st, "Run_Fabrication: no " + *missing);
+    MsgBox(st.dialogs(), "Unable to complete Fabrication\r\nNO SCRIPT " + *missing,
+           msgbox::Critical);
+    return 0;
+  }
   Parameters& p = st.shell.params;
   MachineState& m = st.machine;
   const double count = Read_ENCODER(st, 0).value_or(0);

@@ -20,6 +20,12 @@ std::optional<QString> Find_Script(Station& st, const QString& fileName) {
   return std::nullopt;
 }
 
+std::optional<QString> First_Missing_Script(Station& st, const QStringList& fileNames) {
+  for (const QString& name : fileNames)
+    if (!Find_Script(st, name)) return name;
+  return std::nullopt;
+}
+
 ScriptLines Read_Script_Lines(const QString& path) {
   ScriptLines result;
   const auto text = readTextFile(path);

@@ -17,6 +17,10 @@ inline constexpr int kMaxScriptLines = 51;
 // could leave the folder.
 std::optional<QString> Find_Script(Station& st, const QString& fileName);
 
+// The first of `fileNames` that Find_Script does not find; nothing when every one is there.
+// A run asks before anything moves: a missing script ends quietly, as if its work were done.
+std::optional<QString> First_Missing_Script(Station& st, const QStringList& fileNames);
+
 struct ScriptLines {
   enum class Status { Ok, Unreadable, NoMarker, TooLong };
   Status status = Status::Ok;
