@@ -65,14 +65,7 @@ QList<ColumnDef> listColumns(Station& st, Creator creator, const QString& name, 
 }
 
 void noteCreated(Station& st, Database& db, const QString& name) {
-  if (!db.tableExists(kListDatesTable))
-    db.createTable(kListDatesTable, {{QStringLiteral("NAME"), ColumnType::Text, 255, {}},
-                                     {QStringLiteral("CREATED"), ColumnType::DateTime, 0, {}}});
-  db.exec(QStringLiteral("DELETE FROM %1 WHERE NAME = ?").arg(quoteIdentifier(kListDatesTable)),
-          {name});
-  db.exec(QStringLiteral("INSERT INTO %1 (NAME, CREATED) VALUES (?, ?)")
-              .arg(quoteIdentifier(kListDatesTable)),
-          {name, toDbDateTime(st.clock().now())});
+  noteListDate(db, name, toDbDateTime(st.clock().now()));
 }
 
 void dropList(Database& db, const QString& name) {

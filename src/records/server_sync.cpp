@@ -113,14 +113,7 @@ bool Note_Mirror_List_Date(Database& list, const QString& table, bool made, cons
     if (!made) return true;  // the date the mirror has stays
     created = toDbDateTime(now);
   }
-  const QString dates = qualifiedTable(kMirrorSchema, kListDatesTable);
-  return (list.tableExists(kListDatesTable, kMirrorSchema) ||
-          list.createTable(kListDatesTable,
-                           {{QStringLiteral("NAME"), ColumnType::Text, 255, {}},
-                            {QStringLiteral("CREATED"), ColumnType::DateTime, 0, {}}},
-                           kMirrorSchema)) &&
-         list.exec("DELETE FROM " + dates + " WHERE NAME = ?", {table}) &&
-         list.exec("INSERT INTO " + dates + " (NAME, CREATED) VALUES (?, ?)", {table, created});
+  return noteListDate(list, table, created, kMirrorSchema);
 }
 
 // Replaces the rows of the mirror table (attached under kMirrorSchema) with those of the

@@ -45,6 +45,18 @@ PathMapper stationPathMapper(Station& st) {
   };
 }
 
+bool noteListDate(Database& db, const QString& name, const QVariant& created,
+                  const QString& schema) {
+  const QString dates = qualifiedTable(schema, kListDatesTable);
+  return (db.tableExists(kListDatesTable, schema) ||
+          db.createTable(kListDatesTable,
+                         {textColumn(QStringLiteral("NAME"), 255),
+                          typedColumn(QStringLiteral("CREATED"), ColumnType::DateTime)},
+                         schema)) &&
+         db.exec("DELETE FROM " + dates + " WHERE NAME = ?", {name}) &&
+         db.exec("INSERT INTO " + dates + " (NAME, CREATED) VALUES (?, ?)", {name, created});
+}
+
 bool openStationDatabase(Database& db, Station& st, const QString& name) {
   const QString path = stationDatabasePath(st, name);
   if (path.isEmpty()) {

@@ -14,6 +14,11 @@ class Station;
 // removed by it.
 inline const QString kListDatesTable = QStringLiteral("MSysListDates");
 
+// Notes `created` as the creation date of list `name` in the list dates table of `schema`
+// (an attached database; empty: this one), made when missing. False when a statement failed.
+bool noteListDate(Database& db, const QString& name, const QVariant& created,
+                  const QString& schema = {});
+
 // The path of a database named as the system names it: "cutlist.mdb", "OPTIONS.MDB"
 // (found in the program folder whatever its letter case; a new file keeps the given
 // spelling), "G:\VRO_REPORT.MDB" (a drive letter mapped by the station's settings; empty
