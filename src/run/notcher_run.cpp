@@ -70,6 +70,9 @@ class NotcherRun {
     if (w_.planDone) return listComplete();
     const int last = int(Val(w_.Text12));
     for (int pattern = int(Val(w_.Text9)); pattern <= last; ++pattern) {
+      // The run's own NEXT has shown this pattern; one the operator stepped to while it loaded
+      // (builds 2, 10 and 25) is not it: the run stops there, and START cuts the one shown.
+      if (int(Val(w_.Text9)) != pattern) return stop();
       // A pattern that could not be read shows "0" pieces: nothing is loaded or cut for it.
       if (w_.unreadablePattern()) return stop();
       if (!scriptsPresent()) return stop();
@@ -259,7 +262,8 @@ class NotcherRun {
 
   // The pattern's pieces are all booked. A stop (before or during the eject) skips the eject
   // but not the cursor and the stick's counters: START then goes on with the next pattern
-  // instead of cutting the last piece again. False when the run stops.
+  // instead of cutting the last piece again. False when the run stops, or when the operator
+  // has chosen another pattern meanwhile.
   bool endPattern() {
     bool stopped = halted();
     if (!stopped) {
@@ -267,6 +271,9 @@ class NotcherRun {
       machine_.eject();
       stopped = halted();
     }
+    // The operator has put the cursor on another pattern during the eject: it stays there,
+    // and the run does not step on from it.
+    if (patternChanged()) return false;
     if (Val(w_.Text12) > 1) {
       SSCommand1_Click(st_, 0);
       status(QStringLiteral("Load Next Length"));

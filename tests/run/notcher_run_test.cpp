@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <functional>
 
 #include "records/records_fixture.h"
@@ -326,6 +327,50 @@ TEST_F(NotcherRun, APatternChosenDuringTheRunStopsItAndStartCutsThatPattern) {
 
     startToTheListEnd();
     EXPECT_EQ(counters().value("CUTS").toInt() - cutsBefore, c.bookedBefore + 1);
+  }
+}
+
+// On build 2 NEXT stops nothing. Pressed while pattern 1 is ejected, or while the run's own
+// NEXT loads pattern 2, the run used to go on counting patterns on its own: it cut the pattern
+// after the one chosen, then wrapped round to pattern 1 and cut and booked it a second time,
+// and pattern 2 was never cut. Now it stops there, and START cuts the pattern shown.
+TEST_F(NotcherRun, APatternChosenAtAPatternsEndStopsTheRunAndStartCutsThatPattern) {
+  st.shell.machineRecord.Mfg_Number = Build::Site2;
+  const struct {
+    bool whileLoading;  // pressed during the run's own step to the next pattern
+    const char* shown;  // the pattern START goes on with
+    const char* cutAfterStart;
+  } cases[] = {{false, "2", "cut2 30.000, cut2 50.000"}, {true, "3", "cut2 50.000"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    writePlan(st, "FINAL_LIST0",
+              {{1, 40, 1, "B1", "\\"}, {2, 30, 1, "B2", "\\"}, {3, 50, 1, "B3", "\\"}});
+    showPlan(st, 0, {"144", "144", "144"});
+    machine.actions.clear();
+    bool pressed = false;
+    machine.during = [&](const QString& action) {
+      if (pressed || action != "eject") return;
+      pressed = true;
+      if (c.whileLoading)
+        QTimer::singleShot(0, [&] { SSCommand1_Click(st, 0); });
+      else
+        SSCommand1_Click(st, 0);
+    };
+    Run_Optimize_List(st, machine);
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(machine.actions.filter("cut2 ").mid(1).join(", "), "cut2 40.000");
+    EXPECT_EQ(machine.actions.last(), "outputs off");
+    EXPECT_EQ(st.run.rail[0].txtSTATUS, "PATTERN STOPPED.");
+    EXPECT_EQ(st.run.rail[0].Text9.text(), c.shown);
+
+    machine.during = nullptr;
+    machine.actions.clear();
+    t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
+    Run_Optimize_List(st, machine);
+    EXPECT_EQ(st.run.rail[0].txtSTATUS, "LIST COMPLETE");
+    QStringList cuts = machine.actions.filter("cut2 ");
+    cuts.removeAll("cut2 3.000");  // the trim cuts
+    EXPECT_EQ(cuts.join(", "), c.cutAfterStart) << "pattern 1 is not cut again";
   }
 }
 
