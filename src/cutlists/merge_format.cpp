@@ -5,7 +5,6 @@
 #include "cutlists/merge_files.h"
 #include "cutlists/order_notch.h"
 #include "services/basic.h"
-#include "services/codepage.h"
 #include "services/station.h"
 #include "shell/parameters.h"
 
@@ -115,9 +114,12 @@ std::optional<MergeTest> testMergeFile(Station& st, const MergeFormatForm& form,
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
   const QByteArray bytes = file.readAll();
-  const QStringList lines = splitLines(fromCp1252(bytes));
+  // Read as the import reads it: a byte-order mark and the DOS end-of-file mark are no data.
+  QStringList lines = orderFileLines(bytes);
   MergeTest test;
   test.firstLine = lines.value(0).left(255);
+  // Build code 13 names the list after the first line, which holds no order.
+  if (st.shell.machineRecord.Mfg_Number == Build::Site13 && !lines.isEmpty()) lines.removeFirst();
 
   Parameters p = st.shell.params;
   if (const auto error = applyMergeFormat(form, p)) {

@@ -10,6 +10,7 @@
 #include "cutlists/frm_merge_format.h"
 #include "merge_fixtures.h"
 #include "platform/db/database.h"
+#include "shell/builds.h"
 #include "shell/parameter_files.h"
 
 namespace {
@@ -171,4 +172,47 @@ TEST(MergeFormatScreen, TestMergeReadsASampleFile) {
   EXPECT_EQ(t.dialogs->seen().back().title, "No File Seleted!");
   EXPECT_TRUE(readCutlistRows(*t, "sample").empty());  // nothing was imported
   screen->Cancel_Click();
+}
+
+// TEST MERGE reads a sample file as the import reads it: its first row is the row the import
+// makes first (a spreadsheet's byte-order mark before a "*" header, a list name line on build
+// code 13).
+TEST(MergeFormatScreen, TestMergeShowsTheRowTheImportMakesFirst) {
+  struct Case {
+    const char* what;
+    qint16 build;
+    qint16 type;
+    QByteArray text;
+    QString name;  // the first row's part name
+  };
+  const std::vector<Case> cases{
+      {"UTF-8 with its mark and a header", Build::Site0, 1,
+       "\xEF\xBB\xBF*PART,FINISH,LENGTH,QTY,ORDER,MACHINE,BIN,REMARKS\r\n"
+       "Fen\xC3\xAAtre,white,10,2,O1,1,B1,R\r\n",
+       QString::fromUtf8("FEN\u00CATRE")},
+      {"build 13 list name line", Build::Site13, 0, "JOB 12\r\nSASH    W1    10     2  \r\n",
+       "SASH"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestStation t;
+    auto& p = t->shell.params;
+    t->shell.machineRecord.Mfg_Number = c.build;
+    p.MERGE_TYPE = c.type;
+    p.MERGE_MASK = "*.txt";
+    p.MERGE_DELIMITER = ",";
+    p.MERGE_MACHINE_NO = "1";
+    p.MERGE_FIELD = c.type == 1 ? std::array<qint16, 9>{1, 2, 3, 4, 5, 6, 7, 8, 0}
+                                : std::array<qint16, 9>{1, 2, 3, 4, 0, 0, 0, 0, 0};
+    p.MERGE_SIZE = {8, 6, 7, 3, 0, 0, 0, 0, 0};
+    const MergeSelection sel = writtenOrder(t, "sample.txt", c.text);
+    const auto test = testMergeFile(*t, loadMergeFormat(p), t.path("orders/sample.txt"));
+    ASSERT_TRUE(test);
+    EXPECT_EQ(test->columns[0], c.name) << test->error.toStdString();
+    const QString list = MERGE_FILES(*t, sel).listName;
+    const auto rows = readCutlistRows(*t, list);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front().NAME, test->columns[0]);
+    EXPECT_EQ(QString::number(rows.front().QTY), test->columns[3]);
+  }
 }
