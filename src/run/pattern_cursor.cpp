@@ -80,7 +80,13 @@ void computeFigures(Station& st, int rail, const PatternRowSums& sums, double S,
     double t = T;
     if (!pusherOrDual) {
       rackLengths = Rail_Rack_Lengths(st, rail);
-      t = Stock_Length_Position(*rackLengths, Val(w.lstStartSize.selected())) > 0 ? T : 0;
+      // Mill stock is trimmed, and its usable length in the plan lost the trim: a stick the
+      // plan pulls from the material's own stock, or a length the stock racks hold by the
+      // bundle. A drop from a rack slot has no trim allowance.
+      const bool millStock =
+          w.lstStartLocation.selected() == QLatin1String("STOCK") ||
+          Stock_Length_Position(*rackLengths, Val(w.lstStartSize.selected())) > 0;
+      t = millStock ? T : 0;
     }
     w.setTxtDROP(Format(S - sums.P - n * k * U - t * U, QStringLiteral("###.0")));
     const double D = Val(w.txtDROP);

@@ -366,8 +366,8 @@ TEST_F(FabSequenceRun, MetricStockYieldCountsTheTrimAndKerfsInMillimetres) {
   } cases[] = {
       // filed: (D + M - trim - 3 kerfs) / (D + M), D + M the stock: (144 - 1.375) / 144
       {true, "99.0%"},
-      // not filed: (stock - trim - drop - 3 kerfs) / (stock - trim): (143 - 74.125) / 143
-      {false, "48.2%"},
+      // not filed: (stock - trim - drop - 3 kerfs) / (stock - trim): (143 - 73.125) / 143
+      {false, "48.9%"},
   };
   for (const Case& c : cases) {
     MetricFabRig fab;

@@ -95,19 +95,32 @@ TEST_F(Cursor, FiguresOfAnOptimizedPattern) {
     qint16 pusher, dual;
     std::vector<double> rack;  // stock lengths in a STOCK rack
     bool dropRack;             // a storage rack takes the drop
+    bool fromSlot;             // the plan pulls the stock from a rack slot, not mill stock
     QStringList stock;
     QString drop, minimum, yield;
     quint32 colour;
   } cases[] = {
-      // 144 - 90 - 3 kerfs, no trim allowance: the stock is no rack length.
-      {"no racks", 0, 0, {}, false, {"144"}, "53.6", "90.4", "62.5%", 0xFFFF},
-      {"first rack length", 0, 0, {144}, false, {"144"}, "52.6", "90.4", "62.5%", 0xC0C0C0},
-      {"second rack length", 0, 0, {120, 144}, false, {"144"}, "52.6", "90.4", "62.5%", 0xFFFF80},
-      {"a 44 in. drop is no 144", 0, 0, {144}, false, {"44"}, "0", "44.0", "204.5%", 0xFFFF},
+      // Mill stock: 144 - 90 - 3 kerfs - the trim, though no rack holds the length.
+      {"no racks", 0, 0, {}, false, false, {"144"}, "52.6", "90.4", "62.5%", 0xFFFF},
+      // A stick from a slot has the trim allowance only when the stock racks hold its length.
+      {"a drop from a slot", 0, 0, {}, false, true, {"144"}, "53.6", "90.4", "62.5%", 0xFFFF},
+      {"first rack length", 0, 0, {144}, false, true, {"144"}, "52.6", "90.4", "62.5%", 0xC0C0C0},
+      {"second rack length",
+       0,
+       0,
+       {120, 144},
+       false,
+       true,
+       {"144"},
+       "52.6",
+       "90.4",
+       "62.5%",
+       0xFFFF80},
+      {"a 44 in. drop is no 144", 0, 0, {144}, false, true, {"44"}, "0", "44.0", "204.5%", 0xFFFF},
       // Pusher: trim always; minimum S - D + (MINDIM - trim).
-      {"pusher", 1, 0, {}, false, {"144"}, "52.6", "100.4", "62.5%", 0xC0C0C0},
+      {"pusher", 1, 0, {}, false, true, {"144"}, "52.6", "100.4", "62.5%", 0xC0C0C0},
       // The drop finds a slot: (D + L - t - (n + 1) kerfs) / (D + L).
-      {"drop kept", 0, 0, {}, true, {"144"}, "53.6", "90.4", "99.7%", 0xFFFF},
+      {"drop kept", 0, 0, {}, true, false, {"144"}, "52.6", "90.4", "99.0%", 0xFFFF},
   };
   for (const Case& c : cases) {
     PlanStation f;
@@ -120,7 +133,10 @@ TEST_F(Cursor, FiguresOfAnOptimizedPattern) {
       f.makeRack("MAIN", {{1, 1}}, {"ALL"});
       f.rail(0).List2.fill({"MAIN"});
     }
-    showPlan(s, 0, c.stock);
+    planPullLists(s, 0, c.stock);
+    if (c.fromSlot) s.run.rail[0].lstStartLocation.fill(QStringList(c.stock.size(), "A1"));
+    s.run.rail[0].setText9("1");
+    SSCommand4_Click(s, 0);
     const RailWork& w = s.run.rail[0];
     EXPECT_EQ(w.txtDROP, c.drop) << c.what;
     EXPECT_EQ(w.Text10, c.minimum) << c.what;

@@ -24,18 +24,18 @@ struct Display : ::testing::Test {
 };
 
 TEST_F(Display, SegmentListDrawsTheDropThenThePiecesLeftFromTheLast) {
-  showPlan(st, 0, {"144", "144", "120"});  // drop 53.6 on 144 in.
+  showPlan(st, 0, {"144", "144", "120"});  // drop 52.6 on 144 in. of mill stock
   // Drop (red: no slot), then kerf and piece from the last to the current one (blue), and the
-  // trim at the first piece of a full stock.
+  // trim at the first piece of a full stock: the shares fill the bar, no more.
   EXPECT_EQ(w.graph.segments,
-            ".372,255,.001,255,.139,65280,.001,255,.208,65280,.001,255,.278,16711680,.007,255,");
+            ".365,255,.001,255,.139,65280,.001,255,.208,65280,.001,255,.278,16711680,.007,255,");
   EXPECT_TRUE(w.graph.drawn);
   EXPECT_EQ(w.graph.quantity, 1);
 
   st.run.RUN_ADVANCING = -1;
   SSCommand6_Click(st, 0);
-  EXPECT_EQ(w.graph.segments, ".372,255,.001,255,.139,65280,.001,255,.208,16711680,");
-  EXPECT_EQ(Pattern_Segment_List(st, 0, w.txtDROP, -1).left(11), ".372,65535,")
+  EXPECT_EQ(w.graph.segments, ".365,255,.001,255,.139,65280,.001,255,.208,16711680,");
+  EXPECT_EQ(Pattern_Segment_List(st, 0, w.txtDROP, -1).left(11), ".365,65535,")
       << "a drop that finds a slot is yellow";
 }
 

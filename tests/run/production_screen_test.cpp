@@ -366,11 +366,11 @@ TEST_F(ProductionScreen, APlanBuildersPatternShowsItsFiguresAtOnce) {
   RailWork& w = st.run.rail[0];
   planPullLists(st, 0, {"144", "144"});
 
-  // The optimizer puts the plan's first pattern on the rail: 144 - 40 - 30 - 2 kerfs.
+  // The optimizer puts the plan's first pattern on the rail: 144 - 40 - 30 - 2 kerfs - trim.
   Show_First_Pattern(st, 0);
   RailPanel& r = screen->rail(0);
   EXPECT_EQ(r.Text9->text(), "1");
-  EXPECT_EQ(r.txtDROP->text(), "73.8");
+  EXPECT_EQ(r.txtDROP->text(), "72.8");
   EXPECT_FALSE(r.Text10->text().isEmpty());
   EXPECT_FALSE(r.txtYIELD->text().isEmpty());
   EXPECT_TRUE(r.txtSTATUS->text().startsWith("PULL  144\"")) << r.txtSTATUS->text().toStdString();
@@ -383,7 +383,7 @@ TEST_F(ProductionScreen, APlanBuildersPatternShowsItsFiguresAtOnce) {
   // Passing over a pattern shows the next one's figures, not the last one's.
   ASSERT_TRUE(Show_Next_Pattern(st, 0));
   EXPECT_EQ(r.Text9->text(), "2");
-  EXPECT_EQ(r.txtDROP->text(), "93.9");
+  EXPECT_EQ(r.txtDROP->text(), "92.9");
 
   // Behind the main menu the screen is not told: the plan waits for its first step.
   click("Return_to_main");
