@@ -149,8 +149,8 @@ void logBatch(Station& st, const QString& batch) {
 
 bool Select_Order(Station& st, const QString& order, bool useDrops) {
   // Nothing keyed in: nothing is looked for, on every build (an empty entry would match
-  // every row of a list).
-  if (order.isEmpty()) return false;
+  // every row of a list). ENTER on the untouched keypad hands over the blank it shows.
+  if (order.trimmed().isEmpty()) return false;
   std::optional<QString> source;
   if (!searchAllListsFirst(st, order)) {
     RunState& run = st.run;

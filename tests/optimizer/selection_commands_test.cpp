@@ -123,6 +123,29 @@ TEST_F(Commands, SelectOrderTakesTheOrderFromTheKeypad) {
   EXPECT_EQ(st.cutlists.partSelection.caption, "SELECT PART - RECUT");
 }
 
+// ENTER on the untouched keypad (its only way out) hands over the blank the keypad shows:
+// no order was keyed in, so the rail keeps its pieces and nothing is looked for. The blank
+// was taken as an order: the rail's lists were cleared and "Unable to locate order" shown.
+TEST_F(Commands, SelectOrderLeftWithNothingTypedChangesNothing) {
+  for (const qint16 build : {qint16(0), qint16(Build::Site10)}) {
+    SCOPED_TRACE(build);
+    st.shell.machineRecord.Mfg_Number = build;
+    st.cutlists.partSelection = {};
+    railPieces(0, {{40, 1}});
+    LIST_SELECT& screen = Show_Part_Selection(st);
+    const size_t asked = t.dialogs->seen().size();
+    t.dialogs->expect("ENTER ORDER NUMBER", msgbox::Ok, "");
+    screen.SELECT_ORDER_Click();
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    EXPECT_EQ(t.dialogs->seen().size(), asked + 1)
+        << t.dialogs->seenTexts().join(" | ").toStdString();
+    EXPECT_EQ(st.run.rail[0].LST_OPT.items.size(), 1);
+    EXPECT_EQ(recuts(), QStringList({"R1:4242:1"}));
+    EXPECT_EQ(st.cutlists.CURRENT_LIST, "JOB");
+    delete st.optimizer.partSelectionScreen.data();
+  }
+}
+
 // JOB after GO, with the part P1 selected: two open rows of P1 with one piece left each
 // (one label each), a row of P1 fully cut and a row of P2.
 struct Tags : ::testing::Test, PlanStation {
