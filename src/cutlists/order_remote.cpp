@@ -377,7 +377,10 @@ OrderParse parseLines(const QByteArray& bytes, const OrderFormat& f) {
   const QString sep(kRecordSep);
   const QString machine = QString::number(RoundHalfEven(leadingValue(f.machineNo)));
   const bool everyMachine = machine == QStringLiteral("0");
-  const QStringList lines = splitLines(fromCp1252(bytes));
+  // The file ends at the DOS end-of-file mark (Ctrl+Z) that older systems write after the last
+  // line.
+  const qsizetype end = bytes.indexOf('\x1a');
+  const QStringList lines = splitLines(fromCp1252(end < 0 ? bytes : bytes.left(end)));
   out.stockLength = 0;
   for (int i = 0; i < lines.size(); ++i) {
     const QString& line = lines.at(i);

@@ -242,6 +242,10 @@ TEST(RemoteOrders, LineFiles) {
                        "1234/6789^a^b^XYZ^rest  ")});
   EXPECT_EQ(got.stockLength, 0.0f);
 
+  // Every machine's lines, up to the end-of-file mark after the last one.
+  f.machineNo = "0";
+  EXPECT_EQ(MERGE_REMOTE(file + "\x1a", "orders/list.txt", f).rows.size(), 2u);
+
   expectError(MERGE_REMOTE(line({"a", "w", "1", "ten", "b", "o", "1", "x"}).toLatin1(), "l.txt", f),
               "LINE", 1, "LENGTH");
 }
