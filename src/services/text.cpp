@@ -120,11 +120,18 @@ QString Process_Delimiter(const QString& line, const QString& delimiter) {
   // quote, however many delimiters it held (remarks such as "RED, 2 LITES, GRID" would
   // otherwise shift every later field, length and quantity too). A quote that never
   // closes has only the delimiter after its first piece replaced.
-  const auto closes = [](const QString& f) { return f.endsWith(QLatin1Char('"')); };
+  // A piece closes the quote when it ends with an odd number of quotes: inside a quoted field
+  // a doubled quote is a quote of the text (a spreadsheet writes 36" X 48", GRID as
+  // "36"" X 48"", GRID"), and the opening quote of a piece opens rather than closes.
+  const auto closes = [](QStringView f) {
+    qsizetype quotes = 0;
+    while (quotes < f.size() && f.at(f.size() - 1 - quotes) == QLatin1Char('"')) ++quotes;
+    return quotes % 2 == 1;
+  };
   QString result;
   for (qsizetype k = 0; k < fields.size(); ++k) {
     const QString& f = fields[k];
-    const bool split = f.startsWith('"') && !closes(f);
+    const bool split = f.startsWith('"') && !closes(QStringView(f).mid(1));
     if (!split) {
       result += f + delimiter;
       continue;

@@ -50,6 +50,15 @@ TEST(DelimitedOrders, ReadsEveryColumnWithHeaderRemarkLineAndQuotedDelimiter) {
               row("SILL", "WHITE", 2, 20.0f, "NONE", "A104", 1, suffix)});
 }
 
+// A spreadsheet doubles the inch marks of a quoted field; one just before a comma of the text
+// must not end the field and shift the length and quantity after it.
+TEST(DelimitedOrders, InchMarksInsideQuotedFields) {
+  expectRows(MERGE_DELIMITED({"\"SASH 24\"\", LEFT\",white,36 1/2,4,A100,1,B3,\"36\"\" X 48\"\", "
+                              "GRID\""},
+                             delimited()),
+             {row("SASH 24;LEFT", "WHITE", 4, 36.5f, "B3", "A100", 1, "36 X 48;GRID")});
+}
+
 TEST(DelimitedOrders, MachineFilter) {
   const QStringList lines{"SASH-1.5,white,36 1/2,4,A100,1,B3,LEFT"};
   OrderFormat f = delimited();

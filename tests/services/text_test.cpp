@@ -108,6 +108,12 @@ TEST(ProcessDelimiter, RepairsQuotedFieldsThatHoldTheDelimiter) {
             "P1,\"RED;2 LITES;24\",36,4,");
   EXPECT_EQ(Process_Delimiter("\"A,B,C\", 2 ,", ","), "\"A;B;C\",2,");
   EXPECT_EQ(Process_Delimiter("\"whole\",x,", ","), "\"whole\",x,");
+  // A doubled quote inside a quoted field is part of its text, also just before a delimiter;
+  // a quoted field may begin with the delimiter.
+  EXPECT_EQ(Process_Delimiter("\"36\"\" X 48\"\", GRID\",36.5,", ","),
+            "\"36\"\" X 48\"\";GRID\",36.5,");
+  EXPECT_EQ(Process_Delimiter("A,\", LEFT\",2,", ","), "A,\";LEFT\",2,");
+  EXPECT_EQ(Process_Delimiter("\"\",\"A\"\"\",3,", ","), "\"\",\"A\"\"\",3,");
   // A quote that never closes: only the delimiter after its first piece.
   EXPECT_EQ(Process_Delimiter("1,\"open,2,3,", ","), "1,\"open;2,3,");
   EXPECT_EQ(Process_Delimiter("no delimiter", ","), "");
