@@ -95,14 +95,16 @@ QString NotchRun::slot() const {
   return QString(QChar(u'A' + letter)) + QString::number(number);
 }
 
-QString notchList(int crossing, double span, double extra, double cutback) {
+QString notchList(int crossing, double span, double extra, double cutback, double unit) {
   if (crossing <= 0) return QStringLiteral("\\\\");
-  if (crossing == 1) return u'\\' + Format((span - cutback) / 2, QStringLiteral("#.###")) + u'\\';
+  if (crossing == 1)
+    return u'\\' + Format((span - cutback) / 2 * unit, QStringLiteral("#.###")) + u'\\';
   // The lite between two bars; the first notch is half a muntin into the first lite.
   const double lite = (span + extra - cutback - crossing * kMuntinWidth) / (crossing + 1);
-  QString list =
-      u'\\' + Format(lite + kMuntinWidth / 2 - extra / 2, QStringLiteral("##.###")) + u'\\';
-  const QString next = Format(lite + kMuntinWidth, QStringLiteral("#.###")) + u'\\';
+  QString list = u'\\' +
+                 Format((lite + kMuntinWidth / 2 - extra / 2) * unit, QStringLiteral("##.###")) +
+                 u'\\';
+  const QString next = Format((lite + kMuntinWidth) * unit, QStringLiteral("#.###")) + u'\\';
   for (int i = 1; i < crossing; ++i) list += next;
   return list;
 }
@@ -280,17 +282,19 @@ OrderParse MERGE_GKV(const QByteArray& bytes, const OrderFormat& f, NotchRun& ru
     row.FINISH = f.field[kFinish] != 0 ? trimBlanks(rec.text(216, 25)) : QStringLiteral("NONE");
     row.ORDER = trimBlanks(rec.text(464, 20));
     row.BIN_INFO = bin;
+    // The grid is worked out in inches; the list keeps its lengths in the display unit.
+    const double unit = f.unitFactor;
     if (down != 0) {
       row.NAME = name;
-      if (!addBars(out, recordNo, row, width - run.cutback, down,
-                   notchList(across, width, extraWidth, run.cutback)))
+      if (!addBars(out, recordNo, row, (width - run.cutback) * unit, down,
+                   notchList(across, width, extraWidth, run.cutback, unit)))
         return out;
     }
     if (across != 0) {
       row.NAME =
           f.field[kPartName] != 0 ? name + u'-' + PlainForm(kMuntinWidth) : CUTLIST_RECORD().NAME;
-      if (!addBars(out, recordNo, row, height - run.cutback, across,
-                   notchList(down, height, extraHeight, run.cutback)))
+      if (!addBars(out, recordNo, row, (height - run.cutback) * unit, across,
+                   notchList(down, height, extraHeight, run.cutback, unit)))
         return out;
     }
   }

@@ -29,8 +29,8 @@ struct NotchRun {
 };
 
 // The notch list of a bar crossed by `crossing` bars spread over `span` (inches), with
-// the grid offset `extra` and the cut back.
-QString notchList(int crossing, double span, double extra, double cutback);
+// the grid offset `extra` and the cut back; the distances are given in inches times `unit`.
+QString notchList(int crossing, double span, double extra, double cutback, double unit = 1);
 // The notch list of custom positions, given as distances from the bar's end.
 QString customNotchList(const std::vector<double>& positions);
 
@@ -38,5 +38,6 @@ QString customNotchList(const std::vector<double>& positions);
 OrderParse MERGE_NOTCH_CSV(const QStringList& lines, const OrderFormat& format, NotchRun& run);
 
 // A GKV file: a header whose length is the 32-bit number at byte 674, then records of
-// 520 bytes with lengths in millimetres. Sets the run's cut back to the last record's.
+// 520 bytes with lengths in millimetres. The rows get the station's display unit. Sets the
+// run's cut back (inches) to the last record's.
 OrderParse MERGE_GKV(const QByteArray& bytes, const OrderFormat& format, NotchRun& run);

@@ -174,6 +174,25 @@ TEST(NotchFiles, GkvRecordsInMillimetres) {
   EXPECT_EQ(MERGE_GKV(file.bytes, f, again).rows.at(0).BIN_INFO, "1-A1-");
 }
 
+// A metric station keeps its lists in millimetres: the bars and their notch distances of a
+// GKV record come out as the inch grid times 25.4, not in inches.
+TEST(NotchFiles, GkvRecordsOnAMetricStationKeepMillimetres) {
+  GkvFile file;
+  file.add("2XX1C", 762, 1016, 22.225f);  // 30 by 40 in., cut back 7/8 in.
+  OrderFormat f = notchFormat();
+  f.metric = true;
+  f.unitFactor = 25.4f;
+  NotchRun run;
+  const OrderParse got = MERGE_GKV(file.bytes, f, run);
+  ASSERT_TRUE(got.ok()) << got.error.toStdString();
+  ASSERT_EQ(got.rows.size(), 2u);
+  EXPECT_NEAR(got.rows[0].LENGTH, 29.125 * 25.4, 1e-3);
+  EXPECT_EQ(got.rows[0].REMARKS, "\\243.946\\251.883\\");  // 9.604 and 9.917 in.
+  EXPECT_NEAR(got.rows[1].LENGTH, 39.125 * 25.4, 1e-3);
+  EXPECT_EQ(got.rows[1].REMARKS, "\\496.887\\");  // 19.5625 in.
+  EXPECT_NEAR(run.cutback, 0.875, 1e-6) << "the cut back stays in inches";
+}
+
 TEST(NotchFiles, GkvFilesThatLieAboutTheirSize) {
   GkvFile good;
   good.add("2XX1C", 762, 1016, 22.225f);
