@@ -161,7 +161,8 @@ class NotcherRun {
     const int count = w_.LST_OPT.count();
     for (int i = qMax(0, w_.LST_OPT.index); i < count; ++i) {
       if (interrupted()) return false;
-      w_.LST_OPT.select(i);
+      // The piece buttons stop nothing on a notcher: every list shows the run's own piece again.
+      Select_Piece(st_, 0, i);
       const bool lastPiece = i == count - 1;
       const double length = Val(w_.LST_OPT.items[i]) / p_.unitFactor();
       if (!notchPiece(i, lastPiece, length)) return false;
@@ -173,6 +174,8 @@ class NotcherRun {
       // The piece is booked, and the operator has put the cursor on another pattern: it stays
       // there.
       if (patternChanged()) return false;
+      // The next piece is the one after the piece cut, whatever piece was pressed to meanwhile.
+      Select_Piece(st_, 0, i);
       st_.run.RUN_ADVANCING = -1;
       SSCommand6_Click(st_, 0);
       st_.run.RUN_ADVANCING = 0;

@@ -274,3 +274,7 @@ void SSCommand6_Click(Station& st, int rail) {
 void Previous_Piece(Station& st, int rail) {
   stepPiece(st, qBound(0, rail, 1), PieceStep::Previous);
 }
+
+void Select_Piece(Station& st, int rail, int index) {
+  selectPiece(st.run.rail[qBound(0, rail, 1)], index);
+}

@@ -36,5 +36,9 @@ void SSCommand6_Click(Station& st, int rail);
 // Previous piece: the current piece moves one up (it stays on the first one).
 void Previous_Piece(Station& st, int rail);
 
+// Piece `index` of the rail's pattern becomes the current piece in every piece list, as the
+// piece steps leave them (a run that goes on with its own piece).
+void Select_Piece(Station& st, int rail, int index);
+
 // The rack lengths of the rail's part and finish ("144,192,"), each length followed by ",".
 QString Rail_Rack_Lengths(Station& st, int rail);

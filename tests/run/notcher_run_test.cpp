@@ -330,6 +330,29 @@ TEST_F(NotcherRun, APatternChosenDuringTheRunStopsItAndStartCutsThatPattern) {
   }
 }
 
+// On a notcher line (Fabricate 1) the piece buttons stop nothing, and the run goes on with its
+// own piece. After a NEXT piece pressed while the first piece was notched, the run's next piece
+// used to step on from the piece pressed to, and only the lengths followed the run: the bins,
+// quantities and finishes showed the piece after the one cut, and the last bin the one after
+// the piece left.
+TEST_F(NotcherRun, EveryPieceListShowsThePieceCutAfterAPieceButtonPressedDuringTheRun) {
+  st.shell.machineRecord.Fabricate = 1;
+  writePlan(st, "FINAL_LIST0",
+            {{1, 40, 1, "B1", "N\\10\\"}, {1, 30, 1, "B2", "\\"}, {1, 20, 1, "B3", "\\"}});
+  showPlan(st, 0, {"144"});
+  QStringList shown;  // at each cut after the first: the length, the bin and the last bin
+  machine.during = [&](const QString& action) {
+    const RailWork& w = st.run.rail[0];
+    if (action == "notch 13.000") SSCommand6_Click(st, 0);
+    if (action == "cut2 30.125" || action == "cut2 20.000")
+      shown << w.LST_OPT.selected() + " " + w.lst_Tag_ID.selected() + " " + st.run.txtLastBin;
+  };
+  t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
+  Run_Optimize_List(st, machine);
+  EXPECT_EQ(shown.join(", ").toStdString(), "30 B2 B1, 20 B3 B2");
+  EXPECT_EQ(counters().value("PIECES").toInt(), 3);
+}
+
 // On build 2 NEXT stops nothing. Pressed while pattern 1 is ejected, or while the run's own
 // NEXT loads pattern 2, the run used to go on counting patterns on its own: it cut the pattern
 // after the one chosen, then wrapped round to pattern 1 and cut and booked it a second time,
@@ -358,7 +381,7 @@ TEST_F(NotcherRun, APatternChosenAtAPatternsEndStopsTheRunAndStartCutsThatPatter
     };
     Run_Optimize_List(st, machine);
     ASSERT_TRUE(pressed);
-    EXPECT_EQ(machine.actions.filter("cut2 ").mid(1).join(", "), "cut2 40.000");
+    EXPECT_EQ(machine.actions.filter("cut2 ").mid(1).join(", ").toStdString(), "cut2 40.000");
     EXPECT_EQ(machine.actions.last(), "outputs off");
     EXPECT_EQ(st.run.rail[0].txtSTATUS, "PATTERN STOPPED.");
     EXPECT_EQ(st.run.rail[0].Text9.text(), c.shown);
@@ -370,7 +393,7 @@ TEST_F(NotcherRun, APatternChosenAtAPatternsEndStopsTheRunAndStartCutsThatPatter
     EXPECT_EQ(st.run.rail[0].txtSTATUS, "LIST COMPLETE");
     QStringList cuts = machine.actions.filter("cut2 ");
     cuts.removeAll("cut2 3.000");  // the trim cuts
-    EXPECT_EQ(cuts.join(", "), c.cutAfterStart) << "pattern 1 is not cut again";
+    EXPECT_EQ(cuts.join(", ").toStdString(), c.cutAfterStart) << "pattern 1 is not cut again";
   }
 }
 
