@@ -103,7 +103,7 @@ QList<CounterUpdate> counterUpdates(const Station& st, const CutBooking& cut) {
             << CounterUpdate{qty0, counter::Patterns, rail, {}}
             << CounterUpdate{qty0 * cut.yieldFraction, counter::MeanYield, rail,
                              railQuantities(st)};
-  return updates;
+  return updates << cut.alsoCounted;
 }
 
 // The list a rail's cuts go into: the one its pieces were selected from, else the

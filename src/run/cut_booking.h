@@ -6,6 +6,7 @@
 
 #include "platform/db/database.h"
 #include "records/booking_result.h"
+#include "records/counters.h"
 #include "records/report_store.h"
 
 class Station;
@@ -32,6 +33,9 @@ struct CutBooking {
   qint16 qty0 = 0;
   bool patternEnd = false;
   float yieldFraction = 0;
+  // Further counters the cut completes (a notcher pattern's stick, pattern and mean yield),
+  // counted with it.
+  QList<CounterUpdate> alsoCounted;
 };
 
 // The booking of a rail's current piece as its lists hold it, with its row in the part table

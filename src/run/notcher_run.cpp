@@ -239,12 +239,12 @@ class NotcherRun {
     // The cut and piece counters count the line's pieces, as the list booking and the stick
     // counter of the pattern end do.
     cut.qty0 = cut.quantity;
+    if (onSaw1) cut.alsoCounted << CounterUpdate{float(cut.quantity), counter::Patterns, 0, {}};
+    // The stick is counted with its last piece, in the same transaction and before the held
+    // notch and the eject: a script whose error picture waits for the operator (or a power cut
+    // then) leaves no stick cut and uncounted.
+    if (lastPiece) cut.alsoCounted << stickCounters();
     Book_Cut(st_, cut);
-    if (onSaw1) count(cut.quantity, counter::Patterns);
-    // The stick is counted with its last piece, before the held notch and the eject: a script
-    // whose error picture waits for the operator (or a power cut then) leaves no stick cut and
-    // uncounted.
-    if (lastPiece) countStick();
     if (heldNotch_) {
       machine_.notch(float(*heldNotch_));
       heldNotch_.reset();
@@ -253,14 +253,14 @@ class NotcherRun {
   }
 
   // The finished pattern's sticks and yield, read before the next pattern replaces them.
-  void countStick() {
+  QList<CounterUpdate> stickCounters() {
     const double quantity = RoundHalfEven(Val(w_.lst_Qty.first()));
     const double yield = Val(w_.txtYIELD) / 100;
     // The mean yield is weighed by the sticks it was sent for: this pattern's. Both are
     // counted together, so the yield never leaves out a stick the stick counter holds.
-    Update_REPORT_DATA(st_, {{float(quantity), counter::Sticks, 0, {}},
-                             {float(yield * quantity), counter::MeanYield, 0,
-                              RailQuantities{{quantity, std::nullopt}}}});
+    return {
+        {float(quantity), counter::Sticks, 0, {}},
+        {float(yield * quantity), counter::MeanYield, 0, RailQuantities{{quantity, std::nullopt}}}};
   }
 
   // The pattern's pieces are all booked. A stop (before or during the eject) skips the eject

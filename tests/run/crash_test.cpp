@@ -83,7 +83,8 @@ TEST_F(RunCrash, KilledRunLeavesListRecordsAndCountersInAgreement) {
 }
 
 // Kills a running notcher list run at random points: every cut is in the cut list and the
-// cut and piece counters alike, or in none of them.
+// cut and piece counters alike, or in none of them; and a pattern's stick and pattern
+// counters with its last piece (30 and 50 in., both cut on saw 1), or not at all.
 TEST_F(RunCrash, KilledNotcherRunLeavesListAndCountersInAgreement) {
   Make_Record_Databases(t);
   runSettings(st);
@@ -99,10 +100,17 @@ TEST_F(RunCrash, KilledNotcherRunLeavesListAndCountersInAgreement) {
     BookingFiles files;
     ASSERT_NO_FATAL_FAILURE(files.open(t));
     const int cuts = files.list.scalar("SELECT sum(QTY_CUT) FROM JOB1").toInt();
+    const int patterns =
+        files.list.scalar("SELECT sum(QTY_CUT) FROM JOB1 WHERE LENGTH <> 40").toInt();
     for (const char* row : {"CURRENT", "TOTAL"}) {
       const QString from = QString(" FROM ") + row;
       EXPECT_EQ(files.counters.scalar("SELECT coalesce(PIECES, 0)" + from).toInt(), cuts) << row;
       EXPECT_EQ(files.counters.scalar("SELECT coalesce(CUTS, 0)" + from).toInt(), cuts) << row;
+      for (const char* counter : {"NO_STICKS", "PATTERNS"})
+        EXPECT_EQ(
+            files.counters.scalar(QString("SELECT coalesce(%1, 0)").arg(counter) + from).toInt(),
+            patterns)
+            << row << " " << counter;
     }
     EXPECT_GE(cuts, lastCuts) << "nothing booked is lost";
     lastCuts = cuts;
