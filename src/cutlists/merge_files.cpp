@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QStringDecoder>
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -113,9 +114,20 @@ QString impossibleRow(const OrderParse& p, int& row) {
 }  // namespace
 
 QStringList orderFileLines(const QByteArray& bytes) {
+  QString text;
+  // A spreadsheet saves "Unicode text" as UTF-16 behind its byte-order mark: read in the code
+  // page, every character came with a NUL.
+  const bool littleEndian = bytes.startsWith("\xFF\xFE");
+  if (littleEndian || bytes.startsWith("\xFE\xFF")) {
+    QStringDecoder utf16(littleEndian ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+    text = utf16(bytes.mid(2));
+  } else {
+    text = withoutUtf8Mark(fromCp1252(bytes));
+  }
   // A text file ends at the end-of-file mark.
-  const qsizetype end = bytes.indexOf('\x1a');
-  return splitLines(withoutUtf8Mark(fromCp1252(end < 0 ? bytes : bytes.left(end))));
+  const qsizetype end = text.indexOf(QChar(0x1a));
+  if (end >= 0) text.truncate(end);
+  return splitLines(text);
 }
 
 OrderParse parseOrderFile(int type, const QByteArray& bytes, const QStringList& lines,

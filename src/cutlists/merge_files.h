@@ -45,9 +45,9 @@ MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection);
 // order database's batch size for the parsers that need them.
 OrderFormat importFormat(Station& st, const Parameters& p);
 
-// The lines of an order file read as text: in the code page (as UTF-8 when it begins with the
-// byte-order mark), up to the DOS end-of-file mark (Ctrl+Z) that older order systems write
-// after the last line.
+// The lines of an order file read as text: in the code page (as UTF-8 or UTF-16 when it begins
+// with their byte-order mark), up to the DOS end-of-file mark (Ctrl+Z) that older order systems
+// write after the last line.
 QStringList orderFileLines(const QByteArray& bytes);
 
 // One order file in format `type` (MERGE_TYPE): its bytes, the same as text lines, and

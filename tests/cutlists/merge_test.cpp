@@ -104,13 +104,21 @@ TEST(MergeFiles, SeveralFilesGoIntoOneList) {
             QStringList({"SASH/4", "FRAME/2", "JAMB/10", "TOP/1"}));
 }
 
-TEST(MergeFiles, AFileSavedAsUtf8WithItsMarkReadsLikeOneInTheCodePage) {
+TEST(MergeFiles, AFileSavedAsUnicodeWithItsMarkReadsLikeOneInTheCodePage) {
   const QByteArray mark("\xEF\xBB\xBF");
   const QByteArray header("*PART,FINISH,LENGTH,QTY,ORDER,MACHINE,BIN,REMARKS\n");
-  // The same line in the code page and in UTF-8.
+  // The same line in the code page, in UTF-8 and in UTF-16 (a spreadsheet's "Unicode text",
+  // either byte order, with a Ctrl+Z after it).
   const QByteArray codePage("Fen\xEAtre,white,10,2,O1,1,B1,C\xF4t\xE9\n");
   const QByteArray utf8("Fen\xC3\xAAtre,white,10,2,O1,1,B1,C\xC3\xB4t\xC3\xA9\n");
-  for (const QByteArray& text : {mark + header + utf8, mark + utf8, codePage}) {
+  const QString unicode = QString::fromUtf8(header + utf8) + QChar(0x1a);
+  QByteArray utf16le("\xFF\xFE"), utf16be("\xFE\xFF");
+  for (const QChar c : unicode) {
+    const char low = char(c.unicode() & 0xFF), high = char(c.unicode() >> 8);
+    utf16le.append(low).append(high);
+    utf16be.append(high).append(low);
+  }
+  for (const QByteArray& text : {mark + header + utf8, mark + utf8, codePage, utf16le, utf16be}) {
     SCOPED_TRACE(text.toStdString());
     TestStation t;
     delimitedSettings(*t);
