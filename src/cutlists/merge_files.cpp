@@ -23,6 +23,7 @@
 #include "services/basic.h"
 #include "services/codepage.h"
 #include "services/file_stamp.h"
+#include "services/lengths.h"
 #include "services/screen_names.h"
 #include "services/station.h"
 #include "services/vromsg.h"
@@ -252,7 +253,8 @@ MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection) {
   OrderFormat format = importFormat(st, params);
   // Notch files: the bins run on over all files, and the cut back is the import screen's.
   NotchRun notches;
-  notches.cutback = selection.cutback ? float(Val(*selection.cutback)) : params.CUTBACK;
+  // Typed in inches, as a decimal or a fraction (7/8).
+  notches.cutback = selection.cutback ? float(Typed_Length(*selection.cutback)) : params.CUTBACK;
   format.cutback = notches.cutback;
 
   std::vector<OrderParse> parsed;

@@ -153,6 +153,23 @@ TEST(MergeFormats, NotchBinsRunOnOverTheFilesAndTheCutBackIsTheImportScreens) {
   EXPECT_EQ(again.shell.params.CUTBACK, 1.0f);
 }
 
+// The import screen's CUTBACK box takes a fraction as the inch plant writes it (7/8 was read
+// as 7, and every bar cut 6 1/8 in. short).
+TEST(MergeFormats, TheCutBackIsTypedAsADecimalOrAFraction) {
+  for (const QString typed : {".875", "7/8", "0 7/8"}) {
+    SCOPED_TRACE(typed.toStdString());
+    TestStation t;
+    formatSettings(t, formatCases()[6]);
+    MergeSelection sel = writtenOrder(t, "w.csv", "W,1,,,20,20,,,,m,2XX0C,,,,,,ORD005\r\n");
+    sel.cutback = typed;
+    EXPECT_EQ(MERGE_FILES(*t, sel).listName, "w");
+    const auto rows = readCutlistRows(*t, "w");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].LENGTH, 19.125f);
+    EXPECT_EQ(t->shell.params.CUTBACK, 0.875f);
+  }
+}
+
 // From the production screen's import: a batch folder of remote files becomes the list
 // that the cut-list screen shows.
 TEST(MergeFormats, ImportScreenShowsTheRemoteList) {
