@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -181,6 +182,37 @@ TEST_F(ListChooser, CancelPressedTwiceClosesTheWindowOnce) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(w);
   EXPECT_EQ(opened, 2);
+}
+
+// A scan (or any Enter) while the operator's list is picked leaves the pick alone: the
+// window's first button, the up arrow, took the Enter as its press, so the list above was
+// the one that SELECT opened or DELETE deleted.
+TEST_F(ListChooser, AnEnterOnThePickedListPressesNoButton) {
+  std::unique_ptr<Load_Cutlist> w(open());
+  w->show();
+  QApplication::processEvents();
+  w->list()->setFocus();
+  w->list()->setCurrentRow(2);
+  for (const QChar c : QString("4711\r")) {
+    const int key = c == '\r' ? int(Qt::Key_Return) : int(c.unicode());
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QKeyEvent e(type, key, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(w->list(), &e);
+    }
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(w->selected().toStdString(), "JOB2");
+  EXPECT_TRUE(w->isVisible());
+  // Nor does the button tapped last take it: DELETE, which asks nothing, deleted the list
+  // picked after it.
+  QPushButton* del = button(*w, "cmdDelete");
+  del->setFocus();
+  for (const int key : {int(Qt::Key_7), int(Qt::Key_Return)}) {
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_7 ? "7" : "\r");
+    QApplication::sendEvent(del, &e);
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(entries(*w), (QStringList{"DONE", "JOB1", "JOB2"}));
 }
 
 // The chooser over the racks, from the drop-bin screen.
