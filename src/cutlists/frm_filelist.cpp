@@ -19,6 +19,7 @@
 #include "services/basic.h"
 #include "services/clock.h"
 #include "services/codepage.h"
+#include "services/keypad.h"
 #include "services/screen_names.h"
 #include "services/station.h"
 #include "shell/parameter_files.h"
@@ -247,7 +248,12 @@ void MergeCutlist_Click(Station& st) {
       return;
     }
     if (type == 2) {
-      const QString order = InputBox(st.dialogs(), QStringLiteral("ENTER ORDER NUMBER"));
+      // Asked on the keypad: the station has a touch screen and a bar-code wedge, no keyboard.
+      Request_Keypad(st, 73);
+      st.services.DIALOG_RESULT.clear();
+      const QString order = Show_Keypad(st, {73, QStringLiteral("ENTER ORDER NUMBER")})
+                                ? st.services.DIALOG_RESULT
+                                : QString();
       Delay(st.clock(), 0.02);
       if (Val(order) != 0 &&
           !CALL_ACCESS_FUNCTION(st, QStringLiteral("ORDER"),

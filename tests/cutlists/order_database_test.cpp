@@ -41,4 +41,8 @@ TEST(OrderDatabase, ImportButtonLooksUpTheTypedOrder) {
   t.dialogs->expect("ENTER ORDER NUMBER", msgbox::Ok, "4711");
   MergeCutlist_Click(*t);
   EXPECT_EQ(QString(t.read(calls)), t.path("MERGE.MDB") + " ORDER 4711\n");
+  // It is asked on the on-screen keypad, which the touch screen and the wedge type into (a
+  // plain input box took only a keyboard's keys).
+  ASSERT_FALSE(t.dialogs->seen().empty());
+  EXPECT_EQ(t.dialogs->seen().front().kind.toStdString(), "KEYPAD");
 }
