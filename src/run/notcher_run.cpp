@@ -217,18 +217,8 @@ class NotcherRun {
     if (interrupted()) return false;
     const QString bin = w_.lst_Tag_ID.items.value(i);
     const bool onSaw1 = lastPiece && length > p_.SAW1_TO_SAW2;
-    if (onSaw1) {
-      status(QStringLiteral("CUTTING LAST PART ON SAW 1 -- Place Part in ") + bin);
-      refresh();
-    } else {
-      st_.shell.machineRecord.Offset_Correction = p_.MAT_SAW_KERF[0];
-      x_ += p_.MAT_SAW_KERF[0];
-      status(QStringLiteral("CUTTING PART ON SAW 2 -- Place Part in ") + bin);
-    }
-    machine_.cut2(float(x_));
-    // A cut that did not end is not booked: the piece may still be on the stock. False only
-    // then.
-    if (interrupted()) return false;
+    // What the cut books, read while the lists hold the run's pattern: the operator may choose
+    // another pattern while the saw cuts (builds 2, 10 and 25, where that stops nothing).
     // The list row and the cut and piece counters of the cut commit together.
     CutBooking cut;
     cut.part = p_.CUR_PART_NAME[0];
@@ -244,6 +234,19 @@ class NotcherRun {
     // notch and the eject: a script whose error picture waits for the operator (or a power cut
     // then) leaves no stick cut and uncounted.
     if (lastPiece) cut.alsoCounted << stickCounters();
+    if (onSaw1) {
+      status(QStringLiteral("CUTTING LAST PART ON SAW 1 -- Place Part in ") + bin);
+      refresh();
+    } else {
+      st_.shell.machineRecord.Offset_Correction = p_.MAT_SAW_KERF[0];
+      x_ += p_.MAT_SAW_KERF[0];
+      status(QStringLiteral("CUTTING PART ON SAW 2 -- Place Part in ") + bin);
+    }
+    machine_.cut2(float(x_));
+    // A cut the stop flag ended may not have cut: the piece may still be on the stock, and it
+    // is not booked. False only then. A cut that ran to its end is booked even when another
+    // pattern was chosen meanwhile; the run stops after it.
+    if (halted()) return false;
     Book_Cut(st_, cut);
     if (heldNotch_) {
       machine_.notch(float(*heldNotch_));

@@ -300,12 +300,16 @@ namespace {
 // used to go on with the lists of pattern 2: it cut 40 in. and booked the 50 in. piece, cut
 // at a length it read past the end of the lists, and then cut pattern 1 a second time. Now the
 // run stops there; START cuts the pattern the operator chose, and every piece is booked once.
+// A cut the saw was making when NEXT was pressed is booked (it used to be left out of the list,
+// which then offered the piece for cutting again).
 TEST_F(NotcherRun, APatternChosenDuringTheRunStopsItAndStartCutsThatPattern) {
   st.shell.machineRecord.Mfg_Number = Build::Site2;
   const struct {
     const char* during;
-    int bookedBefore;                                      // pieces booked when the run stops
-  } cases[] = {{"notch 13.000", 0}, {"notch 28.000", 2}};  // 40 in.'s first notch; held notch
+    int bookedBefore;                 // pieces booked when the run stops
+  } cases[] = {{"notch 13.000", 0},   // 40 in.'s first notch
+               {"cut2 40.125", 1},    // its cut, which is made and booked
+               {"notch 28.000", 2}};  // the held notch
   for (const auto& c : cases) {
     SCOPED_TRACE(c.during);
     showPlan(st, 0, {"144", "144"});
