@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <algorithm>
 
 #include "app/main_menu.h"
@@ -18,6 +20,8 @@
 #include "platform/db/database.h"
 #include "records/records_fixture.h"
 #include "run/frm_optimize.h"
+#include "run/rail_steps.h"
+#include "run/run_controls.h"
 #include "run/run_engine.h"
 #include "services/dialogs.h"
 #include "shell/parameter_files.h"
@@ -97,12 +101,18 @@ QString OpenList(const QString& folder) {
   return {};
 }
 
+// The selection window's SELECT PART, with the racks' drops.
+void SelectPart(QWidget* selection) {
+  selection->findChild<QCheckBox*>("UseDrops")->setChecked(true);
+  selection->findChild<QPushButton*>("sscmdSELECT_PART")->click();
+}
+
 // GO on the list, then SELECT PART and ON LINE, part after part, until the list is complete.
 bool CutToTheEnd(ProgramStart& p, const QString& list) {
   Station& st = *p.st;
   if (!NGO(st, list)) return false;
   for (int part = 0; part < 20 && OpenWindow("LIST_SELECT"); ++part) {
-    OpenWindow("LIST_SELECT")->findChild<QPushButton*>("sscmdSELECT_PART")->click();
+    SelectPart(OpenWindow("LIST_SELECT"));
     auto* screen = qobject_cast<frmOPTIMIZE*>(OpenWindow("frmOPTIMIZE"));
     const RailWork& w = st.run.rail[0];
     if (!screen || w.LST_OPT.count() == 0) return false;
@@ -118,22 +128,68 @@ bool CutToTheEnd(ProgramStart& p, const QString& list) {
   return OpenList(st.files.path(".")).isEmpty();
 }
 
+// The same on a two-rail machine: GO, a part for each rail, both on line and START; a rail
+// that has cut its part gets the next one from the selection while the other goes on.
+bool CutToTheEndOnTwoRails(ProgramStart& p, const QString& list) {
+  Station& st = *p.st;
+  if (!NGO(st, list) || !OpenWindow("LIST_SELECT")) return false;
+  SelectPart(OpenWindow("LIST_SELECT"));
+  auto* screen = qobject_cast<frmOPTIMIZE*>(OpenWindow("frmOPTIMIZE"));
+  if (!screen) return false;
+  screen->refresh();
+  if (screen->rail(1).SSCommand3->isVisible()) {
+    screen->rail(1).SSCommand3->click();
+    if (QWidget* selection = OpenWindow("LIST_SELECT")) SelectPart(selection);
+  }
+  for (int r = 0; r < 2; ++r)
+    if (st.run.rail[size_t(r)].LST_OPT.first().trimmed() != "")
+      screen->rail(r).sscmdDriveReady->click();
+  screen->findChild<QPushButton*>("sscmdStartEngine")->click();
+  for (int tick = 0; tick < 8000; ++tick) {
+    screen->engine().tmrProcessEngineOPT_Timer();
+    p.clock->advance(200);
+    for (int r = 0; r < 2; ++r)
+      if (st.run.RAIL_ONLINE[size_t(r)] == 0 && st.run.RAIL_STEP[size_t(r)] == STEP_CHECK_LOAD)
+        sscmdDriveReady_Click(st, r);
+    if (QWidget* next = OpenWindow("LIST_SELECT")) {
+      const int rail = st.optimizer.MATERIAL_AXIS;
+      SelectPart(next);
+      // No part left for it.
+      if (QWidget* left = OpenWindow("LIST_SELECT"))
+        left->findChild<QPushButton*>("sscmdCANCEL")->click();
+      sscmdDriveReady_Click(st, rail);
+      if (!st.run.tmrProcessEngineOPT) sscmdStartEngine_Click(st);
+    }
+    if (tick % 50 == 0 && OpenList(st.files.path(".")).isEmpty()) return true;
+  }
+  return false;
+}
+
+bool CutListToTheEnd(ProgramStart& p, const QString& list) {
+  return p.st->shell.machineRecord.DUAL != 0 ? CutToTheEndOnTwoRails(p, list)
+                                             : CutToTheEnd(p, list);
+}
+
 // The operator's day: the list left open is cut to its end; when none is, both order files
 // are imported into a new list.
-void Work(ProgramStart& p, int round) {
+void Work(ProgramStart& p) {
   Station& st = *p.st;
   const QString folder = st.files.path(".");
   QString list = OpenList(folder);
   if (list.isEmpty()) {
-    p.dialogs->expect("The name already exists", msgbox::Yes);
-    p.dialogs->expect("Enter the list name", msgbox::Ok,
-                      QString("ORDER%1").arg(Lists(folder).size() + 1));
+    // The orders were imported before: the new list gets a name of its own.
+    const QStringList lists = Lists(folder);
+    if (!lists.isEmpty()) {
+      p.dialogs->expect("The name already exists", msgbox::Yes);
+      p.dialogs->expect("Enter the list name", msgbox::Ok,
+                        QString("ORDER%1").arg(lists.size() + 1));
+    }
     list =
         MERGE_FILES(
             st, {st.files.path("orders"), {"ORDER1001.csv", "ORDER1002.csv"}, {0, 1}, std::nullopt})
             .listName;
   }
-  if (!list.isEmpty()) CutToTheEnd(p, list);
+  if (!list.isEmpty()) CutListToTheEnd(p, list);
 }
 
 }  // namespace
@@ -148,7 +204,7 @@ TEST(ResumeRoadChild, CutsTheOrdersUntilKilled) {
   std::fflush(stdout);
   ASSERT_EQ(p.end, StartupEnd::Continue);
   ASSERT_NO_FATAL_FAILURE(p.mainMenu());
-  for (int round = 1;; ++round) Work(p, round);
+  for (;;) Work(p);
 }
 
 namespace {
@@ -158,8 +214,9 @@ int Number(const QString& path, const QString& sql) {
 }
 
 // The lists, the production records and the counters of the station tell the same number of
-// cut pieces, none beyond its row's quantity; that number.
-int ExpectBooksAgree(const QString& folder) {
+// cut pieces, none beyond its row's quantity; that number. A two-rail machine counts each rail
+// on its own: rail 1 in CURRENT, rail 2 in TOTAL.
+int ExpectBooksAgree(const QString& folder, bool twoRails) {
   const QDir station(folder);
   const QString report = station.filePath("VRO_REPORT.MDB");
   const QString counters = station.filePath("VRORPT.MDB");
@@ -177,10 +234,17 @@ int ExpectBooksAgree(const QString& folder) {
                                           "'table' AND name LIKE '%~%'"))
     recorded += Number(report, QString("SELECT count(*) FROM \"%1\" WHERE BATCH = 0").arg(table));
   EXPECT_EQ(recorded, cut);
+  const auto counted = [&](const char* counter) {
+    const QString sql = QString("SELECT coalesce(%1, 0) FROM ").arg(counter);
+    const int current = Number(counters, sql + "CURRENT"), total = Number(counters, sql + "TOTAL");
+    if (twoRails) return current + total;
+    EXPECT_EQ(current, total) << counter;
+    return current;
+  };
+  EXPECT_EQ(counted("PIECES"), cut);
+  EXPECT_EQ(counted("CUTS"), cut);
   for (const char* row : {"CURRENT", "TOTAL"}) {
     const QString from = QString(" FROM ") + row;
-    EXPECT_EQ(Number(counters, "SELECT coalesce(PIECES, 0)" + from), cut) << row;
-    EXPECT_EQ(Number(counters, "SELECT coalesce(CUTS, 0)" + from), cut) << row;
     EXPECT_EQ(Number(counters, "SELECT coalesce(PATTERNS, 0)" + from),
               Number(counters, "SELECT coalesce(NO_STICKS, 0)" + from))
         << row;
@@ -190,14 +254,43 @@ int ExpectBooksAgree(const QString& folder) {
 
 }  // namespace
 
+// The demo station as a two-rail machine, as a plant sets one up: the machine record says
+// DUAL with two axes and no pusher, the simulated machine has the second rail and its move
+// script, and the scripts time their strokes (a two-rail machine's scripts read no inputs).
+void MakeTwoRailStation(TestStation& t) {
+  ASSERT_NO_FATAL_FAILURE(SetMachineRecordWords(
+      t,
+      {{4, 1} /* DUAL */, {10, 2} /* Max_Axis */, {12, 0} /* Pusher */, {16, 1} /* AUTOMATIC */}));
+  QByteArray sim = t.read("machine.sim");
+  sim.replace("axis 0 travel 142000", "axis 0 travel 250000");
+  t.write("machine.sim", sim + "\naxis 1 travel 250000 home high start 0\n");
+  QByteArray axes = t.read("ini/vro2.ini");
+  axes.replace(", 1000 , 10 , 150 ,", ", 1000 , 0 , 240 ,");
+  t.write("ini/vro2.ini", axes);
+  QByteArray move = t.read("CUEPLAN/move0.scr");
+  move.replace("MOVE ABSOLUTE STOP TO", "MOVE ABSOLUTE AXIS 2 TO");
+  move.replace("Filename: move0.scr", "Filename: move1.scr");
+  t.write("CUEPLAN/move1.scr", move);
+  static const QRegularExpression wait("WAIT SEC1: [^\\r\\n]*");
+  for (const QString& name : QDir(t.path("CUEPLAN")).entryList({"*.scr", "*.SCR"})) {
+    QString text = QString::fromLatin1(t.read("CUEPLAN/" + name));
+    text.replace(wait, "DELAY SEC: 0.8");
+    t.write("CUEPLAN/" + name, text.toLatin1());
+  }
+}
+
+struct ResumeRoad : ::testing::TestWithParam<bool> {};
+
 // The program killed anywhere in the operator's day (an import, an optimization, a load, a
 // cut and its booking, a drop filed, a tag printed, a list's end) and started again: it
 // starts without a word, every database is whole, and the lists, the records and the
 // counters tell the same number of cut pieces. The operator then goes on, and every list is
 // cut to its end with no piece cut twice.
-TEST(ResumeRoad, AProgramKilledMidRunStartsAgainAndLosesOrDoublesNoPiece) {
+TEST_P(ResumeRoad, AProgramKilledMidRunStartsAgainAndLosesOrDoublesNoPiece) {
+  const bool twoRails = GetParam();
   TestStation t;
   t.copyDemo();
+  if (twoRails) ASSERT_NO_FATAL_FAILURE(MakeTwoRailStation(t));
   const QString folder = t.dir.path();
   {
     ProgramStart p(folder);
@@ -221,7 +314,7 @@ TEST(ResumeRoad, AProgramKilledMidRunStartsAgainAndLosesOrDoublesNoPiece) {
     for (const QString& db : QDir(folder).entryList({"*.mdb", "*.MDB"}, QDir::Files))
       EXPECT_EQ(Query_Texts(t.path(db), "PRAGMA integrity_check"), QStringList{"ok"})
           << db.toStdString();
-    const int cut = ExpectBooksAgree(folder);
+    const int cut = ExpectBooksAgree(folder, twoRails);
     EXPECT_GE(cut, lastCut) << "nothing booked is lost";
     lastCut = cut;
   }
@@ -232,12 +325,12 @@ TEST(ResumeRoad, AProgramKilledMidRunStartsAgainAndLosesOrDoublesNoPiece) {
   ASSERT_EQ(p.end, StartupEnd::Continue);
   ASSERT_NO_FATAL_FAILURE(p.mainMenu());
   const QString open = OpenList(folder);
-  if (!open.isEmpty()) EXPECT_TRUE(CutToTheEnd(p, open)) << open.toStdString();
+  if (!open.isEmpty()) EXPECT_TRUE(CutListToTheEnd(p, open)) << open.toStdString();
   EXPECT_EQ(OpenList(folder), QString());
   int pieces = 0;
   for (const QString& list : Lists(folder))
     pieces += Number(cutlistPath(folder), QString("SELECT sum(QTY) FROM \"%1\"").arg(list));
-  EXPECT_EQ(ExpectBooksAgree(folder), pieces);
+  EXPECT_EQ(ExpectBooksAgree(folder, twoRails), pieces);
 
   // No start and no step said anything but what the day's work says.
   static const QStringList kWork{"Place ", "INSERT EXTENSION JIG", "LIST COMPLETED",
@@ -248,3 +341,6 @@ TEST(ResumeRoad, AProgramKilledMidRunStartsAgainAndLosesOrDoublesNoPiece) {
       return said.startsWith(w);
     })) << said.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Stations, ResumeRoad, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "TwoRails" : "Pusher"; });
