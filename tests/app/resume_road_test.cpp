@@ -254,6 +254,8 @@ int ExpectBooksAgree(const QString& folder, bool twoRails) {
 
 }  // namespace
 
+namespace {
+
 // The demo station as a two-rail machine, as a plant sets one up: the machine record says
 // DUAL with two axes and no pusher, the simulated machine has the second rail and its move
 // script, and the scripts time their strokes (a two-rail machine's scripts read no inputs).
@@ -280,6 +282,8 @@ void MakeTwoRailStation(TestStation& t) {
 }
 
 struct ResumeRoad : ::testing::TestWithParam<bool> {};
+
+}  // namespace
 
 // The program killed anywhere in the operator's day (an import, an optimization, a load, a
 // cut and its booking, a drop filed, a tag printed, a list's end) and started again: it
