@@ -197,6 +197,9 @@ QPushButton* Touch_Button(QWidget* parent, const QString& name, const QString& c
   auto* b = new QPushButton(caption, parent);
   b->setObjectName(name);
   b->setMinimumHeight(48);
+  // Pressed on the screen only: a dialog window hands an Enter (the wedge's after a scan) to
+  // a button of its own, the one tapped last or else its first.
+  b->setAutoDefault(false);
   QFont f = b->font();
   f.setBold(true);
   f.setPointSize(12);

@@ -33,7 +33,7 @@ QImage GradientImage(const QSize& size, const QColor& start, const QString& dire
 bool Paint_Gradient(QWidget* object, const QString& direction);
 
 // A command button of the touch screens: bold 12-point caption, at least 48 pixels high,
-// the control's name as its object name.
+// the control's name as its object name; an Enter typed in its window never presses it.
 QPushButton* Touch_Button(QWidget* parent, const QString& name, const QString& caption);
 
 // The caption above a screen's grid: bold 14-point, centred.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 
 #include "machine/axis_init.h"
@@ -100,6 +101,19 @@ TEST_F(AxisInit, ShortTravelIsRefusedAndTheScreenCyclesItsAxes) {
   st.shell.machineRecord.Max_Axis = 1;
   frmINIT one(st);
   EXPECT_FALSE(one.SSCommand6->isEnabled());
+}
+
+// An Enter (the wedge's after a scan, or a keyboard's) moves nothing: the window handed it
+// to INITIALIZE, its first button, which homed the axis and ran it to the far end.
+TEST_F(AxisInit, AnEnterStartsNoInitialisation) {
+  frmINIT screen(st);
+  screen.show();
+  QApplication::processEvents();
+  QWidget* focus = QApplication::focusWidget();
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+  QApplication::sendEvent(focus ? focus : &screen, &enter);
+  EXPECT_TRUE(t.dialogs->seen().empty()) << t.dialogs->seenTexts().join(" | ").toStdString();
+  EXPECT_EQ(isaSim().distanceFromHome(0), 30000);
 }
 
 // An emergency stop during the homing or the end run stops the axis where it is; what the
