@@ -332,6 +332,9 @@ frmOPTIONS::frmOPTIONS(Station& st, QWidget* parent) : QDialog(parent), st_(st) 
 
   sscmdDONE = Touch_Button(this, QStringLiteral("sscmdDONE"), QStringLiteral("DONE"));
   connect(sscmdDONE, &QPushButton::clicked, this, &frmOPTIONS::sscmdDONE_Click);
+  // The buttons are pressed on the screen only: a window of this kind hands an Enter typed
+  // into a box to its first button, DO NOT OPTIMIZE.
+  for (QPushButton* b : {DONT_OPTIMIZE, cmdUNITS}) b->setAutoDefault(false);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(fields);

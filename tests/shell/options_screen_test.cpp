@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -253,6 +255,23 @@ TEST_F(OptionsScreen, ImmediateButtonsChangeTheirValuesAtOnce) {
   EXPECT_EQ(screen->cmdUNITS->text(), "METRIC");
   EXPECT_FLOAT_EQ(t->shell.params.UNIT_FACTOR, 25.4f);
   EXPECT_EQ(vro2Field(t, 9), "-1");
+}
+
+// Enter typed into a box (a keyboard's, or the wedge's after a scan) presses no button:
+// the window handed it to DO NOT OPTIMIZE, its first button, which switched optimizing off
+// for every list cut from then on.
+TEST_F(OptionsScreen, AnEnterInABoxPressesNoButton) {
+  open();
+  QApplication::processEvents();
+  screen->Text1->setFocus();
+  for (const int key : {int(Qt::Key_A), int(Qt::Key_Return)}) {
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_A ? "A" : "\r");
+    QApplication::sendEvent(screen->Text1, &e);
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(t->shell.params.DONT_OPTIMIZE, 0);
+  EXPECT_FALSE(screen->chkDONT_OPTIMIZE->isChecked());
+  EXPECT_TRUE(screen->isVisible());
 }
 
 }  // namespace
