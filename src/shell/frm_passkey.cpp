@@ -28,6 +28,9 @@ PasskeyAccept Accept_Passkey(Station& st, const QString& oldEntry, const QString
   if (value < -32768.5 || value > 32767.5) return PasskeyAccept::OutOfRange;
   const qint32 whole = RoundHalfEven(value);
   if (whole < -32768 || whole > 32767) return PasskeyAccept::OutOfRange;
+  // The keypad hands over 0 for an entry left untouched or typed without a digit; as the
+  // operator passkey it would open nothing, and the operators would be locked out.
+  if (whole == 0) return PasskeyAccept::NoPasskey;
   const qint16 old = st.shell.params.USER_PASSKEY;
   st.shell.params.USER_PASSKEY = qint16(whole);
   if (!Update_defaults(st)) {
@@ -170,6 +173,7 @@ void frmPASSKEY::SSCommand2_Click() {
       break;
     case PasskeyAccept::NotChanged:
     case PasskeyAccept::NotSaved:
+    case PasskeyAccept::NoPasskey:
       MsgBox(st_.dialogs(), QStringLiteral("PASSKEY HAS NOT BEEN CHANGED"), msgbox::OkOnly,
              QStringLiteral("PASSWORD CHANGE FAILED"));
       break;

@@ -20,6 +20,7 @@ enum class PasskeyAccept {
   Changed,         // USER_PASSKEY holds the new passkey and the parameter files were written
   NotChanged,      // the old passkey does not prove the right
   OutOfRange,      // the new passkey does not fit an operator passkey; nothing changes
+  NoPasskey,       // the new entry is 0 (nothing, or no number, typed): no lock would open
   NotSaved,        // the parameter files could not be written; the old passkey stays
 };
 // ACCEPT: the new passkey (a whole number) becomes the operator passkey when the old entry

@@ -117,6 +117,30 @@ TEST_F(PasskeyScreen, AcceptWithoutANewPasskeyOrOneTooLarge) {
   EXPECT_TRUE(setupMenu.isEnabled());
 }
 
+// A new passkey left untouched on the keypad, or typed without a digit, arrives as 0: it is
+// not taken. Taken, it was reported as changed while no entry opened a lock any more, the
+// letters typed included.
+TEST_F(PasskeyScreen, ANewPasskeyOfNothingIsNotTaken) {
+  for (const QString typed : {"", "ABC"}) {
+    SCOPED_TRACE(typed.toStdString());
+    expectOld("1200");
+    expectNew(typed, typed);
+    t.dialogs->expect("PRESS ACCEPT TO CHANGE!", msgbox::Ok);
+    screen->SSCommand1->click();
+    t.dialogs->expect("PASSKEY HAS NOT BEEN CHANGED", msgbox::Ok);
+    screen->SSCommand2->click();
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    EXPECT_EQ(t->shell.params.USER_PASSKEY, 1200);
+    EXPECT_TRUE(Passkey_Proven(*t, "1200"));
+    EXPECT_FALSE(QFile::exists(t.path("vro2.ini")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Open_Passkey_Screen(*t, &setupMenu);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* s = qobject_cast<frmPASSKEY*>(w); s && s->isVisible()) screen = s;
+    ASSERT_TRUE(screen);
+  }
+}
+
 // A passkey that cannot be written (here a folder stands in place of vro2.ini) is not reported
 // as changed: it held only until the next start, while the operator believed it kept.
 TEST_F(PasskeyScreen, AcceptThatCannotSaveKeepsTheOldPasskey) {
