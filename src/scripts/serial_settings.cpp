@@ -42,6 +42,8 @@ frmSERIAL::frmSERIAL(Station& st, QWidget* parent) : QDialog(parent), st_(st) {
   SSCommand1->setObjectName("SSCommand1");
   sscmdUPDATE = new QPushButton("UPDATE", this);
   sscmdUPDATE->setObjectName("sscmdUPDATE");
+  // Pressed on the screen only: the window handed an Enter typed after a value to CANCEL.
+  for (QPushButton* b : {SSCommand1, sscmdUPDATE}) b->setAutoDefault(false);
 
   auto* form = new QFormLayout;
   form->addRow("PORT", cboCOMPORT);

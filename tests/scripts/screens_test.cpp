@@ -114,3 +114,20 @@ TEST(SerialSettings, UpdateWritesTheFileTheNetworkReads) {
   EXPECT_FALSE(screen.sscmdUPDATE_Click());
   EXPECT_EQ(t.read("ini/SERIAL.ini"), "2,NONE,19200,NONE,8,1,\r\n");
 }
+
+// Enter typed after a value presses no button: the window handed it to CANCEL, its first
+// button, and closed with the typed settings gone unsaved.
+TEST(SerialSettings, AnEnterAfterATypedValueKeepsTheScreenOpen) {
+  TestStation t;
+  t.write("ini/SERIAL.ini", "1,NONE,9600,NONE,8,1,\r\n");
+  frmSERIAL screen(*t);
+  screen.show();
+  QApplication::processEvents();
+  screen.cboCOMPORT->setFocus();
+  screen.cboCOMPORT->setEditText("2");
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+  QApplication::sendEvent(screen.cboCOMPORT->lineEdit(), &enter);
+  QApplication::processEvents();
+  EXPECT_TRUE(screen.isVisible());
+  EXPECT_EQ(screen.cboCOMPORT->currentText(), "2");
+}
