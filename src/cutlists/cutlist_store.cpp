@@ -57,7 +57,7 @@ QList<ColumnDef> listColumns(Station& st, Creator creator, const QString& name, 
                     creator == Creator::Cutlist ? 255 : 100, QStringLiteral("0")});
   if (notlist) {
     cols.push_back({QStringLiteral("LoadDate"), ColumnType::DateTime, 0,
-                    toDbDateTime(QDateTime(st.clock().now().date(), QTime(0, 0)))});
+                    toDbDateTime(st.clock().now().date(), QTime(0, 0))});
   } else if (creator == Creator::Cutlist) {
     cols.push_back({QStringLiteral("Sort_Order"), ColumnType::Long, 0, 0});
   }

@@ -261,7 +261,7 @@ void STOCK_LENGTH_OPTIMIZE(Station& st, float firstLength, float lastLength) {
          PlainForm(bestLength) + " / " + QString::number(bestPatterns),
          PlainForm(pairLength) + " / " + QString::number(pairSticks) + " , " +
              PlainForm(firstOfPair) + " / " + QString::number(firstSticks),
-         " ", Format(bestYield * 100, "#0.0##") + "%", toDbDateTime(QDateTime(now.date(), {})),
+         " ", Format(bestYield * 100, "#0.0##") + "%", toDbDateTime(now.date(), QTime(0, 0)),
          percent(pairYield) + "% ", st.cutlists.CUR_BATCH});
     if (!added) Write_Error_Log(st, kStudyTable + ": " + db.lastError().description);
   }

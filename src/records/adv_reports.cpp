@@ -34,8 +34,8 @@ bool Is_Product_Table(const QString& name) {
 QString Record_Filter(const ReportFilter& f, QVariantList& values) {
   QString where =
       QStringLiteral(" WHERE %1 LIKE ? ESCAPE '\\' AND xDATE BETWEEN ? AND ?").arg(kNameMatch);
-  values << Name_Pattern(f.part) << toDbDateTime(QDateTime(f.start, QTime(0, 0)))
-         << toDbDateTime(QDateTime(f.end, QTime(23, 59, 59)));
+  values << Name_Pattern(f.part) << toDbDateTime(f.start, QTime(0, 0))
+         << toDbDateTime(f.end, QTime(23, 59, 59));
   if (f.employee != QStringLiteral("*")) {
     where += QStringLiteral(" AND USER_NAME LIKE ? ESCAPE '\\'");
     values << Like_Pattern(f.employee);
@@ -186,8 +186,7 @@ ReportPtr Cutting_List_Report(Station& st, const QString& table, const QDate& st
   r->at("txtStartDate").value = start;
   r->at("txtEndDate").value = end;
   r->recordSource = "SELECT * FROM " + quoteIdentifier(table) + " WHERE xDate >= ? AND xDate <= ?";
-  r->values = {toDbDateTime(QDateTime(start, QTime(0, 0))),
-               toDbDateTime(QDateTime(end, QTime(23, 59, 59)))};
+  r->values = {toDbDateTime(start, QTime(0, 0)), toDbDateTime(end, QTime(23, 59, 59))};
   return With_Records(st, std::move(r));
 }
 

@@ -131,8 +131,8 @@ void Archive_Report_Rows(Station& st, const QString& Dbase, qint16 NumDays,
   }
   const QDate today = st.clock().now().date();
   // On or before the cut-off day at midnight, and never a row of today or later.
-  const QVariantList range{toDbDateTime(QDateTime(today.addDays(-NumDays), QTime(0, 0))),
-                           toDbDateTime(QDateTime(today, QTime(0, 0)))};
+  const QVariantList range{toDbDateTime(today.addDays(-NumDays), QTime(0, 0)),
+                           toDbDateTime(today, QTime(0, 0))};
   const QString name = "ARCHIVE" + today.toString(QStringLiteral("MMyy"));
   if (!st.files.exists("ARCHIVE\\" + name + ".mdb") && CREATE_ARCHIVE_DATABASE(st, name).isEmpty())
     return;

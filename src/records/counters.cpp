@@ -51,7 +51,7 @@ BookingResult Update_Row(Station& st, Database& db, const QString& schema, const
   q.reset();
 
   QStringList sets{QStringLiteral("\"DATE\" = ?")};
-  QVariantList values{toDbDateTime(QDateTime(st.clock().now().date(), QTime(0, 0)))};
+  QVariantList values{toDbDateTime(st.clock().now().date(), QTime(0, 0))};
   if (const QString column = Column_Of(u.Report_Index); !column.isEmpty()) {
     sets << quoteIdentifier(column) + " = coalesce(" + quoteIdentifier(column) + ", 0) + ?";
     values << double(u.Report_DATA);

@@ -36,8 +36,8 @@ void Write(Station& st, Database& db, const QString& sql, const QVariantList& va
 std::optional<qint64> Today_Row(Database& db, const QString& table, const QDate& today,
                                 const QString& shift = {}) {
   QString sql = "SELECT rowid FROM " + quoteIdentifier(table) + " WHERE xDATE >= ? AND xDATE < ?";
-  QVariantList values{toDbDateTime(QDateTime(today, QTime(0, 0))),
-                      toDbDateTime(QDateTime(today.addDays(1), QTime(0, 0)))};
+  QVariantList values{toDbDateTime(today, QTime(0, 0)),
+                      toDbDateTime(today.addDays(1), QTime(0, 0))};
   if (!shift.isEmpty()) {
     sql += " AND xSHIFT = ?";
     values << shift;

@@ -54,7 +54,7 @@ bool Reset_Counter_Row(Station& st, const QString& table) {
           " SET \"DATE\" = ?, PIECES = 0, CUTS = 0, PATTERNS = 0, FLIPS = 0, NO_STICKS = 0, "
           "YIELD = 0 WHERE rowid = (SELECT min(rowid) FROM " +
           t + ")",
-      {toDbDateTime(QDateTime(st.clock().now().date(), QTime(0, 0)))});
+      {toDbDateTime(st.clock().now().date(), QTime(0, 0))});
   if (!ok) Write_Error_Log(st, "RESET " + table + " - " + db.lastError().description);
   return ok && db.rowsAffected() > 0;
 }

@@ -69,8 +69,7 @@ bool Build_Summary(Station& st, const SummaryFilter& f, bool individual, bool fr
                           " AND xDATE BETWEEN ? AND ?")
                           .arg(kNameMatch);
   QVariantList values{Like_Pattern(f.job), Name_Pattern(f.name), Like_Pattern(f.finish),
-                      toDbDateTime(QDateTime(f.start, QTime(0, 0))),
-                      toDbDateTime(QDateTime(f.end, QTime(23, 59, 59)))};
+                      toDbDateTime(f.start, QTime(0, 0)), toDbDateTime(f.end, QTime(23, 59, 59))};
   if (individual) {
     sqlFilter +=
         QStringLiteral(" AND USER_NAME LIKE ? ESCAPE '\\' AND Machine_No LIKE ? ESCAPE '\\'");
@@ -131,9 +130,9 @@ bool Build_Summary(Station& st, const SummaryFilter& f, bool individual, bool fr
           {g.name, g.finish, yield, QString::number(g.loads), QString::number(g.drops),
            QString::number(g.loads - g.drops), individual ? g.total : double(float(g.total)),
            double(float(g.dropLength)), double(float(g.stockLength)), toDbDateTime(now),
-           now.time().toString(QStringLiteral("h:mm:ss AP")),
-           toDbDateTime(QDateTime(f.start, QTime(0, 0))), individual ? g.userId : QVariant(),
-           individual ? g.userName : QVariant(), individual ? st.shell.STATION_NAME : g.machine});
+           now.time().toString(QStringLiteral("h:mm:ss AP")), toDbDateTime(f.start, QTime(0, 0)),
+           individual ? g.userId : QVariant(), individual ? g.userName : QVariant(),
+           individual ? st.shell.STATION_NAME : g.machine});
       if (!ok) return failed(QStringLiteral("add ") + g.name);
     }
   }

@@ -18,8 +18,8 @@ bool OpenOptions(Station& st, Database& db) {
 }
 
 void Purge(Station& st, Database& db, const QString& table, int retentionDays) {
-  const QDateTime cutOff(st.clock().now().date().addDays(-retentionDays), QTime(0, 0));
-  db.exec("DELETE FROM " + quoteIdentifier(table) + " WHERE xDATE < ?", {toDbDateTime(cutOff)});
+  const QString cutOff = toDbDateTime(st.clock().now().date().addDays(-retentionDays), QTime(0, 0));
+  db.exec("DELETE FROM " + quoteIdentifier(table) + " WHERE xDATE < ?", {cutOff});
 }
 
 }  // namespace

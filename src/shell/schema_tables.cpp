@@ -30,7 +30,7 @@ TableDef CounterTable(const QString& name, const QDate& today) {
   QList<ColumnDef> columns{typedColumn("DATE", ColumnType::DateTime)};
   for (const char* c : {"PIECES", "CUTS", "PATTERNS", "FLIPS", "NO_STICKS", "YIELD"})
     columns.append(typedColumn(c, ColumnType::Double, 0));
-  return {name, columns, {{toDbDateTime(QDateTime(today, QTime(0, 0))), 0, 0, 0, 0, 0, 0}}};
+  return {name, columns, {{toDbDateTime(today, QTime(0, 0)), 0, 0, 0, 0, 0, 0}}};
 }
 
 TableDef PatternListTable() {
@@ -87,7 +87,7 @@ QList<ColumnDef> ReportTableColumns(const QDate& today) {
           textColumn("REMARKS", 250, "_"),
           typedColumn("PATTERN_LENGTH", ColumnType::Single, 0),
           typedColumn("BATCH", ColumnType::Integer, 0),
-          typedColumn("xDATE", ColumnType::DateTime, toDbDateTime(QDateTime(today, QTime(0, 0)))),
+          typedColumn("xDATE", ColumnType::DateTime, toDbDateTime(today, QTime(0, 0))),
           typedColumn("xTIME", ColumnType::DateTime),
           textColumn("USER_ID", 25),
           textColumn("USER_NAME", 50),

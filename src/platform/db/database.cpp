@@ -162,8 +162,14 @@ QString toDbDateTime(const QDateTime& value) {
   return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+QString toDbDateTime(const QDate& day, const QTime& time) {
+  if (!day.isValid() || !time.isValid()) return {};
+  return day.toString(QStringLiteral("yyyy-MM-dd")) + u' ' +
+         time.toString(QStringLiteral("HH:mm:ss"));
+}
+
 QString toDbTime(const QTime& value) {
-  return toDbDateTime(QDateTime(QDate(1899, 12, 30), value));
+  return toDbDateTime(QDate(1899, 12, 30), value);
 }
 
 QDateTime fromDbDateTime(const QVariant& value) {

@@ -64,6 +64,10 @@ QString likePrefix(const QString& prefix);
 
 // The stored forms of dates and Yes/No values.
 QString toDbDateTime(const QDateTime& value);  // "yyyy-MM-dd HH:mm:ss"
+// A day and a time of that day in the same form, taken as written. A day's start made into a
+// local date and time first is no time at all on the day the clocks go forward at midnight
+// (Chile, Paraguay, Cuba, Lebanon, Egypt, the Azores), and would be stored as no value.
+QString toDbDateTime(const QDate& day, const QTime& time);
 // A time of day alone, kept as the engine kept one: on the day zero, 1899-12-30.
 QString toDbTime(const QTime& value);
 QDateTime fromDbDateTime(const QVariant& value);
