@@ -269,6 +269,15 @@ MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection) {
                                QStringLiteral(" CANNOT BE READ.\n") + file.errorString());
       return out;
     }
+    if (file.size() > kMaxOrderFileBytes) {
+      MsgBox(st.dialogs(), QStringLiteral("THE ORDER FILE ") + path +
+                               QStringLiteral(" WAS NOT IMPORTED.\nIT HOLDS %1 MB, MORE THAN AN "
+                                              "ORDER FILE CAN (%2 MB).\nNO LIST WAS CHANGED AND "
+                                              "NO FILE WAS DELETED.")
+                                   .arg(file.size() >> 20)
+                                   .arg(kMaxOrderFileBytes >> 20));
+      return out;
+    }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
       MsgBox(st.dialogs(), QStringLiteral("THE ORDER FILE ") + path +

@@ -113,6 +113,13 @@ std::optional<MergeTest> testMergeFile(Station& st, const MergeFormatForm& form,
                                        const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  if (file.size() > kMaxOrderFileBytes) {
+    MergeTest test;
+    test.error = QStringLiteral("THE FILE HOLDS %1 MB, MORE THAN AN ORDER FILE CAN (%2 MB).")
+                     .arg(file.size() >> 20)
+                     .arg(kMaxOrderFileBytes >> 20);
+    return test;
+  }
   const QByteArray bytes = file.readAll();
   // Read as the import reads it: a byte-order mark and the DOS end-of-file mark are no data.
   QStringList lines = orderFileLines(bytes);

@@ -94,6 +94,10 @@ inline constexpr size_t kMaxOrderRows = 200000;
 // More pieces than one import may give: the plans of a list are made while the operator
 // waits, and a quantity that lies would keep the screen busy for hours.
 inline constexpr qint64 kMaxOrderPieces = 100000;
+// More bytes than an order file holds (a thousand for each piece of one import): a file chosen
+// by mistake (a backup, a disk image) is refused before it is read, which would keep the screen
+// busy for minutes and could take all the memory.
+inline constexpr qint64 kMaxOrderFileBytes = qint64(100) << 20;
 
 // The merge delimiter as a character: a setting above 200 names a character code.
 QString mergeDelimiterText(const QString& setting);

@@ -16,6 +16,7 @@
 #include "cutlists/frm_cutlist.h"
 #include "cutlists/frm_filelist.h"
 #include "cutlists/merge_files.h"
+#include "cutlists/merge_format.h"
 #include "merge_fixtures.h"
 #include "platform/db/database.h"
 #include "services/screen_names.h"
@@ -491,6 +492,30 @@ TEST(MergeFiles, AFileThatFailsWhileItIsReadStopsTheImport) {
   EXPECT_TRUE(t.dialogs->allAnswered());
   EXPECT_TRUE(readCutlistRows(*t, "aMULT").empty());
   EXPECT_TRUE(QFile::exists(t.path("orders/a.csv")));
+}
+
+// A file larger than any order file (a disk image chosen under the mask *.*) is refused before
+// it is read: the screen is not kept busy for minutes nor the memory filled, and nothing changes.
+TEST(MergeFiles, AFileLargerThanAnyOrderFileIsNotRead) {
+  TestStation t;
+  delimitedSettings(*t);
+  t->shell.params.DELETE_AFTER_MERGE = 1;
+  MergeSelection sel = writtenOrder(t, "a.csv", "SASH,WHITE,35,2,A,1,B,R\n");
+  t.write("orders/disk.img", "SASH,WHITE,35,2,A,1,B,R\n");
+  QFile image(t.path("orders/disk.img"));
+  ASSERT_TRUE(image.resize(kMaxOrderFileBytes + 1));  // sparse: nothing is written
+  sel.listed << "disk.img";
+  sel.selected << 1;
+  t.dialogs->expect("disk.img WAS NOT IMPORTED.\nIT HOLDS 100 MB, MORE THAN AN ORDER FILE CAN",
+                    msgbox::Ok);
+  EXPECT_TRUE(MERGE_FILES(*t, sel).listName.isEmpty());
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_TRUE(readCutlistRows(*t, "aMULT").empty());
+  EXPECT_TRUE(QFile::exists(t.path("orders/a.csv")));
+
+  const auto test = testMergeFile(*t, loadMergeFormat(t->shell.params), t.path("orders/disk.img"));
+  ASSERT_TRUE(test);
+  EXPECT_TRUE(test->error.contains("MORE THAN AN ORDER FILE CAN")) << test->error.toStdString();
 }
 
 // An order file that its writer adds to while it is imported is not deleted afterwards: what
