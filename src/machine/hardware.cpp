@@ -119,10 +119,16 @@ void Start_Hardware(Station& st) {
     }
   }
 
-  if (st.shell.DEMO == 0) {
-    for (size_t b = 0; b < 4; ++b)
-      DlPortWritePortUchar(Ports(st), quint32(m.ISA_BASE_PORT[b] + 3), 0x99);
-  }
+  m.ioChipsReady = false;
+  if (st.shell.DEMO == 0) Ready_Io_Chips(st);
+}
+
+void Ready_Io_Chips(Station& st) {
+  MachineState& m = st.machine;
+  if (m.ioChipsReady) return;
+  for (size_t b = 0; b < 4; ++b)
+    DlPortWritePortUchar(Ports(st), quint32(m.ISA_BASE_PORT[b] + 3), 0x99);
+  m.ioChipsReady = true;
 }
 
 bool Demo(const Station& st) {

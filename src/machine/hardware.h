@@ -19,9 +19,16 @@ inline const QString kMachineDescription = QStringLiteral("machine.sim");
 // - real ports only when the station settings ask for real hardware ("hardware/real")
 //   and the controller is the ISA board, granted for the four board windows only;
 //   otherwise the simulated machine, described by machine.sim;
-// - outside demonstration mode every board's I/O chip gets its control word;
+// - outside demonstration mode every board's I/O chip gets its control word (see
+//   Ready_Io_Chips);
 // - the ISA byte images are made from the parameter values.
 void Start_Hardware(Station& st);
+
+// Gives every board's I/O chip its control word (ports A and C in, port B out) unless it
+// has had it since the hardware was chosen. Outside demonstration mode the start does it;
+// a station started in demonstration mode and switched to normal mode later gets it before
+// its first relay or output read, or port B would stay an input and no relay would switch.
+void Ready_Io_Chips(Station& st);
 
 // Demonstration mode: every hardware routine returns at once.
 bool Demo(const Station& st);

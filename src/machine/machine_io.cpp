@@ -36,6 +36,7 @@ void RawRelay(Station& st, int board, int relay, bool set) {
     return;
   }
   if (relay > 8) return;
+  Ready_Io_Chips(st);
   const quint32 port = quint32(st.machine.ISA_OUT_PORT[Board(board)]);
   quint8 byte = DlPortReadPortUchar(Ports(st), port);
   st.machine.motion.OUTPUT_BITS = byte;
@@ -165,6 +166,7 @@ void Read_Outputs(Station& st) {
     for (int bit = 8; bit <= 15; ++bit)
       if (Network(st).IoInBitVal(address, bit)) m.OUTPUT_BITS |= 1 << (bit - 8);
   } else {
+    Ready_Io_Chips(st);
     m.OUTPUT_BITS = DlPortReadPortUchar(Ports(st), quint32(st.machine.ISA_OUT_PORT[board]));
   }
   const IoMap& map = st.machine.IO_MAP;

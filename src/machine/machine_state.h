@@ -24,6 +24,8 @@ struct MachineState {
   // The simulated machine behind the chosen backend, when it is one (tests and the
   // demonstration reach it to inject faults); null on real hardware.
   SimMachine* simulation = nullptr;
+  // Every board's I/O chip has had its control word since the hardware was chosen.
+  bool ioChipsReady = false;
 
   // Per axis (index = axis = rail = board).
   std::array<qint16, 4> AXIS_HALT{};   // stop flag: 1 after a failure or a STOP

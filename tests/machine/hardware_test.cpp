@@ -2,6 +2,7 @@
 
 #include "machine/isa_board.h"
 #include "machine/machine_fixture.h"
+#include "machine/machine_io.h"
 
 namespace {
 struct Hardware : ::testing::Test, MachineFixture {};
@@ -52,10 +53,33 @@ TEST_F(Hardware, ByteImagesAreMadeAtStart) {
   EXPECT_EQ(st.shell.params.ISA_HOME_STRENGTH_LO[1], 70000 & 255);
 }
 
-TEST_F(Hardware, DemoStartSendsNoControlWords) {
+// A station started in demonstration mode leaves the I/O chips alone; switched to normal
+// mode afterwards (the DEMO key, the options screen), its relays still switch: each chip gets
+// its control word before its first output, so that the outputs are outputs.
+TEST_F(Hardware, DemoStartSendsNoControlWordsUntilTheRelaysAreUsed) {
   st.shell.DEMO = -1;
-  startIsa();
+  startIsa(2);
   for (int b = 0; b < 4; ++b) EXPECT_EQ(boards().ppiControl(b), 0x9B);
+
+  st.shell.DEMO = 0;
+  st.machine.IO_MAP.OUTPUT_COUNT = 8;
+  for (auto& line : st.machine.IO_MAP.OUTPUT_LEVEL) line.fill(1);
+  qint16 clamp = 0, saw = 1;
+  Activate_Output(st, 0, clamp, 1);
+  Activate_Output(st, 1, saw, 1);
+  SimMachine& m = boards().machine();
+  EXPECT_TRUE(m.output(0, 0)) << "board 0, relay 1";
+  EXPECT_TRUE(m.output(1, 1)) << "board 1, relay 2";
+  st.machine.CURRENT_AXIS = 1;
+  Read_Outputs(st);
+  EXPECT_EQ(st.machine.motion.OUTPUT_STATE[1], -1);
+  EXPECT_EQ(st.machine.motion.OUTPUT_STATE[0], 0);
+
+  // Once set, a chip keeps its outputs: a later relay does not reset the others.
+  qint16 blowOff = 2;
+  Activate_Output(st, 0, blowOff, 1);
+  EXPECT_TRUE(m.output(0, 0));
+  EXPECT_TRUE(m.output(0, 2));
 }
 
 TEST_F(Hardware, OtherControllerTypesTouchNothing) {
