@@ -216,10 +216,7 @@ void stepPiece(Station& st, int rail, PieceStep step) {
 
   if (step == PieceStep::Next && !w.LST_OPT.isEmpty()) {
     run.txtLastBin = w.lst_Tag_ID.selected();
-    if (run.UNLOAD_LIST_ACTIVE) {
-      run.lstBIN.add(run.txtLastBin);
-      if (run.lstBIN.count() == 1) run.lstBIN.select(0);
-    }
+    Add_Unload_Bin(st, run.txtLastBin);
   }
   const bool byOperator = step == PieceStep::Previous || run.RUN_ADVANCING == 0;
   if (byOperator) ++w.operatorPieceSteps;
@@ -248,6 +245,13 @@ void stepPiece(Station& st, int rail, PieceStep step) {
 }
 
 }  // namespace
+
+void Add_Unload_Bin(Station& st, const QString& bin) {
+  RunState& run = st.run;
+  if (!run.UNLOAD_LIST_ACTIVE) return;
+  run.lstBIN.add(bin);
+  if (run.lstBIN.count() == 1) run.lstBIN.select(0);
+}
 
 QString Rail_Rack_Lengths(Station& st, int rail) {
   int r = rail;

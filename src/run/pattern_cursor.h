@@ -40,5 +40,10 @@ void Previous_Piece(Station& st, int rail);
 // piece steps leave them (a run that goes on with its own piece).
 void Select_Piece(Station& st, int rail, int index);
 
+// A finished piece's bin goes onto the unloading window's list, while that window is shown;
+// the first bin is selected. The next-piece step adds the bin of the piece it leaves; the
+// automatic run adds the last piece of a pattern, which it leaves by the next pattern.
+void Add_Unload_Bin(Station& st, const QString& bin);
+
 // The rack lengths of the rail's part and finish ("144,192,"), each length followed by ",".
 QString Rail_Rack_Lengths(Station& st, int rail);

@@ -23,6 +23,8 @@ namespace {
 void book(RunTick& tick, const CutBooking& cut) {
   tick.onFailure(OnFailure::GoOn);
   tick.check(Book_Cut(tick.st, cut).written(), QStringLiteral("booking of a cut"));
+  // The pattern's last piece is left by the next pattern, not by the next-piece step.
+  if (cut.patternEnd) Add_Unload_Bin(tick.st, cut.bin);
 }
 
 // A filed drop's yield replaces the one shown; without a stock to divide by it stays.

@@ -300,6 +300,32 @@ TEST_F(AutoRun, DualMachineCutsBothRailsWithOneStroke) {
   EXPECT_EQ(labelCount(), 8) << "a tag for every piece of both rails";
 }
 
+// The unloading window lists the bin of every piece cut, in cutting order: the last piece of a
+// pattern too, which the run leaves by the next pattern rather than by the next-piece step
+// (without it the unloader's list fell one bin behind with every pattern).
+TEST_F(AutoRun, TheUnloadingListGetsTheBinOfEveryPieceCut) {
+  {
+    AutoRunRig one;
+    one.setUpRun(1, 0, 1);
+    writeRunPlan(one, "FINAL_LIST0");
+    one.dropRack(0, 4);
+    showPlan(one.st, 0, {"144", "144"});
+    one.st.run.UNLOAD_LIST_ACTIVE = true;
+    one.startRun(1);
+    one.t.dialogs->always("LIST COMPLETED", msgbox::Ok);
+    ASSERT_GT(one.runToEnd(1), 0);
+    EXPECT_EQ(one.st.run.lstBIN.items, (QStringList{"B1", "B2", "B3", "B4"}));
+    EXPECT_EQ(one.st.run.lstBIN.index, 0);
+  }
+  setUpDualRun();
+  st.run.UNLOAD_LIST_ACTIVE = true;
+  startRun(2);
+  ASSERT_GT(runToEnd(2), 0);
+  QStringList bins = st.run.lstBIN.items;
+  bins.sort();
+  EXPECT_EQ(bins, (QStringList{"B1", "B2", "B3", "B4", "C1", "C2", "C3", "C4"}));
+}
+
 // With the tags printed at the saw, rail 1's stroke cuts rail 2's piece too, and that piece's
 // tag comes with the stroke: rail 2 skips its tag at its piece step and never reaches its
 // own cut step for that piece (its pieces went untagged).

@@ -149,6 +149,7 @@ const QStringList kScripts{"CONTINUE.SCR", "move0.scr", "FAB1.scr",  "FAB2.scr",
 TEST_F(FabSequenceRun, OneStartWorksOneStockInPlanOrder) {
   // Pattern 1: 40 in. with a hole 5 in. from its leading end, then 30 in.; pattern 2 follows.
   setUp({{1, 40, 1, "B1", R"(A\5\)"}, {1, 30, 1, "B2"}, {2, 50}}, {"144", "144"});
+  st.run.UNLOAD_LIST_ACTIVE = true;
   RunEngine engine(st);
   sscmdStartEngine_Click(st);
   ASSERT_TRUE(st.run.tmrProcessEngineOPT);
@@ -169,6 +170,7 @@ TEST_F(FabSequenceRun, OneStartWorksOneStockInPlanOrder) {
   EXPECT_EQ(records(), QStringList({"1:144", "0:40", "0:30"}));
   EXPECT_EQ(pieceLabels(), 2) << "one tag per piece, none after the last cut";
   EXPECT_TRUE(rack().startsWith("P1 1 ")) << rack().toStdString();
+  EXPECT_EQ(st.run.lstBIN.items, QStringList({"B1", "B2"})) << "the unloader gets both bins";
 
   // One stock per START: the timer is off, the rail off line, the next pattern shown.
   EXPECT_FALSE(st.run.tmrProcessEngineOPT);
