@@ -213,11 +213,11 @@ void QUENTHOLME_TRANSFER_BATCH(Station& st, qint16 transferFlag) {
     if (!remote.open(remotePath(st)) || !remote.tableExists(list)) {
       remote.close();
       remoteList = CREATE_NET_CUTLIST_TABLE(st, remoteList);
+      // The list made there is the other station's: this station's list in work stays.
       if (remoteList.isEmpty()) {
         MsgBox(st.dialogs(), QStringLiteral("Unable to Move Batch."));
         return;
       }
-      st.cutlists.CURRENT_LIST = remoteList;
     }
   }
   if (moveBatch(st, db, list, remoteList, batch))

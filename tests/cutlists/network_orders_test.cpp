@@ -86,12 +86,13 @@ TEST_F(BatchTransfer, MovesTheBatchOfTheFirstListHoldingItAndMarksItCutHere) {
 
 TEST_F(BatchTransfer, ABatchAllStartedHereArrivesWithNothingCut) {
   makeList(st, "AAA", {row("S1", "9", 3, 3), row("S2", "9", 2, 1)});
+  st.cutlists.CURRENT_LIST = "JOB";
   answer("9", "LINE2");
   t.dialogs->expect("Batch Transferred.", msgbox::Ok);
   QUENTHOLME_TRANSFER_BATCH(st, 0);
   EXPECT_EQ(remote("AAA"), (QStringList{"S1 9 0/3", "S2 9 0/2"})) << "made there when missing";
   EXPECT_EQ(local("AAA"), (QStringList{"S1 9 3/3", "S2 9 2/2"}));
-  EXPECT_EQ(st.cutlists.CURRENT_LIST, "AAA");
+  EXPECT_EQ(st.cutlists.CURRENT_LIST, "JOB") << "the list in work here stays";
 }
 
 TEST_F(BatchTransfer, CompletingMarksTheBatchCutWithoutAStation) {
