@@ -180,6 +180,7 @@ void LIST_SELECT::Form_Activate() {
   setWindowTitle(fill.caption.isEmpty() ? QStringLiteral("SELECT PART") : fill.caption);
   sspnlCAPTION_->setText("  " + windowTitle());
   const int rail = st_.shell.machineRecord.DUAL == 0 ? 0 : st_.optimizer.MATERIAL_AXIS;
+  rail_ = qBound(0, rail, 1);
   chkRAIL1_->setChecked(rail == 0);
   chkRail2_->setChecked(rail == 1);
   showEntries();
@@ -221,6 +222,7 @@ void LIST_SELECT::SELECT_PART_Click() {
   Station& st = st_;
   bool again = true;
   while (again) {
+    forItsRail();
     if (!SELECT_PART(st, choices())) return;
     // The production screen comes to the front with the rail's part.
     ClearFormOnTopHWND(st, this);
@@ -229,9 +231,17 @@ void LIST_SELECT::SELECT_PART_Click() {
     // Opened from here, the production screen leaves its list menu as the list menu's
     // Cancel does (on build 100 that goes on to the main menu).
     Open_Screen(st, screen::kProduction, this);
+    forItsRail();
     again = Optimize_Selected_Part(st);
     showEntries();
   }
+}
+
+// On a two-rail machine the other rail runs on while the selection waits for the operator,
+// and its steps move MATERIAL_AXIS to it: the part goes to the rail the selection was opened
+// for, not into the plan of the rail still cutting.
+void LIST_SELECT::forItsRail() {
+  if (st_.shell.machineRecord.DUAL != 0) st_.optimizer.MATERIAL_AXIS = qint16(rail_);
 }
 
 void LIST_SELECT::CANCEL_Click() {
@@ -257,6 +267,7 @@ void LIST_SELECT::SELECT_ORDER_Click() {
   ClearFormOnTopHWND(st_, this);
   st_.shell.params.CANNIBALIZE = -1;
   Show_Keypad(st_, {KP_ORDER_NUMBER, QStringLiteral("ENTER ORDER NUMBER")});
+  forItsRail();
   Select_Order(st_, txtORDER_->text(), UseDrops_->isChecked());
 }
 

@@ -46,6 +46,7 @@ class LIST_SELECT : public QWidget {
   void showEntries();
   void select(int index);
   void keyTyped(QKeyEvent* event);
+  void forItsRail();
 
   Station& st_;
   QLabel* sspnlCAPTION_ = nullptr;
@@ -66,6 +67,7 @@ class LIST_SELECT : public QWidget {
   QLineEdit* txtORDER_ = nullptr;
   DrawingViewer* DXF1_ = nullptr;
   bool filling_ = false;  // the lists set from the selection, not by the operator
+  int rail_ = 0;          // the rail the selection was opened for
 };
 
 // Shows the part selection (loading it the first time) with the entries of the last GO.

@@ -152,7 +152,8 @@ bool CutToTheEndOnTwoRails(ProgramStart& p, const QString& list) {
       if (st.run.RAIL_ONLINE[size_t(r)] == 0 && st.run.RAIL_STEP[size_t(r)] == STEP_CHECK_LOAD)
         sscmdDriveReady_Click(st, r);
     if (QWidget* next = OpenWindow("LIST_SELECT")) {
-      const int rail = st.optimizer.MATERIAL_AXIS;
+      // The rail the selection was opened for: the other one may have stepped on meanwhile.
+      const int rail = next->findChild<QCheckBox*>("chkRAIL1")->isChecked() ? 0 : 1;
       SelectPart(next);
       // No part left for it.
       if (QWidget* left = OpenWindow("LIST_SELECT"))

@@ -290,7 +290,7 @@ struct TwoRailList : TwoRailRoad {
           sscmdDriveReady_Click(st, r);
       // A rail at the end of its part: the selection is open for it.
       if (QWidget* next = OpenWindow("LIST_SELECT")) {
-        const int rail = st.optimizer.MATERIAL_AXIS;
+        const int rail = next->findChild<QCheckBox*>("chkRAIL1")->isChecked() ? 0 : 1;
         click(next, "sscmdSELECT_PART");
         ++handedOver;
         ASSERT_GT(st.run.rail[size_t(rail)].LST_OPT.count(), 0);

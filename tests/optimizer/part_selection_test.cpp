@@ -300,6 +300,27 @@ TEST_F(Selection, TheScreenHandsOverTheSelectedEntry) {
   EXPECT_EQ(planPieces(), want);
 }
 
+// On a two-rail machine the other rail cuts on while the selection waits, and its steps move
+// MATERIAL_AXIS to it: SELECT PART still serves the rail the selection was opened for. (The
+// part went into the running rail's lists, its pattern wiped mid-cut.)
+TEST_F(Selection, OnTwoRailsThePartGoesToTheRailTheSelectionWasOpenedFor) {
+  standardList();
+  st.shell.machineRecord.DUAL = 1;
+  st.optimizer.MATERIAL_AXIS = 0;
+  LIST_SELECT& screen = Show_Part_Selection(st);
+  EXPECT_TRUE(screen.findChild<QCheckBox*>("chkRAIL1")->isChecked());
+  st.run.rail[1].LST_OPT.fill({"99"});
+  st.optimizer.MATERIAL_AXIS = 1;  // rail 2 steps to its next piece meanwhile
+  screen.list(0)->setCurrentRow(1);
+  emit screen.list(0)->itemClicked(screen.list(0)->item(1));
+  screen.findChild<QCheckBox*>("UseDrops")->setChecked(false);
+  screen.findChild<QPushButton*>("sscmdSELECT_PART")->click();
+  EXPECT_EQ(st.shell.params.CUR_PART_NAME[0], "P1");
+  EXPECT_EQ(st.run.rail[0].LST_OPT.items, QStringList({"50", "50", "40"})) << "its first pattern";
+  EXPECT_EQ(st.run.rail[1].LST_OPT.items, QStringList{"99"}) << "rail 2 cuts on undisturbed";
+  EXPECT_EQ(st.optimizer.MATERIAL_AXIS, 0);
+}
+
 // A finger slid from one entry onto another in PART, FINISH or QTY picks the entry it ends
 // on, in all four lists and for SELECT PART: the list showed that entry picked while the
 // others, and the hand-over, stayed on the first.
