@@ -434,7 +434,8 @@ std::vector<CUTLIST_RECORD> readCutlistRows(Station& st, const QString& table) {
 }
 
 std::vector<CUTLIST_RECORD> readCutlistRows(Database& db, const QString& table,
-                                            const QString& orderBy) {
+                                            const QString& orderBy, const QString& where,
+                                            const QVariantList& whereValues) {
   std::vector<CUTLIST_RECORD> out;
   // A column the list lacks is read as its default under its own name, so that an ORDER BY
   // naming it still sorts.
@@ -451,9 +452,12 @@ std::vector<CUTLIST_RECORD> readCutlistRows(Database& db, const QString& table,
       values << fieldValue(defaults, c.field);
     }
   }
-  auto q = db.select(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                         .arg(select.join(QStringLiteral(", ")), quoteIdentifier(table), orderBy),
-                     values);
+  const QString condition = where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where;
+  values += whereValues;
+  auto q = db.select(
+      QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+          .arg(select.join(QStringLiteral(", ")), quoteIdentifier(table), condition, orderBy),
+      values);
   if (!q) return out;
   while (q->next()) {
     CUTLIST_RECORD r;

@@ -71,6 +71,8 @@ void SWAP_MERGE_PART_NAMES(Station& st);
 bool appendCutlistRows(Database& db, const QString& table, const std::vector<CUTLIST_RECORD>& rows);
 // Every row of a list, in stored order.
 std::vector<CUTLIST_RECORD> readCutlistRows(Station& st, const QString& table);
-// Every row of a list table of an open database, in the order of an ORDER BY list.
+// Every row of a list table of an open database, in the order of an ORDER BY list; with
+// `where`, only the rows that condition (SQL with its own bound values) keeps.
 std::vector<CUTLIST_RECORD> readCutlistRows(Database& db, const QString& table,
-                                            const QString& orderBy);
+                                            const QString& orderBy, const QString& where = {},
+                                            const QVariantList& whereValues = {});

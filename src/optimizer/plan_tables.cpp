@@ -11,6 +11,7 @@
 #include "optimizer/optimize_run.h"
 #include "optimizer/store_optimization.h"
 #include "platform/db/database.h"
+#include "platform/db/station_db.h"
 #include "services/basic.h"
 #include "services/clock.h"
 #include "services/logs.h"
@@ -265,6 +266,17 @@ void loadPattern(Station& st, int rail) {
     l->select(0);
 }
 
+// The rows of one pattern of a plan table, in table order. Only that pattern's rows are
+// read: the pattern step reads its pattern, and reading the whole plan at every step made a
+// list of a thousand patterns cost a thousand whole-plan reads.
+std::vector<CUTLIST_RECORD> Read_Plan_Pattern(Station& st, const QString& table, int pattern) {
+  Database db;
+  if (!db.open(cutlistDatabasePath(st), stationPathMapper(st))) return {};
+  if (!db.hasColumn(table, QStringLiteral("PATTERN"))) return readCutlistRows(db, table, "rowid");
+  return readCutlistRows(db, table, QStringLiteral("rowid"), QStringLiteral("PATTERN = ?"),
+                         {pattern});
+}
+
 }  // namespace
 
 QString Plan_Table_Name(int rail) {
@@ -286,7 +298,7 @@ PatternRowSums Read_Pattern_Rows(Station& st, int rail, int pattern) {
   // The plan's lengths are in the display unit, the material's offset in inches.
   const double uf = p.unitFactor();
   PatternRowSums sums;
-  for (const CUTLIST_RECORD& r : readCutlistRows(st, Rail_Plan_Table(st, rail))) {
+  for (const CUTLIST_RECORD& r : Read_Plan_Pattern(st, Rail_Plan_Table(st, rail), pattern)) {
     if (r.PATTERN != pattern || (listPatterns && r.LENGTH == 0)) continue;
     sums.any = true;
     sums.P += double(r.LENGTH) + double(p.MAT_OFFSET[rail]) * uf;

@@ -322,8 +322,9 @@ TEST_F(PlanReading, WorkAndPlanTablesOfAnOlderLayoutKeepEveryValue) {
   }
 }
 
-// A plan's rows of pattern 1: a piece, a row of length 0 and a piece of another part; the
-// remarks carry a list's stock length in field 3. Only OPTIMIZE -1 is an optimized plan.
+// A plan's rows of pattern 1: a piece, a row of length 0 and a piece of another part, with a
+// row of pattern 2 among them; the remarks carry a list's stock length in field 3. Only
+// OPTIMIZE -1 is an optimized plan.
 TEST(PatternRows, OnlyMinusOneReadsTheOptimizersPlan) {
   PlanStation s;
   Station& st = s.st;
@@ -337,8 +338,8 @@ TEST(PatternRows, OnlyMinusOneReadsTheOptimizersPlan) {
   };
   CUTLIST_RECORD other = row("P9", 30, "x");
   other.PATTERN = 2;
-  s.makeList(Plan_Table_Name(0), {row("P1", 50, "a^b^120^"), row("P1", 0, "a^b^120^"),
-                                  row("P2", 40, "a^b^120^"), other});
+  s.makeList(Plan_Table_Name(0), {row("P1", 50, "a^b^120^"), other, row("P1", 0, "a^b^120^"),
+                                  row("P2", 40, "a^b^120^")});
   struct Case {
     qint16 optimize;
     bool listPatterns;
