@@ -188,6 +188,12 @@ bool Load_Cutlist::scanPending() {
 }
 
 void Load_Cutlist::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    // The wedge's Enter ends its scan. It presses no button here, so it is itself the press
+    // that a scan turns into nothing, and the operator's next tap acts.
+    scanPending();
+    return;
+  }
   keyBuffer_ += event->text();
   QDialog::keyPressEvent(event);
 }

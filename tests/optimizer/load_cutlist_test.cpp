@@ -162,6 +162,25 @@ TEST_F(ListChooser, DeleteAllAsksFirst) {
   EXPECT_TRUE(entries(*again).isEmpty());
 }
 
+// On build 25 a scan's Enter ends the scan: the button press it would be is the one that does
+// nothing, so the operator's next tap acts. The scan stayed in the window's buffer and the
+// next tap (here SELECT) did nothing.
+TEST_F(ListChooser, Build25AScanTypedOnAButtonCostsNoTap) {
+  st.shell.machineRecord.Mfg_Number = Build::Site25;
+  st.shell.params.NETWORK_PATH = "A:\\";
+  t.dialogs->always("", msgbox::Ok);  // the part selection's windows
+  std::unique_ptr<Load_Cutlist> w(open());
+  w->show();
+  QPushButton* select = button(*w, "cmdSelect");
+  for (const QChar c : QString("4711\r")) {
+    const int key = c == '\r' ? int(Qt::Key_Return) : int(c.unicode());
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(select, &e);
+  }
+  select->click();
+  EXPECT_EQ(st.cutlists.CURRENT_LIST.toStdString(), "JOB1") << "GO ran";
+}
+
 // CANCEL pressed twice in a row from the production screen: the second press, taken while
 // the first waits, closes the window; the first then ends without touching it.
 TEST_F(ListChooser, CancelPressedTwiceClosesTheWindowOnce) {
