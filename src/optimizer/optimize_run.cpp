@@ -206,9 +206,11 @@ qint16 OPTIMIZE_RUN(Station& st, float minDropLength, int mode) {
   }
   Delay(st.clock(), 0.3);
 
-  const int timeoutMs =
-      st.settings.value("optimizer/timeout_seconds", OptimizerState::kDefaultExternalTimeout)
-          .toInt() *
+  // Counted in 64 bits: the milliseconds of a time-out of some weeks pass the range of an
+  // int, and the wrapped count ended the run at its first look.
+  const qint64 timeoutMs =
+      qint64(st.settings.value("optimizer/timeout_seconds", OptimizerState::kDefaultExternalTimeout)
+                 .toInt()) *
       1000;
   const qint64 started = st.clock().elapsedMs();
   const int step = st.shell.machineRecord.Mfg_Number == Build::Site100 ? 3 : 1;

@@ -97,6 +97,15 @@ TEST(OptimizeRun, ExternalProgram) {
   }
 }
 
+TEST(OptimizeRun, ATimeOutOfWeeksWaitsForTheProgram) {
+  TestStation t;
+  t->settings.setValue("optimizer/timeout_seconds", 3000000);  // some five weeks
+  t.write("lenfit.stk", kStock);
+  installProgram(t, "sleep 1\n" + answer("1", "2\\\\100\\\\1\\\\2\\\\"));
+  EXPECT_EQ(OPTIMIZE_RUN(*t, 0, 0), -1);
+  EXPECT_TRUE(t.dialogs->allAnswered());
+}
+
 TEST(OptimizeRun, MatchesStockLengths) {
   struct Case {
     const char* name;
