@@ -232,6 +232,10 @@ void frmOPTMSG::Unload() {
   tmrHOME->stop();
   done(QDialog::Accepted);
   hide();
+  // The window itself goes when the event loop gets back to it, which a run that cuts a whole
+  // list inside one call (homing each stock under this window) reaches only at the list's end:
+  // its on-screen window and drawing surface go now, so closed windows hold next to nothing.
+  destroy();
   deleteLater();
 }
 

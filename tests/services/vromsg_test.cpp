@@ -213,6 +213,36 @@ TEST(MessageWindow, UpdatingProgressSitsLowAndIsNotTopmost) {
   OPTMSG_Unload(*t);
 }
 
+// A list run that goes on inside one call (the notcher line's run homes each stock under the
+// homing window) closes a window per pattern that is only deleted once the call returns: each
+// closed window gives back its on-screen window and drawing surface at once, so the run does
+// not hold a screen's worth of memory for every pattern it has cut.
+TEST(MessageWindow, AWindowClosedInsideALongCallGivesBackItsScreenAtOnce) {
+  TestStation t;
+  QPointer<frmOPTMSG> closed;
+  int patterns = 0;
+  QTimer::singleShot(0, [&] {
+    for (int pattern = 0; pattern < 3; ++pattern) {
+      frmOPTMSG& w = OPTMSG(*t);
+      w.SSPanel1->setText("HOMING MACHINE");
+      w.show();
+      QCoreApplication::processEvents();
+      ASSERT_NE(w.windowHandle(), nullptr);
+      closed = &w;
+      OPTMSG_Unload(*t);
+      QCoreApplication::processEvents();
+      ASSERT_TRUE(closed) << "deleted only after the call";
+      EXPECT_EQ(closed->windowHandle(), nullptr) << "pattern " << pattern;
+      EXPECT_FALSE(closed->isVisible());
+      ++patterns;
+    }
+  });
+  QCoreApplication::processEvents();
+  EXPECT_EQ(patterns, 3);
+  flushDeletes();
+  EXPECT_FALSE(closed);
+}
+
 TEST(MessageWindow, MessageCaptionUsesAGreenFrameOnTheGreyWindow) {
   TestStation t;
   frmOPTMSG& w = OPTMSG(*t);
