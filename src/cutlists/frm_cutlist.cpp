@@ -404,9 +404,14 @@ void frmCUTLIST::keyPressEvent(QKeyEvent* event) {
     zeroCutColumn();
     return;
   }
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-      ssfrmINPUT_->isVisible()) {
-    ssfrmINPUT_->hide();
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (ssfrmINPUT_->isVisible()) {
+      ssfrmINPUT_->hide();
+      return;
+    }
+    // The wedge's Enter ends its scan. It presses no button here, so it is itself the press
+    // that a scan turns into nothing, and the operator's next tap acts.
+    scanPending();
     return;
   }
   CUTLIST_KEY_BUFFER += event->text();

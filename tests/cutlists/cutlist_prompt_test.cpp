@@ -11,6 +11,7 @@
 
 #include "common/test_station.h"
 #include "cutlists/frm_cutlist.h"
+#include "shell/builds.h"
 
 // The in-screen prompt of the cut-list screen.
 class CutlistPrompt : public ::testing::Test {
@@ -79,4 +80,21 @@ TEST_F(CutlistPrompt, ClosingTheScreenEndsTheWait) {
   });
   EXPECT_EQ(screen->RBInputBox("ENTER THE ORDER"), "");
   EXPECT_TRUE(frame->isHidden());
+}
+
+// On build 25 a scan's Enter ends the scan as the press it turns into nothing (a window of
+// the touch screen hands Enter to no button), so the operator's next GO runs; the scan
+// waited in the screen's buffer and ate that GO.
+TEST_F(CutlistPrompt, Build25AScanEndedByEnterCostsNoTap) {
+  t->shell.machineRecord.Mfg_Number = Build::Site25;
+  QPushButton* go = button("NGO");
+  ASSERT_TRUE(go);
+  for (const QChar c : QString("4711\r")) {
+    const int key = c == '\r' ? int(Qt::Key_Return) : int(c.unicode());
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(go, &e);
+  }
+  t.dialogs->expect("PLEASE ENTER OR LOAD A LIST", msgbox::Ok);
+  go->click();
+  EXPECT_TRUE(t.dialogs->allAnswered()) << "GO ran";
 }
