@@ -289,10 +289,15 @@ void LIST_SELECT::UPDATE_DXF1() {
 
 void LIST_SELECT::keyTyped(QKeyEvent* event) {
   QString& buffer = st_.shell.BARCODE_BUFFER;
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     txtORDER_->setText(buffer);
-  else
+    // The scan ends here. The buffer is every screen's: left in it, the code was taken on
+    // build 25 by the next START, STOP or menu button of another screen, which did nothing
+    // else.
+    buffer.clear();
+  } else {
     buffer += event->text();
+  }
 }
 
 bool LIST_SELECT::eventFilter(QObject* watched, QEvent* event) {

@@ -2,9 +2,14 @@
 
 #include <vector>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
 #include "common/recording_front_screen.h"
 #include "manual/manual_cycles.h"
 #include "manual/manual_rig.h"
+#include "optimizer/list_select.h"
 #include "platform/db/database.h"
 #include "records/records_fixture.h"
 #include "services/basic.h"
@@ -190,6 +195,27 @@ TEST_F(ManualCycles, ABarCodeInTheBufferIsAllAButtonPressDoesOnBuild25) {
   EXPECT_EQ(st.shell.BARCODE_BUFFER, "") << "the bar-code box took the code";
   manpos::sscmdDriveReady_Click(st, 0);
   EXPECT_TRUE(st.manual.tmrProcessEngine) << "the next press acts";
+}
+
+// A scan on the part selection ends with its Enter there: its code goes into the order box
+// and waits for no button of another screen. It stayed in the shared buffer, so on build 25
+// the next STOP on the single-position screen only took it and stopped nothing.
+TEST_F(ManualCycles, AScanOnThePartSelectionLeavesNoStopToBeEaten) {
+  machine(2, 1, 0);
+  st.shell.machineRecord.Mfg_Number = Build::Site25;
+  LIST_SELECT& selection = Show_Part_Selection(st);
+  for (const QChar c : QString("4711\r")) {
+    const int key = c == '\r' ? int(Qt::Key_Return) : int(c.unicode());
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(&selection, &e);
+  }
+  EXPECT_EQ(selection.findChild<QLineEdit*>("txtORDER")->text().toStdString(), "4711");
+  delete &selection;
+  online(0, STEP_CUT);
+  st.machine.AXIS_HALT[0] = 0;
+  SSCommand7_Click(st);
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 1) << "STOP stopped";
+  EXPECT_EQ(st.run.RAIL_ONLINE[0], 0);
 }
 
 struct NotchRig : CycleRig {
