@@ -106,10 +106,12 @@ void NotAtRest(Station& st, qint16 a) {
 
 // A homing velocity of 0 sends the axis nowhere, and an axis that never moves looks to the
 // wait like one resting at its stop: such a homing has failed before it starts, and the
-// counter is left as it is.
+// counter is left as it is. The axis stops, as after every failed homing, so that a homing
+// script does not go on as if it had homed.
 bool HomeVelocitySet(Station& st, qint16 a) {
   if (st.shell.params.HOME_VELOCITY[size_t(a)] > 0) return true;
   st.machine.MACHINE_HOMED = 0;
+  st.machine.AXIS_HALT[size_t(a)] = 1;
   MsgBox(st.dialogs(), st.machine.AXIS_NAME[size_t(a)] + QStringLiteral(" HOME VELOCITY is 0."),
          msgbox::OkOnly, QStringLiteral(" Home Failed"));
   return false;

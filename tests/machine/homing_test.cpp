@@ -295,6 +295,7 @@ TEST(ZeroHomingVelocity, HomingFailsInsteadOfCountingAsDone) {
         Home_Axis(st, 1);
       EXPECT_TRUE(rig.t.dialogs->allAnswered());
       EXPECT_EQ(st.machine.MACHINE_HOMED, 0);
+      EXPECT_EQ(st.machine.AXIS_HALT[1], 1);
       EXPECT_EQ(sim.distanceFromHome(1), 40000);
     }
   }

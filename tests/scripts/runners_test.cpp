@@ -333,6 +333,20 @@ TEST_F(Runners, AHomingScriptThatEndsEarlyLetsLaterMovesShowTheirPosition) {
   }
 }
 
+// A notcher whose homing velocity is 0: the HOME step of its homing script homes nothing, so
+// HOME MACHINE leaves the machine unhomed and the rest of the script does not run.
+TEST_F(Runners, AHomingStepThatCannotHomeLeavesTheMachineUnhomed) {
+  st.shell.machineRecord.Fabricate = 1;
+  st.shell.params.HOME_VELOCITY[0] = 0;
+  script("HOME0.scr", {"HOME STOP", "TURN ON BOARD 1 CLAMP"});
+  st.machine.MACHINE_HOMED = -1;
+  t.dialogs->expect("HOME VELOCITY is 0.", msgbox::Ok);
+  Home_Machine(st);
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_EQ(st.machine.MACHINE_HOMED, 0);
+  EXPECT_FALSE(output(0));
+}
+
 // A notcher's homing script that does not run to its end has not homed the machine: HOME
 // MACHINE must leave it unhomed so that the next positioned move homes again, and a run
 // that homes through the script stops.
