@@ -298,6 +298,7 @@ PatternRowSums Read_Pattern_Rows(Station& st, int rail, int pattern) {
   // The plan's lengths are in the display unit, the material's offset in inches.
   const double uf = p.unitFactor();
   PatternRowSums sums;
+  w.planPattern = true;
   for (const CUTLIST_RECORD& r : Read_Plan_Pattern(st, Rail_Plan_Table(st, rail), pattern)) {
     if (r.PATTERN != pattern || (listPatterns && r.LENGTH == 0)) continue;
     sums.any = true;

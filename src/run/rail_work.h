@@ -122,6 +122,11 @@ struct RailWork {
   // pattern again; otherwise the operator picks the next part or loads a new list.
   bool planDone = false;
 
+  // The piece lists hold a pattern read from the rail's plan, not the rows of a part selected
+  // for a plan still to be made (its material still to be entered): only a plan's pattern is
+  // run.
+  bool planPattern = false;
+
   // How often the rail's piece has been moved other than by the run's own next piece: the
   // operator's piece buttons, and every pattern step (the pattern buttons, a new plan, a typed
   // stock size, the run's own next pattern). A step of the run that waited in a move or a
@@ -167,6 +172,7 @@ struct RailWork {
     for (RailList* l : {&lst_NAME, &lst_FINISH, &LST_OPT, &lst_Qty, &lst_Tag_ID, &lst_ORDER,
                         &lst_Machine, &lst_REMARKS, &lstPATTERN})
       l->clear();
+    planPattern = false;
   }
   // No plan on the rail (its result could not be read or stored): nothing of the plan before
   // is shown or run as the new one's.

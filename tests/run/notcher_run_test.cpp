@@ -207,6 +207,38 @@ TEST_F(NotcherRun, AnEmptyPlanOrAStoppedHomingEndsTheRun) {
   EXPECT_TRUE(st.run.screenEnabled);
 }
 
+// SELECT PART puts the rows of the part on the rail, and its plan follows; when it does not (the
+// part's material still to be entered on the material screen), START used to cut the rows as
+// one pattern from one stock and book each row's whole quantity, or, after a plan stopped part
+// way, the rows in place of its pattern and then the old plan's next pattern under the new part.
+// Rows that are no pattern of a plan are not run.
+TEST_F(NotcherRun, TheRowsOfAPartWithoutItsPlanAreNotCut) {
+  const struct {
+    const char* what;
+    bool planBefore;  // a plan stopped at its first pattern was on the rail
+  } cases[] = {{"a fresh screen", false}, {"a plan stopped part way", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RailWork& w = st.run.rail[0];
+    if (!c.planBefore) {
+      w.dropPlan();
+      w.Text12.clear();
+    }
+    w.clearPieceLists();
+    w.LST_OPT.fill({"60", "25"});
+    w.lst_Qty.fill({"4", "2"});
+    w.lst_Tag_ID.fill({"B7", "B8"});
+    w.lst_FINISH.fill({"WHITE", "WHITE"});
+    w.lst_REMARKS.fill({"\\", "\\"});
+    machine.actions.clear();
+    Run_Optimize_List(st, machine);
+    EXPECT_EQ(machine.actions.join(", ").toStdString(), "outputs off");
+    EXPECT_EQ(w.txtSTATUS, "PATTERN STOPPED.");
+    EXPECT_EQ(counters().value("PIECES").toInt(), 0);
+    showPlan(st, 0, {"144", "144"});
+  }
+}
+
 // Once a pattern's last piece is booked, a stop (during its held notch or its eject) still
 // moves the cursor on and counts the stick: START then resumes at the next pattern and does not
 // cut and book that piece again. A stop in the last pattern's eject ends the list as usual.
