@@ -141,6 +141,7 @@ frmMATERIAL::~frmMATERIAL() {
 
 void frmMATERIAL::Form_Activate() {
   const int axis = qBound(0, int(st_.optimizer.MATERIAL_AXIS), 3);
+  axis_ = axis;
   setWindowTitle("Select Material for " + st_.machine.AXIS_NAME[axis]);
   st_.optimizer.MATERIAL_SELECT_PENDING = -1;
   st_.optimizer.MATERIAL_SELECT_CANCELLED = false;
@@ -192,6 +193,9 @@ void frmMATERIAL::UPDATE_DXF() {
 
 void frmMATERIAL::SELECT_Click() {
   Station& st = st_;  // the screen is gone before the choice is finished
+  // On a two-rail machine the other rail runs on while the screen waits, and its steps move
+  // MATERIAL_AXIS to it: the material goes to the rail named in the caption.
+  if (st.shell.machineRecord.DUAL != 0) st.optimizer.MATERIAL_AXIS = qint16(axis_);
   Select_Material(st, model_->rowId(currentRow()));
   chosen_ = true;
   close();

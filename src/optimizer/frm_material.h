@@ -55,6 +55,7 @@ class frmMATERIAL : public QWidget {
   QLineEdit* txtPART_NAME_ = nullptr;
   DrawingViewer* DXF1_ = nullptr;
   bool chosen_ = false;
+  int axis_ = 0;  // the rail the screen was opened for
 };
 
 // Shows the material screen for MATERIAL_AXIS, loading it when it is not loaded, and

@@ -141,12 +141,14 @@ void Finish_Material_Choice(Station& st) {
   OptimizerState& o = st.optimizer;
   o.MATERIAL_SELECT_CANCELLED = false;
   o.MATERIAL_SELECT_PENDING = 0;
+  // The rail chosen for, before the wait lets the other rail of a two-rail machine step on.
+  const int rail = o.MATERIAL_AXIS;
   Delay(st.clock(), 0.1);
   if (o.OPTIMIZE_AFTER_SELECT != 0) {
     o.OPTIMIZE_AFTER_SELECT = 0;
     // The production screen comes to the front and shows the plan as it is made.
     Open_Screen(st, screen::kProduction);
-    SSCommand5_Click(st, o.MATERIAL_AXIS);
+    SSCommand5_Click(st, rail);
   }
   st.shell.machineRecord.Offset_Correction = 0;
 }

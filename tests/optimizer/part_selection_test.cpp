@@ -266,6 +266,30 @@ TEST_F(Selection, AnUnknownPartWaitsForTheMaterialScreen) {
   }
 }
 
+// The same on a two-rail machine whose other rail steps on while the material screen waits:
+// the material and the plan go to the rail the screen was opened for, not to the rail
+// still cutting.
+TEST_F(Selection, OnTwoRailsTheMaterialScreenServesTheRailItWasOpenedFor) {
+  st.shell.machineRecord.DUAL = 1;
+  st.optimizer.MATERIAL_AXIS = 0;
+  st.shell.params.MERGE_MASK = "*.wnd";
+  go({row("P2", 30, 4, "B4", "1", "A^B^96^")});
+  t.dialogs->expect("PART NOT FOUND, PLEASE ENTER MATERIAL PARAMETERS.", msgbox::Ok);
+  ASSERT_TRUE(SELECT_PART(st, {false, false}));
+  auto* screen = qobject_cast<frmMATERIAL*>(st.optimizer.materialScreen.data());
+  ASSERT_TRUE(screen && screen->isVisible());
+  Optimize_Selected_Part(st);
+
+  st.shell.params.CUR_PART_NAME[1] = "X1";
+  st.run.rail[1].LST_OPT.fill({"99"});
+  st.optimizer.MATERIAL_AXIS = 1;  // rail 2 steps to its next piece meanwhile
+  screen->SELECT_Click();
+  EXPECT_EQ(st.shell.params.CUR_PART_NAME[0], "P2");
+  EXPECT_FALSE(plan().empty());
+  EXPECT_EQ(st.shell.params.CUR_PART_NAME[1], "X1") << "rail 2 cuts on undisturbed";
+  EXPECT_EQ(st.run.rail[1].LST_OPT.items, QStringList{"99"});
+}
+
 TEST_F(Selection, ThePullReportsTwinEndsCancelledWhenTheMaterialScreenCloses) {
   go({row("P2", 30, 4, "B4")});
   t.dialogs->expect("PART NOT FOUND", msgbox::Ok);
