@@ -276,6 +276,9 @@ bool selectMaterial(Station& st, int rail, const QString& part, const QString& r
   o.OPTIMIZE_AFTER_SELECT = -1;
   const bool build25 = st.shell.machineRecord.Mfg_Number == Build::Site25;
   if (!build25) MsgBox(st.dialogs(), "PART NOT FOUND, PLEASE ENTER MATERIAL PARAMETERS.");
+  // The other rail of a two-rail machine runs on while the message waits, and its steps move
+  // MATERIAL_AXIS to it: the material screen is opened for this rail.
+  o.MATERIAL_AXIS = qint16(rail);
   p.CUR_PART_NAME[rail] = part;
   addUnknownPart(st, rail, part, remark, build25);
   // The operator completes the row on the material screen, whose SELECT PART loads it

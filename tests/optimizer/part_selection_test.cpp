@@ -345,6 +345,26 @@ TEST_F(Selection, OnTwoRailsThePartGoesToTheRailTheSelectionWasOpenedFor) {
   EXPECT_EQ(st.optimizer.MATERIAL_AXIS, 0);
 }
 
+// An unknown part on a two-rail machine: rail 2 steps on while PART NOT FOUND waits for its
+// OK, and the material screen that follows is still for rail 1, whose part it is. (It came
+// up for rail 2, so the operator's material went into the rail still cutting.)
+TEST_F(Selection, OnTwoRailsTheMaterialScreenAfterPartNotFoundIsForTheSelectingRail) {
+  st.shell.machineRecord.DUAL = 1;
+  st.machine.AXIS_NAME[0] = "RAIL 1";
+  st.machine.AXIS_NAME[1] = "RAIL 2";
+  st.optimizer.MATERIAL_AXIS = 0;
+  go({row("P2", 30, 4, "B4")});
+  t.dialogs->expect("PART NOT FOUND, PLEASE ENTER MATERIAL PARAMETERS.", msgbox::Ok);
+  t.dialogs->onAsk = [&](const DialogRequest&) { st.optimizer.MATERIAL_AXIS = 1; };
+  ASSERT_TRUE(SELECT_PART(st, {false, false}));
+  auto* screen = qobject_cast<frmMATERIAL*>(st.optimizer.materialScreen.data());
+  ASSERT_TRUE(screen && screen->isVisible());
+  EXPECT_EQ(screen->windowTitle().toStdString(), "Select Material for RAIL 1");
+  EXPECT_EQ(st.shell.params.CUR_PART_NAME[0], "P2");
+  EXPECT_TRUE(st.shell.params.CUR_PART_NAME[1].isEmpty());
+  EXPECT_TRUE(t.dialogs->allAnswered());
+}
+
 // A finger slid from one entry onto another in PART, FINISH or QTY picks the entry it ends
 // on, in all four lists and for SELECT PART: the list showed that entry picked while the
 // others, and the hand-over, stayed on the first.
