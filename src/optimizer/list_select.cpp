@@ -273,6 +273,7 @@ void LIST_SELECT::SELECT_ORDER_Click() {
 
 void LIST_SELECT::PRINT_TAGS_Click() {
   if (!Tags_Button_Prints_Pull_Report(st_)) {
+    forItsRail();  // the tags go to that rail's printer
     PRINT_TAGS(st_);
     return;
   }

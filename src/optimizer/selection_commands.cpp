@@ -83,7 +83,7 @@ std::vector<CUTLIST_RECORD> openRows(Station& st) {
   return rows;
 }
 
-void printTag(Station& st, const CUTLIST_RECORD& r) {
+void printTag(Station& st, const CUTLIST_RECORD& r, const QString& port) {
   const qint16 build = st.shell.machineRecord.Mfg_Number;
   const QString length = SingleText(r.LENGTH);
   if (st.shell.machineRecord.WND_LIST_MODE != 0 || st.files.exists(QStringLiteral("MELDAR.txt")) ||
@@ -99,8 +99,7 @@ void printTag(Station& st, const CUTLIST_RECORD& r) {
       PieceLabelFields{r.NAME,  QString::number(r.QTY), r.REMARKS, r.ORDER, r.BIN_INFO, length,
                        r.FINISH}
           .record();
-  PrintKXLabel(st, data,
-               st.optimizer.MATERIAL_AXIS == 0 ? QStringLiteral("LPT1") : QStringLiteral("LPT2"));
+  PrintKXLabel(st, data, port);
 }
 
 QString lastBatchPath(Station& st) {
@@ -182,6 +181,10 @@ void PRINT_TAGS(Station& st) {
   if (Tags_Button_Prints_Pull_Report(st)) return;  // those builds print the pull report
   const PartSelectionFill& s = st.cutlists.partSelection;
   const QString part = s.lstRUN_NAME.value(s.index);
+  // The printer of the rail asked for, before the question lets the other rail of a two-rail
+  // machine step on (its steps move MATERIAL_AXIS to it).
+  const QString port =
+      st.optimizer.MATERIAL_AXIS == 0 ? QStringLiteral("LPT1") : QStringLiteral("LPT2");
   if (MsgBox(st.dialogs(),
              QStringLiteral("Do you want to print all of the tags for PART  ") + part +
                  QStringLiteral(" ?"),
@@ -194,7 +197,7 @@ void PRINT_TAGS(Station& st) {
   WatchLabels watch(st);
   for (const CUTLIST_RECORD& r : openRows(st)) {
     if (r.NAME != part) continue;
-    printTag(st, r);
+    printTag(st, r, port);
     if (watch.failed()) {
       MsgBox(st.dialogs(), QStringLiteral("PRINTER ERROR"));
       return;

@@ -184,6 +184,35 @@ TEST_F(Tags, EveryOpenRowOfTheSelectedPartPrintsItsTag) {
   EXPECT_TRUE(t.dialogs->allAnswered());
 }
 
+// On a two-rail machine the other rail steps on while the selection, or its question, waits,
+// and its steps move MATERIAL_AXIS to it: the tags still go to the printer of the rail the
+// selection was opened for. (They came out at the other rail's printer.)
+TEST_F(Tags, OnTwoRailsTheTagsGoToThePrinterOfTheRailTheSelectionWasOpenedFor) {
+  struct Case {
+    const char* what;
+    bool beforeThePress, duringTheQuestion;
+  };
+  const Case cases[] = {{"before PRINT TAGS is pressed", true, false},
+                        {"while the question waits", false, true}};
+  st.shell.machineRecord.DUAL = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    labels->jobs.clear();
+    st.optimizer.MATERIAL_AXIS = 0;
+    LIST_SELECT& screen = Show_Part_Selection(st);
+    if (c.beforeThePress) st.optimizer.MATERIAL_AXIS = 1;
+    t.dialogs->expect("Do you want to print all of the tags for PART  P1 ?", msgbox::Yes);
+    t.dialogs->onAsk = [&](const DialogRequest&) {
+      if (c.duringTheQuestion) st.optimizer.MATERIAL_AXIS = 1;
+    };
+    screen.findChild<QPushButton*>("sscmdPRINT_TAGS")->click();
+    EXPECT_EQ(jobQueues(), QStringList({"VRO1", "VRO1"}));
+    EXPECT_TRUE(t.dialogs->allAnswered());
+  }
+  t.dialogs->onAsk = nullptr;
+  delete st.optimizer.partSelectionScreen.data();
+}
+
 TEST_F(Tags, ABuild4WindowTagIsNumberedFromTheRowsOrder) {
   makeList("W4", {row("P1", "12.7", 1, 0)});
   ASSERT_TRUE(NGO(st, "W4"));
