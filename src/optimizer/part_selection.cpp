@@ -442,6 +442,7 @@ MaterialChoice LOAD_OPT_FIELDS(Station& st, const QString& finish) {
   MaterialChoice choice = MaterialChoice::Chosen;
   if (p.CUR_PART_NAME[rail].isEmpty() && !part.isEmpty()) {
     MsgBox(st.dialogs(), "PART NOT FOUND, PLEASE ENTER MATERIAL PARAMETERS.");
+    o.MATERIAL_AXIS = qint16(rail);  // the material screen is this rail's (as in SELECT PART)
     p.CUR_PART_NAME[rail] = part;
     if (!openStationDatabase(db, st, kMaterialDb)) return MaterialChoice::Cancelled;
     QVariantMap row{{"PART_NAME", part}};

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 #include <set>
 
 #include "cutlists/cutlist_go.h"
@@ -346,23 +347,47 @@ TEST_F(Selection, OnTwoRailsThePartGoesToTheRailTheSelectionWasOpenedFor) {
 }
 
 // An unknown part on a two-rail machine: rail 2 steps on while PART NOT FOUND waits for its
-// OK, and the material screen that follows is still for rail 1, whose part it is. (It came
-// up for rail 2, so the operator's material went into the rail still cutting.)
-TEST_F(Selection, OnTwoRailsTheMaterialScreenAfterPartNotFoundIsForTheSelectingRail) {
-  st.shell.machineRecord.DUAL = 1;
-  st.machine.AXIS_NAME[0] = "RAIL 1";
-  st.machine.AXIS_NAME[1] = "RAIL 2";
-  st.optimizer.MATERIAL_AXIS = 0;
-  go({row("P2", 30, 4, "B4")});
-  t.dialogs->expect("PART NOT FOUND, PLEASE ENTER MATERIAL PARAMETERS.", msgbox::Ok);
-  t.dialogs->onAsk = [&](const DialogRequest&) { st.optimizer.MATERIAL_AXIS = 1; };
-  ASSERT_TRUE(SELECT_PART(st, {false, false}));
-  auto* screen = qobject_cast<frmMATERIAL*>(st.optimizer.materialScreen.data());
-  ASSERT_TRUE(screen && screen->isVisible());
-  EXPECT_EQ(screen->windowTitle().toStdString(), "Select Material for RAIL 1");
-  EXPECT_EQ(st.shell.params.CUR_PART_NAME[0], "P2");
-  EXPECT_TRUE(st.shell.params.CUR_PART_NAME[1].isEmpty());
-  EXPECT_TRUE(t.dialogs->allAnswered());
+// OK, and the material screen that follows is still for rail 1, whose part it is, whether
+// SELECT PART or the pull report's group asked. (It came up for rail 2, so the operator's
+// material went into the rail still cutting.)
+TEST(TwoRailMaterialScreen, AfterPartNotFoundItIsForTheRailThatAsked) {
+  struct Case {
+    const char* what;
+    std::function<void(Station&)> ask;
+  };
+  const Case cases[] = {
+      {"SELECT PART",
+       [](Station& s) {
+         ASSERT_TRUE(SELECT_PART(s, {false, false}));
+       }},
+      {"the pull report's group",
+       [](Station& s) { EXPECT_EQ(LOAD_OPT_FIELDS(s, "WHITE"), MaterialChoice::Cancelled); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SelectionStation f;
+    Station& st = f.st;
+    st.shell.machineRecord.DUAL = 1;
+    st.machine.AXIS_NAME[0] = "RAIL 1";
+    st.machine.AXIS_NAME[1] = "RAIL 2";
+    st.optimizer.MATERIAL_AXIS = 0;
+    f.go({row("P2", 30, 4, "B4")});
+    f.t.dialogs->expect("PART NOT FOUND, PLEASE ENTER MATERIAL PARAMETERS.", msgbox::Ok);
+    f.t.dialogs->onAsk = [&](const DialogRequest&) { st.optimizer.MATERIAL_AXIS = 1; };
+    // The pull report waits for the screen: it is looked at, then closed.
+    QString caption;
+    QTimer::singleShot(0, [&] {
+      if (!st.optimizer.materialScreen) return;
+      caption = st.optimizer.materialScreen->windowTitle();
+      st.optimizer.materialScreen->close();
+    });
+    c.ask(st);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(caption.toStdString(), "Select Material for RAIL 1");
+    EXPECT_EQ(st.shell.params.CUR_PART_NAME[0], "P2");
+    EXPECT_TRUE(st.shell.params.CUR_PART_NAME[1].isEmpty());
+    EXPECT_TRUE(f.t.dialogs->allAnswered());
+  }
 }
 
 // A finger slid from one entry onto another in PART, FINISH or QTY picks the entry it ends
