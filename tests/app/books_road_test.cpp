@@ -288,12 +288,7 @@ TEST_F(BooksRoad, APlanIsBookedInItsOwnListAfterAGoOnAnother) {
   const RailWork& w = st.run.rail[0];
   ASSERT_EQ(w.lst_NAME.first(), "SASH-100");
   screen->rail(0).sscmdDriveReady->click();
-  bool done = false;
-  for (int tick = 0; tick < 3000 && !done; ++tick) {
-    screen->engine().tmrProcessEngineOPT_Timer();
-    t.clock->advance(200);
-    done = st.run.RAIL_ONLINE[0] == 0 && w.txtSTATUS == "EMPTY MACHINE --PATTERN Complete";
-  }
+  const bool done = RunRailToEmptyMachine(screen, t.clock, st, 3000);
   ASSERT_TRUE(done) << w.txtSTATUS.toStdString();
   EXPECT_EQ(q("cutlist.mdb", QString("SELECT BIN_INFO, QTY_CUT FROM \"%1\" WHERE NAME = "
                                      "'SASH-100' AND FINISH = 'WHITE'")

@@ -133,12 +133,7 @@ TEST_F(DemoRoad, FromTheMainMenuToTagsAndRecords) {
   const int patterns = int(Val(w.Text12));
   ASSERT_GT(patterns, 0);
   click(screen->rail(0).panel, "sscmdDriveReady");
-  bool done = false;
-  for (int tick = 0; tick < 2000 && !done; ++tick) {
-    screen->engine().tmrProcessEngineOPT_Timer();
-    t.clock->advance(200);
-    done = st.run.RAIL_ONLINE[0] == 0 && w.txtSTATUS == "EMPTY MACHINE --PATTERN Complete";
-  }
+  const bool done = RunRailToEmptyMachine(screen, t.clock, st, 2000);
   ASSERT_TRUE(done) << w.txtSTATUS.toStdString() << t.read("MOTION.LOG").toStdString();
   EXPECT_TRUE(t.dialogs->allAnswered()) << t.dialogs->seenTexts().join('|').toStdString();
 

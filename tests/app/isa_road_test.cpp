@@ -75,12 +75,7 @@ TEST_P(IsaRoad, TheStationStartsHomesAndCutsItsPlan) {
   const RailWork& w = st.run.rail[0];
   ASSERT_GT(w.LST_OPT.count(), 0);
   click(screen->rail(0).panel, "sscmdDriveReady");
-  bool done = false;
-  for (int tick = 0; tick < 2000 && !done; ++tick) {
-    screen->engine().tmrProcessEngineOPT_Timer();
-    t.clock->advance(200);
-    done = st.run.RAIL_ONLINE[0] == 0 && w.txtSTATUS == "EMPTY MACHINE --PATTERN Complete";
-  }
+  const bool done = RunRailToEmptyMachine(screen, t.clock, st, 2000);
   ASSERT_TRUE(done) << w.txtSTATUS.toStdString() << t.read("MOTION.LOG").toStdString();
   const QStringList booked = Query_Texts(
       t.path("cutlist.mdb"),

@@ -117,13 +117,7 @@ bool CutToTheEnd(ProgramStart& p, const QString& list) {
     const RailWork& w = st.run.rail[0];
     if (!screen || w.LST_OPT.count() == 0) return false;
     screen->rail(0).sscmdDriveReady->click();
-    bool done = false;
-    for (int tick = 0; tick < 3000 && !done; ++tick) {
-      screen->engine().tmrProcessEngineOPT_Timer();
-      p.clock->advance(200);
-      done = st.run.RAIL_ONLINE[0] == 0 && w.txtSTATUS == "EMPTY MACHINE --PATTERN Complete";
-    }
-    if (!done) return false;
+    if (!RunRailToEmptyMachine(screen, p.clock, st, 3000)) return false;
   }
   return OpenList(st.files.path(".")).isEmpty();
 }
@@ -256,31 +250,6 @@ int ExpectBooksAgree(const QString& folder, bool twoRails) {
 }  // namespace
 
 namespace {
-
-// The demo station as a two-rail machine, as a plant sets one up: the machine record says
-// DUAL with two axes and no pusher, the simulated machine has the second rail and its move
-// script, and the scripts time their strokes (a two-rail machine's scripts read no inputs).
-void MakeTwoRailStation(TestStation& t) {
-  ASSERT_NO_FATAL_FAILURE(SetMachineRecordWords(
-      t,
-      {{4, 1} /* DUAL */, {10, 2} /* Max_Axis */, {12, 0} /* Pusher */, {16, 1} /* AUTOMATIC */}));
-  QByteArray sim = t.read("machine.sim");
-  sim.replace("axis 0 travel 142000", "axis 0 travel 250000");
-  t.write("machine.sim", sim + "\naxis 1 travel 250000 home high start 0\n");
-  QByteArray axes = t.read("ini/vro2.ini");
-  axes.replace(", 1000 , 10 , 150 ,", ", 1000 , 0 , 240 ,");
-  t.write("ini/vro2.ini", axes);
-  QByteArray move = t.read("CUEPLAN/move0.scr");
-  move.replace("MOVE ABSOLUTE STOP TO", "MOVE ABSOLUTE AXIS 2 TO");
-  move.replace("Filename: move0.scr", "Filename: move1.scr");
-  t.write("CUEPLAN/move1.scr", move);
-  static const QRegularExpression wait("WAIT SEC1: [^\\r\\n]*");
-  for (const QString& name : QDir(t.path("CUEPLAN")).entryList({"*.scr", "*.SCR"})) {
-    QString text = QString::fromLatin1(t.read("CUEPLAN/" + name));
-    text.replace(wait, "DELAY SEC: 0.8");
-    t.write("CUEPLAN/" + name, text.toLatin1());
-  }
-}
 
 struct ResumeRoad : ::testing::TestWithParam<bool> {};
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <initializer_list>
 #include <tuple>
@@ -12,6 +14,10 @@
 #include "common/test_station.h"
 #include "optimizer/drop_racks.h"
 #include "platform/db/database.h"
+#include "run/frm_optimize.h"
+#include "run/run_engine.h"
+#include "services/clock.h"
+#include "services/station.h"
 
 // What the road tests share: the steps an operator or a plant takes on a copy of the demo
 // station, driven through the program's own screens.
@@ -80,4 +86,44 @@ inline void MakeDropAndStockRacks(
     ASSERT_TRUE(
         db.exec("UPDATE STOCK SET NAME = ?, FINISH = ?, QTY = 50, LENGTH = ? WHERE rowid = ?",
                 {part, finish, length, ++slot}));
+}
+
+// The demo station as a two-rail machine, as a plant sets one up: the machine record says
+// DUAL with two axes and no pusher, the simulated machine has the second rail and its move
+// script, and the scripts time their strokes (a two-rail machine's scripts read no inputs).
+inline void MakeTwoRailStation(TestStation& t) {
+  ASSERT_NO_FATAL_FAILURE(SetMachineRecordWords(
+      t,
+      {{4, 1} /* DUAL */, {10, 2} /* Max_Axis */, {12, 0} /* Pusher */, {16, 1} /* AUTOMATIC */}));
+  QByteArray sim = t.read("machine.sim");
+  sim.replace("axis 0 travel 142000", "axis 0 travel 250000");
+  t.write("machine.sim", sim + "\naxis 1 travel 250000 home high start 0\n");
+  QByteArray axes = t.read("ini/vro2.ini");
+  axes.replace(", 1000 , 10 , 150 ,", ", 1000 , 0 , 240 ,");
+  t.write("ini/vro2.ini", axes);
+  QByteArray move = t.read("CUEPLAN/move0.scr");
+  move.replace("MOVE ABSOLUTE STOP TO", "MOVE ABSOLUTE AXIS 2 TO");
+  move.replace("Filename: move0.scr", "Filename: move1.scr");
+  t.write("CUEPLAN/move1.scr", move);
+  static const QRegularExpression wait("WAIT SEC1: [^\\r\\n]*");
+  for (const QString& name : QDir(t.path("CUEPLAN")).entryList({"*.scr", "*.SCR"})) {
+    QString text = QString::fromLatin1(t.read("CUEPLAN/" + name));
+    text.replace(wait, "DELAY SEC: 0.8");
+    t.write("CUEPLAN/" + name, text.toLatin1());
+  }
+}
+
+// Rail 1's run, tick by tick in virtual time, until it has emptied the machine at the end of
+// its plan (off line, "EMPTY MACHINE --PATTERN Complete"); false when it has not within
+// `maxTicks` ticks of 200 ms.
+inline bool RunRailToEmptyMachine(frmOPTIMIZE* screen, ManualClock* clock, const Station& st,
+                                  int maxTicks) {
+  const RailWork& w = st.run.rail[0];
+  for (int tick = 0; tick < maxTicks; ++tick) {
+    screen->engine().tmrProcessEngineOPT_Timer();
+    clock->advance(200);
+    if (st.run.RAIL_ONLINE[0] == 0 && w.txtSTATUS == "EMPTY MACHINE --PATTERN Complete")
+      return true;
+  }
+  return false;
 }

@@ -43,30 +43,7 @@ struct RoadCase {
 struct TwoRailRoad : DemoStationTest, ::testing::WithParamInterface<RoadCase> {
   void SetUp() override {
     DemoStationTest::SetUp();
-    ASSERT_NO_FATAL_FAILURE(SetMachineRecordWords(t, {{4, 1} /* DUAL */,
-                                                      {10, 2} /* Max_Axis */,
-                                                      {12, 0} /* Pusher */,
-                                                      {16, 1} /* AUTOMATIC */}));
-    // Rails long enough for the 192 in. stock of the demo's frames, their positions from 0.
-    QByteArray sim = t.read("machine.sim");
-    sim.replace("axis 0 travel 142000", "axis 0 travel 250000");
-    t.write("machine.sim", sim + "\naxis 1 travel 250000 home high start 0\n");
-    QByteArray axes = t.read("ini/vro2.ini");
-    axes.replace(", 1000 , 10 , 150 ,", ", 1000 , 0 , 240 ,");
-    t.write("ini/vro2.ini", axes);
-    QByteArray move = t.read("CUEPLAN/move0.scr");
-    move.replace("MOVE ABSOLUTE STOP TO", "MOVE ABSOLUTE AXIS 2 TO");
-    move.replace("Filename: move0.scr", "Filename: move1.scr");
-    t.write("CUEPLAN/move1.scr", move);
-    // The scripts' input waits become pauses: a dual machine's script reads no input
-    // images, so the plant's scripts time their strokes instead.
-    for (const QString& name : QDir(t.path("CUEPLAN")).entryList({"*.scr", "*.SCR"})) {
-      QByteArray script = t.read("CUEPLAN/" + name);
-      static const QRegularExpression wait("WAIT SEC1: [^\\r\\n]*");
-      QString text = QString::fromLatin1(script);
-      text.replace(wait, "DELAY SEC: 0.8");
-      t.write("CUEPLAN/" + name, text.toLatin1());
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeTwoRailStation(t));
     t.write("MOTION.LOG", "");
   }
 
