@@ -27,6 +27,7 @@
 #include "records/machine_setup.h"
 #include "run/frm_fabrication.h"
 #include "run/frm_optimize.h"
+#include "run/run_controls.h"
 #include "scripts/axis_diagnostics.h"
 #include "scripts/calibrate_form.h"
 #include "scripts/error_picture.h"
@@ -135,6 +136,8 @@ void Wire_Station(Station& st) {
   // The machine layer homes through the homing that HOME MACHINE runs: it sits below the
   // script runner that a notcher's homing needs.
   st.machine.motion.homeMachine = Home_Machine;
+  // The part selection sits below the production screen whose START it presses.
+  st.optimizer.pressStart = Start_After_Selection;
   Install_Error_Picture(st);
   Install_Dxf_Viewer(st);
 

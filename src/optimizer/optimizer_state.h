@@ -28,6 +28,9 @@ struct OptimizerState {
   // The material screen and the part selection while they are loaded.
   QPointer<QWidget> materialScreen;
   QPointer<QWidget> partSelectionScreen;
+  // The production screen's START, which the part selection of an unattended station
+  // presses once the part it handed over is optimized.
+  std::function<void(Station&)> pressStart;
 
   // Waits, letting window events run, until the material screen ends the choice it holds
   // open: Chosen after SELECT PART, Cancelled when the screen was closed any other way.

@@ -386,9 +386,12 @@ bool Optimize_Selected_Part(Station& st) {
   CutlistsState& c = st.cutlists;
   if (study && (!c.DUAL_LIMITS_ASKED || c.DUAL_MIN_LENGTH == 0)) Ask_Study_Limits(st);
 
+  // Whether the part is optimized here: a part whose material the operator still has to
+  // enter is optimized from the material screen.
+  const bool optimized = !st.run.rail[rail].lst_NAME.isEmpty() && o.OPTIMIZE_AFTER_SELECT == 0;
   if (st.run.rail[rail].lst_NAME.isEmpty())
     MsgBox(st.dialogs(), "NOTHING TO OPTIMIZE");
-  else if (o.OPTIMIZE_AFTER_SELECT == 0)
+  else if (optimized)
     SSCommand5_Click(st, rail);
 
   // A study station studies every entry of the selection in turn.
@@ -406,6 +409,8 @@ bool Optimize_Selected_Part(Station& st) {
 
   if (st.files.exists("manual_run.txt") && o.OPTIMIZE_AFTER_SELECT == 0)
     MsgBox(st.dialogs(), STOCK_USAGE_SUMMARY(st), msgbox::OkOnly, "STOCK LENGTH USAGE");
+  // An unattended station runs the part it was handed at once, once it has a plan.
+  if (st.shell.CONTROLLER_TYPE == 99 && optimized && o.pressStart) o.pressStart(st);
   return false;
 }
 

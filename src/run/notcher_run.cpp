@@ -9,6 +9,7 @@
 #include "run/cut_booking.h"
 #include "run/pattern_cursor.h"
 #include "run/production_screen.h"
+#include "run/run_controls.h"
 #include "run/run_slots.h"
 #include "scripts/runners.h"
 #include "scripts/script_file.h"
@@ -324,7 +325,16 @@ void Run_Optimize_List(Station& st, NotcherMachine& machine) {
     return;
   }
   run.NOTCHER_RUNNING = true;
-  NotcherRun(st, machine).run();
+  // The list end hands the next part over; on an unattended station the selection presses
+  // START for it while this run is still ending, and the new plan runs once it has.
+  do {
+    run.START_AFTER_RUN = false;
+    NotcherRun(st, machine).run();
+  } while (run.START_AFTER_RUN && !Automatic_Run_Machine(st));
   run.NOTCHER_RUNNING = false;
   run.screenEnabled = true;
+  if (run.START_AFTER_RUN) {
+    run.START_AFTER_RUN = false;
+    sscmdStartEngine_Click(st);
+  }
 }

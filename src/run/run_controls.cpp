@@ -113,6 +113,16 @@ void sscmdStartEngine_Click(Station& st) {
   run.tmrProcessEngineOPT = true;
 }
 
+void Start_After_Selection(Station& st) {
+  RunState& run = st.run;
+  if (run.NOTCHER_RUNNING) {
+    run.START_AFTER_RUN = true;
+    return;
+  }
+  if (Automatic_Run_Machine(st) && run.tmrProcessEngineOPT) return;
+  sscmdStartEngine_Click(st);
+}
+
 void SSCommand8_Click(Station& st) {
   AXIS_OFF(st);
   Saw_Off(st);

@@ -25,6 +25,12 @@ int Rail_Controls(const Station& st);
 // rail 0 and the on-line rails cleared, the timer on). Elsewhere it runs the list run.
 void sscmdStartEngine_Click(Station& st);
 
+// The START that the part selection of an unattended station presses after it has optimized
+// the part it handed over. It starts a run only where none is in progress: a list run that
+// is ending its list (its list end opened the selection) runs the new plan once it has
+// returned, and a running automatic run, which would stop, goes on with the new plan itself.
+void Start_After_Selection(Station& st);
+
 // STOP: motors off, the saw off, rail 0 halted, then STOP_ENGINE.
 void SSCommand8_Click(Station& st);
 

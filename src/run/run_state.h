@@ -65,6 +65,7 @@ struct RunState {
   bool listMenuShown = true;     // the list-menu view (else the rail view)
   bool screenEnabled = true;     // false while the list run homes the notcher
   bool NOTCHER_RUNNING = false;  // the operator-paced list run is in progress
+  bool START_AFTER_RUN = false;  // START pressed while the list run ends its list
   bool MAINTENANCE_DUE = false;  // shows txtMAINT
   bool txtMAINT_Visible = false;
   bool ESTOP_REPORTED = false;  // the fault dialog was shown for the active emergency stop

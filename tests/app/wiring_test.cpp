@@ -95,6 +95,7 @@ TEST_F(Wired, NoSeamIsLeftEmpty) {
       {"showErrorPicture", bool(s.showErrorPicture)},
       {"makeDrawingViewer", bool(s.makeDrawingViewer)},
       {"homeMachine", bool(t->machine.motion.homeMachine)},
+      {"pressStart", bool(t->optimizer.pressStart)},
   };
   for (const auto& seam : seams) EXPECT_TRUE(seam.filled) << seam.seam;
   for (const QString& name :

@@ -325,6 +325,42 @@ TEST_F(Selection, TheScreenHandsOverTheSelectedEntry) {
   EXPECT_EQ(planPieces(), want);
 }
 
+// An unattended station hands its first entry over as the selection comes up and presses
+// START once the part is optimized; a part whose material is still to be entered has no plan
+// to run, and a station with an operator waits for the operator's START.
+TEST_F(Selection, AnUnattendedStationStartsThePartItHandsOverOnceItIsOptimized) {
+  const struct {
+    const char* what;
+    int controller;
+    const char* part;
+    bool started;
+  } cases[] = {{"unattended", 99, "P1", true},
+               {"operator", 0, "P1", false},
+               {"unknown part", 99, "P9", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SelectionStation f;
+    Station& s = f.st;
+    f.go({row(c.part, 50, 2, "B1")});
+    f.t.dialogs->always("PART NOT FOUND", msgbox::Ok);
+    QStringList planAtStart;
+    int starts = 0;
+    s.optimizer.pressStart = [&](Station& x) {
+      ++starts;
+      planAtStart = x.run.rail[0].LST_OPT.items;
+    };
+    // The screen loaded once before, its Use Drops cleared (there are no racks here).
+    LIST_SELECT& screen = Show_Part_Selection(s);
+    screen.findChild<QCheckBox*>("UseDrops")->setChecked(false);
+    s.shell.CONTROLLER_TYPE = qint16(c.controller);
+    screen.Form_Activate();
+    if (c.controller != 99) screen.findChild<QPushButton*>("sscmdSELECT_PART")->click();
+    EXPECT_EQ(s.cutlists.LIST_COMPLETED, 1) << "the entry was handed over";
+    EXPECT_EQ(starts, c.started ? 1 : 0);
+    if (c.started) EXPECT_EQ(planAtStart, QStringList({"50", "50"})) << "its first pattern";
+  }
+}
+
 // On a two-rail machine the other rail cuts on while the selection waits, and its steps move
 // MATERIAL_AXIS to it: SELECT PART still serves the rail the selection was opened for. (The
 // part went into the running rail's lists, its pattern wiped mid-cut.)

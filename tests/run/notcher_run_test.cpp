@@ -5,7 +5,10 @@
 
 #include "records/records_fixture.h"
 #include "run/notcher_run.h"
+#include "run/run_controls.h"
 #include "run/run_fixture.h"
+#include "services/screen_names.h"
+#include "services/screens.h"
 
 namespace {
 
@@ -157,6 +160,35 @@ TEST_F(NotcherRun, StartAfterTheListEndCutsNothingUntilANewPlan) {
   Run_Optimize_List(st, machine);
   EXPECT_EQ(machine.actions.mid(0, 2), QStringList({"home", "cut2 3.000"}));
   EXPECT_EQ(counters().value("PIECES").toInt(), counted.value("PIECES").toInt() + 3);
+}
+
+// An unattended station's part selection hands the next part over from the list end and,
+// once it is optimized, presses START for it: the new plan is cut after the list end has
+// returned, and the station stops when the selection has nothing left. (The press came while
+// the run was still ending its list: it only stopped it, "PATTERN STOPPED.", the part uncut.)
+TEST_F(NotcherRun, AnUnattendedStationCutsThePartTheListEndHandsOver) {
+  st.shell.CONTROLLER_TYPE = 99;
+  st.cutlists.LIST_COMPLETED = 0;
+  int handedOver = 0;
+  st.screens.add(screen::kPartSelection, [&](Station& s, QWidget*) {
+    ++handedOver;
+    writePlan(s, "FINAL_LIST0", {{1, 20, 1, "B9", "\\"}});
+    showPlan(s, 0, {"144"});
+    s.cutlists.LIST_COMPLETED = 1;  // that was the last entry
+    Start_After_Selection(s);
+  });
+  t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
+  Run_Optimize_List(st, machine);
+  EXPECT_EQ(handedOver, 1);
+  ASSERT_EQ(machine.actions.size(), 24);
+  EXPECT_EQ(machine.actions.mid(18),
+            QStringList({"home", "cut2 3.000", "reset", "cut2 20.000", "reset", "eject"}))
+      << "the next part, from its homing on";
+  EXPECT_EQ(st.run.rail[0].txtSTATUS, "LIST COMPLETE");
+  EXPECT_EQ(counters().value("PIECES").toInt(), 4);
+  EXPECT_FALSE(st.run.NOTCHER_RUNNING);
+  EXPECT_FALSE(st.run.START_AFTER_RUN);
+  EXPECT_TRUE(t.dialogs->allAnswered()) << "the list ends once the selection is empty";
 }
 
 // The next pattern cannot be read (its plan table is gone empty): the cursor shows a "0"
