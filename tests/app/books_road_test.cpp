@@ -203,11 +203,7 @@ TEST_F(BooksRoad, StockAndDropsPlannedFromTheRacksLeaveTheRacksAndTheNewDropsAre
   ASSERT_NO_FATAL_FAILURE(start());
   Station& st = *t;
   st.shell.params.OPTIMIZE = -1;
-  ASSERT_NO_FATAL_FAILURE(MakeDropAndStockRacks(st, {{"SASH-100", "WHITE", 144},
-                                                     {"SASH-100", "TAN", 144},
-                                                     {"FRAME-200", "WHITE", 192},
-                                                     {"FRAME-200", "TAN", 192},
-                                                     {"MULLION-50", "WHITE", 144}}));
+  ASSERT_NO_FATAL_FAILURE(MakeDemoRacks(st));
   // Drops as "part finish length", lengths to the tenth as the records show them.
   const auto drop = [](const QString& part, const QString& finish, double length) {
     return part + ' ' + finish + ' ' + QString::number(std::round(length * 10) / 10, 'f', 1);

@@ -271,11 +271,7 @@ TEST_P(ResumeRoad, AProgramKilledMidRunStartsAgainAndLosesOrDoublesNoPiece) {
     ASSERT_EQ(p.end, StartupEnd::Continue);
     Station& st = *p.st;
     st.shell.params.OPTIMIZE = -1;
-    ASSERT_NO_FATAL_FAILURE(MakeDropAndStockRacks(st, {{"SASH-100", "WHITE", 144},
-                                                       {"SASH-100", "TAN", 144},
-                                                       {"FRAME-200", "WHITE", 192},
-                                                       {"FRAME-200", "TAN", 192},
-                                                       {"MULLION-50", "WHITE", 144}}));
+    ASSERT_NO_FATAL_FAILURE(MakeDemoRacks(st));
     Update_defaults(st);
   }
   QRandomGenerator random(20261217);

@@ -88,6 +88,16 @@ inline void MakeDropAndStockRacks(
                 {part, finish, length, ++slot}));
 }
 
+// MakeDropAndStockRacks with a stick of every part and finish of the demo's orders at its
+// mill length.
+inline void MakeDemoRacks(Station& st) {
+  MakeDropAndStockRacks(st, {{"SASH-100", "WHITE", 144},
+                             {"SASH-100", "TAN", 144},
+                             {"FRAME-200", "WHITE", 192},
+                             {"FRAME-200", "TAN", 192},
+                             {"MULLION-50", "WHITE", 144}});
+}
+
 // The demo station as a two-rail machine, as a plant sets one up: the machine record says
 // DUAL with two axes and no pusher, the simulated machine has the second rail and its move
 // script, and the scripts time their strokes (a two-rail machine's scripts read no inputs).
