@@ -49,6 +49,20 @@ void writeRunPlan(AutoRunRig& f, const QString& table) {
                {"P2", 40, "B1"}});
 }
 
+// What a run the operator stepped in on booked and cut: each list row's bin and count cut,
+// the piece records (length and bin), and the pieces of the run's last cuts, in that order.
+void expectBookedAndCut(AutoRunRig& f, const QStringList& listRows, const QStringList& records,
+                        const QStringList& lastCuts) {
+  EXPECT_EQ(f.texts("cutlist.mdb", "SELECT BIN_INFO, QTY_CUT FROM JOB1 ORDER BY rowid"), listRows);
+  EXPECT_EQ(f.texts("VRO_REPORT.MDB",
+                    "SELECT LENGTH, BIN_INFO FROM \"P1~WHITE\" WHERE BATCH = 0 ORDER BY rowid"),
+            records);
+  QStringList cuts;
+  for (const QString& line : f.runTrace())
+    if (line.startsWith("P4 - Axis0")) cuts << line.section(" - ", 2, 2);
+  EXPECT_EQ(cuts.mid(cuts.size() - lastCuts.size()), lastCuts) << cuts.join(", ").toStdString();
+}
+
 }  // namespace
 
 // One rail of a pusher machine runs two patterns through to the empty machine.
@@ -481,16 +495,7 @@ TEST_F(AutoRun, NextPiecePressedDuringAStepOfADualRailBooksOnlyWhatIsCut) {
     operatorWatch.start(0);
     ASSERT_GT(f.runToEnd(1), 0);
     ASSERT_TRUE(pressed);
-    EXPECT_EQ(f.texts("cutlist.mdb", "SELECT BIN_INFO, QTY_CUT FROM JOB1 ORDER BY rowid"),
-              (QStringList{"B1 0", "B2 1", "B3 1"}));
-    EXPECT_EQ(f.texts("VRO_REPORT.MDB",
-                      "SELECT LENGTH, BIN_INFO FROM \"P1~WHITE\" WHERE BATCH = 0 ORDER BY rowid"),
-              (QStringList{"30 B2", "20 B3"}));
-    QStringList cuts;
-    for (const QString& line : f.runTrace())
-      if (line.startsWith("P4 - Axis0")) cuts << line.section(" - ", 2, 2);
-    EXPECT_EQ(cuts.mid(cuts.size() - 2), (QStringList{"30", "20"}))
-        << cuts.join(", ").toStdString();
+    expectBookedAndCut(f, {"B1 0", "B2 1", "B3 1"}, {"30 B2", "20 B3"}, {"30", "20"});
   }
 }
 
@@ -569,16 +574,7 @@ TEST_F(AutoRun, NextPatternPressedDuringAStepBooksOnlyWhatIsCut) {
     operatorWatch.start(0);
     ASSERT_GT(f.runToEnd(1), 0);
     ASSERT_TRUE(pressed);
-    EXPECT_EQ(f.texts("cutlist.mdb", "SELECT BIN_INFO, QTY_CUT FROM JOB1 ORDER BY rowid"),
-              (QStringList{"B1 0", "B2 0", "B3 1", "B4 1"}));
-    EXPECT_EQ(f.texts("VRO_REPORT.MDB",
-                      "SELECT LENGTH, BIN_INFO FROM \"P1~WHITE\" WHERE BATCH = 0 ORDER BY rowid"),
-              (QStringList{"50 B3", "25 B4"}));
-    QStringList cuts;
-    for (const QString& line : f.runTrace())
-      if (line.startsWith("P4 - Axis0")) cuts << line.section(" - ", 2, 2);
-    EXPECT_EQ(cuts.mid(cuts.size() - 2), (QStringList{"50", "25"}))
-        << cuts.join(", ").toStdString();
+    expectBookedAndCut(f, {"B1 0", "B2 0", "B3 1", "B4 1"}, {"50 B3", "25 B4"}, {"50", "25"});
   }
 }
 
