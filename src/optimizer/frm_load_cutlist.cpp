@@ -73,10 +73,6 @@ Load_Cutlist::Load_Cutlist(Station& st, QWidget* opener)
   int column = 0;
   for (auto* b : {select_, printStock_, cancel_, moveBatch_, copy_, delete_, deleteAll_})
     buttons->addWidget(b, 0, column++);
-  // The buttons are pressed on the screen only. A window of this kind hands an Enter to a
-  // button of its own: the wedge's Enter after a scan pressed the up arrow (or the button
-  // tapped last), moving the pick off the list the operator chose.
-  for (auto* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
 
   connect(up_, &QPushButton::clicked, this, &Load_Cutlist::Up_Click);
   connect(down_, &QPushButton::clicked, this, &Load_Cutlist::Down_Click);
