@@ -523,6 +523,19 @@ void Refile_Measured_Stock(Station& st, float measured, const QString& part, int
   Write_Error_Log(st, QStringLiteral("Refile_Measured_Stock: ") + why);
 }
 
+bool Slot_Holds_Stock(Station& st, const QString& rack, const QString& location) {
+  static const QRegularExpression slotText(QStringLiteral("^BIN (.*) --  Slot (.*)$"));
+  const QRegularExpressionMatch slot = slotText.match(location);
+  if (!slot.hasMatch() || rack.isEmpty()) return false;
+  Database db;
+  if (!openDropBinsDatabase(st, db) || !rackExists(db, rack)) return false;
+  auto q = db.select(QStringLiteral("SELECT Acceptable_Products FROM %1 "
+                                    "WHERE BIN_NUMBER = ? AND SLOT = ? ORDER BY rowid LIMIT 1")
+                         .arg(quoteIdentifier(rack)),
+                     {slot.captured(1), slot.captured(2)});
+  return q && q->next() && isStockProducts(q->value(0).toString());
+}
+
 float Slot_Search_Allowance(Station& st, int rail) {
   const auto& m = st.shell.machineRecord;
   const Parameters& p = st.shell.params;

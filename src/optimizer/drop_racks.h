@@ -129,6 +129,11 @@ void Refile_Measured_Stock(Station& st, float measured, const QString& part, int
 QString Find_Drop_Location(Station& st, QString& length, int rail, int count,
                            const QString& finish);
 
+// Whether the slot a plan pulls its stick from (`location` "BIN b --  Slot s" of rack `rack`,
+// as Find_Drop_Location names it) holds mill stock: its row accepts STOCK. False for any other
+// location, a rack or slot that is gone, or a database that cannot be read.
+bool Slot_Holds_Stock(Station& st, const QString& rack, const QString& location);
+
 // The machine allowance of the slot search, inches: on a two-rail machine the larger of
 // MINDIM(0) + kerf(0) + offset(0) and MINDIM(1), plus kerf(1) + offset(1); on a pusher machine
 // MINDIM(rail) + kerf(rail) + offset(rail); otherwise 0.

@@ -81,11 +81,13 @@ void computeFigures(Station& st, int rail, const PatternRowSums& sums, double S,
     if (!pusherOrDual) {
       rackLengths = Rail_Rack_Lengths(st, rail);
       // Mill stock is trimmed, and its usable length in the plan lost the trim: a stick the
-      // plan pulls from the material's own stock, or a length the stock racks hold by the
-      // bundle. A drop from a rack slot has no trim allowance.
+      // plan pulls from the material's own stock or from a stock slot of a rack, or a length
+      // the stock racks hold by the bundle. A drop from a rack slot has no trim allowance.
+      const QString location = w.lstStartLocation.selected();
       const bool millStock =
-          w.lstStartLocation.selected() == QLatin1String("STOCK") ||
-          Stock_Length_Position(*rackLengths, Val(w.lstStartSize.selected())) > 0;
+          location == QLatin1String("STOCK") ||
+          Stock_Length_Position(*rackLengths, Val(w.lstStartSize.selected())) > 0 ||
+          Slot_Holds_Stock(st, w.lst_BinName.selected(), location);
       t = millStock ? T : 0;
     }
     w.setTxtDROP(Format(S - sums.P - n * k * U - t * U, QStringLiteral("###.0")));

@@ -26,10 +26,11 @@ struct PlanStation : Racks {
                {3, 100, 2, "B6", {}, 120}});
   }
   RailWork& w0() { return st.run.rail[0]; }
-  void stockRack(const std::vector<double>& lengths) {
+  // Stock lengths in a STOCK rack, `qty` sticks each (more than 25: by the bundle).
+  void stockRack(const std::vector<double>& lengths, int qty = 30) {
     std::vector<SlotRow> rows;
     int slot = 1;
-    for (double length : lengths) rows.push_back({1, slot++, "P1", "WHITE", 30, length});
+    for (double length : lengths) rows.push_back({1, slot++, "P1", "WHITE", qty, length});
     makeRack("STOCK", rows, {"STOCK"});
     st.cutlists.CUR_FINISH = "WHITE";
   }
@@ -94,33 +95,71 @@ TEST_F(Cursor, FiguresOfAnOptimizedPattern) {
     const char* what;
     qint16 pusher, dual;
     std::vector<double> rack;  // stock lengths in a STOCK rack
+    int rackQty;               // sticks per length in that rack
     bool dropRack;             // a storage rack takes the drop
-    bool fromSlot;             // the plan pulls the stock from a rack slot, not mill stock
+    const char* slot;          // the rack slot the plan pulls the stock from; none: mill stock
     QStringList stock;
     QString drop, minimum, yield;
     quint32 colour;
   } cases[] = {
       // Mill stock: 144 - 90 - 3 kerfs - the trim, though no rack holds the length.
-      {"no racks", 0, 0, {}, false, false, {"144"}, "52.6", "90.4", "62.5%", 0xFFFF},
-      // A stick from a slot has the trim allowance only when the stock racks hold its length.
-      {"a drop from a slot", 0, 0, {}, false, true, {"144"}, "53.6", "90.4", "62.5%", 0xFFFF},
-      {"first rack length", 0, 0, {144}, false, true, {"144"}, "52.6", "90.4", "62.5%", 0xC0C0C0},
+      {"no racks", 0, 0, {}, 30, false, nullptr, {"144"}, "52.6", "90.4", "62.5%", 0xFFFF},
+      // A stick from a drop slot is trimmed only when the stock racks hold its length by the
+      // bundle.
+      {"a drop from a slot", 0, 0, {}, 30, false, "A1", {"144"}, "53.6", "90.4", "62.5%", 0xFFFF},
+      // A stock slot holding fewer than a bundle: still mill stock, trimmed.
+      {"stock slot",
+       0,
+       0,
+       {144},
+       10,
+       false,
+       "BIN 1 --  Slot 1",
+       {"144"},
+       "52.6",
+       "90.4",
+       "62.5%",
+       0xFFFF},
+      {"first rack length",
+       0,
+       0,
+       {144},
+       30,
+       false,
+       "A1",
+       {"144"},
+       "52.6",
+       "90.4",
+       "62.5%",
+       0xC0C0C0},
       {"second rack length",
        0,
        0,
        {120, 144},
+       30,
        false,
-       true,
+       "A1",
        {"144"},
        "52.6",
        "90.4",
        "62.5%",
        0xFFFF80},
-      {"a 44 in. drop is no 144", 0, 0, {144}, false, true, {"44"}, "0", "44.0", "204.5%", 0xFFFF},
+      {"a 44 in. drop is no 144",
+       0,
+       0,
+       {144},
+       30,
+       false,
+       "A1",
+       {"44"},
+       "0",
+       "44.0",
+       "204.5%",
+       0xFFFF},
       // Pusher: trim always; minimum S - D + (MINDIM - trim).
-      {"pusher", 1, 0, {}, false, true, {"144"}, "52.6", "100.4", "62.5%", 0xC0C0C0},
+      {"pusher", 1, 0, {}, 30, false, "A1", {"144"}, "52.6", "100.4", "62.5%", 0xC0C0C0},
       // The drop finds a slot: (D + L - t - (n + 1) kerfs) / (D + L).
-      {"drop kept", 0, 0, {}, true, false, {"144"}, "52.6", "90.4", "99.0%", 0xFFFF},
+      {"drop kept", 0, 0, {}, 30, true, nullptr, {"144"}, "52.6", "90.4", "99.0%", 0xFFFF},
   };
   for (const Case& c : cases) {
     PlanStation f;
@@ -128,13 +167,16 @@ TEST_F(Cursor, FiguresOfAnOptimizedPattern) {
     Station& s = f.st;
     s.shell.machineRecord.Pusher = c.pusher;
     s.shell.machineRecord.DUAL = c.dual;
-    if (!c.rack.empty()) f.stockRack(c.rack);
+    if (!c.rack.empty()) f.stockRack(c.rack, c.rackQty);
     if (c.dropRack) {
       f.makeRack("MAIN", {{1, 1}}, {"ALL"});
       f.rail(0).List2.fill({"MAIN"});
     }
     planPullLists(s, 0, c.stock);
-    if (c.fromSlot) s.run.rail[0].lstStartLocation.fill(QStringList(c.stock.size(), "A1"));
+    if (c.slot) {
+      s.run.rail[0].lstStartLocation.fill(QStringList(c.stock.size(), c.slot));
+      s.run.rail[0].lst_BinName.fill(QStringList(c.stock.size(), "STOCK"));
+    }
     s.run.rail[0].setText9("1");
     SSCommand4_Click(s, 0);
     const RailWork& w = s.run.rail[0];
