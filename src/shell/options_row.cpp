@@ -167,16 +167,16 @@ bool Check_Options_DB(Station& st) {
   return true;
 }
 
-bool Update_Options(Station& st) {
+OptionsRowWrite Update_Options(Station& st) {
   Database db;
   if (!openStationDatabase(db, st, kDatabase)) {
     Write_Error_Log(st, QStringLiteral("Update_Options: ") + db.lastError().description);
-    return false;
+    return OptionsRowWrite::Absent;
   }
   const QVariant id = firstRowId(db);
   if (id.isNull()) {
     Write_Error_Log(st, QStringLiteral("Update_Options: No current record."));
-    return false;
+    return OptionsRowWrite::Absent;
   }
   const Parameters& p = st.shell.params;
   const bool ok =
@@ -189,8 +189,9 @@ bool Update_Options(Station& st) {
                                  {"Print_Labels", toDbYesNo(p.PRINT_LABELS != 0)},
                                  {"TRIM_FLAG", toDbYesNo(p.TRIM_FLAG != 0)},
                                  {"DROP_TRACKING", toDbYesNo(p.DROP_TRACKING != 0)}});
-  if (!ok) Write_Error_Log(st, QStringLiteral("Update_Options: ") + db.lastError().description);
-  return ok;
+  if (ok) return OptionsRowWrite::Written;
+  Write_Error_Log(st, QStringLiteral("Update_Options: ") + db.lastError().description);
+  return OptionsRowWrite::Refused;
 }
 
 bool Write_Options_Columns(Database& db, const QList<std::pair<QString, QVariant>>& values) {

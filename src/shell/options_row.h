@@ -15,9 +15,19 @@ class Station;
 // Always true; a step that fails is reported with the engine's error and the next runs.
 bool Check_Options_DB(Station& st);
 
-// Writes the current values into the row (ENABLE_REPORTING is not written). False when
-// the database, the table or its row cannot be written.
-bool Update_Options(Station& st);
+// What became of the options row at a write.
+enum class OptionsRowWrite {
+  Written,
+  // No database, table or row to write (the next start makes the row again from the values
+  // the parameter files hold).
+  Absent,
+  // The row is there and refused the values (the database held by another program, a full
+  // disk): the next start reads the old ones from it.
+  Refused,
+};
+
+// Writes the current values into the row (ENABLE_REPORTING is not written).
+OptionsRowWrite Update_Options(Station& st);
 
 // Sets columns of the first row of table OPTIONS in the open OPTIONS.MDB, each one the table
 // holds: a table of an older layout lacks some of the later columns, and the values of the

@@ -663,7 +663,13 @@ bool Update_defaults(Station& st) {
   computeIsaImages(st.shell.params);
   if (!write(QStringLiteral("LIMITS.ini"), limitsText(st))) return false;
   if (!write(QStringLiteral("FAB.ini"), fabText(st))) return false;
-  Update_Options(st);
+  // The row overrides vro2.ini at the next start: one that refused the values would bring the
+  // old options back there.
+  if (Update_Options(st) == OptionsRowWrite::Refused) {
+    MsgBox(st.dialogs(), QStringLiteral("UNABLE TO SAVE OPTIONS.MDB"),
+           msgbox::OkOnly | msgbox::Critical);
+    return false;
+  }
   if (st.shell.params.OPTIMIZE == 0) st.shell.params.DONT_OPTIMIZE = -1;
   return true;
 }

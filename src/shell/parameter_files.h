@@ -16,8 +16,8 @@ void Load_Defaults(Station& st);
 
 // Writes all six parameter files from the current values, recomputes the ISA register
 // images and writes the OPTIONS row. Each file is replaced only once it is completely
-// written. False when a file could not be written (the operator is told; files written
-// before it stay written).
+// written. False when a file, or the OPTIONS row that is there, could not be written (the
+// operator is told; files written before it stay written).
 bool Update_defaults(Station& st);
 
 // Reads VRO.csv of the program folder (53 fields per line, as in vro2.ini). False on any

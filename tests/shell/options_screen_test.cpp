@@ -12,6 +12,7 @@
 #include <QRadioButton>
 
 #include "backup_fixture.h"
+#include "common/held_database.h"
 #include "services/codepage.h"
 #include "services/text.h"
 #include "shell/frm_options.h"
@@ -198,6 +199,22 @@ TEST_F(OptionsScreen, DoneNamesEachFileItCannotWrite) {
     EXPECT_FALSE(screen->isVisible());
     ASSERT_TRUE(QDir(t.path(file)).removeRecursively());
   }
+}
+
+// An options row that cannot be written (another program holds OPTIONS.MDB) is named too: the
+// screen closed as if saved, and the next start took the old options from the row back over
+// what vro2.ini held.
+TEST_F(OptionsScreen, DoneNamesTheOptionsRowItCannotWrite) {
+  open();
+  box(2)->setChecked(!box(2)->isChecked());  // optimize
+  {
+    HeldDatabase other(t.path("OPTIONS.mdb"));
+    ASSERT_TRUE(other.held());
+    t.dialogs->expect("UNABLE TO SAVE OPTIONS.MDB", msgbox::Ok);
+    screen->sscmdDONE->click();
+  }
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_FALSE(screen->isVisible());
 }
 
 TEST_F(OptionsScreen, DecelerationRowOnPusherMachinesOnly) {
