@@ -4,6 +4,7 @@
 #include "optimizer/drop_tags.h"
 #include "optimizer/material.h"
 #include "platform/db/station_db.h"
+#include "records/label_customer.h"
 #include "services/basic.h"
 #include "services/dialogs.h"
 #include "services/lengths.h"
@@ -99,10 +100,13 @@ void Print_Slot_Tag(Station& st, const QString& rack, qint64 row) {
                          .arg(quoteIdentifier(rack)),
                      {row});
   if (!q || !q->next()) return;
-  const QString record = NULL_CHECK(q->value(0)) + QStringLiteral("~1~DROP - ") + rack + '~' +
-                         NULL_CHECK(q->value(1)) + '~' + NULL_CHECK(q->value(2)) + '~' +
-                         PlainForm(Round_Tenth(q->value(3).toDouble())) + '~' +
-                         NULL_CHECK(q->value(4));
+  const QString record =
+      PieceLabelFields{
+          NULL_CHECK(q->value(0)),          QStringLiteral("1"),
+          QStringLiteral("DROP - ") + rack, NULL_CHECK(q->value(1)),
+          NULL_CHECK(q->value(2)),          PlainForm(Round_Tenth(q->value(3).toDouble())),
+          NULL_CHECK(q->value(4))}
+          .record();
   q.reset();
   Print_Drop_Tag(st, record, QStringLiteral("LPT1"), DropTagLayout::KX);
 }

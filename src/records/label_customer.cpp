@@ -16,7 +16,12 @@
 using namespace labels;
 
 QString PieceLabelFields::record(QChar separator) const {
-  return QStringList{part, quantity, remarks, order, tagId, length, finish}.join(separator);
+  QStringList fields{part, quantity, remarks, order, tagId, length, finish};
+  // A separator inside a field (a remark "LEFT~SASH", a rack named "A~1") would open a field
+  // of its own and push every later one along: the label printed the order as the tag, the tag
+  // as the length, the bin as the finish. It becomes a blank.
+  for (QString& field : fields) field.replace(separator, u' ');
+  return fields.join(separator);
 }
 
 namespace {

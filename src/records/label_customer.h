@@ -7,7 +7,8 @@ class Station;
 // The fields of a PIECE_LABEL_RECORD (below), in their order.
 struct PieceLabelFields {
   QString part, quantity, remarks, order, tagId, length, finish;
-  // The record: the fields joined by the separator ("~", or "^" for PrintSUBLabel).
+  // The record: the fields joined by the separator ("~", or "^" for PrintSUBLabel); a
+  // separator inside a field is given as a blank.
   QString record(QChar separator = u'~') const;
 };
 

@@ -149,10 +149,14 @@ bool Print_Piece_Tag(RunTick& tick, int rail) {
   if (m.Mfg_Number == Build::Site2) group = 1;
   const QString part = st.shell.params.CUR_PART_NAME[size_t(rail)];
   const QString quantity = w.lst_Qty.selected();
-  const QString record = part + '~' + QString::number(Val(quantity) * group) + '~' +
-                         w.lst_REMARKS.selected() + '~' + w.lst_ORDER.selected() + '~' +
-                         w.lst_Tag_ID.selected() + '~' + w.LST_OPT.selected() + '~' +
-                         w.lst_FINISH.selected();
+  const QString record = PieceLabelFields{part,
+                                          QString::number(Val(quantity) * group),
+                                          w.lst_REMARKS.selected(),
+                                          w.lst_ORDER.selected(),
+                                          w.lst_Tag_ID.selected(),
+                                          w.LST_OPT.selected(),
+                                          w.lst_FINISH.selected()}
+                             .record();
   const QString port = rail == 0 ? QStringLiteral("LPT1") : QStringLiteral("LPT2");
   const qint16 qty = qint16(Val(quantity));
   switch (m.Mfg_Number) {

@@ -48,6 +48,20 @@ TEST_F(RackEdits, EditedSlotValuesAreCheckedBeforeTheyAreSaved) {
   EXPECT_EQ(Check_Slot_Value(st, "NAME", " p1 ")->toString(), "P1");
 }
 
+// A slot's tag whose part holds the tag record's separator "~": the slot, bin, length and
+// finish print in their places (the part's second half printed as the quantity and every later
+// field one along: the slot as the bin, the length as the slot, the finish as the length).
+TEST_F(RackEdits, SlotTagOfAPartHoldingATildeKeepsItsFields) {
+  makeRack("R1", {{2, 3, "P~1", "WHITE", 1, 36.54}});
+  st.shell.params.PRINT_LABELS = -1;
+  Print_Slot_Tag(st, "R1", 1);
+  ASSERT_EQ(labels->jobs.size(), 1u);
+  const QByteArray tag = labels->jobs[0].bytes;
+  for (const char* field : {"\"DROP - R1\"", "\"P 1\"", "\"36.5\"", "\"BIN:2  SLOT:3\"", "WHITE  "})
+    EXPECT_TRUE(tag.contains(field)) << field << "\n" << tag.toStdString();
+  EXPECT_TRUE(tag.contains("\r\nP1\r\n")) << "one tag";
+}
+
 TEST_F(RackEdits, CreateRackMakesEveryBinAndSlotInOrderOrEndsOnCancel) {
   t.dialogs->expect("Enter the Bin Name", msgbox::Ok, "RACK_1 A-B")
       .expect("Enter the Number of Bins", msgbox::Ok, "10")

@@ -335,3 +335,56 @@ TEST(SUBLabel, PlanLineBinHoldingABackslashIsOnePiecesBin) {
   EXPECT_EQ(JobLines(rig.text(1))[7], "A65,40,0,2,2,2,N,\"ORDER:O2\"");
   EXPECT_EQ(JobLines(rig.text(1))[9], "A60,110,0,4,2,2,N,\"B\"");
 }
+
+// A remark, order or rack name holding the record's own separator keeps every later field in
+// its place: the label prints as with a blank there (the fields after it moved up by one, so
+// the order printed as the tag, the length as the finish).
+TEST(CustomerLabels, SeparatorInsideAFieldShiftsNoField) {
+  using Print = void (*)(Station&, const QString&, const QString&);
+  const struct {
+    const char* layout;
+    Print print;
+    QChar separator;
+    PieceLabelFields dirty, clean;
+  } cases[] = {
+      {"KX piece",
+       PrintKXLabel,
+       u'~',
+       {"P~9", "1", "a,b,c~x,d,e,f,g,24X36,", "O~1", "TAG~12W3", "30~25", "W~T"},
+       {"P 9", "1", "a,b,c x,d,e,f,g,24X36,", "O 1", "TAG 12W3", "30 25", "W T"}},
+      {"KX drop",
+       PrintKXLabel,
+       u'~',
+       {"P", "2", "DROP - R~1", "3", "12", "36.5", "WHITE"},
+       {"P", "2", "DROP - R 1", "3", "12", "36.5", "WHITE"}},
+      {"SUB piece",
+       PrintSUBLabel,
+       u'^',
+       {"P^1", "2", "x~24X36^y", "O1\\O2\\", "T1\\T2\\", "48", "GREY"},
+       {"P 1", "2", "x~24X36 y", "O1\\O2\\", "T1\\T2\\", "48", "GREY"}},
+      {"DNL piece",
+       PrintDNLLabel,
+       u'~',
+       {"P", "1", "CUT~LEFT", "1-2.A~B.C", "T~1", "10", "W"},
+       {"P", "1", "CUT LEFT", "1-2.A B.C", "T 1", "10", "W"}},
+      {"DNL drop",
+       PrintDNLLabel,
+       u'~',
+       {"P", "1", "DROP - R~2", "4", "7", "36.5", "WHITE"},
+       {"P", "1", "DROP - R 2", "4", "7", "36.5", "WHITE"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    auto run = [&](const QString& record) {
+      LabelRig rig;
+      WriteMaterials(rig, {});
+      c.print(*rig, record, "LPT1");
+      QStringList jobs;
+      for (int i = 0; i < rig.count(); ++i) jobs << rig.title(i) + "|" + rig.text(i);
+      return jobs;
+    };
+    const QStringList printed = run(c.dirty.record(c.separator));
+    ASSERT_FALSE(printed.isEmpty());
+    EXPECT_EQ(printed, run(c.clean.record(c.separator)));
+  }
+}

@@ -539,6 +539,27 @@ TEST_F(AutoRun, AnEmergencyStopInTheStrokeBooksNoPiece) {
   EXPECT_EQ(c[0]["PIECES"].toInt(), 4);
 }
 
+// A build-2 tag of a piece whose remark holds the tag record's separator "~": its length and
+// finish print in their places (the remark's second half became the order, the order the tag,
+// the tag the length and the length the finish).
+TEST_F(AutoRun, PieceTagOfARemarkHoldingATildeKeepsItsFields) {
+  setUpRun(1, 0, 1);
+  st.shell.machineRecord.Mfg_Number = Build::Site2;
+  PlanPiece piece{1, 40, 1, "B1", "LEFT~SASH"};
+  writePlan(st, "FINAL_LIST0", {piece});
+  writeList({{"P1", 40, "B1"}});
+  showPlan(st, 0, {"144"});
+  startRun(1);
+  t.dialogs->always("in Drop in Rack", msgbox::Ok);
+  t.dialogs->always("LIST COMPLETED", msgbox::Ok);
+  ASSERT_GT(runToEnd(1), 0);
+  ASSERT_GE(labelCount(), 1);
+  const QString tag = labelText(0);
+  EXPECT_TRUE(tag.contains("A265,40,0,2,2,2,N,\"ORD1/")) << tag.toStdString();
+  EXPECT_TRUE(tag.contains("A60,75,0,3,2,2,N,\"40\"")) << tag.toStdString();
+  EXPECT_TRUE(tag.contains("   WHITE-LEFT SASH   P1\"")) << tag.toStdString();
+}
+
 // On build 2 NEXT pattern stops nothing, on one rail or two. Pressed while the rail moves to
 // the first cut or while the saw strokes, the step in progress used to carry on: the stroke cut
 // 40 in. and booked it as the 50 in. piece of pattern 2, which was never cut. Now the rail loads
