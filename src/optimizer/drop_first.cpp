@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "optimizer/drop_racks.h"
 #include "optimizer/drop_stock.h"
@@ -156,32 +157,46 @@ qint16 SELECT_STOCK_FOR_PATTERN(Station& st, int rail, std::vector<CUTLIST_RECOR
   double pullSize = p.MAT_STOCK_SIZE[rail] * uf;
   double H = pullSize;
   QString location = "STOCK", binText = "BIN x";
+  RailWork& w = st.run.rail[rail];
+  // How many more sticks the added patterns may take; unlimited from the mill stock.
+  std::optional<qint64> sticksLeft;
   {
     Database db;
     if (openDropBinsDatabase(st, db)) {
       for (const QString& rack : racks) {
         if (!rackExists(db, rack)) continue;
         // Only a slot that holds sticks: one of length 0 would start patterns on no stock.
-        const QVariant length = db.scalar(
-            "SELECT LENGTH FROM " + quoteIdentifier(rack) +
-                " WHERE NAME = ? AND FINISH = ? AND LENGTH > 0 AND QTY > 0 ORDER BY rowid",
-            {part, finish});
-        if (length.isNull()) continue;
-        // The rack goes in as the stick's rack too, as a drop's does: the load takes the
-        // stick out of that rack by it (a bin text of its own left the stick in the rack
-        // after it was cut).
-        pullSize = length.toDouble();
-        H = pullSize;
-        location = rack;
-        binText = rack;
-        break;
+        auto q = db.select("SELECT LENGTH, SUM(QTY) FROM " + quoteIdentifier(rack) +
+                               " WHERE NAME = ? AND FINISH = ? AND LENGTH > 0 AND QTY > 0 "
+                               "GROUP BY LENGTH ORDER BY MIN(rowid)",
+                           {part, finish});
+        while (q && q->next()) {
+          const double length = q->value(0).toDouble();
+          // The sticks of that length the plan already pulls from the rack are not there
+          // for an added pattern: taking them again sent the operator to an empty slot.
+          qint64 left = q->value(1).toLongLong();
+          for (int i = 0; i < w.lst_BinName.count(); ++i)
+            if (w.lst_BinName.items[i] == rack &&
+                Round_Tenth(Val(w.lstStartSize.items.value(i))) == Round_Tenth(length))
+              --left;
+          if (left <= 0) continue;
+          // The rack goes in as the stick's rack too, as a drop's does: the load takes the
+          // stick out of that rack by it (a bin text of its own left the stick in the rack
+          // after it was cut).
+          pullSize = length;
+          H = pullSize;
+          location = rack;
+          binText = rack;
+          sticksLeft = left;
+          break;
+        }
+        if (sticksLeft) break;
       }
     }
   }
 
   const double kerf = p.MAT_SAW_KERF[rail] * uf, trim = p.MAT_TRIM[rail] * uf;
   const double r = positionOffset * uf;
-  RailWork& w = st.run.rail[rail];
   for (int pass = 0; pass < 5; ++pass) {
     int j = 0;
     int pattern = 1;
@@ -223,6 +238,9 @@ qint16 SELECT_STOCK_FOR_PATTERN(Station& st, int rail, std::vector<CUTLIST_RECOR
       // Nor onto an added stick shorter than itself: the pattern stays.
       if (piece + kerf + r > H - trim) continue;
       if (j == 0 || pattern == count || piece + W + kerf + r > H - trim) {
+        // No stick left to add: the pattern stays.
+        if (sticksLeft && *sticksLeft <= 0) continue;
+        if (sticksLeft) --*sticksLeft;
         ++j;
         w.lstStartLocation.add(location);
         w.lstStartSize.add(PlainForm(Round_Tenth(pullSize)));

@@ -294,4 +294,65 @@ TEST(SelectStockForPattern, AddedStockIsAStickTheRackHoldsInThePlansUnit) {
   }
 }
 
+// An added stick comes from the stock rack only while the rack still holds one the plan does
+// not already pull: the plan sent the operator to the rack for sticks it no longer held.
+TEST(SelectStockForPattern, AddsNoStickTheRackNoLongerHolds) {
+  struct Case {
+    const char* what;
+    int sticks;                 // the rack's sticks of 25
+    bool pulledBefore;          // pattern 1 already pulls one of them
+    QStringList pullAfter;      // what the added patterns pull
+    QStringList patternsAfter;  // "pattern:piece"
+  };
+  const Case cases[] = {
+      {"the one stick is the plan's already: mill stock",
+       1,
+       true,
+       {"144 STOCK BIN x"},
+       {"1:60", "3:20", "2:60", "3:20"}},
+      {"two sticks left besides the plan's",
+       3,
+       true,
+       {"25 STOCK STOCK", "25 STOCK STOCK"},
+       {"1:60", "3:20", "2:60", "4:20"}},
+      {"one stick for two patterns that each need one",
+       1,
+       false,
+       {"25 STOCK STOCK"},
+       {"1:60", "3:20", "2:60", "2:20"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DropFirstStation f;
+    f.makeRack("STOCK", {{1, 1, "P1", "WHITE", c.sticks, 25}}, {"STOCK", 1, 12, 288});
+    addPart(f.t, "P1",
+            {{"MAX_OPT_LENGTH", 50}, {"MIN_OPT_LENGTH", 10}, {"COMMON_SIZE_LIST", "36,48"}});
+    RailWork& w = f.st.run.rail[0];
+    for (int pattern = 1; pattern <= 2; ++pattern) {
+      const bool rack = pattern == 1 && c.pulledBefore;
+      w.lstStartSize.add(rack ? "25" : "144");
+      w.lstStartLocation.add(rack ? "BIN 1 --  Slot 1" : "STOCK");
+      w.lst_BinName.add(rack ? "STOCK" : "PULL FROM");
+    }
+    // Two patterns of 60 and 20 whose drop of 20 comes out above a favourite size once the
+    // piece of 20 leaves.
+    std::vector<CUTLIST_RECORD> plan;
+    for (int pattern = 1; pattern <= 2; ++pattern)
+      for (float length : {60.0f, 20.0f}) {
+        CUTLIST_RECORD r;
+        r.NAME = "P1";
+        r.PATTERN = qint16(pattern);
+        r.LENGTH = length;
+        r.PATTERN_LENGTH = 100;
+        plan.push_back(r);
+      }
+    const qint16 count = SELECT_STOCK_FOR_PATTERN(f.st, 0, plan, 2, 0, "WHITE");
+    EXPECT_EQ(f.pull().mid(2), c.pullAfter);
+    EXPECT_EQ(count, 2 + c.pullAfter.size());
+    QStringList after;
+    for (const CUTLIST_RECORD& r : plan) after << QString("%1:%2").arg(r.PATTERN).arg(r.LENGTH);
+    EXPECT_EQ(after, c.patternsAfter);
+  }
+}
+
 }  // namespace
