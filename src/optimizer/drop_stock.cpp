@@ -137,7 +137,9 @@ float Stock_Text_Machine_Allowance(Station& st, int rail) {
   if (m.DUAL != 0)
     return qMax(p.MINDIM[0] + p.MAT_SAW_KERF[0] + p.MAT_OFFSET[0], p.MINDIM[1]) +
            p.MAT_SAW_KERF[1] + p.MAT_OFFSET[1];
-  if (m.Pusher != 0) return p.MINDIM[0] + p.MAT_SAW_KERF[rail] + p.MAT_OFFSET[rail];
+  // The rail's own reach, as its mill length and the slot search take it: rail 2's drops
+  // offered with rail 1's came back from the optimizer at lengths no slot holds.
+  if (m.Pusher != 0) return p.MINDIM[rail] + p.MAT_SAW_KERF[rail] + p.MAT_OFFSET[rail];
   return 0;
 }
 

@@ -504,9 +504,9 @@ TEST_F(FindDrop, UsableLengthsRoundTripThroughTheStockTextAndTheSlotSearch) {
        "BIN 1 --  Slot 1", "143.5"},
       {"pusher", 1, 0, 0.125f, 0, "49.375", "BIN 1 --  Slot 2", "59.5", "133.375",
        "BIN 1 --  Slot 1", "143.5"},
-      // The stock text takes rail 0's minimum position, the slot search the rail's own.
-      {"pusher, rail 1", 1, 0, 0.125f, 1, "49.375", "UNKNOWN", "49.375", "133.375", "UNKNOWN",
-       "133.375"},
+      // Rail 2 reaches 12 in.: the stock text and the slot search both take the rail's own.
+      {"pusher, rail 1", 1, 0, 0.125f, 1, "47.375", "BIN 1 --  Slot 2", "59.5", "131.375",
+       "BIN 1 --  Slot 1", "143.5"},
       {"two rails", 0, 1, 0.125f, 0, "47.375", "BIN 1 --  Slot 2", "59.5", "131.375",
        "BIN 1 --  Slot 1", "143.5"},
   };
