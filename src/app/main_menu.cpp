@@ -352,6 +352,10 @@ void Main_menu::Timer1_Timer() {
 }
 
 void Main_menu::home_Click() {
+  // The homing lets window events run: a second press among them would run the homing
+  // again inside this one, a notcher's homing script twice over.
+  if (homing_) return;
+  homing_ = true;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   Timer1->stop();
   Home_Machine(st_);
@@ -359,6 +363,7 @@ void Main_menu::home_Click() {
   Delay(st_.clock(), 0.05);
   panel->show();
   QApplication::restoreOverrideCursor();
+  homing_ = false;
 }
 
 void Main_menu::homingStarted() {

@@ -131,4 +131,5 @@ class Main_menu : public QMainWindow, public FrontScreen {
   bool exitRunning_ = false;
   bool shutdownRequested_ = false;
   bool inStartup_ = false;
+  bool homing_ = false;  // HOME MACHINE runs: a press meanwhile starts nothing
 };

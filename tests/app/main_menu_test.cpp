@@ -4,10 +4,13 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QRegularExpression>
+#include <QTimer>
+#include <cmath>
 
 #include "app/main_menu.h"
 #include "app/startup.h"
 #include "common/machine_script.h"
+#include "common/press_button.h"
 #include "common/test_station.h"
 #include "machine/hardware.h"
 #include "machine/io_map.h"
@@ -204,6 +207,31 @@ TEST_F(MainMenu, HomeMachineShowsTheHomingAndItsEnd) {
   EXPECT_EQ(st.machine.MACHINE_HOMED, -1);
   EXPECT_GE(t.clock->elapsedMs() - before, 1500) << "the end is shown for a moment";
   EXPECT_FALSE(OPTMSG_Loaded(st)) << "and then the window goes";
+}
+
+// HOME MACHINE pressed again while the homing runs (a bounce of the touch screen, an operator
+// who sees nothing move yet) starts nothing: a notcher's homing script runs once, so its
+// relative move takes the carriage the distance it names and not twice as far.
+TEST_F(MainMenu, HomeMachinePressedAgainWhileTheHomingRunsStartsNothing) {
+  Station& st = *t;
+  startMachine(3);
+  st.shell.machineRecord.Fabricate = 1;
+  st.machine.MACHINE_HOMED = -1;
+  t.write("CUEPLAN/HOME0.scr",
+          MachineScript("HOME0.scr", {"MOVE RELATIVE STOP TO POSITION: 3 INCHES"}));
+  menu->show();
+  const qint64 before = sim().distanceFromHome(0);
+  int pressed = 0;
+  QTimer::singleShot(0, menu.get(), [&] {
+    ++pressed;
+    pressThroughEvents(menu->home);
+  });
+  menu->home_Click();
+  EXPECT_EQ(pressed, 1);
+  const double inches = double(sim().distanceFromHome(0) - before) / st.shell.params.STEPINCH[0];
+  EXPECT_NEAR(std::abs(inches), 3, 0.05);
+  EXPECT_EQ(st.machine.MACHINE_HOMED, -1);
+  EXPECT_FALSE(OPTMSG_Loaded(st));
 }
 
 // On the serial network the emergency stop is read before the start-up script: Retry reads
