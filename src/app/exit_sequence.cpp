@@ -84,7 +84,7 @@ void Compact_Databases(Station& st, const std::function<void(int)>& progress) {
 
 bool Exit_Sequence(Station& st, Main_menu& menu) {
   ShellState& sh = st.shell;
-  if (sh.MENU_BUSY != 0 || menu.exitRunning()) return false;
+  if (sh.MENU_BUSY != 0 || menu.exitRunning() || menu.homingRunning()) return false;
   const bool build25 = sh.machineRecord.Mfg_Number == Build::Site25;
   if (build25 && !sh.BARCODE_BUFFER.isEmpty()) {
     menu.txtBCODE->setText(sh.BARCODE_BUFFER);

@@ -353,7 +353,8 @@ void Main_menu::Timer1_Timer() {
 
 void Main_menu::home_Click() {
   // The homing lets window events run: a second press among them would run the homing
-  // again inside this one, a notcher's homing script twice over.
+  // again inside this one (a notcher's homing script twice over), and the other buttons
+  // wait for its end (buttonMayAct, Exit_Sequence).
   if (homing_) return;
   homing_ = true;
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -371,7 +372,7 @@ void Main_menu::homingStarted() {
 }
 
 bool Main_menu::buttonMayAct() {
-  if (st_.shell.MENU_BUSY != 0) return false;
+  if (st_.shell.MENU_BUSY != 0 || homing_) return false;
   if (st_.shell.machineRecord.Mfg_Number == Build::Site25 && !st_.shell.BARCODE_BUFFER.isEmpty()) {
     txtBCODE->setText(st_.shell.BARCODE_BUFFER);
     return false;

@@ -80,6 +80,9 @@ class Main_menu : public QMainWindow, public FrontScreen {
   // starts nothing.
   bool exitRunning() const { return exitRunning_; }
   void setExitRunning() { exitRunning_ = true; }
+  // HOME MACHINE runs: the menu is not ready, as while MENU_BUSY is set (the homing cannot
+  // set it: a homing script does not run while it is set).
+  bool homingRunning() const { return homing_; }
 
   QFrame* panel = nullptr;
   QPushButton* MANUAL = nullptr;
@@ -131,5 +134,5 @@ class Main_menu : public QMainWindow, public FrontScreen {
   bool exitRunning_ = false;
   bool shutdownRequested_ = false;
   bool inStartup_ = false;
-  bool homing_ = false;  // HOME MACHINE runs: a press meanwhile starts nothing
+  bool homing_ = false;
 };

@@ -234,6 +234,30 @@ TEST_F(MainMenu, HomeMachinePressedAgainWhileTheHomingRunsStartsNothing) {
   EXPECT_FALSE(OPTMSG_Loaded(st));
 }
 
+// The menu is not ready while HOME MACHINE runs: EXIT, MANUAL POSITION or OPTIMIZER pressed
+// meanwhile does nothing and the homing ends as it began. (EXIT ran the exit under the homing,
+// which then went on with the machine shut down and the menu deleted under it; the others
+// opened their screen over a machine still homing.)
+TEST_F(MainMenu, ButtonsPressedWhileTheHomingRunsDoNothing) {
+  Station& st = *t;
+  startMachine(3);
+  st.shell.machineRecord.Fabricate = 1;
+  t.write("CUEPLAN/HOME0.scr", MachineScript("HOME0.scr", {"DELAY SEC: 1"}));
+  t.write("CUEPLAN/EXIT.scr", MachineScript("EXIT.scr", {"TURN ON BOARD 1 BLOW OFF"}));
+  menu->show();
+  for (QPushButton* button : {menu->EXIT, menu->MANUAL, menu->OPTIMIZER}) {
+    SCOPED_TRACE(button->objectName().toStdString());
+    st.machine.MACHINE_HOMED = 0;
+    QTimer::singleShot(0, menu.get(), [&] { pressThroughEvents(button); });
+    menu->home_Click();
+    EXPECT_EQ(st.machine.MACHINE_HOMED, -1);
+    EXPECT_FALSE(blowOff()) << "the exit ran";
+    EXPECT_FALSE(menu->exitRunning());
+    EXPECT_TRUE(placeholders().isEmpty());
+    EXPECT_TRUE(t.dialogs->seen().empty()) << t.dialogs->seenTexts().join('|').toStdString();
+  }
+}
+
 // On the serial network the emergency stop is read before the start-up script: Retry reads
 // it again, Cancel puts the station in demonstration mode and the script does not run.
 TEST_F(MainMenu, EmergencyStopAtStartRetriesOrFallsBackToDemo) {
