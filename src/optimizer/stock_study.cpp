@@ -1,7 +1,6 @@
 #include "optimizer/stock_study.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <cmath>
 #include <optional>
 
@@ -29,15 +28,11 @@ QString percent(double fraction) {
   return Format(fraction * 100, "##.###");
 }
 
-// Appends one line (CR LF) in one write, so that no line is left half written.
+// Appends one line (CR LF) whole or not at all.
 bool appendLine(Station& st, const QString& name, const QString& line) {
-  QFile file(st.files.path(name));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-    Write_Error_Log(st, name + ": " + file.errorString());
-    return false;
-  }
-  const QByteArray bytes = toCp1252(line) + "\r\n";
-  return file.write(bytes) == bytes.size() && file.flush();
+  if (appendFileWhole(st.files.path(name), toCp1252(line) + "\r\n")) return true;
+  Write_Error_Log(st, name + ": cannot be written");
+  return false;
 }
 
 // lenfit.stk of one study run: the stock entries (lengths in inches, trim taken off) and

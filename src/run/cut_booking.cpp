@@ -1,8 +1,5 @@
 #include "run/cut_booking.h"
 
-#include <QFile>
-#include <QTextStream>
-
 #include "cutlists/cutlist_store.h"
 #include "cutlists/recuts.h"
 #include "optimizer/plan_tables.h"
@@ -12,6 +9,7 @@
 #include "run/production_screen.h"
 #include "services/basic.h"
 #include "services/clock.h"
+#include "services/codepage.h"
 #include "services/dialogs.h"
 #include "services/logs.h"
 #include "services/screen_names.h"
@@ -342,14 +340,12 @@ void Update_History(Station& st, int rail) {
                      w.txtDROP.text(),
                      number(count)};
   values << lengths;
-  QFile file(st.files.path(History_File_Name(p.CUR_PART_NAME[size_t(rail)])));
-  if (!file.open(QIODevice::Append | QIODevice::Text)) {
-    Write_Error_Log(st, "Update_History: cannot write " + file.fileName());
-    return;
-  }
-  QTextStream out(&file);
-  for (const QString& v : values) out << v << ',';
-  out << ",\r\n";
+  QString line;
+  for (const QString& v : values) line += v + ',';
+  line += QStringLiteral(",\r\n");
+  const QString path = st.files.path(History_File_Name(p.CUR_PART_NAME[size_t(rail)]));
+  if (!appendFileWhole(path, line.toUtf8()))
+    Write_Error_Log(st, "Update_History: cannot write " + path);
 }
 
 bool PARTS_LEFT_TO_CUT(Station& st) {

@@ -101,6 +101,16 @@ bool writeFileAtomic(const QString& path, const QByteArray& bytes) {
   return writeAtomic(path, bytes, std::nullopt);
 }
 
+bool appendFileWhole(const QString& path, const QByteArray& bytes) {
+  // Unbuffered, so a refused write leaves nothing in a buffer that the cut would flush first.
+  QFile file(path);
+  if (!file.open(QIODevice::Append | QIODevice::Unbuffered)) return false;
+  const qint64 before = file.size();
+  if (file.write(bytes) == bytes.size()) return true;
+  file.resize(before);
+  return false;
+}
+
 bool copyFileAtomic(const QString& from, const QString& to) {
   QFile source(from);
   if (!source.open(QIODevice::ReadOnly)) return false;

@@ -38,6 +38,11 @@ QStringList splitLines(const QString& text);
 // them were written; false on any failure (the original is then untouched).
 bool writeFileAtomic(const QString& path, const QByteArray& bytes);
 
+// Appends the bytes to the file (made when missing) whole or not at all: what a write cut
+// short left (a full disk, a file-size limit) is cut off again, so no half line stays for the
+// next one to run on from. False on any failure.
+bool appendFileWhole(const QString& path, const QByteArray& bytes);
+
 // Copies a file so that the target either does not change or is the whole copy: a copy
 // cut short (power lost, program killed) leaves no half file behind. The copy is readable
 // by no one who cannot read the source. False on any failure.

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "common/file_size_limit.h"
 #include "cutlists/frm_cutlist.h"
 #include "records/records_fixture.h"
 #include "records/server_fixture.h"
@@ -196,6 +197,32 @@ TEST_F(Bookkeeping, HistoryLineHoldsThePatternPaddedToSeventeenLengths) {
 
   EXPECT_EQ(History_File_Name("../../etc/passwd"), "etcpassw.csv");
   EXPECT_EQ(History_File_Name("FRAME-LONG NAME"), "FRAME-LO.csv");
+}
+
+// A history line that the disk has no room for is left out whole: its first half stayed, and
+// the next pattern's line ran on from it.
+TEST_F(Bookkeeping, AHistoryLineWithoutRoomLeavesNoHalfLine) {
+  RailWork& w = st.run.rail[0];
+  Parameters& p = st.shell.params;
+  p.CUR_PART_NAME[0] = "AB 12";
+  p.MAT_STOCK_SIZE[0] = 144;
+  w.LST_OPT.fill({"40", "30", "20"});
+  w.lst_Qty.fill({"1", "1", "1"});
+  w.lst_FINISH.fill({"WHITE", "WHITE", "WHITE"});
+  w.setTxtDROP("20");
+  Update_History(st, 0);
+  const QByteArray before = t.read("AB12.csv");
+  ASSERT_TRUE(before.endsWith(",\r\n"));
+
+  EXPECT_EQ(Run_With_File_Limit(rlim_t(before.size() + 10),
+                                [&] {
+                                  Update_History(st, 0);
+                                  return true;
+                                }),
+            true);
+  EXPECT_EQ(t.read("AB12.csv"), before);
+  Update_History(st, 0);
+  EXPECT_EQ(t.read("AB12.csv"), before + before);
 }
 
 // A cut books its list rows, record and counters together; when the counters cannot be written

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/file_size_limit.h"
 #include "common/test_station.h"
 #include "services/codepage.h"
 
@@ -38,6 +39,29 @@ TEST(Codepage, FilesAreReadAndWrittenByteExact) {
   EXPECT_EQ(t.read("copy.rem"), bytes);
   EXPECT_FALSE(readTextFile(t.path("missing.txt")).has_value());
   EXPECT_FALSE(writeTextFileAtomic(t.path("no/such/folder/x.ini"), "x"));
+}
+
+// A line appended on a disk that fills up part way through it is cut off again: the next line
+// would run on from its half.
+TEST(Codepage, AnAppendIsWholeOrNotAtAll) {
+  TestStation t;
+  const QByteArray first = "A,1,\r\n", next = "BB,22,\r\n";
+  t.write("log.csv", first);
+  struct Case {
+    qint64 room;  // bytes the disk takes beyond the file
+    bool appended;
+  } cases[] = {{0, false}, {4, false}, {qint64(next.size()), true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.room);
+    t.write("log.csv", first);
+    const rlim_t limit = rlim_t(first.size() + c.room);
+    EXPECT_EQ(Run_With_File_Limit(limit, [&] { return appendFileWhole(t.path("log.csv"), next); }),
+              c.appended);
+    EXPECT_EQ(t.read("log.csv"), c.appended ? first + next : first);
+  }
+  // A missing file is made.
+  EXPECT_TRUE(appendFileWhole(t.path("new.csv"), next));
+  EXPECT_EQ(t.read("new.csv"), next);
 }
 
 }  // namespace
