@@ -166,7 +166,8 @@ void Main_menu::buildMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
   const auto screenItem = [this](QMenu* menu, const QString& caption, const QString& screen) {
     QAction* item = menu->addAction(caption);
-    connect(item, &QAction::triggered, this, [this, screen] { Open_Screen(st_, screen, this); });
+    connect(item, &QAction::triggered, this,
+            [this, screen] { items_.run(*this, [&] { Open_Screen(st_, screen, this); }); });
     return item;
   };
   screenItem(file, QStringLiteral("BACKUP System Parameters"), screen::kBackupParameters);
@@ -630,6 +631,11 @@ bool Main_menu::eventFilter(QObject* watched, QEvent* event) {
 
 void Main_menu::closeEvent(QCloseEvent* event) {
   if (!exitAllowed_) {
+    event->ignore();
+    return;
+  }
+  if (items_.hold()) {
+    hide();
     event->ignore();
     return;
   }

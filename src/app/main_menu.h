@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "services/front_screen.h"
+#include "services/held_close.h"
 
 class QAction;
 class QFrame;
@@ -135,4 +136,7 @@ class Main_menu : public QMainWindow, public FrontScreen {
   bool shutdownRequested_ = false;
   bool inStartup_ = false;
   bool homing_ = false;
+  // The menu items that run a backup, a restore or the emergency disk let events run while
+  // they copy: an EXIT meanwhile closes the menu when the item has returned.
+  HeldClose items_;
 };

@@ -367,3 +367,41 @@ TEST(CompactCrash, AKilledCompactionLosesNothingAndShowsNoPasswords) {
 }
 
 }  // namespace
+
+// EXIT pressed while File > BACKUP Database copies the databases to the server (the copy lets
+// events run between files): the exit runs, and the main menu goes once the backup has
+// returned. It was deleted under the backup, which went on in the menu's File menu.
+TEST(ExitSequence, ExitDuringAMenuBackupClosesTheMenuAfterTheBackup) {
+  ExitRun run;
+  TestStation& t = run.t;
+  Station& st = run.st;
+  Wire_Station(st);
+  st.shell.STATION_NAME = "ST1";
+  st.shell.NETWORK_DOWN = 0;
+  ASSERT_TRUE(QDir().mkpath(t.path("server/ST1/DATABASE")));
+  st.settings.setDriveFolder('G', t.path("server"));
+  makeDatabase(t, "cutlist.mdb", 5);
+  makeDatabase(t, "pattern.mdb", 3);
+  auto* menu = new Main_menu(st);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->show();
+  QAction* backup = nullptr;
+  for (QAction* item : menu->findChildren<QAction*>())
+    if (item->text() == "BACKUP Database") backup = item;
+  ASSERT_TRUE(backup);
+  t.dialogs->expect("ENTER PASSKEY", msgbox::Ok, "4321")
+      .expect("Do you want to BACKUP the Database?", msgbox::Yes)
+      .expect("DATABASES SAVED", msgbox::Ok);
+  bool backingUp = true, goneDuringBackup = false;
+  const QPointer<Main_menu> alive(menu);
+  QObject::connect(menu, &QObject::destroyed, [&] { goneDuringBackup = backingUp; });
+  QTimer::singleShot(0, menu, [&] { menu->EXIT->click(); });
+  backup->trigger();
+  backingUp = false;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(goneDuringBackup);
+  EXPECT_FALSE(alive) << "the exit closed the menu";
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_TRUE(logLines(t, "START_STOP.log").last().startsWith("EXIT-"));
+  EXPECT_TRUE(QFile::exists(t.path("server/ST1/DATABASE/cutlist.mdb")));
+}
