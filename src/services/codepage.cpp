@@ -88,7 +88,9 @@ bool writeAtomic(const QString& path, const QByteArray& bytes,
   // Set before anything is written. A disk without permissions of its own (FAT) refuses
   // the change; its mount decides who reads it.
   if (source) file.setPermissions(permissionsOfCopy(file.permissions(), *source));
-  if (file.write(bytes) != bytes.size()) {
+  // The bytes wait in the file's buffer; a full disk refuses them only at the flush, and a
+  // commit after a refused flush would still put the short file in place of the whole one.
+  if (file.write(bytes) != bytes.size() || !file.flush()) {
     file.cancelWriting();
     return false;
   }

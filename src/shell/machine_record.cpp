@@ -170,7 +170,10 @@ bool WriteKelvane(Station& st) {
   if (bytes.size() < kSize) bytes.resize(kSize);
   bytes.replace(0, kSize, *record);
   QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+  // Flushed before the commit: a commit puts the file in place even when the flush of its
+  // buffer found the disk full, and the record would be lost.
+  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush() ||
+      !f.commit()) {
     Write_Error_Log(st, QStringLiteral("WriteKelvane: ") + f.errorString());
     return false;
   }

@@ -41,6 +41,23 @@ TEST(Codepage, FilesAreReadAndWrittenByteExact) {
   EXPECT_FALSE(writeTextFileAtomic(t.path("no/such/folder/x.ini"), "x"));
 }
 
+// A file rewritten on a disk that fills up stays as it was: the write was refused only at the
+// flush of the file's buffer, after which the empty or short copy still took its place.
+TEST(Codepage, AFileRewrittenOnAFullDiskStaysAsItWas) {
+  TestStation t;
+  const QByteArray old = "OLD,1,\r\n";
+  const QByteArray next = QByteArray("NEW,2,\r\n").repeated(20);
+  for (const rlim_t room : {rlim_t(0), rlim_t(old.size())}) {
+    SCOPED_TRACE(room);
+    t.write("vro2.ini", old);
+    EXPECT_EQ(Run_With_File_Limit(room, [&] { return writeFileAtomic(t.path("vro2.ini"), next); }),
+              false);
+    EXPECT_EQ(t.read("vro2.ini"), old);
+  }
+  EXPECT_TRUE(writeFileAtomic(t.path("vro2.ini"), next));
+  EXPECT_EQ(t.read("vro2.ini"), next);
+}
+
 // A line appended on a disk that fills up part way through it is cut off again: the next line
 // would run on from its half.
 TEST(Codepage, AnAppendIsWholeOrNotAtAll) {

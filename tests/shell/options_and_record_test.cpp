@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 #include <functional>
 
+#include "common/file_size_limit.h"
 #include "common/kill_child.h"
 
 #include "platform/db/database.h"
@@ -253,6 +254,20 @@ TEST(MachineRecord, OutOfRangeValuesFailWithoutWriting) {
   EXPECT_EQ((*t).shell.machineRecord.Mfg_Number, 0);  // not reached
   (*t).shell.machineRecord.MyKey = "99999999999";
   EXPECT_FALSE(WriteKelvane(*t));
+  EXPECT_EQ(t.read("kelvane.fle"), b);
+}
+
+// A record the disk has no room for is refused and the old one stays: an empty kelvane.fle took
+// its place, and the next start began as a new station.
+TEST(MachineRecord, ARecordTheDiskHasNoRoomForLeavesTheOldOne) {
+  TestStation t;
+  QByteArray b(40, '\0');
+  b[24] = 5;
+  b[38] = 25;
+  t.write("kelvane.fle", b);
+  ASSERT_TRUE(ReadKelvane(*t));
+  (*t).shell.machineRecord.MyKey = "777";
+  EXPECT_EQ(Run_With_File_Limit(0, [&] { return WriteKelvane(*t); }), false);
   EXPECT_EQ(t.read("kelvane.fle"), b);
 }
 

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "common/file_size_limit.h"
 #include "platform/db/database.h"
 #include "services/text.h"
 #include "shell/kelvane.h"
@@ -130,6 +131,23 @@ TEST(ParameterFiles, SaveThenLoadGivesTheSameValuesAndText) {
   ASSERT_TRUE(Update_defaults(*t));
   for (int i = 0; i < files.size(); ++i)
     EXPECT_EQ(t.read(files[i]), saved[i]) << files[i].toStdString();
+}
+
+// A save on a disk that fills up is refused and told; the parameter files stay whole. vro2.ini
+// was emptied while the save counted as done, and the next start lost every setting.
+TEST(ParameterFiles, ASaveOnAFullDiskIsToldAndLeavesTheFilesWhole) {
+  TestStation t;
+  t.dialogs->always("", msgbox::Ok);
+  Load_Kelvane(*t);
+  ASSERT_TRUE(Update_defaults(*t));
+  const QByteArray vro2 = t.read("ini/vro2.ini");
+  ASSERT_FALSE(vro2.isEmpty());
+  (*t).shell.params.MAT_PART_NAME[0] = "CHANGED";
+  const auto refusedAndTold = [&] {
+    return !Update_defaults(*t) && t.dialogs->seenTexts().contains("UNABLE TO SAVE vro2.ini");
+  };
+  EXPECT_EQ(Run_With_File_Limit(0, refusedAndTold), true);
+  EXPECT_EQ(t.read("ini/vro2.ini"), vro2);
 }
 
 // One vro2.ini line with field `field` replaced.

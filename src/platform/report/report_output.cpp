@@ -104,6 +104,11 @@ bool Export_Pdf(Report& report, const QString& path) {
       return false;
     }
   }
+  // A commit puts the file in place even when the flush of its buffer found the disk full.
+  if (!file.flush()) {
+    file.cancelWriting();
+    return false;
+  }
   return file.commit();
 }
 

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "common/file_size_limit.h"
 #include "platform/db/database.h"
 #include "platform/report/report_output.h"
 #include "platform/report/report_preview.h"
@@ -231,6 +232,25 @@ TEST_F(ReportRuntime, PdfExportWritesOnePdfPagePerReportPageAndReplacesTheOldFil
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 128;
   EXPECT_GT(dark, 50);
+}
+
+// An export on a disk that fills up fails and leaves the old file: a PDF cut short (empty, when
+// it fitted the file's buffer) took its place and the export counted as done.
+TEST_F(ReportRuntime, PdfExportOnAFullDiskFailsAndKeepsTheOldFile) {
+  const QString pdf = dir.filePath("rows.pdf");
+  {
+    QFile old(pdf);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+  }
+  auto r = Layout();
+  for (const rlim_t room : {rlim_t(0), rlim_t(2000)}) {
+    SCOPED_TRACE(room);
+    EXPECT_EQ(Run_With_File_Limit(room, [&] { return report::Export_Pdf(*r, pdf); }), false);
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "old");
+  }
 }
 
 // The pages typed into the print dialog are the ones printed: page 3 of a long report is one
