@@ -123,7 +123,7 @@ QStringList orderFileLines(const QByteArray& bytes) {
     QStringDecoder utf16(littleEndian ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
     text = utf16(bytes.mid(2));
   } else {
-    text = withoutUtf8Mark(fromCp1252(bytes));
+    text = fromCp1252OrUtf8(bytes);
   }
   // A text file ends at the end-of-file mark.
   const qsizetype end = text.indexOf(QChar(0x1a));

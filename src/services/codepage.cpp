@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <optional>
@@ -68,6 +70,17 @@ QString withoutUtf8Mark(QString text) {
   if (!text.startsWith(mark)) return text;
   // The code page gave every byte its own character, so the bytes come back whole.
   return QString::fromUtf8(toCp1252(text.mid(mark.size())));
+}
+
+QString fromCp1252OrUtf8(const QByteArray& bytes) {
+  const bool ascii =
+      std::all_of(bytes.begin(), bytes.end(), [](char b) { return (unsigned char)b < 0x80; });
+  if (!ascii && !bytes.startsWith("\xEF\xBB\xBF")) {
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (!utf8.hasError()) return text;
+  }
+  return withoutUtf8Mark(fromCp1252(bytes));
 }
 
 QFileDevice::Permissions permissionsOfCopy(QFileDevice::Permissions made,

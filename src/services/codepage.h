@@ -31,6 +31,14 @@ std::optional<QString> readTextFile(const QString& path);
 // without the mark comes back unchanged.
 QString withoutUtf8Mark(QString text);
 
+// The text of a file written in the code page or in UTF-8: UTF-8 behind its byte-order mark
+// (dropped), and UTF-8 without the mark when every byte above 127 belongs to a well-formed
+// UTF-8 character and there is at least one (an order system that writes UTF-8: read in the
+// code page, each accented letter became two). Text in the code page practically never reads
+// so (a letter above 127 would have to be followed by one of the code page's rarer symbols);
+// its separators 250 and 251 never do. Everything else is read in the code page.
+QString fromCp1252OrUtf8(const QByteArray& bytes);
+
 // The lines of a text, split at CR LF (or a lone LF or CR); no empty last line.
 QStringList splitLines(const QString& text);
 

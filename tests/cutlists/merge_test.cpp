@@ -105,11 +105,11 @@ TEST(MergeFiles, SeveralFilesGoIntoOneList) {
             QStringList({"SASH/4", "FRAME/2", "JAMB/10", "TOP/1"}));
 }
 
-TEST(MergeFiles, AFileSavedAsUnicodeWithItsMarkReadsLikeOneInTheCodePage) {
+TEST(MergeFiles, AFileSavedAsUnicodeReadsLikeOneInTheCodePage) {
   const QByteArray mark("\xEF\xBB\xBF");
   const QByteArray header("*PART,FINISH,LENGTH,QTY,ORDER,MACHINE,BIN,REMARKS\n");
-  // The same line in the code page, in UTF-8 and in UTF-16 (a spreadsheet's "Unicode text",
-  // either byte order, with a Ctrl+Z after it).
+  // The same line in the code page, in UTF-8 with and without the mark, and in UTF-16 (a
+  // spreadsheet's "Unicode text", either byte order, with a Ctrl+Z after it).
   const QByteArray codePage("Fen\xEAtre,white,10,2,O1,1,B1,C\xF4t\xE9\n");
   const QByteArray utf8("Fen\xC3\xAAtre,white,10,2,O1,1,B1,C\xC3\xB4t\xC3\xA9\n");
   const QString unicode = QString::fromUtf8(header + utf8) + QChar(0x1a);
@@ -119,7 +119,8 @@ TEST(MergeFiles, AFileSavedAsUnicodeWithItsMarkReadsLikeOneInTheCodePage) {
     utf16le.append(low).append(high);
     utf16be.append(high).append(low);
   }
-  for (const QByteArray& text : {mark + header + utf8, mark + utf8, codePage, utf16le, utf16be}) {
+  for (const QByteArray& text :
+       {mark + header + utf8, mark + utf8, header + utf8, utf8, codePage, utf16le, utf16be}) {
     SCOPED_TRACE(text.toStdString());
     TestStation t;
     delimitedSettings(*t);

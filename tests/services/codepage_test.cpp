@@ -81,4 +81,27 @@ TEST(Codepage, AnAppendIsWholeOrNotAtAll) {
   EXPECT_EQ(t.read("new.csv"), next);
 }
 
+// A file in the code page or in UTF-8, with or without the mark, gives the same text; bytes
+// that are not all well-formed UTF-8 are the code page's, separators 250 and 251 included.
+TEST(Codepage, AFileReadsInTheCodePageOrInUtf8AsItWasWritten) {
+  const QString cote = QString::fromUtf8("C\u00F4t\u00E9 \u00BD\u00B0 \u00D8");
+  const struct {
+    QByteArray bytes;
+    QString text;
+  } cases[] = {
+      {"C\xF4t\xE9 \xBD\xB0 \xD8", cote},
+      {"C\xC3\xB4t\xC3\xA9 \xC2\xBD\xC2\xB0 \xC3\x98", cote},
+      {"\xEF\xBB\xBF"
+       "C\xC3\xB4t\xC3\xA9 \xC2\xBD\xC2\xB0 \xC3\x98",
+       cote},
+      {"A\xFA"
+       "B\xFB"
+       "C",
+       QString::fromUtf8("A\u00FAB\u00FBC")},
+      {"\xC3\xA9 and \xE9", QString::fromUtf8("\u00C3\u00A9 and \u00E9")},
+      {"plain", "plain"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fromCp1252OrUtf8(c.bytes), c.text) << c.bytes.toStdString();
+}
+
 }  // namespace
