@@ -34,12 +34,6 @@ QString remotePath(Station& st) {
   return stationDatabasePath(st, QStringLiteral("M:\\cutlist.MDB"));
 }
 
-// The tables of a database as GET_ADO_DATABASE_TABLES lists them.
-QStringList tableList(Station& st, const QString& database) {
-  const QStringList fields = GET_ADO_DATABASE_TABLES(st, database).split(cp1252Char(250));
-  return fields.mid(1).filter(QRegularExpression(QStringLiteral(".")));
-}
-
 // The columns of `from` that `to` has too, quoted.
 QString sharedColumns(Database& db, const QString& from, const QString& to,
                       const QString& toSchema) {
@@ -186,7 +180,7 @@ void QUENTHOLME_TRANSFER_BATCH(Station& st, qint16 transferFlag) {
   if (!openCutlistDatabase(st, db)) return;
   QString list;
   const QStringList here = db.tables();
-  for (const QString& name : tableList(st, QStringLiteral("CUTLIST.MDB"))) {
+  for (const QString& name : Listed_Database_Tables(st, QStringLiteral("CUTLIST.MDB"))) {
     if (name.toUpper() == QLatin1String("RECUTS") || !here.contains(name)) continue;
     if (holdsBatch(db, name, batch)) {
       list = name;

@@ -28,17 +28,6 @@ namespace {
 
 const QString kArchiveSchema = QStringLiteral("cl_archive");
 
-// The user tables of a database as the table list gives them.
-QStringList Table_List(Station& st, const QString& database) {
-  const QString list = GET_ADO_DATABASE_TABLES(st, database);
-  if (list.isEmpty()) return {};
-  const QString mark = cp1252Char(250);
-  const int count = EXTRACT(list, 1, mark).toInt();
-  QStringList names;
-  for (int k = 2; k <= count + 1; ++k) names << EXTRACT(list, k, mark);
-  return names;
-}
-
 // A second name for `file` (a hard link, or a copy where the folder takes none); the file
 // itself stays where it is.
 bool Keep_Aside(const QString& file, const QString& aside) {
@@ -123,7 +112,7 @@ QString CREATE_ARCHIVE_DATABASE(Station& st, const QString& ArchiveDB) {
 
 void Archive_Report_Rows(Station& st, const QString& Dbase, qint16 NumDays,
                          const std::function<void(const QString&, int)>& progress) {
-  const QStringList tables = Table_List(st, Dbase);
+  const QStringList tables = Listed_Database_Tables(st, Dbase);
   Database db;
   if (!openStationDatabase(db, st, Dbase)) {
     Write_Error_Log(st, "ARCHIVE " + Dbase + " -- " + Error_Text(db.lastError()));

@@ -170,13 +170,7 @@ QString CREATE_SUMMARY_TABLE(Station& st, const QString& New_Name) {
 }
 
 QStringList Database_Table_List(Station& st, const QString& database) {
-  const QString mark(cp1252Char(250));
-  QStringList fields = GET_ADO_DATABASE_TABLES(st, database).split(mark);
-  if (fields.isEmpty()) return {};
-  const int count = fields.takeFirst().toInt();
-  QStringList out;
-  for (int i = 0; i < count && i < fields.size(); ++i) out << fields[i].trimmed();
-  return out;
+  return Listed_Database_Tables(st, database);
 }
 
 QString Name_Pattern(const QString& part) {

@@ -1,6 +1,7 @@
 #include "shell/database_tables.h"
 
 #include <QFileInfo>
+#include <optional>
 
 #include "platform/db/database.h"
 #include "platform/db/station_db.h"
@@ -8,17 +9,19 @@
 #include "services/logs.h"
 #include "services/station.h"
 
-QString GET_ADO_DATABASE_TABLES(Station& st, const QString& DataBaseName) {
+namespace {
+
+// Nothing when the database does not exist or cannot be opened.
+std::optional<QStringList> Listed(Station& st, const QString& DataBaseName) {
   const QString path = stationDatabasePath(st, DataBaseName);
-  if (path.isEmpty() || !QFileInfo(path).isFile()) return {};
+  if (path.isEmpty() || !QFileInfo(path).isFile()) return std::nullopt;
   Database db;
   if (!db.open(path, stationPathMapper(st))) {
     Write_Error_Log(st, QStringLiteral("GET_ADO_DATABASE_TABLES ") + DataBaseName +
                             QStringLiteral(" ") + QString::number(db.lastError().number) +
                             QStringLiteral(" ") + db.lastError().description);
-    return {};
+    return std::nullopt;
   }
-  const QChar mark = cp1252Char(250);
   QStringList kept;
   for (const QString& name : db.tables()) {
     if (name.startsWith(QLatin1String("MSys"))) continue;
@@ -29,7 +32,20 @@ QString GET_ADO_DATABASE_TABLES(Station& st, const QString& DataBaseName) {
     }
     kept << name;
   }
-  QString out = QString::number(kept.size()) + mark;
-  for (const QString& name : kept) out += name + mark;
+  return kept;
+}
+
+}  // namespace
+
+QStringList Listed_Database_Tables(Station& st, const QString& DataBaseName) {
+  return Listed(st, DataBaseName).value_or(QStringList());
+}
+
+QString GET_ADO_DATABASE_TABLES(Station& st, const QString& DataBaseName) {
+  const auto kept = Listed(st, DataBaseName);
+  if (!kept) return {};
+  const QChar mark = cp1252Char(250);
+  QString out = QString::number(kept->size()) + mark;
+  for (const QString& name : *kept) out += name + mark;
   return out;
 }

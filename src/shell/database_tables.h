@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class Station;
 
@@ -11,3 +12,8 @@ class Station;
 // not exist or cannot be opened. The name may be a path or a name of the system's texts
 // (drive letters mapped by the station's settings).
 QString GET_ADO_DATABASE_TABLES(Station& st, const QString& DataBaseName);
+
+// The same tables as names, in the same order: a name holding the character 250 (a list
+// named after an order file "Menú.csv") stays one name, where a split of the text above
+// cuts it in two.
+QStringList Listed_Database_Tables(Station& st, const QString& DataBaseName);

@@ -103,6 +103,17 @@ TEST_F(BatchTransfer, CompletingMarksTheBatchCutWithoutAStation) {
   EXPECT_EQ(remote("JOB"), (QStringList{"R1 5 9/9", "R2 7 0/1"}));
 }
 
+// A list named after an order file "Menú.csv": the character 250 (ú) in its name is the table
+// list's own separator, which cut the name in two, so its batch was not found.
+TEST_F(BatchTransfer, AListWhoseNameHoldsTheTableListsSeparatorIsSearchedToo) {
+  const QString list = QString::fromUtf8("MEN\u00FA");
+  makeList(st, list, {row("M1", "9", 3, 0), row("M2", "8", 2, 0)});
+  answer("9");
+  QUENTHOLME_TRANSFER_BATCH(st, -1);
+  EXPECT_EQ(local(list), (QStringList{"M1 9 3/3", "M2 8 0/2"}));
+  EXPECT_TRUE(t.dialogs->allAnswered()) << t.dialogs->seenTexts().join('|').toStdString();
+}
+
 TEST_F(BatchTransfer, FailuresChangeNothing) {
   const QStringList before = local("JOB");
   struct Case {
