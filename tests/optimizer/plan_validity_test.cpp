@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+#include "cutlists/cutlist_go.h"
+#include "optimizer/part_selection.h"
 #include "optimizer/plan_checker.h"
 
 namespace {
@@ -46,6 +48,84 @@ TEST(PlanValidity, EveryPlanOfTheRandomTableIsCompleteAndCutsFromStockThatIsTher
   // The table reaches both roads.
   EXPECT_GT(planned, 50);
   EXPECT_GT(refused, 5);
+}
+
+// A list's rows, cut to different degrees, through GO, the part selection and OPTIMIZE: every
+// piece left to cut of the group is planned once, under its own bin, in inches and millimetres.
+TEST(PlanValidity, EveryPieceLeftOfARandomListIsPlannedOnceUnderItsBin) {
+  QStringList failed;
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 rng(seed);
+    auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const bool metric = between(0, 2) == 0;
+    const double U = metric ? 25.4 : 1;
+    PlanStation f;
+    Station& st = f.st;
+    f.t.dialogs->always("", msgbox::Ok);
+    for (int a = 0; a < 4; ++a) st.shell.params.CUR_PART_NAME[a].clear();
+    st.shell.params.METRIC = metric;
+    st.shell.params.UNIT_FACTOR = metric ? 25.4f : 1;
+    addPart(f.t, "P1",
+            {{"STOCK_SIZE", 192 * U},
+             {"SAW_kerf", 0.125 * U},
+             {"TRIM", between(0, 1) * 0.5 * U},
+             {"MAX_MULTIPLES", between(1, 3)},
+             {"QUANTITY", 9999},
+             {"Stock_Weight", 1},
+             {"GROUP", 1}});
+    std::vector<CUTLIST_RECORD> rows;
+    // By length to a thousandth: the rail's lists hold a length as a single's text of seven
+    // digits, so 105 13/32 is planned as 105.4062.
+    auto key = [](double length, const QString& bin) {
+      return std::pair{std::lround(length * 1000), bin};
+    };
+    std::map<std::pair<long, QString>, int> want, planned;
+    const int n = between(1, 12);
+    for (int i = 0; i < n; ++i) {
+      CUTLIST_RECORD r;
+      r.NAME = between(0, 4) ? "P1" : "P2";
+      // Lengths as orders give them: 32nds of an inch, tenths of a millimetre.
+      r.LENGTH = metric ? float(between(1500, 45000) / 10.0) : float(between(300, 5800) / 32.0);
+      if (i > 0 && between(0, 3) == 0) r.LENGTH = rows[size_t(between(0, i - 1))].LENGTH;
+      r.QTY = qint16(between(0, 6));
+      r.QTY_CUT = qint16(between(0, 2) ? 0 : between(0, r.QTY + 1));
+      r.BIN_INFO = QStringLiteral("B%1").arg(between(1, 4));
+      r.BATCH = "1";
+      r.REMARKS = "R";
+      rows.push_back(r);
+      if (r.NAME == "P1" && r.QTY > r.QTY_CUT) want[key(r.LENGTH, r.BIN_INFO)] += r.QTY - r.QTY_CUT;
+    }
+    if (want.empty()) continue;
+    f.makeList("ORDERS", rows);
+    ASSERT_TRUE(NGO(st, "ORDERS"));
+    PartSelectionFill& entries = st.cutlists.partSelection;
+    for (int i = 0; i < entries.lstRUN_NAME.size(); ++i)
+      if (entries.lstRUN_NAME[i] == "P1") entries.index = i;
+    ASSERT_TRUE(SELECT_PART(st, {false, false}));
+    Optimize_Selected_Part(st);
+    QString rowsText;
+    for (const CUTLIST_RECORD& r : rows)
+      rowsText += QStringLiteral(" %1:%2x%3-%4/%5")
+                      .arg(r.NAME)
+                      .arg(r.LENGTH)
+                      .arg(r.QTY)
+                      .arg(r.QTY_CUT)
+                      .arg(r.BIN_INFO);
+    for (const auto& [k, q] : f.planPieces()) planned[key(k.first, k.second)] += q;
+    if (planned != want) {
+      QString got, asked;
+      for (const auto& [k, q] : planned)
+        got += QStringLiteral(" %1/%2x%3").arg(k.first / 1000.0).arg(k.second).arg(q);
+      for (const auto& [k, q] : want)
+        asked += QStringLiteral(" %1/%2x%3").arg(k.first / 1000.0).arg(k.second).arg(q);
+      failed << QStringLiteral("seed %1%2:%3\n    left%4\n    planned%5")
+                    .arg(seed)
+                    .arg(metric ? " metric" : "", rowsText, asked, got);
+    }
+    delete st.optimizer.materialScreen.data();
+    delete st.optimizer.partSelectionScreen.data();
+  }
+  EXPECT_TRUE(failed.isEmpty()) << failed.join("\n").toStdString();
 }
 
 // A pusher's rails reach differently far: each rail's drops are offered less its own reach,
