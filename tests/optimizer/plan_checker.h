@@ -263,6 +263,18 @@ inline Checked checkPlan(PlanStation& f, const Case& c, int rail,
     if (used > pull / U + 0.002)
       faults << at + QStringLiteral("needs %1 in. of a stick of %2 in.").arg(used).arg(pull / U);
   }
+  // No slot reserved for more sticks than it holds.
+  for (const auto& [rack, cells] : readRacks(f, c.racks))
+    for (const auto& [where, s] : cells) {
+      const SlotState& was = before.at(rack).at(where);
+      if (s.delta - was.delta > was.qty)
+        faults << QStringLiteral("%1 BIN %2 Slot %3 holds %4, %5 reserved")
+                      .arg(rack)
+                      .arg(where.first)
+                      .arg(where.second)
+                      .arg(was.qty)
+                      .arg(s.delta - was.delta);
+    }
   if (millSticks > c.millQty)
     faults << QStringLiteral("%1 mill sticks planned, %2 there").arg(millSticks).arg(c.millQty);
   for (const auto& [where, uses] : rackUses) {

@@ -36,7 +36,9 @@ TEST(PlanValidity, EveryPlanOfTheRandomTableIsCompleteAndCutsFromStockThatIsTher
       // The other rail's plan leaves this rail's as it was.
       const std::vector<CUTLIST_RECORD> kept = f.plan(c.rail);
       const QStringList pulls = f.pull(c.rail);
-      faults << optimizeAndCheck(f, c, other, c.otherPieces, before, second);
+      // Its plan may take the drops this rail's has reserved: reservations are not
+      // subtracted from the stock offered.
+      faults << optimizeAndCheck(f, c, other, c.otherPieces, readRacks(f, c.racks), second);
       if (f.plan(c.rail).size() != kept.size() || f.pull(c.rail) != pulls)
         faults << QStringLiteral("rail %1's plan changed with rail %2's").arg(c.rail).arg(other);
     }
