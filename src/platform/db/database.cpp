@@ -227,11 +227,24 @@ bool Database::create(const QString& path, PathMapper mapper) {
     return fail({dberr::ReadRefused, f.errorString()});
   }
   f.close();
-  if (!openConnection(path, std::move(mapper))) return false;
+  // A file left by a create that failed (a full disk) would open later as an empty database
+  // that no creation step made: without its tables, and without the access it is to get.
+  const auto discard = [&] {
+    const DbError e = error_;
+    close();
+    for (const QString& file : {path, path + QStringLiteral("-journal")}) QFile::remove(file);
+    error_ = e;
+    return false;
+  };
+  if (!openConnection(path, std::move(mapper))) return discard();
   // Writes the file header, so the new file is a database even while it holds no table.
-  QSqlQuery q(connection());
-  if (!q.exec(QStringLiteral("PRAGMA user_version = 1"))) return failSql(q.lastError(), true);
-  return true;
+  bool header = false;
+  {
+    QSqlQuery q(connection());
+    header = q.exec(QStringLiteral("PRAGMA user_version = 1"));
+    if (!header) failSql(q.lastError(), true);
+  }
+  return header || discard();
 }
 
 int lockDatabaseFile(const QString& path, bool exclusive, DbError& error) {

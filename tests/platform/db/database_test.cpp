@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "common/file_size_limit.h"
 #include "platform/db/database.h"
 #include "platform/db/link_rewrite.h"
 #include "platform/db/record_set.h"
@@ -49,6 +50,16 @@ TEST_F(DbFixture, OpenAndCreateReportTheEngineNumbers) {
   EXPECT_EQ(db.lastError().number, dberr::DatabaseExists);
   EXPECT_TRUE(db.open(file("new.mdb")));
   EXPECT_TRUE(db.tables().isEmpty());
+}
+
+// A database the disk has no room for is not made: its empty file stayed and later opened as a
+// database without the tables or the access its creation gives.
+TEST_F(DbFixture, ACreateOnAFullDiskLeavesNoFile) {
+  EXPECT_EQ(Run_With_File_Limit(0, [&] { return Database().create(file("new.mdb")); }), false);
+  EXPECT_FALSE(QFileInfo::exists(file("new.mdb")));
+  EXPECT_FALSE(QFileInfo::exists(file("new.mdb-journal")));
+  Database db;
+  EXPECT_TRUE(db.create(file("new.mdb")));
 }
 
 TEST_F(DbFixture, TablesColumnsAndTheirErrorNumbers) {
