@@ -334,7 +334,8 @@ void PATTERN::STOP_Click() {
 }
 
 void PATTERN::sscmdBACKUP_Click() {
-  Pattern_Backup(st_, logic_.panel, *machine_);
+  // The back-up move lets events run: MAIN MENU meanwhile closes the screen after it.
+  if (!runs_.run(*this, [this] { Pattern_Backup(st_, logic_.panel, *machine_); })) return;
   sync();
 }
 

@@ -61,7 +61,8 @@ class PATTERN : public QWidget, public FrontScreen {
   std::unique_ptr<PatternMachine> machine_;
   PatternScreenLogic logic_;
   bool syncing_ = false;
-  // START's run is on the stack (it uses this screen); a close meanwhile waits for its end.
+  // START's run or BACK UP's move is on the stack (it uses this screen); a close meanwhile
+  // waits for its end.
   HeldClose runs_;
 
   QLabel* sspnlCAPTION_ = nullptr;

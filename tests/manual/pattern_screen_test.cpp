@@ -6,15 +6,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 
+#include "common/press_button.h"
 #include "manual/frm_add_pattern.h"
 #include "manual/frm_pattern.h"
 #include "manual/pattern_files.h"
 #include "manual/pattern_fixture.h"
 #include "manual/pattern_screen.h"
+#include "scripts/script_rig.h"
 
 namespace {
 
@@ -375,6 +378,43 @@ TEST_F(PatternScreenTest, AnImportOverAnOpenScreenShowsTheNewTableWhole) {
     EXPECT_EQ(text(s, "Text1"), "2");
     EXPECT_EQ(lengths(s), QStringList({"32"}));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The pattern screen on the simulated serial machine, its stop homed, with pattern "10".
+struct PatternScreenOnTheMachine : ::testing::Test, ScriptRig {
+  void SetUp() override {
+    setUpRig();
+    Make_Pattern_Db(t);
+    Add_Pattern_Row(t, "10", {10, 20}, {{"PATTERN_NO", 1}, {"Repeat", 1}});
+    script("MOVE.scr", {"MOVE ABSOLUTE STOP TO VARIABLE: move_var1"});
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "PATTERN") delete w;
+  }
+};
+
+// MAIN MENU pressed while BACK UP moves the stop stops the move and closes the screen once
+// BACK UP has returned; the screen was deleted under it, which went on to show the screen.
+TEST_F(PatternScreenOnTheMachine, MainMenuWhileBackUpMovesClosesTheScreenAfterIt) {
+  PATTERN& s = Open_Pattern_Screen(st);
+  const QPointer<PATTERN> alive(&s);
+  bool backingUp = true, goneWhileBackingUp = false;
+  QObject::connect(&s, &QObject::destroyed, [&] { goneWhileBackingUp = backingUp; });
+  QTimer::singleShot(0, &s,
+                     [&] { pressThroughEvents(s.findChild<QPushButton*>("Return_to_main")); });
+  const double from = position();
+  s.findChild<QPushButton*>("sscmdBACKUP")->click();
+  backingUp = false;
+  EXPECT_FALSE(goneWhileBackingUp);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(alive) << "MAIN MENU closed the screen";
+  EXPECT_LT(position() - from, 9.9) << "the stop did not back up the whole 10 in.";
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
 }
 
 }  // namespace
