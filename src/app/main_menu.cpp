@@ -167,7 +167,7 @@ void Main_menu::buildMenus() {
   const auto screenItem = [this](QMenu* menu, const QString& caption, const QString& screen) {
     QAction* item = menu->addAction(caption);
     connect(item, &QAction::triggered, this,
-            [this, screen] { items_.run(*this, [&] { Open_Screen(st_, screen, this); }); });
+            [this, screen] { waits_.run(*this, [&] { Open_Screen(st_, screen, this); }); });
     return item;
   };
   screenItem(file, QStringLiteral("BACKUP System Parameters"), screen::kBackupParameters);
@@ -333,7 +333,8 @@ void Main_menu::Timer2_Timer() {
     }
     m.AXIS_HALT[0] = 0;
     sh.MENU_BUSY = 0;
-    READ_SCRIPT(st_, QStringLiteral("STARTUP.SCR"), 0);
+    // The buttons act while the script runs: an EXIT among them ends the start here.
+    if (!waits_.run(*this, [&] { READ_SCRIPT(st_, QStringLiteral("STARTUP.SCR"), 0); })) return;
     m.AXIS_HALT[0] = 1;
     sh.MENU_BUSY = -1;
   }
@@ -634,7 +635,7 @@ void Main_menu::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  if (items_.hold()) {
+  if (waits_.hold()) {
     hide();
     event->ignore();
     return;

@@ -136,7 +136,8 @@ class Main_menu : public QMainWindow, public FrontScreen {
   bool shutdownRequested_ = false;
   bool inStartup_ = false;
   bool homing_ = false;
-  // The menu items that run a backup, a restore or the emergency disk let events run while
-  // they copy: an EXIT meanwhile closes the menu when the item has returned.
-  HeldClose items_;
+  // The start-up script and the File menu items (a backup, a restore, the emergency disk)
+  // let events run with the menu's buttons acting: an EXIT among them closes the menu once
+  // they have returned.
+  HeldClose waits_;
 };

@@ -405,3 +405,29 @@ TEST(ExitSequence, ExitDuringAMenuBackupClosesTheMenuAfterTheBackup) {
   EXPECT_TRUE(logLines(t, "START_STOP.log").last().startsWith("EXIT-"));
   EXPECT_TRUE(QFile::exists(t.path("server/ST1/DATABASE/cutlist.mdb")));
 }
+
+// EXIT pressed while the start-up script runs (the menu's buttons act meanwhile) ends the start
+// there: no homing follows the exit, and the menu closes once the start-up has returned. The
+// menu was deleted under the start-up, which went on to home the machine through it.
+TEST(ExitSequence, ExitDuringTheStartupScriptEndsTheStart) {
+  ExitRun run;
+  TestStation& t = run.t;
+  Station& st = run.st;
+  t.write("CUEPLAN/STARTUP.SCR", MachineScript("STARTUP.SCR", {"DELAY SEC: 1", "DELAY SEC: 1"}));
+  st.machine.MACHINE_HOMED = 0;
+  auto* menu = new Main_menu(st);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->show();
+  const QPointer<Main_menu> alive(menu);
+  bool starting = true, goneWhileStarting = false;
+  QObject::connect(menu, &QObject::destroyed, [&] { goneWhileStarting = starting; });
+  QTimer::singleShot(0, menu, [&] { menu->EXIT->click(); });
+  menu->Timer2_Timer();
+  starting = false;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(goneWhileStarting);
+  EXPECT_FALSE(alive) << "the exit closed the menu";
+  EXPECT_TRUE(logLines(t, "START_STOP.log").last().startsWith("EXIT-"));
+  EXPECT_EQ(st.machine.MACHINE_HOMED, 0) << "no homing after the exit";
+  EXPECT_TRUE(t.dialogs->seen().empty()) << t.dialogs->seenTexts().join('|').toStdString();
+}
