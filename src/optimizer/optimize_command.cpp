@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "cutlists/cutlist_store.h"
+#include "cutlists/order_fields.h"
 #include "optimizer/cannibalize.h"
 #include "optimizer/drop_racks.h"
 #include "optimizer/drop_stock.h"
@@ -181,7 +182,7 @@ qint16 Determine_Uniques(Station& st, int rail) {
     r.FINISH = w.lst_FINISH.items.value(i);
     r.LENGTH = float(Val(w.LST_OPT.items[i]));
     r.QTY = qint16(qBound(-32768, qty, 32767));
-    r.BIN_INFO = w.lst_Tag_ID.items.value(i).trimmed();
+    r.BIN_INFO = trimBlanks(w.lst_Tag_ID.items.value(i));  // blanks only: the bin books the cut
     r.ORDER = w.lst_ORDER.items.value(i);
     r.REMARKS = w.lst_REMARKS.items.value(i);
     // An empty item leaves the column at its default.

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "cutlists/cutlist_store.h"
+#include "cutlists/order_fields.h"
 #include "optimizer/drop_first.h"
 #include "optimizer/drop_racks.h"
 #include "optimizer/exchange_files.h"
@@ -50,8 +51,10 @@ struct Supply {
   }
 };
 
+// Only blanks are trimmed, as the import trims them: the cut is booked into the list row of
+// the plan's bin, so a tab or a no-break space at the end of the row's bin must stay.
 QString binText(const CUTLIST_RECORD* r) {
-  return r ? r->BIN_INFO.trimmed() : QStringLiteral("xBIN");
+  return r ? trimBlanks(r->BIN_INFO) : QStringLiteral("xBIN");
 }
 QString orderText(const CUTLIST_RECORD* r) {
   return r ? r->ORDER : QStringLiteral("xORDER");
@@ -182,7 +185,7 @@ std::vector<CUTLIST_RECORD> planRows(Station& st, int rail, const QList<CutPatte
           CUTLIST_RECORD line = row;
           line.PATTERN = qint16(base + v);
           line.QTY = group;
-          line.BIN_INFO = binText(from[v]).left(255).trimmed();
+          line.BIN_INFO = trimBlanks(binText(from[v]).left(255));
           line.REMARKS = memo ? remarksText(from[v]) : remarksText(from[v]).left(255);
           line.ORDER =
               finishOrder(st,
@@ -204,7 +207,7 @@ std::vector<CUTLIST_RECORD> planRows(Station& st, int rail, const QList<CutPatte
         }
       }
       row.QTY = qint16(r * group);
-      row.BIN_INFO = t.bin.left(255).trimmed();
+      row.BIN_INFO = trimBlanks(t.bin.left(255));
       row.REMARKS = memo ? t.remarks : t.remarks.left(255);
       row.ORDER = finishOrder(st, t.order.left(250), row.REMARKS);
       plan.push_back(row);

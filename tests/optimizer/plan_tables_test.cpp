@@ -79,6 +79,29 @@ TEST_F(PlanReading, RepeatsAreExpandedOrStackedByTheMultiplesCap) {
   EXPECT_EQ(planPieces(), want);
 }
 
+// A bin text that ends in a tab or a no-break space (a spreadsheet's) keeps it in the plan;
+// only blanks are trimmed, as the order import trims them. The plan's bin "A" then matched no
+// row of the list, whose bin is "A" and the tab, so none of its pieces was ever booked.
+TEST_F(PlanReading, BinsLoseOnlyTheirBlanks) {
+  const QString tab = "A\t", nbsp = QString::fromUtf8("B\u00A0");
+  railPieces(0, {{50, 4, nbsp}, {40, 2, tab}, {40, 1, " C "}, {30, 2, "D"}});
+  Determine_Uniques(st, 0);
+  const struct {
+    qint16 multiples;
+    QStringList bins;
+  } cases[] = {
+      {1, {tab, tab, "C", nbsp, nbsp, "D", nbsp, nbsp, "D"}},
+      {2, {tab + "  \\  " + tab + "  \\  C  \\", nbsp, nbsp, "D", nbsp, nbsp, "D"}},
+  };
+  for (const auto& c : cases) {
+    st.shell.params.MAT_MAX_MULTIPLES[0] = c.multiples;
+    read();
+    QStringList bins;
+    for (const CUTLIST_RECORD& r : plan()) bins << r.BIN_INFO;
+    EXPECT_EQ(bins, c.bins) << c.multiples;
+  }
+}
+
 TEST_F(PlanReading, OnePlanOverBothRailsIsSplitInHalves) {
   st.shell.params.MAT_MAX_MULTIPLES[0] = 1;  // five patterns
   st.run.BOTH_RAILS = -1;
