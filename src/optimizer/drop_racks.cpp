@@ -213,6 +213,12 @@ bool isStockRackName(const QString& rack) {
   return rack.contains(QLatin1String("STOCK"), Qt::CaseInsensitive);
 }
 
+bool isStockRack(Database& db, const QString& rack) {
+  if (isStockRackName(rack)) return true;
+  const auto settings = Read_Rack_Settings(db, rack);
+  return settings && isStockProducts(settings->Acceptable_Products);
+}
+
 bool isSafeRackName(const QString& name) {
   static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9]{1,64}$"));
   return safe.match(name).hasMatch() && isRackName(name);
@@ -526,9 +532,12 @@ void Refile_Measured_Stock(Station& st, float measured, const QString& part, int
 bool Slot_Holds_Stock(Station& st, const QString& rack, const QString& location) {
   static const QRegularExpression slotText(QStringLiteral("^BIN (.*) --  Slot (.*)$"));
   const QRegularExpressionMatch slot = slotText.match(location);
-  if (!slot.hasMatch() || rack.isEmpty()) return false;
+  const bool wholeRack = !rack.isEmpty() && location == rack;
+  if (!slot.hasMatch() && !wholeRack) return false;
   Database db;
   if (!openDropBinsDatabase(st, db) || !rackExists(db, rack)) return false;
+  // The sticks the drop-first improvement adds from a stock rack name the rack itself.
+  if (wholeRack) return isStockRack(db, rack);
   auto q = db.select(QStringLiteral("SELECT Acceptable_Products FROM %1 "
                                     "WHERE BIN_NUMBER = ? AND SLOT = ? ORDER BY rowid LIMIT 1")
                          .arg(quoteIdentifier(rack)),

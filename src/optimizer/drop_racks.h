@@ -60,6 +60,8 @@ bool Products_Hold(const QString& products, const QString& entry);
 bool isStockProducts(const QString& products);
 // A stock rack by name: the name holds "STOCK" (letter case aside).
 bool isStockRackName(const QString& rack);
+// A rack of mill lengths: a stock rack by name, or one whose first row accepts STOCK.
+bool isStockRack(Database& db, const QString& rack);
 // A name a new rack may take: letters and digits only, at most 64 of them, not a table of
 // fixed purpose.
 bool isSafeRackName(const QString& name);
@@ -130,8 +132,10 @@ QString Find_Drop_Location(Station& st, QString& length, int rail, int count,
                            const QString& finish);
 
 // Whether the slot a plan pulls its stick from (`location` "BIN b --  Slot s" of rack `rack`,
-// as Find_Drop_Location names it) holds mill stock: its row accepts STOCK. False for any other
-// location, a rack or slot that is gone, or a database that cannot be read.
+// as Find_Drop_Location names it) holds mill stock: its row accepts STOCK. A location that is
+// the rack's own name (a stick the drop-first improvement adds) holds mill stock when the rack
+// is a stock rack. False for any other location, a rack or slot that is gone, or a database
+// that cannot be read.
 bool Slot_Holds_Stock(Station& st, const QString& rack, const QString& location);
 
 // The machine allowance of the slot search, inches: on a two-rail machine the larger of

@@ -275,10 +275,8 @@ QString GET_STOCK_BIN_TABLES(Station& st) {
   Database db;
   if (!openDropBinsDatabase(st, db)) return {};
   QString list;
-  for (const QString& rack : List_Racks(db)) {
-    const auto s = Read_Rack_Settings(db, rack);
-    if (isStockRackName(rack) || (s && isStockProducts(s->Acceptable_Products))) list += rack + ',';
-  }
+  for (const QString& rack : List_Racks(db))
+    if (isStockRack(db, rack)) list += rack + ',';
   return list;
 }
 

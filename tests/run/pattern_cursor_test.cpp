@@ -188,6 +188,29 @@ TEST_F(Cursor, FiguresOfAnOptimizedPattern) {
   }
 }
 
+// The drop-first improvement adds sticks from a stock rack under the rack's own name: mill
+// stock, trimmed, whatever the rack is called; a drop rack's stick is not.
+TEST_F(Cursor, AStickAddedFromARackIsTrimmedWhenTheRackHoldsStock) {
+  struct Case {
+    const char* rack;
+    const char* products;
+    QString drop;
+  } cases[] = {{"BARS", "STOCK", "52.6"}, {"MAIN", "ALL", "53.6"}};
+  for (const Case& c : cases) {
+    PlanStation f;
+    f.setUp();
+    Station& s = f.st;
+    f.makeRack(c.rack, {{1, 1, "P1", "WHITE", 10, 144}}, {c.products});
+    s.cutlists.CUR_FINISH = "WHITE";
+    planPullLists(s, 0, {"144"});
+    s.run.rail[0].lstStartLocation.fill({c.rack});
+    s.run.rail[0].lst_BinName.fill({c.rack});
+    s.run.rail[0].setText9("1");
+    SSCommand4_Click(s, 0);
+    EXPECT_EQ(s.run.rail[0].txtDROP, c.drop) << c.rack;
+  }
+}
+
 TEST_F(Cursor, PullTextNamesTheStockAndItsRack) {
   showPlan(st, 0, {"144.04", "144", "120"});
   EXPECT_EQ(w0().txtSTATUS, "PULL  144\" - P1 -- Rack PULL FROM - STOCK");
