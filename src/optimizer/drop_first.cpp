@@ -26,6 +26,7 @@ struct Rework {
   double stockAllowance = 0;
   double positionOffset = 0;
   double kerf = 0;
+  double pieceKerf = 0;  // what a piece takes of the stick beside its length: the stock's kerf
   double unit = 1;
 };
 
@@ -41,6 +42,7 @@ std::optional<Rework> rework(Station& st, int rail) {
     r.lengths.push_back(Val(f) / r.unit);
   if (r.list.size() <= 2 || r.lengths.size() < 2 || r.lengths.front() == 0) return std::nullopt;
   r.kerf = p.MAT_SAW_KERF[rail];
+  r.pieceKerf = r.kerf + p.MAT_OFFSET[rail];
   if (m.DUAL != 0)
     r.positionAllowance = qMax(p.MINDIM[0], p.MINDIM[1]) + r.kerf;
   else if (m.Pusher != 0)
@@ -86,7 +88,14 @@ qint16 moveLines(Station& st, int rail, int count, Move move) {
     CutPattern& line = file->patterns[i];
     const auto L = rackLength(*r, line);
     if (!L) continue;
-    if (const auto to = move(*r, *L, usedLength(st, *r, line))) {
+    const auto to = move(*r, *L, usedLength(st, *r, line));
+    // The yields count a kerf between two pieces; the stick must hold a kerf for each piece
+    // (as the optimizer cuts them) besides the trim. A line moved onto a stick its pieces
+    // overfilled had its last piece cut short.
+    double needed = 0;
+    for (int piece : line.pieces)
+      needed += st.optimizer.pieceLength(piece) / r->unit + r->pieceKerf;
+    if (to && needed <= *to - r->stockAllowance + 0.0005) {
       // Thousandths, as the optimizer writes lengths (a rack length in millimetres comes back
       // in inches with a float's tail).
       line.stockText = PlainForm(std::round((*to - r->stockAllowance) * 1000) / 1000);

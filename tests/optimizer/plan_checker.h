@@ -313,6 +313,8 @@ inline Case makeCase(unsigned seed) {
   c.kerf = pick(0.0, 0.125, 0.125, 0.25, 0.75);
   c.trim = pick(0.0, 0.0, 0.5, 1.0);
   c.offset = pick(0.0, 0.0, 0.0625);
+  // A trim as wide as the kerf lets the plan's patterns move between the stock racks' lengths.
+  if (chance(0.2)) c.trim = c.kerf;
   c.multiples = pick(0, 1, 1, 2, 5);
   c.drops = chance(0.5);
   c.dropsFirst = chance(0.3);
@@ -368,7 +370,8 @@ inline Case makeCase(unsigned seed) {
     if (chance(0.6)) {
       CaseRack r{"STOCK", true, 12, 288, {}};
       r.cells.push_back({1, 1, pick(3, 30), display(c.mill)});
-      if (chance(0.5)) r.cells.push_back({1, 2, pick(2, 30), display(pick(144.0, 192.0, 240.0))});
+      if (chance(0.5))
+        r.cells.push_back({1, 2, pick(2, 30, 30), display(pick(144.0, 150.0, 192.0, 240.0))});
       c.racks.push_back(r);
     }
   }

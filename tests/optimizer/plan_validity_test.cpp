@@ -130,6 +130,25 @@ TEST(PlanValidity, EveryPieceLeftOfARandomListIsPlannedOnceUnderItsBin) {
   EXPECT_TRUE(failed.isEmpty()) << failed.join("\n").toStdString();
 }
 
+// A pattern moves onto another stock length of the stock racks only where its pieces fit that
+// length with a kerf each and the trim: two pieces of 71 5/16 in. fill 143 1/8 in. of a stick
+// of 144 with the kerf between them, a yield under 99.5 %, but take 143 5/8 in. with their
+// kerfs, where a stick of 144 trimmed by 1/2 in. gives 143 1/2.
+TEST(PlanValidity, APatternMovesOnlyOntoAStockLengthItFits) {
+  Case c;
+  c.kerf = 0.5;
+  c.trim = 0.5;
+  c.drops = true;
+  c.racks = {{"STOCK", true, 12, 288, {{1, 1, 30, 144}, {1, 2, 30, 150}}}};
+  c.pieces = {{71.3125, 2}};
+  PlanStation f;
+  setUp(f, c);
+  bool planned = false;
+  EXPECT_EQ(optimizeAndCheck(f, c, 0, c.pieces, readRacks(f, c.racks), planned), QStringList());
+  EXPECT_TRUE(planned);
+  EXPECT_EQ(f.pull(), QStringList({"150 BIN 1 --  Slot 2 STOCK"}));
+}
+
 // A pusher's rails reach differently far: each rail's drops are offered less its own reach,
 // so that the stick the optimizer plans is found again in its slot.
 TEST(PlanValidity, APusherRailPullsItsDropsFromTheirSlots) {
