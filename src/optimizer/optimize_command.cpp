@@ -315,9 +315,13 @@ void SSCommand5_Click(Station& st, int rail) {
     if (m.Mfg_Number == Build::Site9) p.MAT_TRIM[rail] = trim + 1.2f;
     const StockFile stock = stockFile(st, rail, h, pieceOffset);
     p.MAT_TRIM[rail] = trim;
-    if (!Write_Stock_File(st, stock.text, "SSCommand5_Click")) return;
+    // The rail's pieces are this run's from here on: a run that makes no plan for them leaves
+    // the rail without one (the plan before, of other pieces and maybe another material, was
+    // still shown and cut as theirs).
+    if (!Write_Stock_File(st, stock.text, "SSCommand5_Click")) return Drop_Rail_Plan(st, rail);
 
     if (OUT_OF_MATERIAL(st, stock.text)) {
+      Drop_Rail_Plan(st, rail);
       MsgBox(st.dialogs(),
              "TOTAL CUT LENGTH EXCEEDS AVAILABLE MATERIAL.\r\nADD MORE STOCK AND RETRY.",
              msgbox::OkOnly, "NOT ENOUGH STOCK MATERIAL");
@@ -333,6 +337,7 @@ void SSCommand5_Click(Station& st, int rail) {
     const bool optimized = cannibalize ? Canibalize_Run(st, rail)
                                        : OPTIMIZE_RUN(st, Get_MinDropSize(st, part, rail), 0) != 0;
     if (!optimized) {
+      Drop_Rail_Plan(st, rail);
       MsgBox(st.dialogs(), "Optimization Failed, Please Verify Data and retry.");
       Close_Optimizer_Progress(st);
       return;

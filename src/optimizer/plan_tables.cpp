@@ -371,8 +371,7 @@ void READ_OPTIMIZED_FILE(Station& st, int rail, bool noSort) {
   // pieces may have been cut, must not be run again.
   auto refuse = [&](const QString& message) {
     MsgBox(st.dialogs(), message);
-    writePlan(st, Plan_Table_Name(rail), {});
-    w.dropPlan();
+    Drop_Rail_Plan(st, rail);
   };
   std::optional<CutFile> file;
   for (bool improve = true;; improve = false) {
@@ -442,6 +441,12 @@ void READ_OPTIMIZED_FILE(Station& st, int rail, bool noSort) {
   w.FIRST_PATTERN = 1;
   Show_First_Pattern(st, rail);
   if (run.BOTH_RAILS != 0) Show_First_Pattern(st, other);
+}
+
+void Drop_Rail_Plan(Station& st, int rail) {
+  rail = qBound(0, rail, 1);
+  writePlan(st, Plan_Table_Name(rail), {});
+  st.run.rail[rail].dropPlan();
 }
 
 void Show_First_Pattern(Station& st, int rail) {

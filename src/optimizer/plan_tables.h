@@ -52,6 +52,11 @@ float Plan_Position_Offset(Station& st, int rail);
 // BOTH_RAILS), and the rail showing its first pattern.
 void READ_OPTIMIZED_FILE(Station& st, int rail, bool noSort);
 
+// Leaves the rail without a plan: its plan table emptied, its pull lists and pattern counters
+// cleared. A run that made no plan for the rail's new pieces must not leave the plan before
+// them to be shown or cut as theirs.
+void Drop_Rail_Plan(Station& st, int rail);
+
 // The production screen steps to the rail's first pattern: MATERIAL_AXIS becomes the
 // rail, Text9 its FIRST_PATTERN, the pull lists select that pattern, the piece lists hold
 // its rows (the first selected), and the rail waits for its stock (STEP_LOAD, halted).

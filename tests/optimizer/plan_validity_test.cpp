@@ -149,6 +149,40 @@ TEST(PlanValidity, APatternMovesOnlyOntoAStockLengthItFits) {
   EXPECT_EQ(f.pull(), QStringList({"150 BIN 1 --  Slot 2 STOCK"}));
 }
 
+// OPTIMIZE pressed for new pieces of the rail, and no plan can be made for them: the rail is
+// left without a plan, not with the one before, whose pieces were other ones (another part,
+// maybe with another material) and may have been cut already.
+TEST(PlanValidity, ARunThatMakesNoPlanLeavesTheRailWithoutTheOneBefore) {
+  struct Case {
+    const char* what;
+    std::vector<PlanStation::Piece> pieces;
+    qint16 millSticks;
+    QString message;
+  };
+  const Case cases[] = {
+      {"a piece longer than the stock", {{150, 1}}, 9999, "TOTAL CUT LENGTH EXCEEDS"},
+      {"more sticks than the mill stock holds", {{100, 2}}, 1, "Optimization Failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlanStation f;
+    f.t.dialogs->always("", msgbox::Ok);
+    f.railPieces(0, {{50, 2}});
+    SSCommand5_Click(f.st, 0);
+    ASSERT_EQ(f.planText(), QStringList({"1:50x1", "1:50x1"}));
+    f.st.shell.params.MAT_QUANTITY[0] = c.millSticks;
+    f.railPieces(0, c.pieces);
+    SSCommand5_Click(f.st, 0);
+    delete f.st.optimizer.drops.screen.data();
+    EXPECT_TRUE(f.t.dialogs->seenTexts().last().contains(c.message));
+    EXPECT_TRUE(f.plan().empty());
+    const RailWork& w = f.st.run.rail[0];
+    EXPECT_TRUE(f.pull().isEmpty());
+    EXPECT_EQ(w.Text12, "0");
+    EXPECT_TRUE(w.Text9.text().isEmpty());
+  }
+}
+
 // A pusher's rails reach differently far: each rail's drops are offered less its own reach,
 // so that the stick the optimizer plans is found again in its slot.
 TEST(PlanValidity, APusherRailPullsItsDropsFromTheirSlots) {
