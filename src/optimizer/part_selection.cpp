@@ -8,6 +8,7 @@
 #include "optimizer/frm_material.h"
 #include "optimizer/material.h"
 #include "optimizer/optimize_command.h"
+#include "optimizer/optimize_run.h"
 #include "optimizer/plan_tables.h"
 #include "optimizer/stock_study.h"
 #include "platform/db/database.h"
@@ -348,6 +349,12 @@ void Add_List_Row(RailWork& w, const QSqlQuery& q) {
 }
 
 bool SELECT_PART(Station& st, const SelectPartChoices& choices) {
+  // The optimizer's run lets events run, and the selection is opened and used meanwhile from
+  // the production screen: a part handed to a rail now would take the material of a rail
+  // whose plan is being made, and that plan would then be cut as this part while this part's
+  // entry left the selection unplanned. The guard is only looked at here: the material
+  // screen this may open optimizes under its own.
+  if (!ExchangeFilesGuard(st)) return false;
   const int rail = selectionRail(st);
   st.shell.params.CANNIBALIZE = choices.cannibalize ? -1 : 0;
   const auto entry = selectedEntry(st);

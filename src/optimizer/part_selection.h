@@ -30,7 +30,8 @@ struct SelectPartChoices {
 // (a part the material master lacks gets its row and the material screen, which then
 // optimizes the rail itself), the other rail's material too while one plan spans both,
 // and the entry out of the selection. False when the command ended before the switch
-// (the list's rows could not be read, or "Material Data Error"): the selection stays.
+// (the list's rows could not be read, or "Material Data Error"): the selection stays. So it
+// does while the optimizer plans a rail ("THE OPTIMIZER IS BUSY..."): nothing changes then.
 bool SELECT_PART(Station& st, const SelectPartChoices& choices);
 
 // SELECT PART after the production screen came to the front: the caption, and OPTIMIZE

@@ -552,3 +552,38 @@ TEST_F(Selection, AStudyStationStudiesEveryEntryAndAsksItsQuestionsOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// SELECT PART while the optimizer plans the part chosen before (the production screen, in
+// front then, opens the selection again) is refused as OPTIMIZER BUSY: the rail keeps the part
+// whose plan comes and the other part stays in the selection. The rail took the second part's
+// material and name, the first part's plan was then cut as the second part, and the second
+// part's entry left the selection with no plan made for it.
+TEST_F(Selection, APartSelectedWhileTheOptimizerRunsIsRefused) {
+  addPart(t, "P2", kP1);
+  standardList();
+  choose("P1", "1");
+  ASSERT_TRUE(SELECT_PART(st, {false, false}));
+  bool selected = false, tried = false;
+  QTimer during;
+  during.setInterval(0);
+  QObject::connect(&during, &QTimer::timeout, [&] {
+    if (!st.optimizer.EXCHANGE_FILES_BUSY || tried) return;
+    tried = true;
+    choose("P2", "1");
+    selected = SELECT_PART(st, {false, false});
+  });
+  during.start();
+  t.dialogs->expect("THE OPTIMIZER IS BUSY", msgbox::Ok);
+  Optimize_Selected_Part(st);
+  ASSERT_TRUE(tried);
+  EXPECT_FALSE(selected);
+  EXPECT_EQ(st.shell.params.CUR_PART_NAME[0], "P1");
+  EXPECT_EQ(entries(), QStringList({"P2/1:4", "P1/2:1"}));
+  const std::map<std::pair<double, QString>, int> want{{{50, "B1"}, 2}, {{40, "B2"}, 3}};
+  EXPECT_EQ(planPieces(), want);
+  EXPECT_EQ(st.run.rail[0].LST_OPT.items, QStringList({"50", "50", "40"}));
+}
+
+}  // namespace
