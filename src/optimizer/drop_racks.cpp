@@ -10,6 +10,7 @@
 #include "platform/db/station_db.h"
 #include "records/label_customer.h"
 #include "services/basic.h"
+#include "services/codepage.h"
 #include "services/dialogs.h"
 #include "services/logs.h"
 #include "services/station.h"
@@ -44,7 +45,7 @@ QString stamp(Station& st) {
 void appendLines(Station& st, const QString& name, const QStringList& lines) {
   QFile f(st.files.path(name));
   if (!f.open(QIODevice::Append)) return;
-  for (const QString& l : lines) f.write(l.toLatin1() + "\r\n");
+  for (const QString& l : lines) f.write(toCp1252(l) + "\r\n");
 }
 
 bool dropLogOn(Station& st) {

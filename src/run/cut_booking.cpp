@@ -344,7 +344,7 @@ void Update_History(Station& st, int rail) {
   for (const QString& v : values) line += v + ',';
   line += QStringLiteral(",\r\n");
   const QString path = st.files.path(History_File_Name(p.CUR_PART_NAME[size_t(rail)]));
-  if (!appendFileWhole(path, line.toUtf8()))
+  if (!appendFileWhole(path, toCp1252(line)))
     Write_Error_Log(st, "Update_History: cannot write " + path);
 }
 

@@ -309,6 +309,23 @@ TEST_F(RemoveDrop, TakesThePiecesSlotBySlotAndEmptiesASlotWithItsLastPiece) {
   EXPECT_FALSE(QFile::exists(t.path("DROP_DATA.log")));
 }
 
+// The drop log is written in the code page, as every file of the station: an en dash that a
+// spreadsheet put into a part name became "?".
+TEST_F(RemoveDrop, TheDropLogKeepsNamesInTheCodePage) {
+  const QString part = QString::fromUtf8("P\u20131"), finish = QString::fromUtf8("WHIT\u00C9");
+  makeRack("EN", {{1, 1, part, finish, 4, 48.5}});
+  st.shell.params.CUR_PART_NAME[0] = part;
+  st.optimizer.drops.PLAN_FINISH = finish;
+  work(0).lst_BinName.fill({"EN"});
+  work(0).lst_FINISH.fill({finish});
+  work(0).lst_FINISH.index = 0;
+  t.write("DROP.log", "");
+  Remove_Drop(st, 0, 48.5f);
+  EXPECT_EQ(t.read("DROP.log"),
+            "12/14/2026-9:00:00 AM-48.5,P\x96"
+            "1,WHIT\xC9,WHIT\xC9\r\n");
+}
+
 TEST_F(RemoveDrop, ADropThatIsGoneLeavesTheRackAsItIsAndIsNoted) {
   t.write("DROP.log", "");
   setPieces("8");

@@ -195,6 +195,13 @@ TEST_F(Bookkeeping, HistoryLineHoldsThePatternPaddedToSeventeenLengths) {
                             QString(13, ',') + ","))
       << t.read("AB12.csv").data();
 
+  // Names go in the code page, as in every file of the station (they were written in UTF-8).
+  p.CUR_PART_NAME[0] = QString::fromUtf8("FEN\u00CATRE\u2013A");
+  Update_History(st, 0);
+  EXPECT_TRUE(t.read(QString::fromUtf8("FEN\u00CATRE\u2013.csv"))
+                  .startsWith("FEN\xCATRE\x96"
+                              "A,WHITE,"));
+
   EXPECT_EQ(History_File_Name("../../etc/passwd"), "etcpassw.csv");
   EXPECT_EQ(History_File_Name("FRAME-LONG NAME"), "FRAME-LO.csv");
 }
