@@ -288,8 +288,11 @@ bool frmWINDOW::addToList() {
   if (const QString why = muntinMisfit(rows); !why.isEmpty()) return refuse(why);
   frmCUTLIST& list = cutlistScreen(st_);
   const QString table = list.caption();
+  // The cut-list screen shows no list (a new list's name cancelled): there is nowhere to add
+  // the window, which the cut-list screen's own GO says in these words.
+  if (table.isEmpty()) return refuse(QStringLiteral("PLEASE ENTER OR LOAD A LIST"));
   Database db;
-  if (!table.isEmpty() && openCutlistDatabase(st_, db) && db.transaction()) {
+  if (openCutlistDatabase(st_, db) && db.transaction()) {
     added = appendCutlistRows(db, table, rows) && db.commit();
     if (!added) db.rollback();
   }

@@ -341,6 +341,26 @@ TEST(MuntinGrid, WindowScreenRefusesBarsThatDoNotFit) {
   }
 }
 
+// The cut-list screen shows no list (a new list's name was cancelled): ADD TO LIST says a list
+// is wanted, as GO does there, and writes nothing; it told of a failed add to the list " ."
+// and no reason.
+TEST(MuntinGrid, WindowScreenWithNoListShownAsksForAList) {
+  TestStation t;
+  QString name = "JOB";
+  ASSERT_EQ(CREATE_CUTLIST_TABLE(*t, name), "JOB");
+  frmCUTLIST& list = cutlistScreen(*t);
+  ASSERT_TRUE(list.caption().isEmpty());
+  Open_Window_Screen(*t);
+  frmWINDOW* screen = shownWindowScreen();
+  ASSERT_TRUE(screen);
+  t.dialogs->expect("THE WINDOW WAS NOT ADDED.\nPLEASE ENTER OR LOAD A LIST", msgbox::Ok);
+  EXPECT_FALSE(screen->AddToList_Click());
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_TRUE(readCutlistRows(*t, "JOB").empty());
+  Unload_Window_Screen();
+  delete &list;
+}
+
 // Entering a box selects its text: a size tapped into and typed replaces the one shown, and
 // after ADD TO LIST the next window's width is typed straight into WIDTH (the keys went in
 // beside the old text: 36.0 and 40 typed read 36.040).
