@@ -12,6 +12,7 @@
 
 #include "manual/frm_pattern.h"
 #include "manual/pattern_store.h"
+#include "platform/db/station_db.h"
 #include "services/basic.h"
 #include "services/keypad.h"
 #include "services/station.h"
@@ -85,8 +86,11 @@ bool PatternGridModel::setData(const QModelIndex& index, const QVariant& value, 
   if (!db.exec(QStringLiteral("UPDATE ") + quoteIdentifier(kPatternTable) +
                    QStringLiteral(" SET ") + quoteIdentifier(c.field) +
                    QStringLiteral(" = ? WHERE rowid = ?"),
-               {stored, ids_[index.row()]}))
+               {stored, ids_[index.row()]})) {
+    // The cell goes back to what is stored; the operator must know the change is lost.
+    reportGridNotSaved(st_, kPatternTable, db.lastError());
     return false;
+  }
   rows_[index.row()][c.field.toUpper()] =
       db.scalar(QStringLiteral("SELECT ") + quoteIdentifier(c.field) + QStringLiteral(" FROM ") +
                     quoteIdentifier(kPatternTable) + QStringLiteral(" WHERE rowid = ?"),

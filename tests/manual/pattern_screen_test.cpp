@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include "common/held_database.h"
 #include "common/press_button.h"
 #include "manual/frm_add_pattern.h"
 #include "manual/frm_pattern.h"
@@ -250,6 +251,21 @@ TEST_F(PatternScreenTest, TheEditorsRowsGoBackToThePatternScreen) {
   EXPECT_FALSE(PATTERN_Editor_Open(st));
   EXPECT_EQ(text(s, "Text9"), "12");
   EXPECT_EQ(lengths(s), QStringList({"40"}));
+}
+
+// A cell the pattern store refuses (another program holds pattern.mdb) is told and shows what is
+// stored: the editor went back to the old length without a word.
+TEST_F(PatternScreenTest, AnEditorCellTheStoreRefusesIsTold) {
+  frmADD_PATTERN& e = Open_Pattern_Editor(st);
+  {
+    HeldDatabase other(t.path("pattern.mdb"));
+    ASSERT_TRUE(other.held());
+    t.dialogs->expect("THE CHANGE WAS NOT SAVED.", msgbox::Ok);
+    EXPECT_FALSE(e.model()->setData(e.model()->index(0, 3), "15"));  // L1
+  }
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_EQ(e.model()->data(e.model()->index(0, 3)).toString(), "10");
+  EXPECT_EQ(Pattern_Table(t).first()["L1"].toDouble(), 10);
 }
 
 // In the process layout the name box shows the order and the item box the item of the
