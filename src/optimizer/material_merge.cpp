@@ -70,14 +70,15 @@ void MERGE_MATERIAL(Station& st, const QString& MergeFile, int EMPTY_DATABASE) {
     return;
   }
   // The file is looked for before the table is emptied, so a mistyped path costs nothing.
-  const auto content = QFileInfo(MergeFile).isFile() ? readTextFile(MergeFile) : std::nullopt;
+  const auto content =
+      QFileInfo(MergeFile).isFile() ? readTextFileAsWritten(MergeFile) : std::nullopt;
   if (!content) {
     MsgBox(st.dialogs(), "Merge file " + MergeFile + " not found.");
     return;
   }
   // Every line is read first: a damaged line stops the merge before the table is touched.
   std::vector<MergeLine> parts;
-  const QStringList lines = splitLines(withoutUtf8Mark(*content));
+  const QStringList lines = splitLines(*content);
   for (int i = 0; i < lines.size(); ++i) {
     const QString& line = lines[i];
     // A spreadsheet saves its empty rows as lines of bare commas: they name nothing.

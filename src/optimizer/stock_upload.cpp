@@ -91,13 +91,13 @@ bool Export_Stock_Inventory(Station& st) {
 }
 
 bool Import_Stock_Inventory(Station& st) {
-  const auto text = readTextFile(st.files.path(kFile));
+  const auto text = readTextFileAsWritten(st.files.path(kFile));
   if (!text) {
     MsgBox(st.dialogs(), QStringLiteral("UPLOAD.CSV WAS NOT FOUND."), msgbox::Critical);
     return false;
   }
   std::vector<UploadLine> lines;
-  const QStringList raw = splitLines(withoutUtf8Mark(*text));
+  const QStringList raw = splitLines(*text);
   for (int i = 0; i < raw.size(); ++i) {
     if (raw[i].trimmed().isEmpty()) continue;
     const auto line = parseLine(raw[i]);

@@ -65,6 +65,14 @@ std::optional<QString> readTextFile(const QString& path) {
   return fromCp1252(bytes);
 }
 
+std::optional<QString> readTextFileAsWritten(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) return std::nullopt;
+  return fromCp1252OrUtf8(bytes);
+}
+
 QString withoutUtf8Mark(QString text) {
   static const QString mark = fromCp1252(QByteArray("\xEF\xBB\xBF"));
   if (!text.startsWith(mark)) return text;

@@ -39,6 +39,9 @@ QString withoutUtf8Mark(QString text);
 // its separators 250 and 251 never do. Everything else is read in the code page.
 QString fromCp1252OrUtf8(const QByteArray& bytes);
 
+// A file from outside decoded by fromCp1252OrUtf8; nothing when it cannot be read.
+std::optional<QString> readTextFileAsWritten(const QString& path);
+
 // The lines of a text, split at CR LF (or a lone LF or CR); no empty last line.
 QStringList splitLines(const QString& text);
 

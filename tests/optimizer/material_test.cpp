@@ -218,6 +218,20 @@ TEST(MaterialMerge, AddsAndUpdatesProfiles) {
   EXPECT_EQ(rows(t), 2);
 }
 
+// A merge file written in UTF-8 without the byte-order mark names its parts as one written in
+// the code page (each accented letter came in as two).
+TEST(MaterialMerge, AFileInUtf8WithoutItsMarkReadsAsWritten) {
+  for (const QByteArray& file :
+       {QByteArray("FEN\xC3\x8ATRE,,20,1/8,,1\r\n"), QByteArray("FEN\xCATRE,,20,1/8,,1\r\n")}) {
+    TestStation t;
+    makeMaterialDb(t);
+    t.write("parts.csv", file);
+    t.dialogs->expect("has been added.", msgbox::Ok);
+    MERGE_MATERIAL(*t, t.path("parts.csv"), msgbox::No);
+    EXPECT_EQ(partNames(t), QStringList{QString::fromUtf8("FEN\u00CATRE")}) << file.data();
+  }
+}
+
 // A line that would store something other than what it says stops the merge before the
 // master is touched, also when emptying was asked for, and the message names the line.
 TEST(MaterialMerge, ADamagedLineMergesNothing) {

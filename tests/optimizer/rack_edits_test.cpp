@@ -244,6 +244,21 @@ TEST_F(RackEdits, StockInventoryExportThenImportLeavesTheRackAsItWas) {
   EXPECT_EQ(contents("STOCK"), imported);
 }
 
+// The inventory file saved by a spreadsheet in UTF-8 without the byte-order mark: its names
+// read as written (each accented letter came in as two, so the slot held a part no list
+// names).
+TEST_F(RackEdits, StockInventoryInUtf8WithoutItsMarkReadsAsWritten) {
+  QString name = "STOCK";
+  ASSERT_EQ(Create_DROPBIN(st, name), "STOCK");
+  for (const QByteArray& file : {QByteArray("1,FEN\xC3\x8ATRE,BLANC,144,30,\r\n"),
+                                 QByteArray("1,FEN\xCATRE,BLANC,144,30,\r\n")}) {
+    t.write("UPLOAD.CSV", file);
+    ASSERT_TRUE(Import_Stock_Inventory(st));
+    EXPECT_EQ(contents("STOCK").value(0), QString::fromUtf8("1/1 FEN\u00CATRE BLANC 30 144 0"))
+        << file.data();
+  }
+}
+
 // The stock rack as made has two slots per bin: the file names no slot, and the slots come
 // back in the order they went out.
 TEST_F(RackEdits, StockInventoryRoundTripKeepsEverySlot) {
