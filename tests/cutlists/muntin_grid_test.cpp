@@ -341,24 +341,43 @@ TEST(MuntinGrid, WindowScreenRefusesBarsThatDoNotFit) {
   }
 }
 
-// The cut-list screen shows no list (a new list's name was cancelled): ADD TO LIST says a list
-// is wanted, as GO does there, and writes nothing; it told of a failed add to the list " ."
-// and no reason.
-TEST(MuntinGrid, WindowScreenWithNoListShownAsksForAList) {
-  TestStation t;
-  QString name = "JOB";
-  ASSERT_EQ(CREATE_CUTLIST_TABLE(*t, name), "JOB");
-  frmCUTLIST& list = cutlistScreen(*t);
-  ASSERT_TRUE(list.caption().isEmpty());
-  Open_Window_Screen(*t);
-  frmWINDOW* screen = shownWindowScreen();
-  ASSERT_TRUE(screen);
-  t.dialogs->expect("THE WINDOW WAS NOT ADDED.\nPLEASE ENTER OR LOAD A LIST", msgbox::Ok);
-  EXPECT_FALSE(screen->AddToList_Click());
-  EXPECT_TRUE(t.dialogs->allAnswered());
-  EXPECT_TRUE(readCutlistRows(*t, "JOB").empty());
-  Unload_Window_Screen();
-  delete &list;
+// A window that cannot go into the list says why, and writes nothing: with no list shown (a new
+// list's name cancelled) a list is asked for, as GO does there; with the list shown deleted
+// meanwhile (the list manager's DELETE) the engine's reason follows. The one said "the list ."
+// and no reason, the other no reason (the rollback had cleared it).
+TEST(MuntinGrid, WindowScreenThatCannotAddSaysWhy) {
+  const struct {
+    const char* what;
+    bool shown, dropped;
+    QString message;
+  } cases[] = {
+      {"no list shown", false, false, "THE WINDOW WAS NOT ADDED.\nPLEASE ENTER OR LOAD A LIST"},
+      {"the list shown deleted", true, true, "THE WINDOW COULD NOT BE ADDED TO THE LIST JOB.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestStation t;
+    QString name = "JOB";
+    ASSERT_EQ(CREATE_CUTLIST_TABLE(*t, name), "JOB");
+    frmCUTLIST& list = cutlistScreen(*t);
+    if (c.shown) list.bindList("JOB");
+    if (c.dropped) {
+      Database db;
+      ASSERT_TRUE(openCutlistDatabase(*t, db));
+      ASSERT_TRUE(db.dropTable("JOB"));
+    }
+    Open_Window_Screen(*t);
+    frmWINDOW* screen = shownWindowScreen();
+    ASSERT_TRUE(screen);
+    t.dialogs->expect(c.message, msgbox::Ok);
+    EXPECT_FALSE(screen->AddToList_Click());
+    ASSERT_TRUE(t.dialogs->allAnswered());
+    const QString said = t.dialogs->seenTexts().last();
+    EXPECT_FALSE(said.section('\n', 1).trimmed().isEmpty()) << said.toStdString();
+    EXPECT_TRUE(readCutlistRows(*t, "JOB").empty());
+    Unload_Window_Screen();
+    delete &list;
+  }
 }
 
 // Entering a box selects its text: a size tapped into and typed replaces the one shown, and
