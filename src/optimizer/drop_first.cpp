@@ -205,6 +205,10 @@ qint16 SELECT_STOCK_FOR_PATTERN(Station& st, int rail, std::vector<CUTLIST_RECOR
   }
 
   const double kerf = p.MAT_SAW_KERF[rail] * uf, trim = p.MAT_TRIM[rail] * uf;
+  // What a piece takes of a stick beside its length, as the optimizer cuts it: the kerf and
+  // the material's offset. The fits below take it; a stick filled by the kerfs alone was
+  // overfilled by an offset per piece.
+  const double pieceKerf = (p.MAT_SAW_KERF[rail] + p.MAT_OFFSET[rail]) * uf;
   const double r = positionOffset * uf;
   for (int pass = 0; pass < 5; ++pass) {
     int j = 0;
@@ -234,19 +238,19 @@ qint16 SELECT_STOCK_FOR_PATTERN(Station& st, int rail, std::vector<CUTLIST_RECOR
       const int targetPattern = count + j;
       const std::vector<CUTLIST_RECORD*> targetRows = Pattern_Rows(plan, targetPattern);
       double W = 0;
-      for (const CUTLIST_RECORD* row : targetRows) W += row->LENGTH + kerf;
+      for (const CUTLIST_RECORD* row : targetRows) W += row->LENGTH + pieceKerf;
       const double piece = chosen->LENGTH;
       // A piece goes into a pattern only where it fits that pattern's own stick as well: an
       // added stick from a stock rack may be shorter than the pattern the piece leaves.
       double room = chosen->PATTERN_LENGTH;
       if (!targetRows.empty()) room = std::min(room, double(targetRows.front()->PATTERN_LENGTH));
-      if (pattern != targetPattern && W + piece + kerf < room - trim - r) {
+      if (pattern != targetPattern && W + piece + pieceKerf < room - trim - r) {
         chosen->PATTERN = qint16(targetPattern);
         continue;
       }
       // Nor onto an added stick shorter than itself: the pattern stays.
-      if (piece + kerf + r > H - trim) continue;
-      if (j == 0 || pattern == count || piece + W + kerf + r > H - trim) {
+      if (piece + pieceKerf + r > H - trim) continue;
+      if (j == 0 || pattern == count || piece + W + pieceKerf + r > H - trim) {
         // No stick left to add: the pattern stays.
         if (sticksLeft && *sticksLeft <= 0) continue;
         if (sticksLeft) --*sticksLeft;

@@ -355,4 +355,33 @@ TEST(SelectStockForPattern, AddsNoStickTheRackNoLongerHolds) {
   }
 }
 
+// A piece goes onto an added stick only where the stick holds it with its kerf and the
+// material's offset, as the optimizer cuts pieces: four pieces of 35.9 in. with an offset of
+// 1/4 in. each take 144.6 in., more than a mill stick of 144 holds.
+TEST(SelectStockForPattern, AnAddedStickHoldsItsPiecesWithTheirOffsets) {
+  DropFirstStation f;
+  f.makeRack("STOCK", {{1, 1, "OTHER", "WHITE", 30, 144}}, {"STOCK", 1, 12, 288});
+  addPart(f.t, "P1",
+          {{"MAX_OPT_LENGTH", 50}, {"MIN_OPT_LENGTH", 10}, {"COMMON_SIZE_LIST", "36,48"}});
+  f.st.shell.params.MAT_OFFSET[0] = 0.25f;
+  // Four patterns of 100 and 35.9 on 150: each drop of 14.1 comes out above 36 with the 35.9.
+  std::vector<CUTLIST_RECORD> plan;
+  for (int pattern = 1; pattern <= 4; ++pattern)
+    for (float length : {100.0f, 35.9f}) {
+      CUTLIST_RECORD r;
+      r.NAME = "P1";
+      r.PATTERN = qint16(pattern);
+      r.LENGTH = length;
+      r.PATTERN_LENGTH = 150;
+      plan.push_back(r);
+    }
+  const qint16 count = SELECT_STOCK_FOR_PATTERN(f.st, 0, plan, 4, 0, "WHITE");
+  for (int pattern = 5; pattern <= count; ++pattern) {
+    double used = 0;
+    for (const CUTLIST_RECORD* r : Pattern_Rows(plan, pattern)) used += r->LENGTH + 0.25;
+    EXPECT_LE(used, 144) << "pattern " << pattern;
+  }
+  EXPECT_EQ(count, 6);  // three pieces on the first added stick, the fourth on a second
+}
+
 }  // namespace
