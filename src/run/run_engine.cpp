@@ -156,6 +156,13 @@ void RunEngine::stepRail(RunTick& tick, int rail) {
     w.txtSTATUS = w.planDone ? QStringLiteral("LIST COMPLETE") : QStringLiteral("PATTERN STOPPED.");
     return;
   }
+  // Nor are the rows of a part selected for a plan still to be made (the optimizer still
+  // plans it, or its material is still to be entered): they are no pattern of a stock.
+  if (!w.planPattern && !w.LST_OPT.isEmpty() && w.LST_OPT.first() != QLatin1String(" ")) {
+    steps::offLine(st_, rail);
+    w.txtSTATUS = QStringLiteral("PATTERN STOPPED.");
+    return;
+  }
   // The operator's piece and pattern buttons put a rail back to its load step, the next stock
   // to be loaded from the chosen piece. On a line where they stop nothing (DUAL; a pattern
   // step on builds 2, 10 and 25), a step that was waiting in a move or a script meanwhile does

@@ -618,3 +618,35 @@ TEST_F(AutoRun, ANewStockLengthTypedWhileTheOtherRailLoadsIsTaken) {
   EXPECT_EQ(w.lstStartLocation.items.value(0), "MANUAL ENTRY");
   EXPECT_EQ(w.lst_BinName.items.value(0), "DROP");
 }
+
+// SELECT PART puts the rows of the part on the rail and its plan follows: the optimizer's run
+// lets events run, so START can come before the plan (so can it while the part's material is
+// still to be entered). The run took the rows for a pattern: it loaded a stock and cut them,
+// after a plan stopped part way in that pattern's place. Rows that are no pattern of a plan
+// are not run: the rail goes off line with PATTERN STOPPED.
+TEST_F(AutoRun, TheRowsOfAPartWithoutItsPlanAreNotCut) {
+  setUpRun(1, 0, 1);
+  writeRunPlan(*this, "FINAL_LIST0");
+  dropRack(0, 4);
+  for (const bool planBefore : {false, true}) {
+    SCOPED_TRACE(planBefore ? "a plan stopped part way" : "a fresh screen");
+    if (planBefore) showPlan(st, 0, {"144", "144"});
+    RailWork& w = st.run.rail[0];
+    w.clearPieceLists();
+    w.LST_OPT.fill({"40", "30.125"});
+    w.lst_Qty.fill({"1", "1"});
+    w.lst_Tag_ID.fill({"B1", "B2"});
+    w.lst_FINISH.fill({"WHITE", "WHITE"});
+    w.lst_NAME.fill({"P1", "P1"});
+    t.write("MOTION.LOG", "");
+    startRun(1);
+    for (int n = 0; n < 20; ++n) {
+      engine->tmrProcessEngineOPT_Timer();
+      Delay(st.clock(), 0.2);
+    }
+    EXPECT_EQ(runTrace(), QStringList()) << runTrace().join(", ").toStdString();
+    EXPECT_EQ(w.txtSTATUS, "PATTERN STOPPED.");
+    EXPECT_EQ(st.run.RAIL_ONLINE[0], 0);
+    EXPECT_EQ(texts("cutlist.mdb", "SELECT QTY_CUT FROM JOB1 WHERE QTY_CUT <> 0"), QStringList());
+  }
+}
