@@ -124,7 +124,18 @@ QString Copy_List(Station& st, const QString& selected, const QString& newName) 
   return plan->name;
 }
 
+namespace {
+// The list the cut-list screen shows is open there: GO groups its rows and the run books its
+// cuts in it.
+bool openOnCutlistScreen(Station& st, const QString& list) {
+  const auto* screen = qobject_cast<frmCUTLIST*>(st.cutlists.cutlistScreen.data());
+  return screen && screen->model() &&
+         screen->model()->tableName().compare(list, Qt::CaseInsensitive) == 0;
+}
+}  // namespace
+
 bool Delete_List(Station& st, const QString& list) {
+  if (openOnCutlistScreen(st, list)) return false;
   Database db;
   if (!openCutlistDatabase(st, db) || !listExists(db, list)) return false;
   if (!db.dropTable(list)) return false;

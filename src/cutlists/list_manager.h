@@ -35,8 +35,8 @@ QStringList Reloaded_Lists(Station& st);
 // was made under, empty when none.
 QString Copy_List(Station& st, const QString& selected, const QString& newName);
 
-// DELETE: drops the list. False when it could not ("LIST IS CURRENTLY IN USE" is the
-// caller's message).
+// DELETE: drops the list. False when it could not, or when the cut-list screen has it open
+// ("LIST IS CURRENTLY IN USE" is the caller's message).
 bool Delete_List(Station& st, const QString& list);
 // DELETE on a schedule station: every row of the list counts as cut, so the list leaves the
 // chooser; "SCHEDULE MARKED AS FINISHED" follows. False when the list could not be changed.

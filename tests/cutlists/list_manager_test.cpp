@@ -150,6 +150,19 @@ TEST_F(ListManager, DeleteDropsAListButBuild25OnlyMarksItFinished) {
   EXPECT_EQ(Reloaded_Lists(st), (QStringList{"CutlistLINK", "ORDER1"}));
 }
 
+// The list the cut-list screen shows is in use: GO and the run's bookings read and write it.
+// Dropping it left the run cutting pieces booked nowhere.
+TEST_F(ListManager, DeleteLeavesTheListTheCutlistScreenShows) {
+  Open_Selected_List(st, "order1", false);
+  EXPECT_FALSE(Delete_List(st, "ORDER1"));
+  Delete_All_Lists(st, {"ORDER1", "DONE"});
+  EXPECT_EQ(names("ORDER1"), (QStringList{"P1:0/5", "P2:1/2"}));
+  EXPECT_FALSE(Reloaded_Lists(st).contains("DONE")) << "the others go";
+
+  Open_Selected_List(st, "MERGE", false);
+  EXPECT_TRUE(Delete_List(st, "ORDER1")) << "no longer shown";
+}
+
 TEST_F(ListManager, PrintOpensTheReportOnlyForAListWithRows) {
   QString reported;
   st.screens.add(screen::kCutListReport,
