@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include "cutlists/cutlist_store.h"
 #include "cutlists/merge_files.h"
@@ -86,10 +87,21 @@ struct NetLine {
   QString part;
 };
 
+// The names of the match-part list: each material's match-part remark, one name or several
+// separated by commas. A line's part is a match part only when it is one of them whole: a
+// part AB beside a match part XAB is an order line like any other.
+QSet<QString> matchPartNames(const QString& matchParts) {
+  QSet<QString> names;
+  for (const QString& remark : matchParts.split(QChar(250)))
+    for (const QString& name : remark.split(u','))
+      if (!trimBlanks(name).isEmpty()) names.insert(trimBlanks(name));
+  return names;
+}
+
 class NetworkLines {
  public:
   NetworkLines(Station& st, const OrderFormat& f, const QString& matchParts, bool withVariant)
-      : st_(st), f_(f), matchParts_(matchParts), withVariant_(withVariant) {}
+      : st_(st), f_(f), matchParts_(matchPartNames(matchParts)), withVariant_(withVariant) {}
 
   QString field(const QString& line, OrderColumn c) const {
     return orderField(line, f_.field[c], f_.delimiter);
@@ -135,7 +147,7 @@ class NetworkLines {
         if (hasOrderField(text, 10, d) && !variant.isEmpty() && variant != QStringLiteral("0"))
           part += u'_' + variant;
       }
-      if (matchParts_.contains(part + QChar(250))) continue;
+      if (matchParts_.contains(part)) continue;
       out.push_back({text, suffix, part});
     }
     return true;
@@ -198,7 +210,7 @@ class NetworkLines {
 
   Station& st_;
   const OrderFormat& f_;
-  QString matchParts_;
+  QSet<QString> matchParts_;
   bool withVariant_;
 };
 

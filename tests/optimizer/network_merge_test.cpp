@@ -89,6 +89,7 @@ struct NetworkMerge : ::testing::Test {
     makeMaterialDb(t);
     addPart(t, "P1", {{"GROUP", 2}});
     addPart(t, "MATCHER", {{"GROUP", 1}, {"REMARKS", "XAB"}});
+    addPart(t, "PAIRED", {{"GROUP", 1}, {"REMARKS", "M1, M2"}});
   }
 
   void order(const QString& name, const QStringList& lines,
@@ -118,7 +119,7 @@ struct NetworkMerge : ::testing::Test {
 
 TEST_F(NetworkMerge, OrderFilesBecomeListsNamedAfterThemAndAreKeptInTheBackups) {
   order("ORD-12 A.dat", {"**,x,NOTE,7", "P1,white,12 3/4,5,ORDER-1,2,B1,rem,A B/20231/7,0",
-                         "P2,red,30,1,ORD2,3,B2,r,5", "AB,red,30,1,ORD3,2,B3,r,5", "*comment",
+                         "P2,red,30,1,ORD2,3,B2,r,5", "XAB,red,30,1,ORD3,2,B3,r,5", "*comment",
                          "P1,blue,10,3,ORD4,2,,note,6.1,2,e1,e2,e3", ",blue,10,3,ORD5,2,,x,6"});
   MERGE_ORDER_FILES(st);
   EXPECT_EQ(list("ORD_12A"),
@@ -134,6 +135,18 @@ TEST_F(NetworkMerge, OrderFilesBecomeListsNamedAfterThemAndAreKeptInTheBackups) 
   order("ORD_12A.dat", {"P2,red,30,1,ORD2,3,B2,r,5"});
   MERGE_ORDER_FILES(st);
   EXPECT_EQ(list("ORD_12A"), (QStringList{"P2|RED|30|0/1|ORD2|3|B2|5|99|5|r|"}));
+}
+
+// A match part is a whole name of a material's match-part remark; a part whose name only ends
+// like one was skipped, and its order lines were never cut.
+TEST_F(NetworkMerge, OnlyWholeMatchPartNamesAreSkipped) {
+  order("ORD9.dat",
+        {"AB,red,30,1,ORD1,2,B1,r,5", "XAB,red,30,1,ORD2,2,B2,r,5", "M1,red,30,1,ORD3,2,B3,r,5",
+         "M2,red,30,1,ORD4,2,B4,r,5", "M12,red,30,1,ORD5,2,B5,r,5"});
+  MERGE_ORDER_FILES(st);
+  QStringList parts;
+  for (const CUTLIST_RECORD& r : readCutlistRows(st, "ORD9")) parts << r.NAME;
+  EXPECT_EQ(parts, (QStringList{"AB", "M12"}));
 }
 
 // Files are read as the import reads them: one saved as UTF-8 with its byte-order mark in
