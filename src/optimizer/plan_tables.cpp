@@ -207,7 +207,9 @@ std::vector<CUTLIST_RECORD> planRows(Station& st, int rail, const QList<CutPatte
         }
       }
       row.QTY = qint16(r * group);
-      row.BIN_INFO = trimBlanks(t.bin.left(255));
+      // A line for several pieces keeps the bin of every one: each stroke is booked to its own
+      // bin, and the bins past 255 characters, once cut off, left their pieces unbooked.
+      row.BIN_INFO = trimBlanks(r == 1 ? t.bin.left(255) : t.bin);
       row.REMARKS = memo ? t.remarks : t.remarks.left(255);
       row.ORDER = finishOrder(st, t.order.left(250), row.REMARKS);
       plan.push_back(row);

@@ -8,6 +8,7 @@
 #include "cutlists/cutlist_go.h"
 #include "optimizer/part_selection.h"
 #include "optimizer/plan_checker.h"
+#include "services/text.h"
 
 namespace {
 
@@ -181,6 +182,27 @@ TEST(PlanValidity, ARunThatMakesNoPlanLeavesTheRailWithoutTheOneBefore) {
     EXPECT_EQ(w.Text12, "0");
     EXPECT_TRUE(w.Text9.text().isEmpty());
   }
+}
+
+// A line of a stacked pattern stands for a piece of each stick, and each piece is booked to
+// the bin its line names for it: every bin goes into the line, however many sticks (the bins
+// past 255 characters were cut off, and the pieces cut for them were never booked).
+TEST(PlanValidity, AStackedLineNamesTheBinOfEveryPiece) {
+  PlanStation f;
+  f.st.shell.params.MAT_MAX_MULTIPLES[0] = 99;
+  std::vector<PlanStation::Piece> pieces;
+  for (int i = 1; i <= 40; ++i)
+    pieces.push_back({40, 1, QString("CRT 1 - A-%1").arg(i, 2, 10, QChar('0'))});
+  f.railPieces(0, pieces);
+  Determine_Uniques(f.st, 0);
+  f.t.write("lenfit.cut", "1\r\n40\\144\\1\\\r\nEND OF RUN\\\r\n");
+  READ_OPTIMIZED_FILE(f.st, 0, true);
+  ASSERT_EQ(f.planText(), QStringList({"1:40x40"}));
+  const QString bins = f.plan().front().BIN_INFO;
+  EXPECT_EQ(BinCount(bins), 40);
+  for (int i = 1; i <= 40; ++i)
+    EXPECT_EQ(BinElement(bins, i).toStdString(),
+              QString("CRT 1 - A-%1").arg(i, 2, 10, QChar('0')).toStdString());
 }
 
 // A pusher's rails reach differently far: each rail's drops are offered less its own reach,
