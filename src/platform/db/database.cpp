@@ -779,7 +779,8 @@ bool Database::commit() {
 }
 
 bool Database::rollback() {
-  error_.clear();
+  // A rollback follows a failed step: the step's error stays the last one, so that the
+  // caller can still say why. Only a rollback that fails itself replaces it.
   if (!connection().rollback()) return failSql(connection().lastError());
   return true;
 }

@@ -157,6 +157,7 @@ class Database {
 
   bool transaction();
   bool commit();
+  // Leaves lastError() as it was (the failure that led to it) unless it fails itself.
   bool rollback();
 
  private:

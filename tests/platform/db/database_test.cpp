@@ -167,6 +167,14 @@ TEST_F(DbFixture, EditedRowsAreWrittenWholeOrNotAtAll) {
       db, "ORDER1", {{1, cols, {"CHANGED", 9}}, {std::nullopt, {"NOSUCH"}, {1}}}, true, error));
   EXPECT_FALSE(error.isEmpty());
   EXPECT_EQ(db.scalar("SELECT NAME FROM ORDER1 WHERE rowid = 1").toString(), "FRAME");
+
+  // The rollback after a failed step keeps that step's error for the caller to report.
+  ASSERT_TRUE(db.transaction());
+  EXPECT_FALSE(db.exec("INSERT INTO NOSUCH (A) VALUES (1)"));
+  const QString why = db.lastError().description;
+  EXPECT_TRUE(why.contains("NOSUCH")) << why.toStdString();
+  EXPECT_TRUE(db.rollback());
+  EXPECT_EQ(db.lastError().description, why);
 }
 
 TEST_F(DbFixture, LinkedTablesReadAndWriteTheOtherFileAndSurviveReopening) {
