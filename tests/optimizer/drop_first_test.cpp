@@ -22,17 +22,28 @@ struct DropFirstStation : PlanStation {
 };
 struct DropFirst : ::testing::Test, DropFirstStation {};
 
+// A plan row of a P1 piece in pattern `pattern` on stock of `patternLength`.
+CUTLIST_RECORD p1Row(float length, float patternLength, int pattern = 1) {
+  CUTLIST_RECORD r;
+  r.NAME = "P1";
+  r.PATTERN = qint16(pattern);
+  r.LENGTH = length;
+  r.PATTERN_LENGTH = patternLength;
+  return r;
+}
+
+// `patterns` patterns alike, each of P1 pieces of `lengths`, on stock of `patternLength`.
+std::vector<CUTLIST_RECORD> samePatterns(int patterns, std::initializer_list<float> lengths,
+                                         float patternLength) {
+  std::vector<CUTLIST_RECORD> plan;
+  for (int pattern = 1; pattern <= patterns; ++pattern)
+    for (float length : lengths) plan.push_back(p1Row(length, patternLength, pattern));
+  return plan;
+}
+
 // A plan of two P1 pieces, 20 and 30, on one line of pattern length 70.
 std::vector<CUTLIST_RECORD> twoPiecePlan() {
-  std::vector<CUTLIST_RECORD> plan;
-  for (float length : {20.0f, 30.0f}) {
-    CUTLIST_RECORD r;
-    r.NAME = "P1";
-    r.LENGTH = length;
-    r.PATTERN_LENGTH = 70;
-    plan.push_back(r);
-  }
-  return plan;
+  return samePatterns(1, {20.0f, 30.0f}, 70);
 }
 
 TEST_F(DropFirst, LinesMoveOntoTheRacksStockLengths) {
@@ -157,13 +168,7 @@ TEST_F(DropFirst, APieceLeavesAPatternForAFavouriteDropSize) {
     f.makeRack("STOCK", {{1, 1, "OTHER", "WHITE", 30, 144}}, {"STOCK", 1, 12, 288});
     if (!c.material.isEmpty()) addPart(f.t, "P1", c.material);
     std::vector<CUTLIST_RECORD> plan;
-    for (float length : c.pieces) {
-      CUTLIST_RECORD r;
-      r.NAME = "P1";
-      r.LENGTH = length;
-      r.PATTERN_LENGTH = c.patternLength;
-      plan.push_back(r);
-    }
+    for (float length : c.pieces) plan.push_back(p1Row(length, c.patternLength));
     const qint16 count = SELECT_STOCK_FOR_PATTERN(f.st, 0, plan, 1, 0, "WHITE");
     QStringList after;
     for (const CUTLIST_RECORD& r : plan) after << QString("%1:%2").arg(r.PATTERN).arg(r.LENGTH);
@@ -219,14 +224,7 @@ TEST(SelectStockForPattern, APieceGoesOntoAnAddedStickOnlyWhereItFits) {
     addPart(f.t, "P1",
             {{"MAX_OPT_LENGTH", 50}, {"MIN_OPT_LENGTH", 10}, {"COMMON_SIZE_LIST", "36,48"}});
     std::vector<CUTLIST_RECORD> plan;
-    for (const auto& [pattern, length] : c.rows) {
-      CUTLIST_RECORD r;
-      r.NAME = "P1";
-      r.PATTERN = qint16(pattern);
-      r.LENGTH = length;
-      r.PATTERN_LENGTH = 144;
-      plan.push_back(r);
-    }
+    for (const auto& [pattern, length] : c.rows) plan.push_back(p1Row(length, 144, pattern));
     const qint16 count = SELECT_STOCK_FOR_PATTERN(f.st, 0, plan, c.rows.back().first, 0, "WHITE");
     QStringList after;
     for (const CUTLIST_RECORD& r : plan)
@@ -336,16 +334,7 @@ TEST(SelectStockForPattern, AddsNoStickTheRackNoLongerHolds) {
     }
     // Two patterns of 60 and 20 whose drop of 20 comes out above a favourite size once the
     // piece of 20 leaves.
-    std::vector<CUTLIST_RECORD> plan;
-    for (int pattern = 1; pattern <= 2; ++pattern)
-      for (float length : {60.0f, 20.0f}) {
-        CUTLIST_RECORD r;
-        r.NAME = "P1";
-        r.PATTERN = qint16(pattern);
-        r.LENGTH = length;
-        r.PATTERN_LENGTH = 100;
-        plan.push_back(r);
-      }
+    std::vector<CUTLIST_RECORD> plan = samePatterns(2, {60.0f, 20.0f}, 100);
     const qint16 count = SELECT_STOCK_FOR_PATTERN(f.st, 0, plan, 2, 0, "WHITE");
     EXPECT_EQ(f.pull().mid(2), c.pullAfter);
     EXPECT_EQ(count, 2 + c.pullAfter.size());
@@ -365,16 +354,7 @@ TEST(SelectStockForPattern, AnAddedStickHoldsItsPiecesWithTheirOffsets) {
           {{"MAX_OPT_LENGTH", 50}, {"MIN_OPT_LENGTH", 10}, {"COMMON_SIZE_LIST", "36,48"}});
   f.st.shell.params.MAT_OFFSET[0] = 0.25f;
   // Four patterns of 100 and 35.9 on 150: each drop of 14.1 comes out above 36 with the 35.9.
-  std::vector<CUTLIST_RECORD> plan;
-  for (int pattern = 1; pattern <= 4; ++pattern)
-    for (float length : {100.0f, 35.9f}) {
-      CUTLIST_RECORD r;
-      r.NAME = "P1";
-      r.PATTERN = qint16(pattern);
-      r.LENGTH = length;
-      r.PATTERN_LENGTH = 150;
-      plan.push_back(r);
-    }
+  std::vector<CUTLIST_RECORD> plan = samePatterns(4, {100.0f, 35.9f}, 150);
   const qint16 count = SELECT_STOCK_FOR_PATTERN(f.st, 0, plan, 4, 0, "WHITE");
   for (int pattern = 5; pattern <= count; ++pattern) {
     double used = 0;
