@@ -292,6 +292,10 @@ class NotcherRun {
       status(QStringLiteral("Load Next Length"));
     }
     if (st_.shell.DEMO != 0) Delay(st_.clock(), 0.5);
+    // A STOP pressed during the step to the next pattern (its quantity message, the pause)
+    // stops the run here where that step halts nothing itself: the next pattern's start
+    // clears the flag.
+    if (!Pattern_Step_Halts(st_) && halted()) stopped = true;
     return !stopped;
   }
 

@@ -162,15 +162,11 @@ void stepPattern(Station& st, int rail, Direction direction) {
   if (direction == Direction::Next && !w.LST_OPT.isEmpty())
     run.txtLastBin = QStringLiteral("LAST BIN - ") + w.lst_Tag_ID.selected();
   if (run.APPLYING_NEW_SIZE == 0) Set_txtNewSize(st, rail, QStringLiteral("0"));
-  if (direction == Direction::Next) {
-    if (b != 25) {
-      if (m.DUAL == 0 && b != 2 && b != 10) SSCommand8_Click(st);
-      if (m.DUAL == 0) run.sscmdStartEngine_BackColor = wincolor::Green;
-      if (b != 2 && b != 10) st.machine.AXIS_HALT[rail] = 1;
-    }
-  } else if (b != 2 && b != 10 && b != 25) {
-    st.machine.AXIS_HALT[rail] = 1;
+  if (direction == Direction::Next && b != 25) {
+    if (m.DUAL == 0 && b != 2 && b != 10) SSCommand8_Click(st);
+    if (m.DUAL == 0) run.sscmdStartEngine_BackColor = wincolor::Green;
   }
+  if (Pattern_Step_Halts(st)) st.machine.AXIS_HALT[rail] = 1;
   const int quantityBefore = firstQuantity(w);
   run.RAIL_STEP[rail] = STEP_LOAD;
   // Where a pattern step halts nothing (DUAL, builds 2, 10 and 25), a run's step waiting in a
@@ -259,6 +255,11 @@ QString Rail_Rack_Lengths(Station& st, int rail) {
   int r = rail;
   return Get_Available_Drops(st, st.shell.params.CUR_PART_NAME[rail], st.cutlists.CUR_FINISH, r,
                              dropmode::StockLengths);
+}
+
+bool Pattern_Step_Halts(const Station& st) {
+  const qint16 b = st.shell.machineRecord.Mfg_Number;
+  return b != 2 && b != 10 && b != 25;
 }
 
 void SSCommand1_Click(Station& st, int rail) {

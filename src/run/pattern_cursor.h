@@ -17,6 +17,9 @@ class Station;
 // machine other than builds 2, 10 and 25 the run is stopped first (STOP), waiting for the
 // operator; the rail stands halted at its load step.
 void SSCommand1_Click(Station& st, int rail);
+// Whether a pattern step (NEXT, PREV, a reload) halts the rail: on every build but 2, 10
+// and 25.
+bool Pattern_Step_Halts(const Station& st);
 
 // PREV pattern: the pattern before the one in Text9, not below the rail's FIRST_PATTERN;
 // with Text9 at FIRST_PATTERN it loads that pattern again, which is how a new plan shows its

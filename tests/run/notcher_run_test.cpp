@@ -465,4 +465,28 @@ TEST_F(NotcherRun, APatternChosenAtAPatternsEndStopsTheRunAndStartCutsThatPatter
   }
 }
 
+// On builds 2, 10 and 25 the run's own step to the next pattern halts nothing, so a STOP
+// pressed during it (here in the pause after it) was cleared by the next pattern's start, and
+// the run went on to cut pattern 2. It stops there now, and START cuts pattern 2.
+TEST_F(NotcherRun, AStopDuringTheStepToTheNextPatternStopsTheRun) {
+  for (const qint16 build : {Build::Site2, Build::Site10, Build::Site25}) {
+    SCOPED_TRACE(build);
+    st.shell.machineRecord.Mfg_Number = build;
+    showPlan(st, 0, {"144", "144"});
+    machine.actions.clear();
+    bool pressed = false;
+    machine.during = [&](const QString& action) {
+      if (pressed || action != "eject") return;
+      pressed = true;
+      QTimer::singleShot(0, [&] { Run_Optimize_List(st, machine); });  // STOP
+    };
+    Run_Optimize_List(st, machine);
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(machine.actions.filter("cut2 50").join(", ").toStdString(), "") << "pattern 2 waits";
+    EXPECT_EQ(st.run.rail[0].Text9.text(), "2");
+    EXPECT_EQ(st.run.rail[0].txtSTATUS, "PATTERN STOPPED.");
+    startToTheListEnd();
+  }
+}
+
 }  // namespace
