@@ -292,20 +292,13 @@ bool frmWINDOW::addToList() {
   // the window, which the cut-list screen's own GO says in these words.
   if (table.isEmpty()) return refuse(QStringLiteral("PLEASE ENTER OR LOAD A LIST"));
   Database db;
-  QString why;
   if (openCutlistDatabase(st_, db) && db.transaction()) {
     added = appendCutlistRows(db, table, rows) && db.commit();
-    if (!added) {
-      // The rollback clears the error: the reason is taken before it.
-      why = db.lastError().description;
-      db.rollback();
-    }
-  } else {
-    why = db.lastError().description;
+    if (!added) db.rollback();  // which keeps the failure's reason for the message
   }
   if (!added) {
     MsgBox(st_.dialogs(), QStringLiteral("THE WINDOW COULD NOT BE ADDED TO THE LIST ") + table +
-                              QStringLiteral(".\n") + why);
+                              QStringLiteral(".\n") + db.lastError().description);
   } else {
     list.bindList(table);
     list.grid()->selectRow(list.model()->rowCount() - 1);
