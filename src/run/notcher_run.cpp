@@ -77,7 +77,7 @@ class NotcherRun {
       // A pattern that could not be read shows "0" pieces: nothing is loaded or cut for it.
       if (w_.unreadablePattern()) return stop();
       // Nor for the rows of a part whose plan was not made: they are no pattern of a stock.
-      if (!w_.planPattern && !emptyPlan()) return stop();
+      if (w_.unplannedRows()) return stop();
       if (!scriptsPresent()) return stop();
       holdPattern();
       halt() = 0;
@@ -90,7 +90,7 @@ class NotcherRun {
       if (interrupted()) return stop();
       machine_.resetCounter();
       startOfPiece();
-      if (emptyPlan()) return stop();
+      if (w_.noPieces()) return stop();
       if (!runPieces()) return stop();
       // A stop in the last pattern's end leaves nothing to cut: the list ends as usual.
       if (!endPattern() && pattern < last) return stop();
@@ -119,10 +119,6 @@ class NotcherRun {
   }
   bool patternChanged() const { return w_.Text9.text() != pattern_ || w_.LST_OPT.items != pieces_; }
   bool interrupted() { return halted() || patternChanged(); }
-  // No piece, or the one blank piece of a screen without a plan.
-  bool emptyPlan() const {
-    return w_.LST_OPT.isEmpty() || w_.LST_OPT.first() == QLatin1String(" ");
-  }
   void status(const QString& text) { w_.txtSTATUS = text; }
   void showPosition(double inches) {
     w_.pos = Format(inches * p_.unitFactor(), p_.LENGTH_FORMAT) + p_.UNIT_SUFFIX;

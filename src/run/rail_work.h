@@ -159,10 +159,15 @@ struct RailWork {
     txtSTATUS += QStringLiteral("--") + text;
   }
 
+  // No piece, or the one blank piece of a screen without a plan.
+  bool noPieces() const { return LST_OPT.isEmpty() || LST_OPT.first() == QLatin1String(" "); }
+  // The piece lists hold the rows of a part whose plan is still to be made: no pattern of a
+  // stock, so no run cuts them.
+  bool unplannedRows() const { return !planPattern && !noPieces(); }
   // The pattern shows a piece without a length: its plan could not be read (the "0" piece).
   // The blank of an empty plan is not such a piece.
   bool unreadablePattern() const {
-    if (LST_OPT.isEmpty() || LST_OPT.first() == QLatin1String(" ")) return false;
+    if (noPieces()) return false;
     for (const QString& length : LST_OPT.items)
       if (!(Val(length) > 0)) return true;
     return false;

@@ -158,7 +158,7 @@ void RunEngine::stepRail(RunTick& tick, int rail) {
   }
   // Nor are the rows of a part selected for a plan still to be made (the optimizer still
   // plans it, or its material is still to be entered): they are no pattern of a stock.
-  if (!w.planPattern && !w.LST_OPT.isEmpty() && w.LST_OPT.first() != QLatin1String(" ")) {
+  if (w.unplannedRows()) {
     steps::offLine(st_, rail);
     w.txtSTATUS = QStringLiteral("PATTERN STOPPED.");
     return;
