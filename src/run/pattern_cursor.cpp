@@ -163,7 +163,7 @@ void stepPattern(Station& st, int rail, Direction direction) {
     run.txtLastBin = QStringLiteral("LAST BIN - ") + w.lst_Tag_ID.selected();
   if (run.APPLYING_NEW_SIZE == 0) Set_txtNewSize(st, rail, QStringLiteral("0"));
   if (direction == Direction::Next && b != 25) {
-    if (m.DUAL == 0 && b != 2 && b != 10) SSCommand8_Click(st);
+    if (m.DUAL == 0 && Pattern_Step_Halts(st)) SSCommand8_Click(st);
     if (m.DUAL == 0) run.sscmdStartEngine_BackColor = wincolor::Green;
   }
   if (Pattern_Step_Halts(st)) st.machine.AXIS_HALT[rail] = 1;
