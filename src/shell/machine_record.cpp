@@ -2,12 +2,12 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
 
 #include "services/basic.h"
+#include "services/codepage.h"
 #include "services/logs.h"
 #include "services/station.h"
 #include "shell/parameter_files.h"
@@ -169,12 +169,8 @@ bool WriteKelvane(Station& st) {
   old.close();
   if (bytes.size() < kSize) bytes.resize(kSize);
   bytes.replace(0, kSize, *record);
-  QSaveFile f(path);
-  // Flushed before the commit: a commit puts the file in place even when the flush of its
-  // buffer found the disk full, and the record would be lost.
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush() ||
-      !f.commit()) {
-    Write_Error_Log(st, QStringLiteral("WriteKelvane: ") + f.errorString());
+  if (!writeFileAtomic(path, bytes)) {
+    Write_Error_Log(st, QStringLiteral("WriteKelvane: cannot write ") + path);
     return false;
   }
   // The record holds the master passkey.
