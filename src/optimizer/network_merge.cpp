@@ -94,7 +94,7 @@ QSet<QString> matchPartNames(const QString& matchParts) {
   QSet<QString> names;
   for (const QString& remark : matchParts.split(QChar(250)))
     for (const QString& name : remark.split(u','))
-      if (!trimBlanks(name).isEmpty()) names.insert(trimBlanks(name));
+      if (const QString whole = trimBlanks(name); !whole.isEmpty()) names.insert(whole);
   return names;
 }
 
