@@ -453,6 +453,14 @@ void frmDROP::Header_Click(int gridColumn) {
 
 void frmDROP::NGO_Click() {
   hide();
+  leave();
+  deleteLater();
+}
+
+void frmDROP::leave() {
+  if (left_) return;
+  left_ = true;
+  Timer1_->stop();
   if (st_.shell.CURRENT_SCREEN == 5) {
     frmCUTLIST& cutlist = cutlistScreen(st_);
     cutlist.setEnabled(true);
@@ -460,7 +468,14 @@ void frmDROP::NGO_Click() {
     cutlist.raise();
   }
   st_.shell.CURRENT_SCREEN = 0;
-  deleteLater();
+}
+
+void frmDROP::closeEvent(QCloseEvent* event) {
+  // The window's close box leaves as DONE does: the cut-list screen waits for it, disabled,
+  // and a drop-bin CURRENT_SCREEN left behind would turn the next list manager into the rack
+  // chooser.
+  leave();
+  QWidget::closeEvent(event);
 }
 
 frmDROP& Open_DropBins(Station& st) {

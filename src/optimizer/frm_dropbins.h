@@ -79,8 +79,11 @@ class frmDROP : public QWidget {
 
  protected:
   bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
+  // What DONE and the window's close box do on the way out, once.
+  void leave();
   void showCurrentRow();
   void showSettings(bool visible);
   void moveRow(int delta);
@@ -106,6 +109,7 @@ class frmDROP : public QWidget {
   QListWidget* List2_ = nullptr;
   QLabel* updating_ = nullptr;
   QTimer* Timer1_ = nullptr;
+  bool left_ = false;
 };
 
 // Opens the drop-bin screen (or brings it to the front).

@@ -224,16 +224,30 @@ TEST_F(DropBinScreen, ALargeRackOnTheScreenLeavesTheRacksWritable) {
   EXPECT_EQ(contents("BIG")[0], "1/1 P1 WHITE 1 40 0");
 }
 
-TEST_F(DropBinScreen, DoneReturnsToTheScreenThatOpenedIt) {
-  st.shell.CURRENT_SCREEN = 5;
-  frmCUTLIST& cutlist = cutlistScreen(st);
-  cutlist.setEnabled(false);
-  screen->NGO_Click();
-  EXPECT_TRUE(cutlist.isEnabled());
-  EXPECT_TRUE(cutlist.isVisible());
-  EXPECT_EQ(st.shell.CURRENT_SCREEN, 0);
-  EXPECT_TRUE(screen->isHidden());
-  delete &cutlist;
+// DONE, and the window's close box as well: the cut-list screen that waits for the drop
+// bins, disabled, is brought back, and the next list manager chooses lists again.
+TEST_F(DropBinScreen, DoneOrTheCloseBoxReturnsToTheScreenThatOpenedIt) {
+  for (const bool closeBox : {false, true}) {
+    SCOPED_TRACE(closeBox ? "close box" : "DONE");
+    if (!screen) {
+      screen = &Open_DropBins(st);
+      screen->findChild<QTimer*>("Timer1")->stop();
+    }
+    st.shell.CURRENT_SCREEN = 5;
+    frmCUTLIST& cutlist = cutlistScreen(st);
+    cutlist.setEnabled(false);
+    if (closeBox)
+      screen->close();
+    else
+      screen->NGO_Click();
+    EXPECT_TRUE(cutlist.isEnabled());
+    EXPECT_TRUE(cutlist.isVisible());
+    EXPECT_EQ(st.shell.CURRENT_SCREEN, 0);
+    EXPECT_TRUE(screen->isHidden());
+    delete &cutlist;
+    delete screen;
+    screen = nullptr;
+  }
 }
 
 }  // namespace
