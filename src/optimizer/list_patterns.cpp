@@ -37,6 +37,17 @@ int planRail(const Station& st, int rail) {
   return st.shell.machineRecord.DUAL != 0 ? qBound(0, rail, 1) : 0;
 }
 
+// The plan's pattern column is 16-bit. A list with more patterns of its own than that (a
+// stick for each of tens of thousands of pieces) is refused as an optimized plan of that
+// size is, and the rail keeps no plan: its numbers would wrap round to negative patterns.
+constexpr int kMostPatterns = 32767;
+
+void refuseOverflow(Station& st, int rail) {
+  MsgBox(st.dialogs(), QStringLiteral("Optimization Error --6\r\nOverflow"));
+  Drop_Rail_Plan(st, rail);
+  st.run.rail[rail].clearPieceLists();
+}
+
 // The plan into the rail's table in one step, one pull item per pattern, the rail on its
 // first.
 void finish(Station& st, int rail, const std::vector<CUTLIST_RECORD>& plan,
@@ -149,7 +160,7 @@ void READ_PREOPTIMIZED_FILE(Station& st, int& rail) {
       const bool newListPattern = counter == 0 || row.PATTERN != listPattern;
       if (newListPattern || (!windows && used > capacity)) {
         close();
-        ++counter;
+        if (++counter > kMostPatterns) return refuseOverflow(st, rail);
         used = start + row.LENGTH / uf + kerf;
         patternStock.push_back(newListPattern ? stockOf(row, counter == 1) : patternStock.back());
         listPattern = row.PATTERN;
@@ -183,11 +194,13 @@ void READ_PREOPTIMIZED_MULTIPLE_FILE(Station& st, int& rail) {
     std::vector<qint16> stacks(size_t(qMax(0, int(row.QTY)) / 6), 6);
     if (row.QTY > 0 && row.QTY % 6 != 0) stacks.push_back(qint16(row.QTY % 6));
     for (size_t j = 0; j < stacks.size(); ++j) {
+      const int pattern = offset + int(j) + 1;
+      if (pattern > kMostPatterns) return refuseOverflow(st, rail);
       CUTLIST_RECORD line = row;
       line.QTY = stacks[j];
-      line.PATTERN = qint16(offset + int(j) + 1);
+      line.PATTERN = qint16(pattern);
       if (line.REMARKS.isEmpty()) line.REMARKS = QStringLiteral(" ");
-      last = qMax(last, int(line.PATTERN));
+      last = qMax(last, pattern);
       plan.push_back(line);
     }
     // Rows of one list pattern share their stacks' patterns; the next one starts after.

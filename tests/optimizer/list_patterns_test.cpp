@@ -80,4 +80,56 @@ TEST_F(ListPatterns, Build16CutsRowsInStacksOfSix) {
   }
 }
 
+// A list whose own patterns number more than a plan's 16-bit pattern column holds (every
+// stick of one piece) is refused as an optimized plan of that size is, and the rail keeps no
+// plan: the numbers wrapped round to negative patterns, and the rail was handed a pattern
+// count below zero with tens of thousands of pieces it could never show or cut.
+TEST_F(ListPatterns, MorePatternsThanThePlanHoldsAreRefusedAndLeaveNoPlan) {
+  struct Case {
+    const char* what;
+    int build;
+    std::vector<Piece> pieces;
+    int patterns = 0;  // 0: refused
+  };
+  for (const Case& c :
+       {Case{"a stick a piece, as many as it holds", 0, {{100, 30000}, {100, 2767, "B2"}}, 32767},
+        Case{"a stick a piece", 0, {{100, 30000}, {100, 2768, "B2"}}},
+        Case{"build 16's stacks of six",
+             16,
+             {{50, 30000},
+              {50, 30000, "B2", "O1", "R", 2},
+              {50, 30000, "B3", "O1", "R", 3},
+              {50, 30000, "B4", "O1", "R", 4},
+              {50, 30000, "B5", "O1", "R", 5},
+              {50, 30000, "B6", "O1", "R", 6},
+              {50, 30000, "B7", "O1", "R", 7}}}}) {
+    SCOPED_TRACE(c.what);
+    PlanStation f;
+    f.st.shell.params.OPTIMIZE = 0;
+    f.st.shell.machineRecord.Mfg_Number = qint16(c.build);
+    f.railPieces(0, {{40, 1}});
+    Determine_Uniques(f.st, 0);
+    int rail = 0;
+    READ_PREOPTIMIZED_FILE(f.st, rail);
+    ASSERT_EQ(f.st.run.rail[0].PATTERN_COUNT, 1);
+
+    if (c.patterns == 0) f.t.dialogs->expect("Optimization Error --6", msgbox::Ok);
+    f.railPieces(0, c.pieces);
+    Determine_Uniques(f.st, 0);
+    READ_PREOPTIMIZED_FILE(f.st, rail);
+    EXPECT_TRUE(f.t.dialogs->allAnswered());
+    if (c.patterns != 0) {
+      EXPECT_EQ(f.st.run.rail[0].PATTERN_COUNT, c.patterns);
+      EXPECT_EQ(f.plan().back().PATTERN, c.patterns);
+      continue;
+    }
+    EXPECT_TRUE(f.plan().empty());
+    const RailWork& w = f.st.run.rail[0];
+    EXPECT_EQ(w.PATTERN_COUNT, 0);
+    EXPECT_EQ(w.Text12, "0");
+    EXPECT_TRUE(w.lstStartSize.items.isEmpty());
+    EXPECT_EQ(w.LST_OPT.count(), 0);
+  }
+}
+
 }  // namespace
