@@ -213,6 +213,7 @@ void Frm_FILELIST::Select_Click() {
     screen.SET_GRID_WIDTHS();
   }
   screen.show();
+  merged_ = true;
   if (outcome.pressGo) screen.NGO_Click();
   close();
 }
@@ -229,11 +230,22 @@ void Frm_FILELIST::SelectAll_Click() {
 }
 
 void Frm_FILELIST::Cancel_Click() {
-  if (!st_.files.exists(QStringLiteral("BELTROVA.TXT"))) {
-    cutlistScreen(st_).hide();
-    Open_Screen(st_, screen::kProduction);
-  }
   close();
+}
+
+void Frm_FILELIST::closeEvent(QCloseEvent* event) {
+  // Left without a merge (CANCEL, or the window's close box): the cut-list screen shown,
+  // disabled, under the import goes away usable again.
+  if (!merged_) {
+    merged_ = true;
+    if (!st_.files.exists(QStringLiteral("BELTROVA.TXT"))) {
+      frmCUTLIST& screen = cutlistScreen(st_);
+      screen.hide();
+      screen.setEnabled(true);
+      Open_Screen(st_, screen::kProduction);
+    }
+  }
+  QWidget::closeEvent(event);
 }
 
 void MergeCutlist_Click(Station& st) {

@@ -24,6 +24,9 @@ class Frm_FILELIST : public QWidget {
   void SelectAll_Click();
   void Cancel_Click();
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   void refreshFiles();
   void refreshFolders();
@@ -42,6 +45,7 @@ class Frm_FILELIST : public QWidget {
   QLineEdit* Text2_ = nullptr;
   QLineEdit* Text3_ = nullptr;
   QLineEdit* Text4_ = nullptr;
+  bool merged_ = false;  // Select ran: the close that follows is the merge's own
 };
 
 // The production screen's "MERGE CUTLIST" button: shows the cut-list screen and the import

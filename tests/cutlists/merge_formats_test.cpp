@@ -209,5 +209,5 @@ TEST(MergeFormats, NotchPanelSavesItsCounts) {
   Load_Defaults(again);
   EXPECT_EQ(again.shell.params.BIN_ROWS, 5);
   EXPECT_EQ(again.shell.params.BIN_SLOTS, 3);
-  files->close();
+  delete files;
 }

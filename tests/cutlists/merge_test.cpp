@@ -399,6 +399,37 @@ TEST(ImportScreen, SelectShowsTheNewListOnTheCutlistScreen) {
   delete &screen;
 }
 
+// MERGE CUTLIST left without a merge, by CANCEL or by the import window's close box: the
+// cut-list screen shown, disabled, under the import goes and is usable again, and the
+// production screen comes back.
+TEST(ImportScreen, CancelOrTheCloseBoxPutsTheCutlistScreenAwayUsable) {
+  for (const bool closeBox : {false, true}) {
+    SCOPED_TRACE(closeBox ? "close box" : "CANCEL");
+    TestStation t;
+    delimitedSettings(*t);
+    int production = 0;
+    t->screens.add(screen::kProduction, [&](Station&, QWidget*) { ++production; });
+    MergeCutlist_Click(*t);
+    frmCUTLIST& screen = cutlistScreen(*t);
+    ASSERT_TRUE(screen.isVisible());
+    ASSERT_FALSE(screen.isEnabled());
+    Frm_FILELIST* files = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* f = qobject_cast<Frm_FILELIST*>(w); f && f->isVisible()) files = f;
+    ASSERT_TRUE(files);
+    if (closeBox)
+      files->close();
+    else
+      files->findChild<QPushButton*>("cmdCancel")->click();
+    EXPECT_FALSE(files->isVisible());
+    EXPECT_FALSE(screen.isVisible());
+    EXPECT_TRUE(screen.isEnabled());
+    EXPECT_EQ(production, 1);
+    delete files;
+    delete &screen;
+  }
+}
+
 // Buttons whose screens are still to come open their placeholders, one per screen; EDIT
 // DROPS gets its screen back when the placeholder closes.
 TEST(CutlistScreen, ButtonsOfScreensToComeOpenTheirPlaceholders) {
