@@ -27,6 +27,12 @@
 
 namespace {
 
+// A station whose import takes a process file into the pattern store: the pattern screen opens
+// the import, and the cut-list screen plays no part in it.
+bool processFileStation(Station& st) {
+  return st.files.exists(QStringLiteral("BELTROVA.TXT"));
+}
+
 QPushButton* bigButton(QWidget* parent, const QString& name, const QString& caption) {
   auto* b = new QPushButton(caption, parent);
   b->setObjectName(name);
@@ -159,8 +165,7 @@ Frm_FILELIST::Frm_FILELIST(Station& st, QWidget* parent) : QWidget(parent), st_(
     selectAll_->setText(QStringLiteral("Select Batch"));
     select_->hide();
   }
-  if ((m.Mfg_Number == Build::Site2 && st.shell.DEMO == 0) ||
-      st.files.exists(QStringLiteral("BELTROVA.TXT")))
+  if ((m.Mfg_Number == Build::Site2 && st.shell.DEMO == 0) || processFileStation(st))
     selectAll_->hide();
 }
 
@@ -202,6 +207,13 @@ void Frm_FILELIST::Select_Click() {
     if (File1_->item(i)->isSelected()) sel.selected << i;
   }
   sel.cutback = Text2_->text();
+  if (processFileStation(st_)) {
+    merged_ = true;
+    hide();
+    MERGE_FILES(st_, sel);
+    close();
+    return;
+  }
   frmCUTLIST& screen = cutlistScreen(st_);
   screen.setEnabled(true);
   hide();
@@ -238,7 +250,7 @@ void Frm_FILELIST::closeEvent(QCloseEvent* event) {
   // disabled, under the import goes away usable again.
   if (!merged_) {
     merged_ = true;
-    if (!st_.files.exists(QStringLiteral("BELTROVA.TXT"))) {
+    if (!processFileStation(st_)) {
       frmCUTLIST& screen = cutlistScreen(st_);
       screen.hide();
       screen.setEnabled(true);
@@ -290,9 +302,11 @@ void MergeCutlist_Click(Station& st) {
       return;
     }
   }
-  frmCUTLIST& screen = cutlistScreen(st);
-  screen.setEnabled(false);
-  screen.show();
+  if (!processFileStation(st)) {
+    frmCUTLIST& screen = cutlistScreen(st);
+    screen.setEnabled(false);
+    screen.show();
+  }
   Delay(st.clock(), 0.05);
   auto* files = new Frm_FILELIST(st);
   files->show();

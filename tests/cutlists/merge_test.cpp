@@ -430,6 +430,46 @@ TEST(ImportScreen, CancelOrTheCloseBoxPutsTheCutlistScreenAwayUsable) {
   }
 }
 
+// A station whose import takes process files into the pattern store (BELTROVA.TXT) opens the
+// import from the pattern screen: the cut-list screen plays no part, whether the import is
+// left or a file taken.
+TEST(ImportScreen, AProcessFileImportLeavesTheCutlistScreenAlone) {
+  for (const char* way : {"CANCEL", "close box", "Select"}) {
+    SCOPED_TRACE(way);
+    TestStation t;
+    delimitedSettings(*t);
+    t.write("BELTROVA.TXT", "");
+    t.write("orders/proc.csv", "P7,PROFILE,FRAME,A100-2,4,12,192,30,40\r\n");
+    int patternScreen = 0;
+    t->screens.add(screen::kPattern, [&](Station&, QWidget*) { ++patternScreen; });
+    MergeCutlist_Click(*t);
+    Frm_FILELIST* files = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* f = qobject_cast<Frm_FILELIST*>(w); f && f->isVisible()) files = f;
+    ASSERT_TRUE(files);
+    const QString want(way);
+    if (want == "close box") {
+      files->close();
+    } else if (want == "CANCEL") {
+      files->findChild<QPushButton*>("cmdCancel")->click();
+    } else {
+      files->setFolder(t.path("orders"));
+      ASSERT_EQ(files->fileList()->count(), 1);
+      files->fileList()->item(0)->setSelected(true);
+      files->Select_Click();
+      EXPECT_EQ(t->cutlists.PATTERN_FILE, t.path("orders/proc.csv"));
+    }
+    EXPECT_EQ(patternScreen, want == "Select" ? 1 : 0);
+    EXPECT_FALSE(files->isVisible());
+    if (t->cutlists.cutlistScreen) {
+      EXPECT_FALSE(t->cutlists.cutlistScreen->isVisible());
+      EXPECT_TRUE(t->cutlists.cutlistScreen->isEnabled());
+      delete t->cutlists.cutlistScreen.data();
+    }
+    delete files;
+  }
+}
+
 // Buttons whose screens are still to come open their placeholders, one per screen; EDIT
 // DROPS gets its screen back when the placeholder closes.
 TEST(CutlistScreen, ButtonsOfScreensToComeOpenTheirPlaceholders) {
