@@ -3,6 +3,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "services/basic.h"
 #include "services/codepage.h"
@@ -46,13 +47,27 @@ QString CutPattern::line() const {
   return out;
 }
 
+namespace {
+
+// A whole number of a pattern line, its fraction cut off. One beyond the range of an int
+// keeps its side of the range: a damaged repeat of 5,000,000,000 then stays too many sticks
+// for a plan, where it came out as the smallest int and so as a single stick.
+int wholeField(const QString& text) {
+  const double v = std::trunc(Val(text));
+  if (std::isnan(v)) return 0;
+  return int(std::clamp(v, double(std::numeric_limits<int>::min()),
+                        double(std::numeric_limits<int>::max())));
+}
+
+}  // namespace
+
 CutPattern Parse_Cut_Pattern(const QString& line) {
   const QStringList f = Exchange_Fields(line);
   CutPattern p;
-  p.repeat = int(Val(f.value(0)));
+  p.repeat = wholeField(f.value(0));
   p.stockText = f.value(1).trimmed();
   for (int i = 2; i < f.size(); ++i)
-    if (!f[i].trimmed().isEmpty()) p.pieces << int(Val(f[i]));
+    if (!f[i].trimmed().isEmpty()) p.pieces << wholeField(f[i]);
   return p;
 }
 

@@ -276,6 +276,8 @@ TEST_F(PlanReading, DamagedResults) {
        "Optimization Error --6"},
       {"expanded past the pattern numbers", "1\r\n2000000000\\144\\1\\\r\nEND OF RUN\\\r\n", 1, 1,
        "Optimization Error --6"},
+      {"a repeat past the whole numbers", "1\r\n5000000000\\144\\1\\\r\nEND OF RUN\\\r\n", 2, 1,
+       "Optimization Error --6"},
       {"no result", "", 2, 1, "Optimization Error --53"},
   };
   for (const Case& c : cases) {
