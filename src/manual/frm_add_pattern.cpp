@@ -231,6 +231,12 @@ void frmADD_PATTERN::Next_Click() {
 }
 
 void frmADD_PATTERN::DONE_Click() {
+  handBack();
+  close();
+}
+
+void frmADD_PATTERN::handBack() {
+  if (property("closed").toBool()) return;
   // A cell still being typed is stored before the row is handed back: leaving the row
   // for the first and the last one ends its edit.
   const int row = currentRow();
@@ -239,7 +245,13 @@ void frmADD_PATTERN::DONE_Click() {
   const QString name = row >= 0 ? model_->name(row) : QString();
   if (PATTERN* screen = Pattern_Screen(st_)) screen->Editor_Done(name);
   setProperty("closed", true);
-  close();
+}
+
+void frmADD_PATTERN::closeEvent(QCloseEvent* event) {
+  // The window's close box leaves as DONE does: the pattern screen would otherwise show, and
+  // run, the lengths the editor has just changed as they were before.
+  handBack();
+  QWidget::closeEvent(event);
 }
 
 void frmADD_PATTERN::sscmdMERGE_Click() {
@@ -263,6 +275,8 @@ void frmADD_PATTERN::sscmdMERGE_Click() {
 
 frmADD_PATTERN& Open_Pattern_Editor(Station& st) {
   if (QWidget* open = Open_Station_Window(st, QStringLiteral("frmADD_PATTERN"))) {
+    // Replaced, not left: the pattern screen that asks for the new one keeps its pattern.
+    open->setProperty("closed", true);
     open->close();
     delete open;
   }

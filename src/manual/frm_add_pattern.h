@@ -66,7 +66,12 @@ class frmADD_PATTERN : public QWidget {
   int currentRow() const;
   void setCurrentRow(int row);
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
  private:
+  // DONE's hand-back of the current row to the pattern screen, once.
+  void handBack();
   void txtAPATNO_Change(const QString& entry);
   void reload(int rowToShow);
 

@@ -253,6 +253,26 @@ TEST_F(PatternScreenTest, TheEditorsRowsGoBackToThePatternScreen) {
   EXPECT_EQ(lengths(s), QStringList({"40"}));
 }
 
+// The editor left by DONE or by its window's close box: the pattern screen shows, and cuts,
+// the lengths the operator has just typed (closed by the close box it kept the old ones).
+TEST_F(PatternScreenTest, TheEditorLeftEitherWayHandsItsRowBack) {
+  for (const bool closeBox : {false, true}) {
+    SCOPED_TRACE(closeBox ? "close box" : "DONE");
+    PATTERN& s = Open_Pattern_Screen(st);
+    ASSERT_EQ(text(s, "Text9"), "10");
+    frmADD_PATTERN& e = Open_Pattern_Editor(st);
+    const QString length = closeBox ? "15" : "12";
+    ASSERT_TRUE(e.model()->setData(e.model()->index(0, 3), length));  // L1
+    if (closeBox)
+      e.close();
+    else
+      click(&e, "cmdDONE");
+    EXPECT_FALSE(PATTERN_Editor_Open(st));
+    EXPECT_EQ(text(s, "Text9"), "10");
+    EXPECT_EQ(lengths(s), QStringList({length, "20"}));
+  }
+}
+
 // A cell the pattern store refuses (another program holds pattern.mdb) is told and shows what is
 // stored: the editor went back to the old length without a word.
 TEST_F(PatternScreenTest, AnEditorCellTheStoreRefusesIsTold) {
