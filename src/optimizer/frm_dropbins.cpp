@@ -352,7 +352,7 @@ void frmDROP::CreateRack_Click() {
   const QString made = CREATE_RACK(st_);
   if (made.isEmpty()) return;
   grid_->hide();
-  Delay(st_.clock(), 0.1);
+  pause(0.1);
   bindRack(made);
   grid_->show();
 }
@@ -410,7 +410,7 @@ void frmDROP::ProductsDone_Click() {
   showSettings(!stock);
   productPanel_->hide();
   updating_->show();
-  Delay(st_.clock(), 0.05);
+  pause(0.05);
   rememberedProducts_ = products;
   writeSettings();
   updating_->hide();
@@ -451,7 +451,14 @@ void frmDROP::Header_Click(int gridColumn) {
   refresh(0);
 }
 
+void frmDROP::pause(double seconds) {
+  pausing_ = true;
+  Delay(st_.clock(), seconds);
+  pausing_ = false;
+}
+
 void frmDROP::NGO_Click() {
+  if (pausing_) return;
   hide();
   leave();
   deleteLater();
@@ -473,7 +480,11 @@ void frmDROP::leave() {
 void frmDROP::closeEvent(QCloseEvent* event) {
   // The window's close box leaves as DONE does: the cut-list screen waits for it, disabled,
   // and a drop-bin CURRENT_SCREEN left behind would turn the next list manager into the rack
-  // chooser.
+  // chooser. During a pause it does nothing, as DONE.
+  if (pausing_) {
+    event->ignore();
+    return;
+  }
   leave();
   QWidget::closeEvent(event);
 }

@@ -90,6 +90,9 @@ class frmDROP : public QWidget {
   qint64 currentRowKey() const;
   void refresh(int keepRow);
   static void moveItem(QListWidget* from, QListWidget* to);
+  // A short pause that lets the screen paint; DONE and the close box do nothing while it runs,
+  // since closing the screen then would delete it under the step that paused.
+  void pause(double seconds);
 
   Station& st_;
   QString rack_;
@@ -110,6 +113,7 @@ class frmDROP : public QWidget {
   QLabel* updating_ = nullptr;
   QTimer* Timer1_ = nullptr;
   bool left_ = false;
+  bool pausing_ = false;
 };
 
 // Opens the drop-bin screen (or brings it to the front).

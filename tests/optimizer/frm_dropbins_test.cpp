@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTableView>
 #include <QTimer>
+#include <functional>
 
 #include "common/held_database.h"
 #include "cutlists/frm_cutlist.h"
@@ -198,6 +201,38 @@ TEST_F(DropBinScreen, CreateRackShowsTheNewRack) {
   screen->CreateRack_Click();
   EXPECT_EQ(screen->rack(), "NEW");
   EXPECT_EQ(gridColumn("BIN_NUMBER"), (QStringList{"1", "2"}));
+}
+
+// DONE or the close box, tapped during CREATE RACK's pause before the new rack is shown, does
+// nothing, and the screen shows the new rack. Before, either deleted the screen under the
+// pause, which then showed the rack on the deleted screen and crashed.
+TEST_F(DropBinScreen, LeavingDuringCreateRacksPauseDoesNothing) {
+  const QPointer<frmDROP> alive(screen);
+  auto* create = screen->findChild<QPushButton*>("cmdCreateRack");
+  auto* done = screen->findChild<QPushButton*>("NGO");
+  const struct {
+    const char* rack;
+    std::function<void()> leave;
+  } ways[] = {{"BYDONE", [done] { done->click(); }}, {"BYCLOSEBOX", [this] { screen->close(); }}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.rack);
+    t.dialogs->expect("Enter the Bin Name", msgbox::Ok, way.rack)
+        .expect("Enter the Number of Bins", msgbox::Ok, "2")
+        .expect("Enter the number of Parts per Bin", msgbox::Ok, "1");
+    // The tap is queued as CREATE RACK starts, so the pause's turn of the event loop takes it.
+    QTimer::singleShot(0, create, [create, leave = way.leave] {
+      QTimer::singleShot(0, leave);
+      create->click();
+    });
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_FALSE(screen->isHidden());
+    EXPECT_EQ(screen->rack(), way.rack);
+  }
+  // Tapped again once the pause is over, DONE closes the screen.
+  done->click();
+  EXPECT_TRUE(screen->isHidden());
 }
 
 // A rack of more slots than the grid reads in one go, shown on the screen, leaves the racks
