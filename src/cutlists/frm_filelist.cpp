@@ -1,5 +1,6 @@
 #include "cutlists/frm_filelist.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -308,6 +309,12 @@ void MergeCutlist_Click(Station& st) {
     screen.show();
   }
   Delay(st.clock(), 0.05);
+  // A second tap on the button during the pause has opened the import screen already.
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* open = qobject_cast<Frm_FILELIST*>(w); open && open->isVisible()) {
+      open->raise();
+      return;
+    }
   auto* files = new Frm_FILELIST(st);
   files->show();
   if (m.Mfg_Number == Build::Site25) files->SelectAll_Click();

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <random>
 
 #include "common/test_station.h"
@@ -468,6 +469,29 @@ TEST(ImportScreen, AProcessFileImportLeavesTheCutlistScreenAlone) {
     }
     delete files;
   }
+}
+
+// MERGE CUTLIST tapped twice, the second tap during the pause before the import screen opens,
+// opens one import screen (it opened two, one over the other).
+TEST(ImportScreen, ADoubleTapOnMergeOpensOneImportScreen) {
+  TestStation t;
+  delimitedSettings(*t);
+  t->settings.setDriveFolder(u'A', t.path("orders"));
+  const auto importScreens = [] {
+    QList<Frm_FILELIST*> open;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* f = qobject_cast<Frm_FILELIST*>(w); f && f->isVisible()) open << f;
+    return open;
+  };
+  QTimer::singleShot(0, [&t] {
+    QTimer::singleShot(0, [&t] { MergeCutlist_Click(*t); });
+    MergeCutlist_Click(*t);
+  });
+  QCoreApplication::processEvents();
+  const QList<Frm_FILELIST*> open = importScreens();
+  EXPECT_EQ(open.size(), 1);
+  qDeleteAll(open);
+  delete &cutlistScreen(*t);
 }
 
 // Buttons whose screens are still to come open their placeholders, one per screen; EDIT
