@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "optimizer/drop_racks.h"
 #include "optimizer/frm_material.h"
@@ -37,6 +38,11 @@ QString text(RecordSet& rs, const char* column) {
 }
 float number(RecordSet& rs, const char* column) {
   return float(rs.value(column).toDouble());
+}
+// A count column read into its 16-bit value: one beyond that range (a master written
+// elsewhere) is the nearest value it holds, never wrapped round to another count.
+qint16 count(RecordSet& rs, const char* column) {
+  return qint16(std::clamp<qint32>(RoundHalfEven(rs.value(column).toDouble()), -32768, 32767));
 }
 
 bool openMaterial(Station& st, Database& db, RecordSet& rs) {
@@ -178,12 +184,12 @@ void LoadMaterialRow(Station& st, RecordSet& row, MaterialLoader loader, const Q
   } else {
     p.MAT_SAW_KERF[ax] = number(row, "SAW_kerf") / uf;
   }
-  p.MAT_QUANTITY[ax] = RoundHalfEven(row.value("QUANTITY").toDouble());
-  p.MAT_STOCK_WEIGHT[ax] = RoundHalfEven(row.value("Stock_Weight").toDouble());
-  p.MAT_MAX_MULTIPLES[ax] = RoundHalfEven(row.value("MAX_MULTIPLES").toDouble());
+  p.MAT_QUANTITY[ax] = count(row, "QUANTITY");
+  p.MAT_STOCK_WEIGHT[ax] = count(row, "Stock_Weight");
+  p.MAT_MAX_MULTIPLES[ax] = count(row, "MAX_MULTIPLES");
   const bool takesGroup = loader == MaterialLoader::SelectPart ||
                           loader == MaterialLoader::LoadPart || loader == MaterialLoader::LoadPart2;
-  if (takesGroup) o.GROUP[ax] = qint16(RoundHalfEven(row.value("GROUP").toDouble()));
+  if (takesGroup) o.GROUP[ax] = count(row, "GROUP");
 
   const QVariant remarks = row.value("REMARKS");
   const bool noRemarks = remarks.isNull() || !remarks.isValid();

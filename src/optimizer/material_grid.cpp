@@ -1,5 +1,7 @@
 #include "optimizer/material_grid.h"
 
+#include <cmath>
+
 #include "optimizer/material.h"
 #include "platform/db/database.h"
 #include "platform/db/station_db.h"
@@ -208,6 +210,12 @@ bool MaterialGridModel::setData(const QModelIndex& index, const QVariant& value,
   }
   if (!cleaned) {
     MsgBox(st_.dialogs(), "\"" + typed + "\" IS NOT A NUMBER.");
+    return false;
+  }
+  // The counts are 16-bit: one beyond that came back wrapped round when the part was loaded.
+  if (isOneOf(c.field, {"MAX_MULTIPLES", "GROUP", "QUANTITY", "Stock_Weight"}) &&
+      std::fabs(cleaned->toDouble()) > 32767) {
+    MsgBox(st_.dialogs(), "\"" + typed + "\" IS TOO LARGE.");
     return false;
   }
   return store(index.row(), index.column(), *cleaned);

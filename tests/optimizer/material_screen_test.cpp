@@ -324,6 +324,20 @@ TEST_F(MaterialScreenTest, GridCellsAreCheckedBeforeTheyAreStored) {
     EXPECT_EQ(column(t, "FRAME-2", field), before);
   }
 
+  // A count beyond the 16-bit columns is refused: it came back wrapped round when the part was
+  // loaded (a MULTIPLIER of 40000 as -25536, whose cuts were then never booked; 65537 as 1).
+  for (const char* field : {"MAX_MULTIPLES", "GROUP"}) {
+    for (const char* typed : {"32768", "40000", "65537"}) {
+      SCOPED_TRACE(std::string(field) + " " + typed);
+      const QVariant before = column(t, "FRAME-2", field);
+      t.dialogs->expect(QString("\"%1\" IS TOO LARGE.").arg(typed), msgbox::Ok);
+      EXPECT_FALSE(m.setData(m.index(row, columnOf(screen, field)), typed));
+      EXPECT_EQ(column(t, "FRAME-2", field), before);
+    }
+    EXPECT_TRUE(m.setData(m.index(row, columnOf(screen, field)), "32767"));
+    EXPECT_EQ(column(t, "FRAME-2", field).toInt(), 32767);
+  }
+
   const int cutDrop = columnOf(screen, "CUT_DROP");
   EXPECT_TRUE(m.setData(m.index(row, cutDrop), Qt::Checked, Qt::CheckStateRole));
   EXPECT_EQ(column(t, "FRAME-2", "CUT_DROP").toInt(), -1);

@@ -82,6 +82,23 @@ TEST(MaterialRecord, LoadersDifferInRemarksMultiplierAndSaws) {
   }
 }
 
+// Counts a 16-bit value cannot hold (a master written elsewhere) load as the largest it holds,
+// not wrapped round: a MULTIPLIER of 40000 came in as -25536, and no cut of the part was booked.
+TEST(MaterialRecord, CountsBeyondSixteenBitsLoadAsTheLargest) {
+  TestStation t;
+  makeMaterialDb(t);
+  addPart(
+      t, "JAMB",
+      {{"GROUP", 40000}, {"MAX_MULTIPLES", 65537}, {"QUANTITY", 100000}, {"Stock_Weight", -40000}});
+  Station& st = *t;
+  LOAD_PART_MATERIAL(st, "JAMB");
+  const Parameters& p = st.shell.params;
+  EXPECT_EQ(st.optimizer.GROUP[0], 32767);
+  EXPECT_EQ(p.MAT_MAX_MULTIPLES[0], 32767);
+  EXPECT_EQ(p.MAT_QUANTITY[0], 32767);
+  EXPECT_EQ(p.MAT_STOCK_WEIGHT[0], -32768);
+}
+
 TEST(MaterialRecord, MissingPartOrOldTableKeepsWhatItCan) {
   TestStation t;
   makeMaterialDb(t, false);  // a table without the upgrade's columns
