@@ -1,5 +1,7 @@
 #include "run/cut_booking.h"
 
+#include <cmath>
+
 #include "cutlists/cutlist_store.h"
 #include "cutlists/recuts.h"
 #include "optimizer/plan_tables.h"
@@ -22,6 +24,15 @@ namespace {
 
 // Lengths of a list row and of a rail's list are the same piece within this.
 constexpr double kLengthTolerance = 0.001;
+
+// The rail's lists hold a length as a single's text of seven digits: from 10,000 on (ten
+// metres in millimetres) that text has fewer than three decimals, and a row's length is the
+// piece's within half its last digit.
+double lengthTolerance(float length) {
+  const double size = std::fabs(double(length));
+  if (!(size >= 10000) || !std::isfinite(size)) return kLengthTolerance;
+  return kLengthTolerance + 0.5 * std::pow(10.0, std::floor(std::log10(size)) - 6);
+}
 // The most rows one booking spreads its quantity over.
 constexpr int kMaxSpreadRows = 301;
 
@@ -49,7 +60,7 @@ std::optional<QList<MatchingRow>> matchingRows(Database& db, const QString& tabl
                                     "WHERE NAME = ? AND FINISH = ? AND ABS(LENGTH - ?) < ? AND "
                                     "BIN_INFO = ? ORDER BY rowid")
                          .arg(quoteIdentifier(table)),
-                     {part, finish, double(length), kLengthTolerance, bin});
+                     {part, finish, double(length), lengthTolerance(length), bin});
   if (!q) return std::nullopt;
   QList<MatchingRow> rows;
   while (q->next())

@@ -8,6 +8,7 @@
 #include "records/server_fixture.h"
 #include "run/cut_booking.h"
 #include "run/run_fixture.h"
+#include "services/basic.h"
 
 namespace {
 
@@ -98,6 +99,24 @@ TEST_F(Bookkeeping, ASingleBookingFillsOpenRowsInTableOrderAndNeverOverBooks) {
        1,
        {0, 0}},
       {"a length within the tolerance", {{"P1", 30.1251f, "B1", 2, 0}}, 1, {1}, 30.125f},
+      // The rail's lists hold a length as a single's text, seven digits: past 10 m the
+      // millimetres of an order lose their third decimal there (10001.175 is "10001.18"), and
+      // the piece so cut is still the row's.
+      {"ten metres and more as the rail's text",
+       {{"P1", 10001.175f, "B1", 1, 0}, {"P1", 11999.875f, "B1", 1, 0}},
+       1,
+       {1, 0},
+       float(Val(SingleText(10001.175f)))},
+      {"twelve metres as the rail's text",
+       {{"P1", 11999.875f, "B1", 1, 0}},
+       1,
+       {1},
+       float(Val(SingleText(11999.875f)))},
+      {"a hundredth of a millimetre off at twelve metres",
+       {{"P1", 11999.875f, "B1", 1, 0}},
+       1,
+       {0},
+       11999.86f},
   };
   for (const Case& c : cases) {
     list(c.rows);
