@@ -613,7 +613,11 @@ void Main_menu::Form_KeyPress(const QString& text, int key) {
 
 bool Main_menu::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType()) {
+  // Once the exit runs the keys do nothing here: a key whose handler ran the exit goes on up
+  // to the menu itself, which has lost the focus to the closed screens by then, and would be
+  // taken as the menu's own key a second time (Ctrl+Alt+S asked to shut down again).
+  if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType() &&
+      !exitRunning_) {
     auto* widget = static_cast<QWidget*>(watched);
     QWidget* focus = QApplication::focusWidget();
     const bool mine = widget->window() == this && (focus ? widget == focus : widget == this);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QTest>
 #include <QTimer>
 
 #include "app/exit_sequence.h"
@@ -282,6 +284,25 @@ TEST(ExitSequence, ASecondPressWhileTheExitRunsStartsNothing) {
     EXPECT_EQ(errors.contains("ShutdownWindows"), shutdown) << errors.toStdString();
     EXPECT_EQ(rowCount(t, "cutlist.mdb"), 5);
   }
+}
+
+// Ctrl+Alt+S typed on the main menu, answered Yes: the computer is asked to shut down once.
+// The key's release, not taken by the button that had the focus, goes on to the menu itself
+// after the exit has closed every screen; it asked "Do you want to Shutdown System?" again
+// there, from a menu the exit had already closed.
+TEST(ExitSequence, TheShutDownKeyAsksOnceAndTheExitRunsOnce) {
+  ExitRun run;
+  TestStation& t = run.t;
+  t->settings.setValue("power/shutdown", "poweroff");
+  QApplication::setActiveWindow(&run.menu);
+  run.menu.home->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), run.menu.home);
+  t.dialogs->expect("Do you want to Shutdown System?", msgbox::Yes);
+  QTest::keyClick(run.menu.home, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_EQ(t.dialogs->seen().size(), 1u) << t.dialogs->seenTexts().join('|').toStdString();
+  EXPECT_EQ(logLines(t, "START_STOP.log").filter("EXIT-").size(), 1);
+  EXPECT_FALSE(run.menu.isVisible());
 }
 
 // The main menu's close box pressed while the maintenance runs: the menu stays until the
