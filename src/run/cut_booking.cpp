@@ -129,6 +129,11 @@ bool openProductionList(Station& st, int rail, Database& db) {
 
 }  // namespace
 
+QString Record_Job_Name(const Station& st, int rail) {
+  const QString& planned = st.run.rail[size_t(qBound(0, rail, 1))].planJob;
+  return planned.isEmpty() ? st.cutlists.JOB_NAME : planned;
+}
+
 BookingResult Update_Cutlist_Rows(Station& st, Database& db, const CutBooking& cut,
                                   float& patternLength) {
   patternLength = 0;
@@ -384,7 +389,7 @@ CutBooking Piece_Booking(Station& st, int rail) {
   cut.qty0 = qint16(Val(w.lst_Qty.first()));
   if (st.shell.params.ENABLE_REPORTING != 0) {
     ReportRecord r;
-    r.JOB_NAME = st.cutlists.JOB_NAME;
+    r.JOB_NAME = Record_Job_Name(st, rail);
     r.NAME = cut.part;
     r.FINISH = cut.finish;
     r.QTY = cut.quantity;

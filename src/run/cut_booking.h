@@ -11,6 +11,10 @@
 
 class Station;
 
+// The job a rail's production records are filed under: the list its part was selected from,
+// not one a later GO has only opened (its part selection cancelled).
+QString Record_Job_Name(const Station& st, int rail);
+
 // The bookkeeping of the production run: every cut piece is booked into the production list
 // (QTY_CUT of its cut-list row), the production records and the counters, and at the end of a
 // rail's plan the list goes on with the next part or ends.

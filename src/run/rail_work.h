@@ -111,6 +111,9 @@ struct RailWork {
   // another list while the plan is on the rail must not take them (empty: the production
   // list).
   QString planList;
+  // The job its pieces are recorded under: the list's name as GO gave it when the part was
+  // selected (empty: the job of the list in work).
+  QString planJob;
 
   // The stock the rail's last load took from its rack (part, pattern and stock length), so
   // that a drop leaves its slot once however often the load step runs for it; cleared when

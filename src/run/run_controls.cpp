@@ -7,6 +7,7 @@
 #include "optimizer/drop_stock.h"
 #include "optimizer/material.h"
 #include "records/report_store.h"
+#include "run/cut_booking.h"
 #include "run/pattern_display.h"
 #include "run/run_slots.h"
 #include "run/step_tools.h"
@@ -232,7 +233,7 @@ void sscmdSKIP_Click(Station& st, int index) {
     steps::Take_Stock_From_Rack(st, index);
     if (p.ENABLE_REPORTING != 0) {
       ReportRecord record;
-      record.JOB_NAME = st.cutlists.JOB_NAME;
+      record.JOB_NAME = Record_Job_Name(st, index);
       record.NAME = part;
       record.FINISH = finish;
       record.QTY = qint16(RoundHalfEven(Val(w.lst_Qty.selected())));

@@ -7,6 +7,7 @@
 #include "optimizer/plan_tables.h"
 #include "records/report_store.h"
 #include "records/report_table.h"
+#include "run/cut_booking.h"
 #include "run/run_engine.h"
 #include "scripts/runners.h"
 #include "scripts/script_file.h"
@@ -150,7 +151,7 @@ BookingResult Record_Stock(Station& st, int rail, float length) {
   CREATE_REPORT_TABLE(st, Part_Report_Table_Name(part, w.lst_FINISH.selected()),
                       st.files.path(QStringLiteral("VRO_report.MDB")));
   ReportRecord r;
-  r.JOB_NAME = st.cutlists.JOB_NAME;
+  r.JOB_NAME = Record_Job_Name(st, rail);
   r.NAME = part;
   r.FINISH = w.lst_FINISH.first();
   r.QTY = qint16(Val(w.lst_Qty.first()));

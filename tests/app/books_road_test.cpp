@@ -292,6 +292,11 @@ TEST_F(BooksRoad, APlanIsBookedInItsOwnListAfterAGoOnAnother) {
             (QStringList{"B1 4", "B2 4"}));
   EXPECT_EQ(number("cutlist.mdb", QString("SELECT sum(QTY_CUT) FROM \"%1\"").arg(other)), 0);
   EXPECT_EQ(partRows(0, "NAME").size(), 8);
+  // The records of the pieces and of the stock they came from name the list cut, not the one
+  // only looked at.
+  const QStringList jobs = partRows(0, "JOB_NAME") + partRows(1, "JOB_NAME");
+  EXPECT_GT(jobs.size(), 8);
+  EXPECT_EQ(jobs, QStringList(jobs.size(), first));
 }
 
 }  // namespace
