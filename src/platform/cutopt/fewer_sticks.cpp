@@ -393,7 +393,10 @@ void FewerSticks::run(std::vector<Cut>& cuts, int64_t target) {
   work_ += 50.0 * double(sticks_.size());
   const size_t before = sticks_.size();
   std::vector<std::vector<int>> kept = sticks_;
-  while (int64_t(sticks_.size()) > target && work_ < limit_) {
+  // The last stick is never emptied: its pieces would have no stick left to go to (a
+  // completion whose fixed sticks already reach the bound asks for none).
+  const int64_t fewest = std::max<int64_t>(target, 1);
+  while (int64_t(sticks_.size()) > fewest && work_ < limit_) {
     // The lightest stick, the first of them by place (the numbers keep the places' order).
     const size_t least = at_[size_t(byLoad_.begin()->second)];
     const std::vector<int> pieces = sticks_[least];

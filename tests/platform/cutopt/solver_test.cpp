@@ -878,6 +878,31 @@ TEST(FewerSticks, SavesAStickUnlessItsPatienceEndsFirst) {
   }
 }
 
+// A completion whose fixed sticks already reach the bound asks the search for the open part in
+// no stick at all: it saves what it can and keeps the last stick, whose pieces have nowhere
+// else to go, instead of emptying it into a plan of no sticks.
+TEST(FewerSticks, KeepsTheLastStickWhenAskedForNone) {
+  struct Case {
+    const char* name;
+    std::vector<cutopt::Cut> cuts;
+  };
+  // Sticks of 10 for pieces of 3 and 2: each case fits in one stick.
+  const Problem p = bins(10, {{3, 2}, {2, 1}});
+  const std::vector<int64_t> demand = {2, 1};
+  const Case cases[] = {
+      {"one stick", {{0, {{0, 2}, {1, 1}}, 1}}},
+      {"two sticks that fit in one", {{0, {{0, 2}}, 1}, {0, {{1, 1}}, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<cutopt::Cut> cuts = c.cuts;
+    double work = 0;
+    cutopt::fewerSticks(p, cuts, 0, work, 1e9, 100);
+    EXPECT_EQ(cutcheck::flaw(p, demand, cuts), "");
+    EXPECT_EQ(cutcheck::sticks(cuts), 1);
+  }
+}
+
 // In a plan of more than 160 sticks a move looks at a sample of the others: the search still
 // empties stick after stick (each emptied one taken out of the plan while the others keep
 // their order by load), here from one piece a stick down to the total length's bound, and
