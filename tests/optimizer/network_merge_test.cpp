@@ -481,6 +481,15 @@ int fileRound(const QString& path) {
   return f.readLine().split(',').value(4).mid(1).toInt();
 }
 
+// The order file of a round of the test below: kMergeRows pieces ordered "R" + the round.
+QByteArray mergeRound(int round) {
+  QByteArray text;
+  for (int i = 0; i < kMergeRows; ++i)
+    text +=
+        "P1,white,30,2,R" + QByteArray::number(round) + ",2,B" + QByteArray::number(i) + ",r,5\r\n";
+  return text;
+}
+
 // The child of the test below: the server puts JOB.dat into the order folder, its pieces
 // ordered "R" + the round's number, and the station merges it, round after round until it is
 // killed.
@@ -497,14 +506,7 @@ TEST(NetworkMerger, MergesUntilKilled) {
   }
   round = std::max(round, fileRound(job));
   for (;;) {
-    if (!QFile::exists(job)) {
-      ++round;
-      QByteArray text;
-      for (int i = 0; i < kMergeRows; ++i)
-        text += "P1,white,30,2,R" + QByteArray::number(round) + ",2,B" + QByteArray::number(i) +
-                ",r,5\r\n";
-      writeFileAtomic(job, text);
-    }
+    if (!QFile::exists(job)) writeFileAtomic(job, mergeRound(++round));
     MERGE_ORDER_FILES(*st);
   }
 }
@@ -515,6 +517,9 @@ TEST(NetworkMerger, MergesUntilKilled) {
 TEST_F(NetworkMerge, AKilledMergeTakesEachFileWholeAndOnce) {
   QRandomGenerator random(1217);
   const QString job = QDir(orders).filePath("JOB.dat");
+  // The first file is there before the first child starts: a child killed before it wrote
+  // one would otherwise leave neither a file nor a list.
+  ASSERT_TRUE(writeFileAtomic(job, mergeRound(1)));
   for (int kill = 0; kill < 8; ++kill) {
     SCOPED_TRACE(kill);
     ASSERT_NO_FATAL_FAILURE(Kill_Child_Mid_Write(
