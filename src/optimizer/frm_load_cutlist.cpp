@@ -1,5 +1,6 @@
 #include "optimizer/frm_load_cutlist.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -138,7 +139,9 @@ void Load_Cutlist::Form_Load() {
                                                     deleteAll_};
       for (QPushButton* b : row) b->setEnabled(false);
       st_.frontScreens.shown(*this);
+      preparing_ = true;
       Prepare_Schedules(st_);
+      preparing_ = false;
       st_.frontScreens.closed(*this);
       for (QPushButton* b : row) b->setEnabled(true);
       moveBatch_->setVisible(level >= 5);
@@ -192,6 +195,18 @@ void Load_Cutlist::keyPressEvent(QKeyEvent* event) {
   }
   keyBuffer_ += event->text();
   QDialog::keyPressEvent(event);
+}
+
+void Load_Cutlist::reject() {
+  if (!preparing_) QDialog::reject();
+}
+
+void Load_Cutlist::closeEvent(QCloseEvent* event) {
+  if (preparing_) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
 }
 
 void Load_Cutlist::showPanelText(const QString& text) {

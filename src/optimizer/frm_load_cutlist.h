@@ -51,6 +51,10 @@ class Load_Cutlist : public QDialog, public FrontScreen {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // Neither Esc nor a close takes the window away while the schedules are prepared: the
+  // preparation goes on in it.
+  void reject() override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   bool scanPending();  // build 25: a press that ends a scan only empties the buffer
@@ -64,6 +68,7 @@ class Load_Cutlist : public QDialog, public FrontScreen {
   Station& st_;
   QPointer<QWidget> opener_;
   bool rackMode_ = false;
+  bool preparing_ = false;  // the schedule station's merge runs (events run meanwhile)
   QString keyBuffer_;
   QString chosenRack_;
   QLabel* caption_ = nullptr;

@@ -150,6 +150,40 @@ TEST_F(ListChooser, ButtonsTakeNoTapWhileTheSchedulesArePrepared) {
   EXPECT_TRUE(button(*w, "cmdSelect")->isEnabled());
 }
 
+// Esc pressed on a keyboard while the schedules are prepared leaves the chooser open: it was
+// closed and deleted under the preparation, which went on in the deleted window.
+void pressEsc(QWidget* w) {
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &esc);
+}
+
+TEST_F(ListChooser, EscWhileTheSchedulesArePreparedLeavesTheChooserOpen) {
+  QTemporaryDir server;
+  st.shell.machineRecord.Mfg_Number = Build::Site25;
+  st.shell.STATION_NAME = "LINE1";
+  st.settings.setDriveFolder('G', server.path());
+  ASSERT_TRUE(QDir(server.path()).mkpath("LINE1"));
+  st.shell.params.NETWORK_PATH = "G:\\ORDERS";
+  QPointer<Load_Cutlist> w(new Load_Cutlist(st));
+  w->setAttribute(Qt::WA_DeleteOnClose);  // as the list manager opens it
+  bool pressed = false;
+  QTimer::singleShot(0, w, [&] {
+    pressEsc(w);
+    pressed = true;
+  });
+  w->Form_Load();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(pressed);
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(button(*w, "cmdSelect")->isEnabled());
+  // Afterwards Esc closes it as before.
+  pressEsc(w);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(w);
+  delete w.data();
+}
+
 TEST_F(ListChooser, DeleteAllAsksFirst) {
   std::unique_ptr<Load_Cutlist> w(open());
   t.dialogs->expect("ARE YOU SURE YOU WANT TO DELETE ALL LISTS?", msgbox::No);
