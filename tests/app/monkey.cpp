@@ -168,6 +168,10 @@ bool Monkey::start() {
 void Monkey::finish() {
   for (QTimer* timer : nested_) timer->stop();
   budget_ = 0;
+  // The windows go as the program's exit takes them: closed (their focus and close handlers
+  // run on whole windows) before they are deleted.
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (isOrdinaryWindow(w)) w->hide();
   CloseWindows();
   KioskGuard::instance().setShellWindow(nullptr);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -286,19 +290,20 @@ bool Monkey::chooseMenu(const QString& item) {
 }
 
 void Monkey::nestedTurn() {
-  if (depth_ == 0 || modalOpen()) return;
+  if (!running_ || depth_ == 0 || modalOpen()) return;
   const qint64 now = t_.clock->elapsedMs();
-  if (now == lastNestedClock_) {
-    if (++stalled_ < kStalledTurns) return;
+  if (now != lastNestedClock_) {
+    lastNestedClock_ = now;
+    stalled_ = 0;
+  } else if (++stalled_ >= kStalledTurns) {
     // An event loop that waits for the operator (a modal window): the operator's time passes.
     stalled_ = 0;
     t_.clock->advance(kMinGap);
     fireTimers();
-  } else {
-    stalled_ = 0;
   }
-  lastNestedClock_ = t_.clock->elapsedMs();
-  if (t_.clock->elapsedMs() < nextPressAt_) return;
+  // A fixed sequence's next press comes at the first turn of a wait: it is the press made
+  // while the program waits.
+  if (t_.clock->elapsedMs() < nextPressAt_ && scripted_.empty()) return;
   if (presses_ >= budget_ + kUnwindPresses) {
     std::fprintf(stderr, "MONKEY HANG: a wait did not end\n%s\n", qPrintable(lastPresses()));
     std::abort();
@@ -310,6 +315,7 @@ void Monkey::nestedTurn() {
 
 void Monkey::run(int presses) {
   budget_ = presses_ + presses;
+  running_ = true;
   nextPressAt_ = t_.clock->elapsedMs() + kMinGap + pick(kGapSpread);
   while (presses_ < budget_ && !programEnded()) {
     // A press within a wait moves the next one on: the operator has one pair of hands.
@@ -322,16 +328,21 @@ void Monkey::run(int presses) {
     pressOne();
     QCoreApplication::processEvents();
   }
+  running_ = false;
 }
 
 void Monkey::pressOne() {
   QWidget* w = front();
   ++presses_;
   if (!scripted_.empty()) {
-    const std::function<void()> next = scripted_.front();
+    // Taken off before it runs: presses within its own waits are the next ones.
+    const std::function<bool()> next = scripted_.front();
     scripted_.pop_front();
     ++depth_;
-    next();
+    if (!next()) {
+      scripted_.push_front(next);
+      --presses_;  // nothing pressed yet
+    }
     --depth_;
     return;
   }

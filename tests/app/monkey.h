@@ -58,8 +58,10 @@ class Monkey : public QObject {
   // Closes every window left open.
   void finish();
 
-  // A fixed sequence: the next presses, at the top or within a wait, are these, in order.
-  void script(std::initializer_list<std::function<void()>> presses) {
+  // A fixed sequence: the next presses, at the top or within a wait, are these, in order. A
+  // press that returns false has not found what it waits for and is tried again at the next
+  // turn.
+  void script(std::initializer_list<std::function<bool()>> presses) {
     scripted_.insert(scripted_.end(), presses);
   }
   bool scriptDone() const { return scripted_.empty(); }
@@ -100,9 +102,10 @@ class Monkey : public QObject {
   std::vector<QTimer*> nested_;           // the presses within waits, one timer a level
   std::vector<QPointer<QWidget>> stack_;  // top-level windows, the one shown last at the end
   QStringList history_;
-  std::deque<std::function<void()>> scripted_;
+  std::deque<std::function<bool()>> scripted_;
   int presses_ = 0;
   int budget_ = 0;
+  bool running_ = false;             // within run(): the operator presses within waits too
   int depth_ = 0;                    // presses and timer events under way
   const QEvent* sending_ = nullptr;  // the timer event the monkey sends now
   qint64 nextPressAt_ = 0;           // virtual time of the next press inside a wait
