@@ -385,14 +385,20 @@ MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection) {
     const OrderParse& p = parsed[i];
     if (params.DELETE_AFTER_MERGE != 0 && !p.otherMachine) {
       // Its writer has added to it since it was read: what was added would go with it.
-      if (stampOf(paths.at(int(i))) != read[i])
+      if (stampOf(paths.at(int(i))) != read[i]) {
         MsgBox(st.dialogs(), QStringLiteral("THE ORDER FILE ") + paths.at(int(i)) +
                                  QStringLiteral(" WAS WRITTEN TO WHILE IT WAS IMPORTED.\n"
                                                 "IT WAS NOT DELETED; WHAT WAS ADDED IS NOT IN THE "
                                                 "LIST ") +
                                  made + u'.');
-      else
-        QFile::remove(paths.at(int(i)));
+      } else if (!QFile::remove(paths.at(int(i)))) {
+        // One that stays (a share the station may only read, a file its writer still holds)
+        // is offered again, and its rows would be imported a second time.
+        MsgBox(st.dialogs(),
+               QStringLiteral("THE ORDER FILE ") + paths.at(int(i)) +
+                   QStringLiteral(" COULD NOT BE DELETED.\nITS ROWS ARE IN THE LIST ") + made +
+                   QStringLiteral("; DO NOT IMPORT IT AGAIN."));
+      }
     }
     // A remote file sets the stock length of the first rail.
     if (p.stockLength) params.MAT_STOCK_SIZE[0] = *p.stockLength;

@@ -13,6 +13,7 @@
 #include <random>
 
 #include "common/test_station.h"
+#include "common/unchangeable_file.h"
 #include "cutlists/cutlist_store.h"
 #include "cutlists/frm_cutlist.h"
 #include "cutlists/frm_filelist.h"
@@ -89,6 +90,22 @@ TEST(MergeFiles, DelimitedFileBecomesANewList) {
   EXPECT_EQ(names(rows), QStringList({"SASH-15/4", "FRAME/1", "JAMB/1", "SILL/2"}));
   EXPECT_EQ(rows.at(2).REMARKS, "/*12/*7/*");
   EXPECT_FALSE(QFile::exists(t.path("orders/basic.csv")));
+}
+
+// An order file that cannot be deleted after its import (a share the station may only read)
+// is told of: it would be offered again and its rows imported twice.
+TEST(MergeFiles, AnOrderFileThatCannotBeDeletedIsToldOf) {
+  TestStation t;
+  delimitedSettings(*t);
+  t->shell.params.DELETE_AFTER_MERGE = 1;
+  const MergeSelection sel = orders(t, {"basic.csv"});
+  const UnchangeableFile held(t.path("orders/basic.csv"));
+  if (!held.held()) GTEST_SKIP() << "no immutable flag on this file system";
+  t.dialogs->expect("basic.csv COULD NOT BE DELETED.\nITS ROWS ARE IN THE LIST basic", msgbox::Ok);
+  EXPECT_EQ(MERGE_FILES(*t, sel).listName, "basic");
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_EQ(readCutlistRows(*t, "basic").size(), 4u);
+  EXPECT_TRUE(QFile::exists(t.path("orders/basic.csv")));
 }
 
 TEST(MergeFiles, SeveralFilesGoIntoOneList) {
