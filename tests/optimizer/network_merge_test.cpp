@@ -594,7 +594,9 @@ TEST_F(NetworkMerge, AKilledUpdateAppliesEachFileWholeAndOnce) {
   QRandomGenerator random(1218);
   const QString upd = QDir(orders).filePath("JOB.upd");
   int applied = 1;
-  for (int kill = 0; kill < 8; ++kill) {
+  // Eight kills, and more while none has come after an update was applied (a loaded machine
+  // can kill a child before its first update is through).
+  for (int kill = 0; kill < 8 || (applied == 1 && kill < 40); ++kill) {
     SCOPED_TRACE(kill);
     ASSERT_NO_FATAL_FAILURE(Kill_Child_Mid_Write(
         {"NetworkUpdater.UpdatesUntilKilled", kUpdateVariable, t.dir.path()}, random, 300000));
