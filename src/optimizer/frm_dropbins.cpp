@@ -383,7 +383,7 @@ void frmDROP::Products_Click() {
 void frmDROP::moveItem(QListWidget* from, QListWidget* to) {
   const int row = from->currentRow();
   if (row < 0) return;
-  to->addItem(from->takeItem(row)->text());
+  to->addItem(from->takeItem(row));  // the taken item is the caller's: it moves over whole
   if (from->count() > 0) from->setCurrentRow(qMin(row, from->count() - 1));
 }
 
