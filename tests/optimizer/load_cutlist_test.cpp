@@ -56,6 +56,14 @@ struct ListChooser : RackFixture {
     r.LENGTH = 50;
     ASSERT_TRUE(appendCutlistRows(db, name, {r}));
   }
+  // A build-25 schedule station, LINE1, whose orders come from `server`.
+  void scheduleStation(const QTemporaryDir& server) {
+    st.shell.machineRecord.Mfg_Number = Build::Site25;
+    st.shell.STATION_NAME = "LINE1";
+    st.settings.setDriveFolder('G', server.path());
+    ASSERT_TRUE(QDir(server.path()).mkpath("LINE1"));
+    st.shell.params.NETWORK_PATH = "G:\\ORDERS";
+  }
   Load_Cutlist* open() {
     auto* w = new Load_Cutlist(st);
     w->Form_Load();
@@ -129,11 +137,7 @@ TEST_F(ListChooser, AScheduleStationMergesTheServerOrdersAsItOpens) {
 // is hidden from an operator below level 5, must not complete a batch.
 TEST_F(ListChooser, ButtonsTakeNoTapWhileTheSchedulesArePrepared) {
   QTemporaryDir server;
-  st.shell.machineRecord.Mfg_Number = Build::Site25;
-  st.shell.STATION_NAME = "LINE1";
-  st.settings.setDriveFolder('G', server.path());
-  ASSERT_TRUE(QDir(server.path()).mkpath("LINE1"));
-  st.shell.params.NETWORK_PATH = "G:\\ORDERS";
+  ASSERT_NO_FATAL_FAILURE(scheduleStation(server));
   auto* w = new Load_Cutlist(st);
   std::unique_ptr<Load_Cutlist> owner(w);
   int tapped = 0;
@@ -159,11 +163,7 @@ void pressEsc(QWidget* w) {
 
 TEST_F(ListChooser, EscWhileTheSchedulesArePreparedLeavesTheChooserOpen) {
   QTemporaryDir server;
-  st.shell.machineRecord.Mfg_Number = Build::Site25;
-  st.shell.STATION_NAME = "LINE1";
-  st.settings.setDriveFolder('G', server.path());
-  ASSERT_TRUE(QDir(server.path()).mkpath("LINE1"));
-  st.shell.params.NETWORK_PATH = "G:\\ORDERS";
+  ASSERT_NO_FATAL_FAILURE(scheduleStation(server));
   QPointer<Load_Cutlist> w(new Load_Cutlist(st));
   w->setAttribute(Qt::WA_DeleteOnClose);  // as the list manager opens it
   bool pressed = false;
