@@ -1,6 +1,5 @@
 #include "cutlists/frm_filelist.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -22,6 +21,7 @@
 #include "services/codepage.h"
 #include "services/keypad.h"
 #include "services/screen_names.h"
+#include "services/screens.h"
 #include "services/station.h"
 #include "shell/parameter_files.h"
 #include "shell/schema.h"
@@ -310,11 +310,7 @@ void MergeCutlist_Click(Station& st) {
   }
   Delay(st.clock(), 0.05);
   // A second tap on the button during the pause has opened the import screen already.
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* open = qobject_cast<Frm_FILELIST*>(w); open && open->isVisible()) {
-      open->raise();
-      return;
-    }
+  if (Raise_Open_Window(Frm_FILELIST::staticMetaObject)) return;
   auto* files = new Frm_FILELIST(st);
   files->show();
   if (m.Mfg_Number == Build::Site25) files->SelectAll_Click();

@@ -16,6 +16,7 @@
 #include "optimizer/drop_bin_report.h"
 #include "records/report_viewer.h"
 #include "services/dialogs.h"
+#include "services/screens.h"
 #include "services/station.h"
 #include "shell/builds.h"
 
@@ -255,13 +256,7 @@ void frmAdvReport::sscmdDeleteTable_Click() {
 }
 
 void Open_Advanced_Reports(Station& st) {
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (auto* open = qobject_cast<frmAdvReport*>(w); open && open->isVisible()) {
-      open->raise();
-      open->activateWindow();
-      return;
-    }
-  }
+  if (Raise_Open_Window(frmAdvReport::staticMetaObject)) return;
   auto* screen = new frmAdvReport(st);
   screen->setAttribute(Qt::WA_DeleteOnClose);
   if (!screen->Form_Load()) {

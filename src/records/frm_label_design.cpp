@@ -1,7 +1,6 @@
 #include "records/frm_label_design.h"
 
 #include <QAbstractTableModel>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -16,6 +15,7 @@
 
 #include "services/dialogs.h"
 #include "services/logs.h"
+#include "services/screens.h"
 #include "services/station.h"
 #include "services/text_cell_delegate.h"
 
@@ -396,13 +396,7 @@ void frmLABEL_DESIGN::closeEvent(QCloseEvent* event) {
 }
 
 void Open_Label_Design(Station& st) {
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (auto* open = qobject_cast<frmLABEL_DESIGN*>(w); open && open->isVisible()) {
-      open->raise();
-      open->activateWindow();
-      return;
-    }
-  }
+  if (Raise_Open_Window(frmLABEL_DESIGN::staticMetaObject)) return;
   auto* screen = new frmLABEL_DESIGN(st);
   screen->setAttribute(Qt::WA_DeleteOnClose);
   screen->Form_Load();

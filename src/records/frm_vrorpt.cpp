@@ -1,10 +1,10 @@
 #include "records/frm_vrorpt.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -191,13 +191,7 @@ void frmVRORPT::SSCommand4_Click() {
 }
 
 void Open_Production_Report(Station& st) {
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (auto* open = qobject_cast<frmVRORPT*>(w); open && open->isVisible()) {
-      open->raise();
-      open->activateWindow();
-      return;
-    }
-  }
+  if (Raise_Open_Window(frmVRORPT::staticMetaObject)) return;
   auto* screen = new frmVRORPT(st);
   screen->setAttribute(Qt::WA_DeleteOnClose);
   screen->Form_Load();

@@ -46,6 +46,20 @@ PlaceholderWindow* OpenPlaceholder(const QString& screenName) {
   return nullptr;
 }
 
+}  // namespace
+
+bool Raise_Open_Window(const QMetaObject& screen) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->metaObject()->inherits(&screen) && w->isVisible()) {
+      w->raise();
+      w->activateWindow();
+      return true;
+    }
+  return false;
+}
+
+namespace {
+
 // In front now, and again once the click or menu that opened it has finished (a window
 // system may raise the opener when its event ends).
 void BringToFront(QWidget* window) {

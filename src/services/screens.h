@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/qobjectdefs.h>
 #include <QString>
 #include <functional>
 #include <map>
@@ -30,6 +31,10 @@ class ScreenRegistry {
 // Opens the screen registered under `name`, or its placeholder. True when the real
 // screen was opened: a caller that waits for the screen's answer waits only then.
 bool Open_Screen(Station& st, const QString& name, QWidget* opener = nullptr);
+
+// Screens shown one at a time: when a visible top-level window of `screen`'s class is
+// open, brings it to the front and returns true; the caller then opens no second one.
+bool Raise_Open_Window(const QMetaObject& screen);
 
 // A button of a placeholder (caption, action).
 struct PlaceholderButton {
