@@ -56,6 +56,14 @@ void listWithOneRow(TestStation& t, const QString& name) {
   ASSERT_TRUE(appendCutlistRows(db, name, {kept}));
 }
 
+// The import screens on show.
+QList<Frm_FILELIST*> shownImportScreens() {
+  QList<Frm_FILELIST*> shown;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* f = qobject_cast<Frm_FILELIST*>(w); f && f->isVisible()) shown << f;
+  return shown;
+}
+
 }  // namespace
 
 TEST(MergeFiles, ListNames) {
@@ -431,10 +439,9 @@ TEST(ImportScreen, CancelOrTheCloseBoxPutsTheCutlistScreenAwayUsable) {
     frmCUTLIST& screen = cutlistScreen(*t);
     ASSERT_TRUE(screen.isVisible());
     ASSERT_FALSE(screen.isEnabled());
-    Frm_FILELIST* files = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* f = qobject_cast<Frm_FILELIST*>(w); f && f->isVisible()) files = f;
-    ASSERT_TRUE(files);
+    const QList<Frm_FILELIST*> shown = shownImportScreens();
+    ASSERT_EQ(shown.size(), 1);
+    Frm_FILELIST* files = shown.front();
     if (closeBox)
       files->close();
     else
@@ -461,10 +468,9 @@ TEST(ImportScreen, AProcessFileImportLeavesTheCutlistScreenAlone) {
     int patternScreen = 0;
     t->screens.add(screen::kPattern, [&](Station&, QWidget*) { ++patternScreen; });
     MergeCutlist_Click(*t);
-    Frm_FILELIST* files = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* f = qobject_cast<Frm_FILELIST*>(w); f && f->isVisible()) files = f;
-    ASSERT_TRUE(files);
+    const QList<Frm_FILELIST*> shown = shownImportScreens();
+    ASSERT_EQ(shown.size(), 1);
+    Frm_FILELIST* files = shown.front();
     const QString want(way);
     if (want == "close box") {
       files->close();
@@ -494,18 +500,12 @@ TEST(ImportScreen, ADoubleTapOnMergeOpensOneImportScreen) {
   TestStation t;
   delimitedSettings(*t);
   t->settings.setDriveFolder(u'A', t.path("orders"));
-  const auto importScreens = [] {
-    QList<Frm_FILELIST*> open;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* f = qobject_cast<Frm_FILELIST*>(w); f && f->isVisible()) open << f;
-    return open;
-  };
   QTimer::singleShot(0, [&t] {
     QTimer::singleShot(0, [&t] { MergeCutlist_Click(*t); });
     MergeCutlist_Click(*t);
   });
   QCoreApplication::processEvents();
-  const QList<Frm_FILELIST*> open = importScreens();
+  const QList<Frm_FILELIST*> open = shownImportScreens();
   EXPECT_EQ(open.size(), 1);
   qDeleteAll(open);
   delete &cutlistScreen(*t);
