@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -95,6 +96,14 @@ QString layout(const Decimal& d, bool leadingZero, int maxFixedExponent) {
     out = d.digits.substr(0, d.point) + "." + d.digits.substr(d.point);
   }
   return QString::fromLatin1(out.c_str());
+}
+
+// The C library reads numbers in the process's locale, which the application object takes
+// from the environment: under a German locale strtod stopped at the point of "3.5". Every
+// number here is in C form.
+double cStrtod(const std::string& number) {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+  return strtod_l(number.c_str(), nullptr, c);
 }
 
 bool isBlank(QChar c) {
@@ -325,14 +334,14 @@ double Val(const QString& text) {
     }
     if (any) number += exponent;
   }
-  const double value = std::strtod(number.c_str(), nullptr);
+  const double value = cStrtod(number);
   return std::isfinite(value) ? value : 0;
 }
 
 std::optional<double> StrictDouble(const QString& text) {
   std::string number;
   if (!strictNumberText(text, number)) return std::nullopt;
-  const double value = std::strtod(number.c_str(), nullptr);
+  const double value = cStrtod(number);
   if (!std::isfinite(value)) return std::nullopt;
   return value;
 }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <random>
 
+#include "common/process_locale.h"
 #include "services/basic.h"
 
 namespace {
@@ -21,6 +22,20 @@ TEST(Val, ReadsTheLeadingNumericPart) {
       {"12-3/4", 12},    {"1,000", 1}, {".", 0},      {"-", 0},       {"1e999", 0},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(Val(c.text), c.expected) << c.text;
+}
+
+// Files, peers and the machine write numbers in C form whatever the PC's language is.
+TEST(Val, ReadsThePointUnderACommaLocale) {
+  for (const char* name : kCommaLocales) {
+    const ProcessLocale locale(name);
+    ASSERT_TRUE(locale.ok()) << name << " is missing: run scripts/setup";
+    EXPECT_DOUBLE_EQ(Val("144.0625"), 144.0625) << name;
+    EXPECT_DOUBLE_EQ(Val("1,5"), 1) << name;
+    EXPECT_EQ(StrictDouble(" -3.5 "), -3.5) << name;
+    EXPECT_EQ(StrictSingle("1.5e2"), 150.0f) << name;
+    EXPECT_FALSE(StrictDouble("3,5").has_value()) << name;
+    EXPECT_EQ(MaskedNumber("12.750"), 12.75) << name;
+  }
 }
 
 TEST(Strict, ConvertsOnlyWholeNumbers) {
