@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 
 #include "optimizer/drop_racks.h"
 #include "optimizer/drop_stock.h"
@@ -105,6 +106,36 @@ qint16 moveLines(Station& st, int rail, int count, Move move) {
   if (!changed || !Write_Cut_File(st, *file)) return 0;
   return -1;
 }
+
+// The most patterns a plan holds: the patterns are numbered by 16-bit integers.
+constexpr int kMostPlanPatterns = 32767;
+
+// The rows of each pattern of a plan held in memory, in plan order, kept up to date as pieces
+// move between patterns. The rework looks up two patterns for every pattern of every pass: a
+// walk over the whole plan for each made it grow with the square of the plan.
+class PatternRows {
+ public:
+  explicit PatternRows(std::vector<CUTLIST_RECORD>& plan) {
+    for (CUTLIST_RECORD& row : plan) rows_[row.PATTERN].push_back(&row);
+  }
+
+  std::vector<CUTLIST_RECORD*> of(int pattern) const {
+    const auto it = rows_.find(pattern);
+    return it == rows_.end() ? std::vector<CUTLIST_RECORD*>{} : it->second;
+  }
+
+  void move(CUTLIST_RECORD* row, int pattern) {
+    auto& from = rows_[row->PATTERN];
+    from.erase(std::find(from.begin(), from.end(), row));
+    // The rows point into one vector, so their addresses are their plan order.
+    auto& into = rows_[pattern];
+    into.insert(std::lower_bound(into.begin(), into.end(), row), row);
+    row->PATTERN = qint16(pattern);
+  }
+
+ private:
+  std::unordered_map<int, std::vector<CUTLIST_RECORD*>> rows_;
+};
 
 }  // namespace
 
@@ -210,11 +241,12 @@ qint16 SELECT_STOCK_FOR_PATTERN(Station& st, int rail, std::vector<CUTLIST_RECOR
   // overfilled by an offset per piece.
   const double pieceKerf = (p.MAT_SAW_KERF[rail] + p.MAT_OFFSET[rail]) * uf;
   const double r = positionOffset * uf;
+  PatternRows patterns(plan);
   for (int pass = 0; pass < 5; ++pass) {
     int j = 0;
     int pattern = 1;
     for (;; ++pattern) {
-      std::vector<CUTLIST_RECORD*> rows = Pattern_Rows(plan, pattern);
+      const std::vector<CUTLIST_RECORD*> rows = patterns.of(pattern);
       if (rows.empty()) break;
       const double E = rows.front()->PATTERN_LENGTH + trim;
       double used = -kerf;
@@ -236,7 +268,7 @@ qint16 SELECT_STOCK_FOR_PATTERN(Station& st, int rail, std::vector<CUTLIST_RECOR
       if (!chosen) continue;
 
       const int targetPattern = count + j;
-      const std::vector<CUTLIST_RECORD*> targetRows = Pattern_Rows(plan, targetPattern);
+      const std::vector<CUTLIST_RECORD*> targetRows = patterns.of(targetPattern);
       double W = 0;
       for (const CUTLIST_RECORD* row : targetRows) W += row->LENGTH + pieceKerf;
       const double piece = chosen->LENGTH;
@@ -245,21 +277,22 @@ qint16 SELECT_STOCK_FOR_PATTERN(Station& st, int rail, std::vector<CUTLIST_RECOR
       double room = chosen->PATTERN_LENGTH;
       if (!targetRows.empty()) room = std::min(room, double(targetRows.front()->PATTERN_LENGTH));
       if (pattern != targetPattern && W + piece + pieceKerf < room - trim - r) {
-        chosen->PATTERN = qint16(targetPattern);
+        patterns.move(chosen, targetPattern);
         continue;
       }
       // Nor onto an added stick shorter than itself: the pattern stays.
       if (piece + pieceKerf + r > H - trim) continue;
       if (j == 0 || pattern == count || piece + W + pieceKerf + r > H - trim) {
-        // No stick left to add: the pattern stays.
+        // No stick left to add, or no pattern number left for it: the pattern stays.
         if (sticksLeft && *sticksLeft <= 0) continue;
+        if (count + j >= kMostPlanPatterns) continue;
         if (sticksLeft) --*sticksLeft;
         ++j;
         w.lstStartLocation.add(location);
         w.lstStartSize.add(PlainForm(Round_Tenth(pullSize)));
         w.lst_BinName.add(binText);
       }
-      chosen->PATTERN = qint16(count + j);
+      patterns.move(chosen, count + j);
       chosen->PATTERN_LENGTH = float(H - trim);
     }
     count = qint16(pattern - 1);

@@ -364,4 +364,26 @@ TEST(SelectStockForPattern, AnAddedStickHoldsItsPiecesWithTheirOffsets) {
   EXPECT_EQ(count, 6);  // three pieces on the first added stick, the fourth on a second
 }
 
+// A long plan is reworked up to the most patterns a plan holds and no further: pieces of the
+// 30,000th pattern on went onto pattern numbers past 32,767, which came back negative, out of
+// the plan the run steps through (those pieces were never cut).
+TEST(SelectStockForPattern, AddsNoPatternPastTheMostAPlanHolds) {
+  DropFirstStation f;
+  f.makeRack("STOCK", {{1, 1, "OTHER", "WHITE", 30, 144}}, {"STOCK", 1, 12, 288});
+  addPart(f.t, "P1",
+          {{"MAX_OPT_LENGTH", 50}, {"MIN_OPT_LENGTH", 10}, {"COMMON_SIZE_LIST", "36,48"}});
+  // Each piece of 20 leaves its pattern for a drop of 40: seven go onto an added stick.
+  constexpr int kPatterns = 30000;
+  std::vector<CUTLIST_RECORD> plan = samePatterns(kPatterns, {60.0f, 20.0f}, 100);
+  const qint16 count = SELECT_STOCK_FOR_PATTERN(f.st, 0, plan, kPatterns, 0, "WHITE");
+  EXPECT_EQ(count, 32767);
+  std::vector<int> rows(size_t(count) + 1, 0);
+  for (const CUTLIST_RECORD& r : plan) {
+    ASSERT_TRUE(r.PATTERN >= 1 && r.PATTERN <= count) << r.PATTERN;
+    ++rows[size_t(r.PATTERN)];
+  }
+  EXPECT_EQ(std::count(rows.begin() + 1, rows.end(), 0), 0) << "every pattern has its pieces";
+  EXPECT_EQ(f.pull().size(), count - kPatterns);
+}
+
 }  // namespace
