@@ -182,11 +182,14 @@ BookingResult Update_Cutlist_Rows(Station& st, Database& db, const CutBooking& c
     if (!raise(db, table, rows->first().rowid, left)) return listFailure(db, criterion);
     return {};
   }
-  int visited = 0;
+  // Only the rows that take a share count: complete rows ahead of the open ones (a long list
+  // of one piece size, bin and part) left every piece after the 301st row unbooked.
+  int spread = 0;
   for (const MatchingRow& row : *rows) {
-    if (left <= 0 || ++visited > kMaxSpreadRows) break;
+    if (left <= 0) break;
     const int share = qMin(row.room(), left);
     if (share <= 0) continue;
+    if (++spread > kMaxSpreadRows) break;
     if (!raise(db, table, row.rowid, share)) return listFailure(db, criterion);
     left -= share;
   }

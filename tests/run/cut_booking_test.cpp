@@ -47,7 +47,10 @@ struct Bookkeeping : ::testing::Test {
       r.QTY_CUT = qint16(row.qtyCut);
       records.push_back(r);
     }
+    // In one transaction: a long list written row by row waits on the disk for each.
+    ASSERT_TRUE(db.transaction());
     ASSERT_TRUE(appendCutlistRows(db, table, records));
+    ASSERT_TRUE(db.commit());
   }
   QList<int> cut() {
     QList<int> out;
@@ -77,6 +80,10 @@ TEST_F(Bookkeeping, PiecesBecomeStrokesOfTheRailsStockMultiple) {
 }
 
 TEST_F(Bookkeeping, ASingleBookingFillsOpenRowsInTableOrderAndNeverOverBooks) {
+  // A long list of one piece: 400 rows alike, all cut but the last.
+  std::vector<Row> alike(400, {"P1", 40, "B1", 1, 1});
+  alike.back().qtyCut = 0;
+  QList<int> alikeAfter(400, 1);
   struct Case {
     const char* what;
     std::vector<Row> rows;
@@ -94,6 +101,7 @@ TEST_F(Bookkeeping, ASingleBookingFillsOpenRowsInTableOrderAndNeverOverBooks) {
        4,
        {2, 3, 2}},
       {"more than there is room for", {{"P1", 40, "B1", 2, 1}, {"P1", 40, "B1", 1, 0}}, 5, {2, 1}},
+      {"the open row after hundreds of complete ones", alike, 1, alikeAfter},
       {"another length, bin or part",
        {{"P1", 40.5f, "B1", 2, 0}, {"P1", 40, "B2", 2, 0}},
        1,
