@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <cmath>
 #include <vector>
@@ -61,6 +62,28 @@ std::optional<MergeLine> parseLine(QString line) {
   return m;
 }
 
+// A part name as the master's PART_NAME column compares it: without regard to the case of
+// the letters A to Z (and of those alone).
+QString nameKey(const QString& name) {
+  QString key = name;
+  for (QChar& c : key)
+    if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - (u'a' - u'A'));
+  return key;
+}
+
+// The first row of each part name of the master, read once: looked up in the table line by
+// line, a merge of thousands of profiles took seconds to minutes.
+QHash<QString, qint64> firstRows(Database& db) {
+  QHash<QString, qint64> rows;
+  auto q = db.select(
+      "SELECT rowid, PART_NAME FROM EXTRUSION WHERE PART_NAME IS NOT NULL ORDER BY rowid");
+  while (q && q->next()) {
+    const QString key = nameKey(q->value(1).toString());
+    if (!rows.contains(key)) rows.insert(key, q->value(0).toLongLong());
+  }
+  return rows;
+}
+
 }  // namespace
 
 void MERGE_MATERIAL(Station& st, const QString& MergeFile, int EMPTY_DATABASE) {
@@ -103,10 +126,12 @@ void MERGE_MATERIAL(Station& st, const QString& MergeFile, int EMPTY_DATABASE) {
   const float uf = st.shell.params.unitFactor();
   bool ok = db.transaction();
   if (ok && EMPTY_DATABASE == msgbox::Yes) ok = db.exec("DELETE FROM EXTRUSION");
+  QHash<QString, qint64> rows;
+  if (ok) rows = firstRows(db);
   for (size_t i = 0; ok && i < parts.size(); ++i) {
     const MergeLine& m = parts[i];
-    const QVariant row = db.scalar(
-        "SELECT rowid FROM EXTRUSION WHERE PART_NAME = ? ORDER BY rowid LIMIT 1", {m.name});
+    const QString key = nameKey(m.name);
+    const auto row = rows.constFind(key);
     const QVariantList values{1,
                               float(m.feet * 12 * uf),
                               9999,
@@ -116,18 +141,20 @@ void MERGE_MATERIAL(Station& st, const QString& MergeFile, int EMPTY_DATABASE) {
                               float(m.trim * uf),
                               m.multiples,
                               m.remarks};
-    if (row.isNull()) {
+    if (row == rows.constEnd()) {
       ok = db.exec(
           "INSERT INTO EXTRUSION (PART_NAME, \"GROUP\", STOCK_SIZE, QUANTITY, SAW_kerf, "
           "TOLERANCE, Stock_Weight, TRIM, MAX_MULTIPLES, REMARKS) "
           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
           QVariantList{m.name} + values);
+      // A later line of the same part changes this row.
+      if (ok) rows.insert(key, db.scalar("SELECT last_insert_rowid()").toLongLong());
     } else {
       ok = db.exec(
           "UPDATE EXTRUSION SET \"GROUP\" = ?, STOCK_SIZE = ?, QUANTITY = ?, "
           "SAW_kerf = ?, TOLERANCE = ?, Stock_Weight = ?, TRIM = ?, MAX_MULTIPLES = ?, "
           "REMARKS = ? WHERE rowid = ?",
-          values + QVariantList{row});
+          values + QVariantList{*row});
     }
   }
   if (ok) ok = db.commit();

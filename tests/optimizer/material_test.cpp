@@ -235,6 +235,30 @@ TEST(MaterialMerge, AddsAndUpdatesProfiles) {
   EXPECT_EQ(rows(t), 2);
 }
 
+// A profile already in the master, or named twice in the file, is one row whatever the case of
+// its letters A to Z; its last line gives the values. A letter outside A to Z in another case
+// is another profile, as the master's name column tells them apart.
+TEST(MaterialMerge, APartIsOneRowWhateverTheCaseOfItsName) {
+  TestStation t;
+  makeMaterialDb(t);
+  addPart(t, "frame-1", {{"STOCK_SIZE", 144}});
+  addPart(t, "FRAME-1", {{"STOCK_SIZE", 100}});  // a second row of the part stays as it is
+  t.write("parts.csv",
+          "FRAME-1,,20,0.125,0.5,1\r\nNew,,16,0.125,0.5,1\r\nNEW,,18,0.125,0.5,2\r\n"
+          "fen\xEAtre,,10,0,0,1\r\nFEN\xCATRE,,12,0,0,1\r\n");
+  t.dialogs->expect("has been added.", msgbox::Ok);
+  MERGE_MATERIAL(*t, t.path("parts.csv"), msgbox::No);
+  EXPECT_EQ(partNames(t),
+            (QStringList{QString::fromLatin1("FEN\xCATRE"), QString::fromLatin1("fen\xEAtre"),
+                         "frame-1", "FRAME-1", "New"}));
+  Database db;
+  ASSERT_TRUE(openStationDatabase(db, *t, "MATERIAL.MDB"));
+  auto q = db.select("SELECT STOCK_SIZE, MAX_MULTIPLES FROM EXTRUSION ORDER BY rowid");
+  QStringList values;
+  while (q && q->next()) values << q->value(0).toString() + "/" + q->value(1).toString();
+  EXPECT_EQ(values, (QStringList{"240/1", "100/0", "216/2", "120/1", "144/1"}));
+}
+
 // A merge file written in UTF-8 without the byte-order mark names its parts as one written in
 // the code page (each accented letter came in as two).
 TEST(MaterialMerge, AFileInUtf8WithoutItsMarkReadsAsWritten) {
