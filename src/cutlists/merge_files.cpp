@@ -378,7 +378,7 @@ MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection) {
   out.listName = made;
 
   for (const auto& p : parsed) {
-    for (const auto& b : p.binLocations) Update_Bin_Location(st, b.order, b.bin);
+    Update_Bin_Locations(st, p.binLocations);
     if (p.updateBinLocation) CALL_ACCESS_FUNCTION(st, QStringLiteral("UpdateBinLocation"), {}, {});
   }
   for (size_t i = 0; i < parsed.size(); ++i) {

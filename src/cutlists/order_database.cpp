@@ -35,13 +35,27 @@ bool refuse(Station& st, const QString& funcNAME, const QString& why) {
 }  // namespace
 
 bool Update_Bin_Location(Station& st, const QString& pORDER, const QString& Location) {
+  return Update_Bin_Locations(st, {{pORDER, Location}});
+}
+
+bool Update_Bin_Locations(Station& st, const std::vector<BinLocationUpdate>& bins) {
+  if (bins.empty()) return true;
   Database db;
-  if (!openStationDatabase(db, st, QStringLiteral("Corlath.mdb"))) return false;
-  const QString order = pORDER.section(u'-', 0, 0);
-  const QString window = pORDER.section(u'.', 0, 0).section(u'-', 1, 1);
-  return db.exec(
-      QStringLiteral("INSERT INTO tblBinLocation (\"Order\", WINDOW, Bin) VALUES (?, ?, ?)"),
-      {order, window, Location});
+  if (!openStationDatabase(db, st, QStringLiteral("Corlath.mdb")) || !db.transaction())
+    return false;
+  // A row refused does not hold back the others.
+  bool all = true;
+  for (const BinLocationUpdate& b : bins) {
+    const QString order = b.order.section(u'-', 0, 0);
+    const QString window = b.order.section(u'.', 0, 0).section(u'-', 1, 1);
+    if (!db.exec(
+            QStringLiteral("INSERT INTO tblBinLocation (\"Order\", WINDOW, Bin) VALUES (?, ?, ?)"),
+            {order, window, b.bin}))
+      all = false;
+  }
+  if (db.commit()) return all;
+  db.rollback();
+  return false;
 }
 
 qint16 Get_DNL_Batch_Size(Station& st) {

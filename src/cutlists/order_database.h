@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <vector>
+
+#include "cutlists/order_format.h"
 
 class Station;
 
@@ -11,6 +14,10 @@ class Station;
 // Appends the bin of an order to tblBinLocation of Corlath.mdb: the order up to its
 // first "-", the window after it (up to the first "."), and the bin.
 bool Update_Bin_Location(Station& st, const QString& pORDER, const QString& Location);
+// The same for the bins of an import, all written together in one transaction: written one
+// by one, each waited for the disk (about 20 ms a row, minutes for a list of thousands).
+// False when any row or the whole could not be written.
+bool Update_Bin_Locations(Station& st, const std::vector<BinLocationUpdate>& bins);
 // nextid of the first tblAutoNum row with SelectID 17; 0 when there is none.
 qint16 Get_DNL_Batch_Size(Station& st);
 

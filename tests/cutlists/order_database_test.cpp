@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+
+#include "common/kill_child.h"
 #include "common/test_station.h"
 #include "cutlists/frm_filelist.h"
 #include "cutlists/order_database.h"
 #include "merge_fixtures.h"
+#include "platform/db/database.h"
 
 TEST(OrderDatabase, WithoutACommandTheFunctionIsNotAvailable) {
   TestStation t;
@@ -46,3 +50,60 @@ TEST(OrderDatabase, ImportButtonLooksUpTheTypedOrder) {
   ASSERT_FALSE(t.dialogs->seen().empty());
   EXPECT_EQ(t.dialogs->seen().front().kind.toStdString(), "KEYPAD");
 }
+
+namespace {
+
+const char* kBinFolder = "CUTLINE_BIN_LOCATION_WRITER";
+
+// The child's side of the test below: each round tells the order database the bins of an
+// import of 50 rows, orders N-1 to N-50 for round N (on from the last round stored), until
+// it is killed.
+TEST(BinLocationWriter, WritesBinsUntilKilled) {
+  const auto st = Test_Child_Station(kBinFolder);
+  if (!st) GTEST_SKIP() << "runs only as the child of BinLocationCrash";
+  int first = 1;  // after the rounds of the children killed before
+  {
+    Database db;
+    ASSERT_TRUE(db.open(st->files.path("Corlath.mdb")));
+    first += db.scalar("SELECT max(CAST(\"Order\" AS INTEGER)) FROM tblBinLocation").toInt();
+  }
+  for (int round = first;; ++round) {
+    std::vector<BinLocationUpdate> bins;
+    for (int row = 1; row <= 50; ++row)
+      bins.push_back({QStringLiteral("%1-%2").arg(round).arg(row), QStringLiteral("1 - A-1")});
+    ASSERT_TRUE(Update_Bin_Locations(*st, bins));
+  }
+}
+
+// Killed anywhere: an import's bins are in the order database all or not at all, and a long
+// import's bins go in without a disk write for each.
+TEST(BinLocationCrash, AKilledImportLeavesNoBinsHalfTold) {
+  TestStation t;
+  {
+    Database db;
+    ASSERT_TRUE(db.create(t.path("Corlath.mdb")));
+    ASSERT_TRUE(db.createTable("tblBinLocation", {{"Order", ColumnType::Text, 50, {}},
+                                                  {"WINDOW", ColumnType::Text, 50, {}},
+                                                  {"Bin", ColumnType::Text, 50, {}}}));
+  }
+  QRandomGenerator random(20261217);
+  for (int kill = 0; kill < 8; ++kill) {
+    SCOPED_TRACE(kill);
+    ASSERT_NO_FATAL_FAILURE(Kill_Child_Mid_Write(
+        Test_Child{"BinLocationWriter.WritesBinsUntilKilled", kBinFolder, t.dir.path()}, random,
+        300000));
+    Database db;
+    ASSERT_TRUE(db.open(t.path("Corlath.mdb")));
+    auto q = db.select(
+        "SELECT \"Order\", count(*), count(DISTINCT WINDOW) FROM tblBinLocation GROUP BY 1");
+    ASSERT_TRUE(q);
+    while (q->next())
+      EXPECT_EQ((q->value(1).toString() + " " + q->value(2).toString()).toStdString(), "50 50")
+          << "order " << q->value(0).toString().toStdString();
+  }
+  Database db;
+  ASSERT_TRUE(db.open(t.path("Corlath.mdb")));
+  EXPECT_GT(db.scalar("SELECT count(*) FROM tblBinLocation").toInt(), 0);
+}
+
+}  // namespace
