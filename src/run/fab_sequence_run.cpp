@@ -20,7 +20,6 @@
 #include "run/photo_eye_calibration.h"
 #include "run/run_controls.h"
 #include "run/run_engine.h"
-#include "run/run_slots.h"
 #include "run/step_tools.h"
 #include "scripts/runners.h"
 #include "scripts/script_file.h"

@@ -10,7 +10,6 @@
 #include "run/pattern_cursor.h"
 #include "run/production_screen.h"
 #include "run/run_controls.h"
-#include "run/run_slots.h"
 #include "scripts/runners.h"
 #include "scripts/script_file.h"
 #include "services/basic.h"

@@ -10,7 +10,6 @@
 #include "run/cut_booking.h"
 #include "run/pattern_display.h"
 #include "run/run_controls.h"
-#include "run/run_slots.h"
 #include "scripts/runners.h"
 #include "services/basic.h"
 #include "services/clock.h"

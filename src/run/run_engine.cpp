@@ -7,7 +7,6 @@
 #include "machine/moves.h"
 #include "run/fab_sequence_run.h"
 #include "run/run_controls.h"
-#include "run/run_slots.h"
 #include "run/run_steps.h"
 #include "run/run_tick.h"
 #include "run/step_tools.h"
