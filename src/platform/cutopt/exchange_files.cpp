@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 #include "services/basic.h"
@@ -63,11 +64,15 @@ std::optional<StockFile> parseStockFile(const QByteArray& text, QString* error) 
       return fail(QStringLiteral("piece entry %1 incomplete").arg(k + 1));
     f.pieces.push_back(e);
   }
+  double asked = 0;
+  for (const PieceEntry& e : f.pieces) asked += std::max(e.quantity, 0.0);
+  if (asked > double(kMaxPieces)) return fail("more pieces than a plan can hold");
   return f;
 }
 
 qint64 entryCount(double quantity) {
-  return quantity > 0 ? qint64(std::floor(quantity + 1e-9)) : 0;
+  if (!(quantity > 0)) return 0;
+  return quantity >= double(kMaxPieces) ? kMaxPieces : qint64(std::floor(quantity + 1e-9));
 }
 
 double lineYield(const StockFile& f, const CutLine& line) {

@@ -38,7 +38,12 @@ struct StockFile {
 // with a reason in `error` when the text is not a complete stock file.
 std::optional<StockFile> parseStockFile(const QByteArray& text, QString* error = nullptr);
 
-// The whole sticks or pieces a quantity field of lenfit.stk stands for (none below 1).
+// The most pieces a stock file may ask for in all: a plan holds each of them in memory, so a
+// damaged quantity (1e15) would take more than the computer has. No plan uses more sticks.
+inline constexpr qint64 kMaxPieces = 10000000;
+
+// The whole sticks or pieces a quantity field of lenfit.stk stands for (none below 1, at
+// most kMaxPieces: a larger stock quantity is as much stock as any plan can use).
 qint64 entryCount(double quantity);
 
 // One line of lenfit.cut: `times` sticks of stock entry `stock` (from 0), each cut into the

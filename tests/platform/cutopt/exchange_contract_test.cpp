@@ -187,6 +187,23 @@ TEST(ExchangeFiles, LengthsBeyondAnyStickAreKeptInThePlan) {
   expectContract(stk, run);
 }
 
+// Quantities a damaged lenfit.stk may hold. More pieces than a plan can hold is no plan (1e15
+// ran the optimizer out of memory and 4e29 was beyond any count); more sticks than any plan
+// uses is plenty of stock, not none.
+TEST(ExchangeFiles, QuantitiesBeyondAnyPlan) {
+  for (const QByteArray qty : {QByteArray("1e15"), QByteArray("4e29"), QByteArray("10000001")}) {
+    SCOPED_TRACE(qty.toStdString());
+    OptimizerRun run(" 1 \\ 1 \\144.\\ 9999 \\ 99 \\.125\\ 1 \\ " + qty + " \\ 20.5 \\");
+    EXPECT_NE(run.rc, 0);
+    EXPECT_EQ(run.cut, "OUT OF STOCK\\\r\n");
+  }
+  OptimizerRun plenty(" 1 \\ 1 \\144.\\ 4e29 \\ 99 \\.125\\ 1 \\ 10 \\ 20.5 \\");
+  OptimizerRun usual(" 1 \\ 1 \\144.\\ 9999 \\ 99 \\.125\\ 1 \\ 10 \\ 20.5 \\");
+  EXPECT_EQ(plenty.rc, 0);
+  EXPECT_TRUE(usual.cut.endsWith("END OF RUN\\\r\n")) << usual.cut.toStdString();
+  EXPECT_EQ(plenty.cut, usual.cut);
+}
+
 TEST(ExchangeFiles, UnreadableStockFileReplacesAStaleResult) {
   for (const QByteArray stk : {QByteArray(" 2 \\ 1 \\100\\ 9 \\"), QByteArray(" 2 \\ x \\"),
                                QByteArray(" 2 \\ 1 \\100\\ 9 \\ 1 \\0\\ 1 \\ 2 \\ 0 \\")}) {
