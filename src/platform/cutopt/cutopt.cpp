@@ -117,7 +117,10 @@ PlanResult planStockFile(const StockFile& f, const RunOptions& options) {
       if (sticks[key]++ == 0) seen.push_back(key);
     }
   }
-  const qint64 cap = f.multiples >= 1 ? qint64(std::floor(f.multiples)) : 1;
+  // No plan has more identical sticks than pieces: a larger multiple (a damaged file's 1e30)
+  // lets every group stand as one line.
+  const qint64 cap =
+      f.multiples >= 1 ? qint64(std::floor(std::min(f.multiples, double(kMaxPieces)))) : 1;
   for (const auto& key : seen) {
     for (qint64 n = sticks[key]; n > 0; n -= cap)
       r.lines.push_back({key.first, std::min(n, cap), key.second});

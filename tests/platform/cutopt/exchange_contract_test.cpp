@@ -204,6 +204,16 @@ TEST(ExchangeFiles, QuantitiesBeyondAnyPlan) {
   EXPECT_EQ(plenty.cut, usual.cut);
 }
 
+// A multiples field beyond any count (a damaged file's 1e30) groups the sticks as any large
+// multiple does; it was converted as garbage and wrote a line of -9223372036854775808 sticks.
+TEST(ExchangeFiles, MultiplesBeyondAnyCount) {
+  OptimizerRun huge(" 1e30 \\ 1 \\144.\\ 9999 \\ 99 \\.125\\ 1 \\ 12 \\ 20.5 \\");
+  OptimizerRun five(" 5 \\ 1 \\144.\\ 9999 \\ 99 \\.125\\ 1 \\ 12 \\ 20.5 \\");
+  EXPECT_EQ(huge.rc, 0);
+  EXPECT_EQ(five.cut, "1\r\n2\\144.\\1\\1\\1\\1\\1\\1\\\r\nEND OF RUN\\\r\n");
+  EXPECT_EQ(huge.cut, five.cut);
+}
+
 TEST(ExchangeFiles, UnreadableStockFileReplacesAStaleResult) {
   for (const QByteArray stk : {QByteArray(" 2 \\ 1 \\100\\ 9 \\"), QByteArray(" 2 \\ x \\"),
                                QByteArray(" 2 \\ 1 \\100\\ 9 \\ 1 \\0\\ 1 \\ 2 \\ 0 \\")}) {
