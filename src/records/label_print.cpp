@@ -19,13 +19,13 @@ bool WriteToPrntr(Station& st, const QString& PrntStr, const QString& JobName,
 }
 
 QString SendRawLabelJob(Station& st, const RawPrintJob& job) {
-  std::unique_ptr<RawPrintSink> fromSettings;
-  RawPrintSink* sink = st.records.labelSink.get();
-  if (!sink) {
-    fromSettings = stationPrintSink(st);
-    sink = fromSettings.get();
-  }
-  return sink->send(job);
+  if (RawPrintSink* sink = st.records.labelSink.get()) return sink->send(job);
+  const QString folder = stationPrintFolder(st);
+  if (folder.isEmpty()) return CupsPrintSink().send(job);
+  // The folder's sink is kept while the settings name that folder: it counts its files on.
+  std::unique_ptr<FilePrintSink>& kept = st.records.folderSink;
+  if (!kept || kept->folder() != folder) kept = std::make_unique<FilePrintSink>(folder);
+  return kept->send(job);
 }
 
 bool LabelsOn(Station& st) {

@@ -11,6 +11,8 @@ struct RecordsState {
   // Where label jobs go; null: chosen from the station's settings at each job (CUPS, or
   // a folder of files). Tests install a capturing sink here.
   std::unique_ptr<RawPrintSink> labelSink;
+  // The sink of the folder the settings last named for label files (printer/folder).
+  std::unique_ptr<FilePrintSink> folderSink;
 
   // Where report layouts are shown; null: the preview window. Tests install a capturing
   // viewer here.

@@ -73,3 +73,20 @@ TEST(WriteToPrntr, FolderSettingWritesOneFilePerJob) {
                                 "VRO2-000001 12_4_A_B.prn"}));
   EXPECT_EQ(t.read("labels/VRO2-000001 12_4_A_B.prn"), "N\r\nP2\r\n");
 }
+
+// The folder's files are counted on from job to job; a file that another writer put in the
+// folder under the next number is never replaced, the job takes the number after it.
+TEST(WriteToPrntr, AFolderJobNeverReplacesAFileOfTheFolder) {
+  TestStation t;
+  t->settings.setValue("printer/folder", "labels");
+  t.write("labels/VRO1-000007 OLD.prn", "old");
+  EXPECT_TRUE(WriteToPrntr(*t, "N\r\nP1\r\n", "TAG", "LPT1"));
+  t.write("labels/VRO1-000009 TAG.prn", "theirs");
+  EXPECT_TRUE(WriteToPrntr(*t, "N\r\nP2\r\n", "TAG", "LPT1"));
+  EXPECT_TRUE(WriteToPrntr(*t, "N\r\nP3\r\n", "TAG", "LPT1"));
+  const QStringList files = QDir(t.path("labels")).entryList(QDir::Files, QDir::Name);
+  EXPECT_EQ(files, QStringList({"VRO1-000007 OLD.prn", "VRO1-000008 TAG.prn", "VRO1-000009 TAG.prn",
+                                "VRO1-000010 TAG.prn", "VRO1-000011 TAG.prn"}));
+  EXPECT_EQ(t.read("labels/VRO1-000009 TAG.prn"), "theirs");
+  EXPECT_EQ(t.read("labels/VRO1-000010 TAG.prn"), "N\r\nP2\r\n");
+}

@@ -38,6 +38,21 @@ QString CupsPrintSink::send(const RawPrintJob& job) {
 #endif
 }
 
+namespace {
+
+// The number after the highest of the queue's files in the folder.
+int nextFileNumber(const QString& folder, const QString& queue) {
+  int next = 1;
+  const QRegularExpression numbered("^" + QRegularExpression::escape(queue) + "-(\\d+)\\b");
+  for (const QString& name : QDir(folder).entryList({queue + "-*.prn"}, QDir::Files)) {
+    const auto m = numbered.match(name);
+    if (m.hasMatch()) next = std::max(next, m.captured(1).toInt() + 1);
+  }
+  return next;
+}
+
+}  // namespace
+
 QString FilePrintSink::send(const RawPrintJob& job) {
   if (!QDir().mkpath(folder_)) return "cannot make the folder " + folder_;
   // Names come from order data: keep letters, digits and a few marks only.
@@ -46,15 +61,18 @@ QString FilePrintSink::send(const RawPrintJob& job) {
   queue.replace(unsafe, "_");
   QString title = job.title;
   title.replace(unsafe, "_");
-  int next = 1;
-  const QRegularExpression numbered("^" + QRegularExpression::escape(queue) + "-(\\d+)\\b");
-  for (const QString& name : QDir(folder_).entryList({queue + "-*.prn"}, QDir::Files)) {
-    const auto m = numbered.match(name);
-    if (m.hasMatch()) next = std::max(next, m.captured(1).toInt() + 1);
-  }
-  const QString file = QDir(folder_).filePath(
-      QString("%1-%2 %3.prn").arg(queue).arg(next, 6, 10, QChar('0')).arg(title.left(60)));
+  const auto fileOf = [&](int number) {
+    return QDir(folder_).filePath(
+        QString("%1-%2 %3.prn").arg(queue).arg(number, 6, 10, QChar('0')).arg(title.left(60)));
+  };
+  const auto known = next_.find(queue);
+  int next = known != next_.end() ? known->second : nextFileNumber(folder_, queue);
+  // Another writer in the folder took the number meanwhile: the folder says which is next.
+  if (known != next_.end() && QFileInfo::exists(fileOf(next)))
+    next = nextFileNumber(folder_, queue);
+  const QString file = fileOf(next);
   if (!writeFileAtomic(file, job.bytes)) return "cannot write " + file;
+  next_[queue] = next + 1;
   return {};
 }
 
@@ -70,9 +88,14 @@ QString labelQueue(Station& st, const QString& printerPort) {
   return st.settings.value("printer/queue2", QStringLiteral("VRO2")).toString();
 }
 
-std::unique_ptr<RawPrintSink> stationPrintSink(Station& st) {
+QString stationPrintFolder(Station& st) {
   const QString folder = st.settings.value("printer/folder").toString();
+  if (folder.isEmpty()) return {};
+  return QFileInfo(folder).isAbsolute() ? folder : QDir(st.files.root()).filePath(folder);
+}
+
+std::unique_ptr<RawPrintSink> stationPrintSink(Station& st) {
+  const QString folder = stationPrintFolder(st);
   if (folder.isEmpty()) return std::make_unique<CupsPrintSink>();
-  return std::make_unique<FilePrintSink>(
-      QFileInfo(folder).isAbsolute() ? folder : QDir(st.files.root()).filePath(folder));
+  return std::make_unique<FilePrintSink>(folder);
 }

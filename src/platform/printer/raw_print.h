@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -40,9 +41,13 @@ class FilePrintSink : public RawPrintSink {
  public:
   explicit FilePrintSink(QString folder) : folder_(std::move(folder)) {}
   QString send(const RawPrintJob& job) override;
+  const QString& folder() const { return folder_; }
 
  private:
   QString folder_;
+  // Per queue, the number of its next file: found in the folder at the queue's first job,
+  // then counted on (a folder of a year's tags was listed again for every tag).
+  std::map<QString, int> next_;
 };
 
 // Keeps every job, for tests. Jobs for a queue in `missingQueues` are refused as a
@@ -61,4 +66,6 @@ class CapturingPrintSink : public RawPrintSink {
 //   printer/folder   when set, jobs are written as files into this folder (relative to
 //                    the program folder unless absolute) instead of going to CUPS.
 QString labelQueue(Station& st, const QString& printerPort);
+// The folder printer/folder names, absolute; empty when the jobs go to CUPS.
+QString stationPrintFolder(Station& st);
 std::unique_ptr<RawPrintSink> stationPrintSink(Station& st);
