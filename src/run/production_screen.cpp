@@ -153,7 +153,7 @@ QString Print_Tag_Caption(Station& st) {
 }
 
 void Cutlist_Menu_Click(Station& st) {
-  RECORD_BUTTON(st, QStringLiteral("OPTIMIZE SCREEN -- CUTLIST MENU -- NEW SCHEDULE/LIST MENU"));
+  RECORD_BUTTON(st, QStringLiteral("frmOPTIMIZE - sscommand11_click -- NEW SCHEDULE/LIST MENU"));
   if (st.shell.CONTROLLER_TYPE != 3) st.run.OStatus = false;
   st.run.listMenuShown = true;
   for (int a = 0; a < 4; ++a) {

@@ -100,8 +100,12 @@ TEST_F(ProductionScreen, ListMenuStopsEveryAxisAndItsButtonsLeadOn) {
     st.machine.AXIS_HALT[a] = 0;
     st.run.RAIL_STEP[a] = STEP_CUT;
   }
+  t.write("debug.txt", "");
   click("sscmdCUTLIST_MENU");
   EXPECT_TRUE(screen->listMenuPanel()->isVisible());
+  EXPECT_TRUE(t.read("BUTTON.LOG")
+                  .endsWith("  frmOPTIMIZE - sscommand11_click -- NEW SCHEDULE/LIST MENU\r\n"))
+      << t.read("BUTTON.LOG").toStdString();
   for (int a = 0; a < 4; ++a) {
     EXPECT_EQ(st.machine.AXIS_HALT[a], 1) << a;
     EXPECT_EQ(st.run.RAIL_STEP[a], STEP_LOAD) << a;
