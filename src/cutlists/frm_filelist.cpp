@@ -279,17 +279,22 @@ void MergeCutlist_Click(Station& st) {
       const QString order = Show_Keypad(st, {73, QStringLiteral("ENTER ORDER NUMBER")})
                                 ? st.services.DIALOG_RESULT
                                 : QString();
+      st.front().showStatusBar(QStringLiteral("LOOKING UP ORDER - ") + order +
+                               QStringLiteral(" .....Please Wait..."));
       Delay(st.clock(), 0.02);
-      if (Val(order) != 0 &&
-          !CALL_ACCESS_FUNCTION(st, QStringLiteral("ORDER"),
-                                st.files.path(QStringLiteral("MERGE.MDB")), order))
-        return;
+      const bool found = Val(order) == 0 ||
+                         CALL_ACCESS_FUNCTION(st, QStringLiteral("ORDER"),
+                                              st.files.path(QStringLiteral("MERGE.MDB")), order);
+      st.front().showStatusBar({});
+      if (!found) return;
       Open_Screen(st, screen::kListManager);
       return;
     }
-    if (!CALL_ACCESS_FUNCTION(st, QStringLiteral("CreateBatchID"), {},
-                              QString::number(Get_Machine_No(st))))
-      return;
+    st.front().showStatusBar(QStringLiteral("GENERATING CUTLIST......Please Wait..."));
+    const bool created = CALL_ACCESS_FUNCTION(st, QStringLiteral("CreateBatchID"), {},
+                                              QString::number(Get_Machine_No(st)));
+    st.front().showStatusBar({});
+    if (!created) return;
     const auto text = readTextFile(st.files.path(QStringLiteral("merge.txt")));
     if (!text) return;
     QString line;

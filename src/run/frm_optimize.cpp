@@ -577,6 +577,11 @@ void frmOPTIMIZE::patternShown(int rail) {
   refresh();
 }
 
+void frmOPTIMIZE::showStatusBar(const QString& text) {
+  st_.run.StatusBar = text;
+  refresh();
+}
+
 void frmOPTIMIZE::showRailView() {
   st_.run.listMenuShown = false;
   refresh();

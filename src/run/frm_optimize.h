@@ -104,6 +104,7 @@ class frmOPTIMIZE : public QWidget, public FrontScreen {
   void showRailPosition(int rail, const QString& text) override;
   void enableAfterLoad() override;
   void patternShown(int rail) override;
+  void showStatusBar(const QString& text) override;
 
   // The opener to show again on MAIN MENU.
   void setMainMenu(QWidget* menu) { mainMenu_ = menu; }

@@ -24,6 +24,9 @@ class FrontScreen {
   virtual void endProgress() {}
   // The text that names the step of long work under way (the list manager's panel).
   virtual void showPanelText(const QString& /*text*/) {}
+  // The production screen's status bar while lower code waits on outside work (the order
+  // database of the import); an empty text clears it.
+  virtual void showStatusBar(const QString& /*text*/) {}
   // The calibration screen: a timed jog's warning for its message box (shown only while
   // its message flag is on), and each turn of an input wait while its eyes are blocked.
   virtual void calibrationMessage(const QString& /*text*/) {}

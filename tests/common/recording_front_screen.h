@@ -29,6 +29,7 @@ class RecordingFrontScreen : public FrontScreen {
   void calibrationMessage(const QString& text) override {
     told << QStringLiteral("calibration:") + text;
   }
+  void showStatusBar(const QString& text) override { told << QStringLiteral("status bar:") + text; }
   void calibrationWaitNotice() override { told << QStringLiteral("calibration wait"); }
   void showDemoMode(bool disableButtons) override {
     told << (disableButtons ? QStringLiteral("demo, buttons off") : QStringLiteral("demo"));

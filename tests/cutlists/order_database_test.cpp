@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 
 #include "common/kill_child.h"
+#include "common/recording_front_screen.h"
 #include "common/test_station.h"
 #include "cutlists/frm_filelist.h"
 #include "cutlists/order_database.h"
@@ -42,13 +43,36 @@ TEST(OrderDatabase, ImportButtonLooksUpTheTypedOrder) {
   t->shell.machineRecord.Mfg_Number = 10;
   t->shell.machineRecord.Machine_TYPE = 2;
   const QString calls = orderDatabaseCommand(t);
+  RecordingFrontScreen production(*t);
   t.dialogs->expect("ENTER ORDER NUMBER", msgbox::Ok, "4711");
   MergeCutlist_Click(*t);
   EXPECT_EQ(QString(t.read(calls)), t.path("MERGE.MDB") + " ORDER 4711\n");
+  // The status bar says what the station waits for while the order database works.
+  EXPECT_EQ(production.told,
+            QStringList({"status bar:LOOKING UP ORDER - 4711 .....Please Wait...", "status bar:"}));
   // It is asked on the on-screen keypad, which the touch screen and the wedge type into (a
   // plain input box took only a keyboard's keys).
   ASSERT_FALSE(t.dialogs->seen().empty());
   EXPECT_EQ(t.dialogs->seen().front().kind.toStdString(), "KEYPAD");
+}
+
+// Build code 10, the other machine types with an unattended merge: the batch is made by the
+// order database, under its own status text; a failed run clears it too.
+TEST(OrderDatabase, ImportButtonGeneratesTheBatchUnderItsStatusText) {
+  for (const int exitCode : {0, 3}) {
+    TestStation t;
+    t->shell.machineRecord.Mfg_Number = 10;
+    t->shell.machineRecord.Machine_TYPE = 0;
+    t->cutlists.AUTO_MERGE = true;
+    const QString calls = orderDatabaseCommand(t, exitCode);
+    RecordingFrontScreen production(*t);
+    t.dialogs->always("", msgbox::Ok);
+    MergeCutlist_Click(*t);
+    EXPECT_TRUE(QString(t.read(calls)).endsWith(" CreateBatchID 0\n")) << t.read(calls).data();
+    EXPECT_EQ(production.told,
+              QStringList({"status bar:GENERATING CUTLIST......Please Wait...", "status bar:"}))
+        << exitCode;
+  }
 }
 
 namespace {

@@ -141,6 +141,9 @@ TEST_F(ProductionScreen, FieldsFollowTheRunStateAndButtonsSendCommands) {
   click("SSCommand8");
   EXPECT_EQ(screen->statusBar()->text(), "PATTERN STOPPED");
   EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+  // So does the text of lower code's wait (the import's order database), at once.
+  st.front().showStatusBar("GENERATING CUTLIST......Please Wait...");
+  EXPECT_EQ(screen->statusBar()->text(), "GENERATING CUTLIST......Please Wait...");
 
   // Hot keys: Alt+M toggles AUTO and SEMI on the bottom line.
   st.shell.machineRecord.AUTOMATIC = 1;
