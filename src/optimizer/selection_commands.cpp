@@ -11,6 +11,7 @@
 #include "platform/db/station_db.h"
 #include "platform/printer/raw_print.h"
 #include "records/label_customer.h"
+#include "records/label_print.h"
 #include "records/tags.h"
 #include "services/basic.h"
 #include "services/clock.h"
@@ -57,8 +58,7 @@ class WatchedSink : public RawPrintSink {
 class WatchLabels {
  public:
   explicit WatchLabels(Station& st) : st_(st), own_(std::move(st.records.labelSink)) {
-    if (!own_) own_ = stationPrintSink(st);
-    auto watched = std::make_unique<WatchedSink>(*own_);
+    auto watched = std::make_unique<WatchedSink>(own_ ? *own_ : Settings_Label_Sink(st));
     sink_ = watched.get();
     st.records.labelSink = std::move(watched);
   }

@@ -18,14 +18,22 @@ bool WriteToPrntr(Station& st, const QString& PrntStr, const QString& JobName,
   return false;
 }
 
+RawPrintSink& Settings_Label_Sink(Station& st) {
+  RecordsState& r = st.records;
+  const QString folder = stationPrintFolder(st);
+  if (!r.settingsSink || r.settingsSinkFolder != folder) {
+    if (folder.isEmpty())
+      r.settingsSink = std::make_unique<CupsPrintSink>();
+    else
+      r.settingsSink = std::make_unique<FilePrintSink>(folder);
+    r.settingsSinkFolder = folder;
+  }
+  return *r.settingsSink;
+}
+
 QString SendRawLabelJob(Station& st, const RawPrintJob& job) {
   if (RawPrintSink* sink = st.records.labelSink.get()) return sink->send(job);
-  const QString folder = stationPrintFolder(st);
-  if (folder.isEmpty()) return CupsPrintSink().send(job);
-  // The folder's sink is kept while the settings name that folder: it counts its files on.
-  std::unique_ptr<FilePrintSink>& kept = st.records.folderSink;
-  if (!kept || kept->folder() != folder) kept = std::make_unique<FilePrintSink>(folder);
-  return kept->send(job);
+  return Settings_Label_Sink(st).send(job);
 }
 
 bool LabelsOn(Station& st) {

@@ -3,6 +3,7 @@
 #include <QString>
 
 class Station;
+class RawPrintSink;
 struct RawPrintJob;
 
 // Sends one EPL2 text unchanged as one raw print job named `JobName`. The port word
@@ -13,6 +14,9 @@ struct RawPrintJob;
 bool WriteToPrntr(Station& st, const QString& PrntStr, const QString& JobName,
                   const QString& PrinterPort);
 
+// The sink of the station's printer settings (CUPS, or the folder printer/folder names),
+// kept in the station while the settings stay as they are.
+RawPrintSink& Settings_Label_Sink(Station& st);
 // Hands one ready job to the station's label output (the test sink when one is set, else
 // the sink of the station's printer settings); empty when taken, else why it was not.
 QString SendRawLabelJob(Station& st, const RawPrintJob& job);

@@ -11,8 +11,11 @@ struct RecordsState {
   // Where label jobs go; null: chosen from the station's settings at each job (CUPS, or
   // a folder of files). Tests install a capturing sink here.
   std::unique_ptr<RawPrintSink> labelSink;
-  // The sink of the folder the settings last named for label files (printer/folder).
-  std::unique_ptr<FilePrintSink> folderSink;
+  // The sink of the station's printer settings, kept while they name the same folder (or
+  // none, CUPS): a folder's sink counts its files on, so every label job of the station,
+  // watched or not, goes through the one count.
+  std::unique_ptr<RawPrintSink> settingsSink;
+  QString settingsSinkFolder;
 
   // Where report layouts are shown; null: the preview window. Tests install a capturing
   // viewer here.

@@ -93,9 +93,3 @@ QString stationPrintFolder(Station& st) {
   if (folder.isEmpty()) return {};
   return QFileInfo(folder).isAbsolute() ? folder : QDir(st.files.root()).filePath(folder);
 }
-
-std::unique_ptr<RawPrintSink> stationPrintSink(Station& st) {
-  const QString folder = stationPrintFolder(st);
-  if (folder.isEmpty()) return std::make_unique<CupsPrintSink>();
-  return std::make_unique<FilePrintSink>(folder);
-}

@@ -41,7 +41,6 @@ class FilePrintSink : public RawPrintSink {
  public:
   explicit FilePrintSink(QString folder) : folder_(std::move(folder)) {}
   QString send(const RawPrintJob& job) override;
-  const QString& folder() const { return folder_; }
 
  private:
   QString folder_;
@@ -68,4 +67,3 @@ class CapturingPrintSink : public RawPrintSink {
 QString labelQueue(Station& st, const QString& printerPort);
 // The folder printer/folder names, absolute; empty when the jobs go to CUPS.
 QString stationPrintFolder(Station& st);
-std::unique_ptr<RawPrintSink> stationPrintSink(Station& st);
