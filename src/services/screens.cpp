@@ -46,20 +46,6 @@ PlaceholderWindow* OpenPlaceholder(const QString& screenName) {
   return nullptr;
 }
 
-}  // namespace
-
-bool Raise_Open_Window(const QMetaObject& screen) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->metaObject()->inherits(&screen) && w->isVisible()) {
-      w->raise();
-      w->activateWindow();
-      return true;
-    }
-  return false;
-}
-
-namespace {
-
 // In front now, and again once the click or menu that opened it has finished (a window
 // system may raise the opener when its event ends).
 void BringToFront(QWidget* window) {
@@ -73,6 +59,16 @@ void BringToFront(QWidget* window) {
 }
 
 }  // namespace
+
+bool Raise_Open_Window(const QMetaObject& screen) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->metaObject()->inherits(&screen) && w->isVisible()) {
+      w->raise();
+      w->activateWindow();
+      return true;
+    }
+  return false;
+}
 
 bool Open_Screen(Station& st, const QString& name, QWidget* opener) {
   if (const ScreenRegistry::Opener* open = st.screens.find(name)) {
