@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QPushButton>
 #include <QTextStream>
 
@@ -8,6 +9,7 @@
 #include "optimizer/plan_fixture.h"
 #include "optimizer/selection_commands.h"
 #include "platform/db/station_db.h"
+#include "records/label_print.h"
 #include "shell/log_tables.h"
 
 namespace {
@@ -233,6 +235,23 @@ TEST_F(Tags, APrinterThatRefusesStopsTheTagsWithPrinterError) {
   EXPECT_TRUE(t.dialogs->allAnswered());
   EXPECT_TRUE(labels->jobs.empty());
   EXPECT_NE(st.records.labelSink.get(), nullptr);  // the station's sink is back in place
+}
+
+// Tags written as files: the tag run and the tags printed around it share one count of the
+// printer folder, so no two files take one number. (The run counted the folder on its own,
+// and the tag printed after it took a number the run had used.)
+TEST_F(Tags, TagsWrittenAsFilesTakeOneNumberEachAroundATagRun) {
+  st.records.labelSink.reset();  // the station's printer settings decide
+  t->settings.setValue("printer/folder", "labels");
+  ASSERT_TRUE(WriteToPrntr(st, "N\r\nP1\r\n", "BEFORE", "LPT1"));
+  t.dialogs->expect("Do you want", msgbox::Yes);
+  PRINT_TAGS(st);
+  ASSERT_TRUE(WriteToPrntr(st, "N\r\nP1\r\n", "AFTER", "LPT1"));
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  QStringList numbers;
+  for (const QString& file : QDir(t.path("labels")).entryList(QDir::Files, QDir::Name))
+    numbers << file.section(' ', 0, 0);
+  EXPECT_EQ(numbers, QStringList({"VRO1-000001", "VRO1-000002", "VRO1-000003", "VRO1-000004"}));
 }
 
 TEST_F(Tags, OnThePullReportBuildsTheButtonPrintsNoTags) {
