@@ -64,7 +64,7 @@ quint32 Io_Caption_Colour(qint16 level) {
 
 qint16 Io_Input_State(const Station& st, int k) {
   const auto& states = st.machine.motion.INPUT_STATE;
-  if (st.shell.machineRecord.Max_Axis > 1 && st.machine.CURRENT_AXIS != 0) k += 8;
+  if (st.shell.machineRecord.Max_Axis > 1 && st.machine.CURRENT_AXIS != 0) k += 8 * int(Board(st));
   return k >= 0 && k < int(states.size()) ? states[size_t(k)] : 0;
 }
 

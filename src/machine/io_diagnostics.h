@@ -26,8 +26,8 @@ QString Io_Load_Caption(const Station& st);
 QString Io_Board_Caption(const Station& st);
 // The colour of a caption by the line's level: blue for NORMAL, black for INVERT.
 quint32 Io_Caption_Colour(qint16 level);
-// The input state word the lamp of input k looks at: boards above 0 of a machine with
-// more than one axis keep theirs from entry 8 on.
+// The input state word the lamp of input k looks at: board b above 0 of a machine with
+// more than one axis keeps its inputs from entry 8 b on, where the input read puts them.
 qint16 Io_Input_State(const Station& st, int k);
 // Switches output `index` (0 to 15) of the current board over and reads the outputs back.
 // The ISA board switches relays 1 to 8 only.

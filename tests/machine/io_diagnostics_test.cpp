@@ -55,10 +55,12 @@ TEST_F(IoDiag, IsaSwitchesRelaysOneToEightOnly) {
   EXPECT_FALSE(isaSim().output(0, 1));
 }
 
-TEST_F(IoDiag, ChangeBoardRelabelsAndBoardOnesLampsFollowItsOwnInputs) {
-  serial(2);
+TEST_F(IoDiag, ChangeBoardRelabelsAndEachBoardsLampsFollowItsOwnInputs) {
+  serial(3);
   name();
-  describe("input 1.2 SAWDOWN\noutput 1.2 SAW\nfollow SAWDOWN SAW 100\n");
+  describe(
+      "input 1.2 SAWDOWN\noutput 1.2 SAW\nfollow SAWDOWN SAW 100\n"
+      "input 2.2 CLAMPED\noutput 2.2 CLAMP2\nfollow CLAMPED CLAMP2 100\n");
   DIAGS screen(st);
   screen.Form_Load();
   EXPECT_FALSE(screen.RESETWELD->isHidden());
@@ -81,6 +83,22 @@ TEST_F(IoDiag, ChangeBoardRelabelsAndBoardOnesLampsFollowItsOwnInputs) {
   EXPECT_EQ(st.machine.motion.INPUT_STATE[10], -1);
   EXPECT_EQ(DIAGS::backColour(screen.sscmdINPUT[2]), io_colour::InputGrey);
   EXPECT_EQ(DIAGS::backColour(screen.sscmdINPUT[3]), io_colour::InputOn);
+
+  // Board 2's lamps look at its own states (from entry 16), not at board 1's.
+  screen.RESETWELD->click();
+  EXPECT_EQ(st.machine.CURRENT_AXIS, 2);
+  screen.Timer1_Timer();
+  EXPECT_EQ(DIAGS::backColour(screen.sscmdINPUT[2]), io_colour::InputOn);
+  EXPECT_EQ(st.machine.motion.INPUT_STATE[10], -1) << "board 1's input 2 as last read";
+  CLOSE_R(st, 3);
+  runFor(200);
+  screen.Timer1_Timer();
+  EXPECT_EQ(st.machine.motion.INPUT_STATE[18], -1);
+  EXPECT_EQ(DIAGS::backColour(screen.sscmdINPUT[2]), io_colour::InputGrey);
+  OPEN_R(st, 3);
+  runFor(200);
+  screen.Timer1_Timer();
+  EXPECT_EQ(DIAGS::backColour(screen.sscmdINPUT[2]), io_colour::InputOn);
 
   screen.RESETWELD->click();
   EXPECT_EQ(st.machine.CURRENT_AXIS, 0) << "back to board 0 after the last";
