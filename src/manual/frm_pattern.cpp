@@ -239,7 +239,9 @@ PATTERN::PATTERN(Station& st, QWidget* parent)
   const struct {
     Qt::Key key;
     const QString& screen;
-  } keys[] = {{Qt::Key_S, screen::kSystemSettings}};
+  } keys[] = {{Qt::Key_R, screen::kServoSettings},
+              {Qt::Key_I, screen::kIoDiagnostics},
+              {Qt::Key_S, screen::kSystemSettings}};
   for (const auto& k : keys) {
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | k.key), this);
     const QString name = k.screen;

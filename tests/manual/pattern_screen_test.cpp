@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QTimer>
 
@@ -19,6 +20,8 @@
 #include "manual/pattern_fixture.h"
 #include "manual/pattern_screen.h"
 #include "scripts/script_rig.h"
+#include "services/screen_names.h"
+#include "services/screens.h"
 
 namespace {
 
@@ -216,6 +219,21 @@ TEST_F(PatternScreenTest, EditPatternsAsksForThePasskey) {
   t.dialogs->expect("PLEASE ENTER PASSKEY", msgbox::Ok).expect("ENTER PASSKEY", msgbox::Ok, "517");
   click(&s, "cmdEDIT");
   EXPECT_TRUE(PATTERN_Editor_Open(st));
+}
+
+// Ctrl+Alt+R opens the servo settings, Ctrl+Alt+I the I/O diagnostics and Ctrl+Alt+S the
+// system settings, each over the pattern screen.
+TEST_F(PatternScreenTest, HotKeysOpenTheSetupScreens) {
+  PATTERN& s = Open_Pattern_Screen(st);
+  QStringList opened;
+  for (const QString& name :
+       {screen::kServoSettings, screen::kIoDiagnostics, screen::kSystemSettings})
+    st.screens.add(name, [&opened, name](Station&, QWidget*) { opened << name; });
+  for (const Qt::Key key : {Qt::Key_R, Qt::Key_I, Qt::Key_S})
+    for (QShortcut* shortcut : s.findChildren<QShortcut*>())
+      if (shortcut->key() == QKeySequence(Qt::CTRL | Qt::ALT | key)) emit shortcut->activated();
+  EXPECT_EQ(opened,
+            QStringList({screen::kServoSettings, screen::kIoDiagnostics, screen::kSystemSettings}));
 }
 
 // The editor: ADD, a typed cell, DELETE and DONE, which hands its row back to the screen.
