@@ -702,9 +702,15 @@ void Open_Production(Station& st, QWidget* opener) {
   if (fromMainMenu) screen.setMainMenu(opener);
   screen.showFullScreen();
   screen.Form_Activate();
-  // The main menu opens the screen at its list menu, with the status timer on.
+  // The main menu presses CUTLIST MENU while the current material rail's list holds entries
+  // (one blank entry until the first plan; none once a list is done), except on the build-10
+  // machine of type 2, where that button is NEW ORDER and the screen stays as it was left. The
+  // status timer is on either way.
   if (fromMainMenu) {
-    Cutlist_Menu_Click(st);
+    const MACHINE_RECORD& m = st.shell.machineRecord;
+    const bool newOrderButton = m.Mfg_Number == Build::Site10 && m.Machine_TYPE == 2;
+    const int rail = qBound(0, int(st.optimizer.MATERIAL_AXIS), 1);
+    if (!newOrderButton && !st.run.rail[rail].LST_OPT.isEmpty()) Cutlist_Menu_Click(st);
     st.run.OStatus = true;
     screen.refresh();
   }

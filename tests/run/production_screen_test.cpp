@@ -459,6 +459,39 @@ TEST_F(ProductionScreen, BuildEightShowsItsLastBinPictureUnderTheCommandPanel) {
   }
 }
 
+// Back from the main menu, the screen goes to its list menu (stopping the rails) only while the
+// material rail's list holds entries, and never on the build-10 machine of type 2, whose
+// CUTLIST MENU is its NEW ORDER.
+TEST_F(ProductionScreen, TheMainMenuPressesCutlistMenuOnlyWhileTheListHoldsEntries) {
+  const struct Case {
+    qint16 build, type;
+    bool listDone, listMenu;
+  } cases[] = {
+      {0, 0, false, true},  // a plan on the rail
+      {0, 0, true, false},  // the list cut to its end: its lists are empty
+      {10, 2, false, false},
+      {10, 0, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.build * 100 + c.type * 10 + c.listDone);
+    ScreenRig r;
+    r.st.shell.machineRecord.Mfg_Number = c.build;
+    r.st.shell.machineRecord.Machine_TYPE = c.type;
+    r.st.shell.DEMO = -1;  // build 10 type 2 imports at load only outside DEMO
+    r.open(1, 0, 0);
+    r.click("sscmdCANCEL");
+    if (c.listDone) r.st.run.CLEAR_LISTS();
+    r.st.run.RAIL_STEP[0] = STEP_CUT;
+    r.st.machine.AXIS_HALT[0] = 0;
+    r.st.run.OStatus = false;
+    Open_Production(r.st, &r.menu);
+    EXPECT_EQ(r.st.run.listMenuShown, c.listMenu);
+    EXPECT_EQ(r.st.run.RAIL_STEP[0], c.listMenu ? STEP_LOAD : STEP_CUT);
+    EXPECT_EQ(r.st.machine.AXIS_HALT[0], c.listMenu ? 1 : 0);
+    EXPECT_TRUE(r.st.run.OStatus);
+  }
+}
+
 TEST_F(ProductionScreen, BuildTenOnTypeTwoImportsAsSoonAsTheScreenLoads) {
   // The import opens through the screen registry: here its placeholder stands for it.
   auto imports = [] {
