@@ -481,6 +481,14 @@ void Manual_Position::showEvent(QShowEvent* event) {
   refresh();
 }
 
+void Manual_Position::changeEvent(QEvent* event) {
+  // Back in front, as after the material screen: the part boxes show the parts chosen there
+  // (and the pivot follows them at the next refresh).
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && !leaving_)
+    Manual_Form_Activate(st_);
+  QWidget::changeEvent(event);
+}
+
 void Manual_Position::closeEvent(QCloseEvent* event) {
   // Only MAIN MENU and F8 leave the screen.
   if (!leaving_) {

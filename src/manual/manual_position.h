@@ -74,6 +74,7 @@ class Manual_Position : public QWidget, public FrontScreen {
   void keyReleaseEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void buildHead(int h);

@@ -254,3 +254,28 @@ TEST_F(ManualScreen, HotKeysOpenTheSetupScreens) {
   EXPECT_EQ(opened,
             QStringList({screen::kServoSettings, screen::kIoDiagnostics, screen::kSystemSettings}));
 }
+
+// CHANGE PART: the part chosen on the material screen shows in the head's part box once the
+// single-position screen is in front again, and the pivot follows the new part.
+TEST_F(ManualScreen, ThePartChosenOnTheMaterialScreenShowsWhenTheScreenIsBack) {
+  open(1, 0, 0);
+  QWidget picker;
+  st.screens.add(screen::kMaterial, [&](Station& s, QWidget*) {
+    picker.show();
+    picker.activateWindow();
+    s.shell.params.CUR_PART_NAME[0] = "SASH-6";  // the part chosen there
+  });
+  screen->activateWindow();
+  QApplication::processEvents();
+  scripts();
+  screen->head(0).sscmdChgPart->click();
+  picker.close();
+  screen->activateWindow();
+  for (int i = 0; i < 20 && screen->head(0).txtPartName->text() != "SASH-6"; ++i) {
+    QEventLoop wait;
+    QTimer::singleShot(20, &wait, &QEventLoop::quit);
+    wait.exec();
+  }
+  EXPECT_EQ(screen->head(0).txtPartName->text(), "SASH-6");
+  EXPECT_EQ(scripts(), QStringList{"PIVOT_ON.scr"});
+}
