@@ -258,7 +258,8 @@ bool OUT_OF_MATERIAL(Station& st, const QString& Material_list) {
     longestPiece = std::max(longestPiece, length);
   }
   if (longestPiece > longestStock) return true;
-  return st.shell.params.INVENTORY_CONTROL == 1 && available < 1.1 * needed;
+  // The flag is on at -1, as the parameter file and the options screen set it.
+  return st.shell.params.INVENTORY_CONTROL != 0 && available < 1.1 * needed;
 }
 
 QString STOCK_USAGE_SUMMARY(Station& st) {

@@ -146,13 +146,14 @@ TEST_F(OptimizeCommand, StockCheck) {
       {"no stock at all", "1\\0\\1\\2\\50\\", 0, true},
       {"a piece longer than any stock", "2\\1\\143.5\\9999\\1\\.125\\1\\1\\150\\", 0, true},
       {"mill stock covers it", "2\\1\\143.5\\9999\\1\\.125\\1\\1\\143.5\\", 0, false},
-      {"drops short of 110 %", "1\\2\\60\\1\\1\\0\\60\\1\\1\\0\\1\\2\\55\\", 1, true},
-      {"drops with over 10 % to spare", "1\\2\\60\\1\\1\\0\\62\\1\\1\\0\\1\\2\\55\\", 1, false},
+      // Inventory control on is -1, as the parameter file and the options screen set it.
+      {"drops short of 110 %", "1\\2\\60\\1\\1\\0\\60\\1\\1\\0\\1\\2\\55\\", -1, true},
+      {"drops with over 10 % to spare", "1\\2\\60\\1\\1\\0\\62\\1\\1\\0\\1\\2\\55\\", -1, false},
       {"the same drops without inventory control", "1\\2\\60\\1\\1\\0\\60\\1\\1\\0\\1\\2\\55\\", 0,
        false},
       // Fifty drops shorter than the machine's allowance: no stock, and none taken away.
       {"drops too short to use beside ones that cover it",
-       "1\\2\\-5.125\\50\\1\\.125\\62\\1\\1\\.125\\1\\2\\25\\", 1, false},
+       "1\\2\\-5.125\\50\\1\\.125\\62\\1\\1\\.125\\1\\2\\25\\", -1, false},
       {"only drops too short to use", "1\\1\\-5.125\\50\\1\\.125\\1\\2\\25\\", 0, true},
   };
   for (const Case& c : cases) {

@@ -406,7 +406,7 @@ inline void setUp(PlanStation& f, const Case& c) {
   }
   st.optimizer.USE_DROPS = c.drops;
   st.shell.options.DROPS_FIRST = c.dropsFirst ? -1 : 0;
-  p.INVENTORY_CONTROL = c.inventory ? 1 : 0;
+  p.INVENTORY_CONTROL = c.inventory ? -1 : 0;
   p.CANNIBALIZE = c.cannibalize ? -1 : 0;
   p.MAX_DROP_LENGTH = float(c.maxDrop);
   p.MIN_YIELD = float(c.minYield);
