@@ -249,9 +249,12 @@ void Step_Cut(RunTick& tick, int rail) {
   // The pattern is booked: a stop from here on skips the machine's moves, but the cursor still
   // goes on to the next pattern (or the list ends), so that the restart does not cut and book
   // the last piece of this pattern again.
+  // Only an unload script in the program folder itself unloads a finished pattern; one kept in
+  // the CUEPLAN folder alone serves a stock used up before its pattern's end.
   const QString unload = railScript(QStringLiteral("unload"), rail);
+  const bool unloads = st.files.exists(unload);
   if (!lastPattern(w)) {
-    if (scriptExists(st, unload)) READ_SCRIPT(st, unload, qint16(rail));
+    if (unloads) READ_SCRIPT(st, unload, qint16(rail));
     const bool stopped = tick.halted(rail);
     SSCommand1_Click(st, rail);
     if (stopped) return;
@@ -266,7 +269,7 @@ void Step_Cut(RunTick& tick, int rail) {
   }
   emptyMachine(st, rail);
   run.StatusBar = QStringLiteral("PATTERN Complete -- EMPTY MACHINE ");
-  if (scriptExists(st, unload)) READ_SCRIPT(st, unload, qint16(rail));
+  if (unloads) READ_SCRIPT(st, unload, qint16(rail));
   bool stopped = tick.halted(rail);
   if (!stopped) {
     backOff(st, rail);

@@ -368,7 +368,7 @@ TEST_F(AutoRun, AStopWhileAFinishedPatternUnloadsBooksNothingTwice) {
     f.setUpRun(1, 0, 1);
     writeRunPlan(f, "FINAL_LIST0");
     f.dropRack(0, 4);
-    f.script("unload0.scr", {"DELAY SEC: 1"});
+    f.script("unload0.scr", {"DELAY SEC: 1"}, "");
     showPlan(f.st, 0, {"144", "144"});
     f.startRun(1);
     QTimer operatorWatch;  // presses STOP once the pattern's drop tag is out
@@ -399,6 +399,29 @@ TEST_F(AutoRun, AStopWhileAFinishedPatternUnloadsBooksNothingTwice) {
     EXPECT_EQ(c[0]["NO_STICKS"].toInt(), 2);
     EXPECT_EQ(f.texts("dropbins.mdb", "SELECT count(*) FROM RACK1 WHERE QTY > 0"),
               QStringList{"2"});
+  }
+}
+
+// A finished pattern's stock is unloaded by an unload script of the program folder itself; one
+// that only the CUEPLAN folder holds is for a stock used up before its pattern's end, and the
+// run unloaded every finished pattern with it.
+TEST_F(AutoRun, AFinishedPatternIsUnloadedByTheProgramFoldersScript) {
+  const struct {
+    const char* folder;
+    int unloads;
+  } cases[] = {{"CUEPLAN/", 0}, {"", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    AutoRunRig f;
+    f.setUpRun(1, 0, 1);
+    writeRunPlan(f, "FINAL_LIST0");
+    f.script("unload0.scr", {"DELAY SEC: 0.1"}, c.folder);
+    showPlan(f.st, 0, {"144", "144"});
+    f.startRun(1);
+    f.t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
+    ASSERT_GT(f.runToEnd(1), 0);
+    EXPECT_EQ(f.runTrace().count("unload0.scr"), c.unloads);
+    EXPECT_EQ(f.texts("cutlist.mdb", "SELECT sum(QTY_CUT) FROM JOB1"), QStringList{"4"});
   }
 }
 
