@@ -43,6 +43,10 @@ void NotcherMachine::outputsOff() {
   NULL_OUTPUTS(st_);
 }
 
+void NotcherMachine::sawOff() {
+  READ_SCRIPT(st_, QStringLiteral("saw_OFF.scr"), 0);
+}
+
 bool NotcherMachine::hasScript(const QString& name) {
   return st_.shell.DEMO != 0 || Find_Script(st_, name).has_value();
 }
@@ -182,6 +186,13 @@ class NotcherRun {
       SSCommand6_Click(st_, 0);
       st_.run.RUN_ADVANCING = 0;
       if (stopped) return lastPiece;
+      // The step to the next piece switches the saw off between pieces as the button does, but
+      // under the rail's own stop flag (the button clears it for the script): a STOP pressed
+      // during the script still stops the run.
+      if (Piece_Step_Stops_Saw(st_)) {
+        machine_.sawOff();
+        if (halted()) return lastPiece;
+      }
       halt() = 0;
       startOfPiece();
       machine_.resetCounter();

@@ -25,6 +25,7 @@ class NotcherMachine {
   virtual void eject();                // "eject.scr" on rail 1
   virtual void resetCounter();         // the encoder count of axis 0 to zero
   virtual void outputsOff();           // every output off
+  virtual void sawOff();               // "saw_OFF.scr" on rail 1, its stop flag as it stands
   // Whether the station has the machine script (always so in demonstration mode, where no
   // script runs). A missing script would otherwise end quietly as if its work were done.
   virtual bool hasScript(const QString& name);

@@ -217,7 +217,7 @@ void stepPiece(Station& st, int rail, PieceStep step) {
   }
   const bool byOperator = step == PieceStep::Previous || run.RUN_ADVANCING == 0;
   if (byOperator) ++w.operatorPieceSteps;
-  if (m.DUAL == 0 && m.Fabricate == 0 && byOperator) {
+  if (Piece_Step_Stops_Saw(st) && byOperator) {
     Saw_Off(st);
     st.machine.AXIS_HALT[rail] = 1;
   }
@@ -254,6 +254,11 @@ QString Rail_Rack_Lengths(Station& st, int rail) {
   int r = rail;
   return Get_Available_Drops(st, st.shell.params.CUR_PART_NAME[rail], st.cutlists.CUR_FINISH, r,
                              dropmode::StockLengths);
+}
+
+bool Piece_Step_Stops_Saw(const Station& st) {
+  const MACHINE_RECORD& m = st.shell.machineRecord;
+  return m.DUAL == 0 && m.Fabricate == 0;
 }
 
 bool Pattern_Step_Halts(const Station& st) {

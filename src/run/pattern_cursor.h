@@ -35,6 +35,9 @@ void Reload_Pattern(Station& st, int rail);
 // presses it (RUN_ADVANCING) the saw is switched off and the rail halted on a one-rail
 // machine without fabrication.
 void SSCommand6_Click(Station& st, int rail);
+// Whether the operator's piece steps switch the saw off ("saw_OFF.scr") and halt the rail: on a
+// machine without DUAL whose Fabricate is 0.
+bool Piece_Step_Stops_Saw(const Station& st);
 
 // Previous piece: the current piece moves one up (it stays on the first one).
 void Previous_Piece(Station& st, int rail);

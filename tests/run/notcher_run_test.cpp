@@ -31,6 +31,7 @@ struct RecordingNotcher : NotcherMachine {
   void eject() override { note("eject"); }
   void resetCounter() override { note("reset"); }
   void outputsOff() override { note("outputs off"); }
+  void sawOff() override { note("saw off"); }
   QStringList missing;  // scripts the station lacks
   bool hasScript(const QString& name) override { return !missing.contains(name); }
 };
@@ -63,8 +64,8 @@ class NotcherRun : public RecordsFixture {
     machine.actions.clear();
     t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
     Run_Optimize_List(st, machine);
-    EXPECT_EQ(machine.actions,
-              QStringList({"home", "cut2 3.000", "reset", "cut2 50.000", "reset", "eject"}));
+    EXPECT_EQ(machine.actions, QStringList({"home", "cut2 3.000", "reset", "cut2 50.000", "saw off",
+                                            "reset", "eject"}));
     EXPECT_EQ(st.run.rail[0].txtSTATUS, "LIST COMPLETE");
   }
 
@@ -87,14 +88,15 @@ TEST_F(NotcherRun, RunsTheListNotchingHoldingTheFinalNotchAndEjectingEachPattern
   Run_Optimize_List(st, machine);
 
   EXPECT_EQ(machine.actions,
-            QStringList({"home", "cut2 3.000", "reset",                  // trim on saw 2
+            QStringList({"home",         "cut2 3.000",   "reset",        // trim on saw 2
                          "notch 13.000", "notch 33.000", "cut2 40.125",  // saw 2, with kerf
-                         "reset", "notch 8.000",                         // 0 makes no notch
-                         "cut2 30.000", "notch 28.000",                  // held until saw 1 cut
-                         "reset", "eject",                               // end of pattern 1
-                         "home", "cut2 3.000", "reset", "cut2 50.000", "reset", "eject"}));
+                         "saw off",      "reset",        "notch 8.000",  // 0 makes no notch
+                         "cut2 30.000",  "notch 28.000",                 // held until saw 1 cut
+                         "saw off",      "reset",        "eject",        // end of pattern 1
+                         "home",         "cut2 3.000",   "reset",       "cut2 50.000",
+                         "saw off",      "reset",        "eject"}));
   EXPECT_EQ(countedAt, QStringList({"notch 28.000 1/1", "eject 1/1", "eject 2/2"}));
-  EXPECT_EQ(machine.statuses[8], "CUTTING LAST PART ON SAW 1 -- Place Part in B2");
+  EXPECT_EQ(machine.statuses[9], "CUTTING LAST PART ON SAW 1 -- Place Part in B2");
   EXPECT_EQ(machine.statuses[5], "CUTTING PART ON SAW 2 -- Place Part in B1");
   EXPECT_EQ(st.run.rail[0].txtSTATUS, "LIST COMPLETE");
   EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
@@ -180,9 +182,9 @@ TEST_F(NotcherRun, AnUnattendedStationCutsThePartTheListEndHandsOver) {
   t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
   Run_Optimize_List(st, machine);
   EXPECT_EQ(handedOver, 1);
-  ASSERT_EQ(machine.actions.size(), 24);
-  EXPECT_EQ(machine.actions.mid(18),
-            QStringList({"home", "cut2 3.000", "reset", "cut2 20.000", "reset", "eject"}))
+  ASSERT_EQ(machine.actions.size(), 28);
+  EXPECT_EQ(machine.actions.mid(21), QStringList({"home", "cut2 3.000", "reset", "cut2 20.000",
+                                                  "saw off", "reset", "eject"}))
       << "the next part, from its homing on";
   EXPECT_EQ(st.run.rail[0].txtSTATUS, "LIST COMPLETE");
   EXPECT_EQ(counters().value("PIECES").toInt(), 4);
@@ -419,6 +421,23 @@ TEST_F(NotcherRun, EveryPieceListShowsThePieceCutAfterAPieceButtonPressedDuringT
   Run_Optimize_List(st, machine);
   EXPECT_EQ(shown.join(", ").toStdString(), "30 B2 B1, 20 B3 B2");
   EXPECT_EQ(counters().value("PIECES").toInt(), 3);
+  EXPECT_EQ(machine.actions.count("saw off"), 0) << "a notcher's saw runs on between pieces";
+}
+
+// Between pieces the saw goes off, as the next-piece button switches it off on a line without
+// fabrication; a STOP pressed during the saw-off stops the run there, with the piece cut booked
+// and the next one current. The flag the button clears for its script was cleared again for
+// the next piece, and the run went on.
+TEST_F(NotcherRun, AStopWhileTheSawGoesOffBetweenPiecesStopsTheRun) {
+  machine.during = [&](const QString& action) {
+    if (action == "saw off") Run_Optimize_List(st, machine);  // STOP
+  };
+  Run_Optimize_List(st, machine);
+  EXPECT_EQ(machine.actions.mid(machine.actions.indexOf("saw off")),
+            QStringList({"saw off", "outputs off"}));
+  EXPECT_EQ(st.run.rail[0].txtSTATUS, "PATTERN STOPPED.");
+  EXPECT_EQ(counters().value("CUTS").toInt(), 1);
+  EXPECT_EQ(st.run.rail[0].LST_OPT.index, 1);
 }
 
 // On build 2 NEXT stops nothing. Pressed while pattern 1 is ejected, or while the run's own
