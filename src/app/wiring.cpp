@@ -95,6 +95,7 @@ void Register_Screens(Station& st) {
   screens.add(screen::kListManager,
               [](Station& s, QWidget* opener) { Open_List_Manager(s, opener); });
   screens.add(screen::kPartSelection, [](Station& s, QWidget*) { Show_Part_Selection(s); });
+  screens.add(screen::kPullSheet, [](Station& s, QWidget*) { Press_Pull_Sheet(s); });
   screens.add(screen::kMergeFormat,
               [](Station& s, QWidget* opener) { Open_Merge_Format(s, opener); });
   screens.add(screen::kSerialParameters, [](Station& s, QWidget* opener) {

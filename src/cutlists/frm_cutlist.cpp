@@ -280,6 +280,10 @@ void frmCUTLIST::NGO_Click() {
     rebind(list, &*source);
   else
     rebind(list, nullptr);
+  // Build 100 optimizes the whole list at once: GO goes on to the selection's PULL SHEET,
+  // which prints the list's pull report and returns to the production screen.
+  if (source && st_.shell.machineRecord.Mfg_Number == Build::Site100)
+    Open_Screen(st_, screen::kPullSheet);
 }
 
 void frmCUTLIST::NewList_Click() {

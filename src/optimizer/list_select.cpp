@@ -326,3 +326,12 @@ LIST_SELECT& Show_Part_Selection(Station& st) {
   screen->Form_Activate();
   return *screen;
 }
+
+void Press_Pull_Sheet(Station& st) {
+  auto* screen = qobject_cast<LIST_SELECT*>(st.optimizer.partSelectionScreen.data());
+  if (!screen) {
+    screen = new LIST_SELECT(st);
+    st.optimizer.partSelectionScreen = screen;
+  }
+  screen->PRINT_TAGS_Click();
+}

@@ -72,3 +72,7 @@ class LIST_SELECT : public QWidget {
 
 // Shows the part selection (loading it the first time) with the entries of the last GO.
 LIST_SELECT& Show_Part_Selection(Station& st);
+
+// The part selection's PULL SHEET (PRINT TAGS) pressed, the selection made first when it is
+// not there yet.
+void Press_Pull_Sheet(Station& st);

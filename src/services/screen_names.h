@@ -28,7 +28,10 @@ inline const QString kImport = QStringLiteral("IMPORT");
 
 // Opened by the cut lists, the optimizer and the machine.
 inline const QString kPartSelection = QStringLiteral("SELECT PART");  // LIST_SELECT
-inline const QString kListManager = QStringLiteral("SELECT LIST");    // Load_Cutlist
+// The part selection's PULL SHEET pressed: the pull report of the list in work, then back to
+// the production screen (GO on build 100, where the part selection hands over no single part).
+inline const QString kPullSheet = QStringLiteral("PULL SHEET");
+inline const QString kListManager = QStringLiteral("SELECT LIST");  // Load_Cutlist
 // The list report of the list in SELECTED_LIST (rptCutlist), from the list manager's PRINT.
 inline const QString kCutListReport = QStringLiteral("Cut List Report");
 // The stock pull report of the list in SELECTED_LIST, from the list manager's PRINT STOCK.

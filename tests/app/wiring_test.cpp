@@ -107,7 +107,7 @@ TEST_F(Wired, NoSeamIsLeftEmpty) {
         screen::kSystemSettings,   screen::kWorkbench,        screen::kAxisDiagnostics,
         screen::kAxisInit,         screen::kIoDiagnostics,    screen::kMotionDiagnostics,
         screen::kServoSettings,    screen::kTimers,           screen::kCalibration,
-        screen::kManualPosition,   screen::kLabelSetup})
+        screen::kManualPosition,   screen::kLabelSetup,       screen::kPullSheet})
     EXPECT_TRUE(t->screens.find(name)) << name.toStdString();
 }
 
