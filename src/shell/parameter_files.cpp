@@ -195,7 +195,12 @@ const Vro2Field kVro2Fields[53] = {
               },
               [](const Station& s, int) { return PrintForm(PRM(s).BIN_ROWS); }},
     M_ONE(ABSOLUTE_FAB),
-    M_ONE(INVENTORY_CONTROL),
+    // 50: a one flag in VRO.csv too, where only fields 18, 19 and 49 are TRUE flags.
+    Vro2Field{
+        [](Station& s, int, const QString& t, bool) {
+          return PRM(s).INVENTORY_CONTROL = OneFlag(t), true;
+        },
+        [](const Station& s, int) { return PrintForm(PRM(s).INVENTORY_CONTROL != 0 ? 1 : 0); }},
     // 51
     M_TRUE(DONT_OPTIMIZE),
     M_TRUE(FISH_MOUTH),

@@ -517,9 +517,16 @@ TEST(ParameterFiles, CsvCopyReadsFlagsAsTrueFlagsAndStopsAtABadField) {
   QString line = QString::fromLatin1(kDefaultVro2Line).trimmed();
   line = lineWith(line, 18, "True");
   line = lineWith(line, 5, "812.5");
+  // Fields 18, 19 and 49 are TRUE flags there; field 50 stays a one flag.
+  line = lineWith(line, 19, "true");
+  line = lineWith(line, 49, "1");
+  line = lineWith(line, 50, "1");
   t.write("VRO.csv", (line + "\r\n" + line + "\r\n").toLatin1());
   EXPECT_TRUE(Load_Defaults_CSV(*t));
   EXPECT_EQ((*t).shell.params.PRINT_LABELS, -1);
+  EXPECT_EQ((*t).shell.params.DROP_TRACKING, -1);
+  EXPECT_EQ((*t).shell.params.ABSOLUTE_FAB, 0);
+  EXPECT_EQ((*t).shell.params.INVENTORY_CONTROL, -1);
   EXPECT_EQ((*t).shell.params.STEPINCH[1], 812.5f);
 
   t.write("VRO.csv", (lineWith(line, 21, "x") + "\r\n").toLatin1());
