@@ -434,12 +434,12 @@ void NZT_PROCESS_ENGINE_OPT(Station& st) {
 
     // The cut.
     if (rec.Pusher != 0 && rec.AUTOMATIC == 0) {
-      const bool sawContinue = Find_Script(st, QStringLiteral("SAW_CONTINUE.scr")).has_value();
+      const QString script = steps::Continue_Script(st);
       w.txtSTATUS = QStringLiteral("Cut Part. -- Press CONTINUE!");
-      run.StatusBar = sawContinue ? QStringLiteral("Cut Part!! ")
-                                  : QStringLiteral("Cut Part. -- Press CONTINUE!");
-      READ_SCRIPT(
-          st, sawContinue ? QStringLiteral("SAW_Continue.scr") : QStringLiteral("Continue.scr"), 0);
+      run.StatusBar = script == QStringLiteral("SAW_Continue.scr")
+                          ? QStringLiteral("Cut Part!! ")
+                          : QStringLiteral("Cut Part. -- Press CONTINUE!");
+      READ_SCRIPT(st, script, 0);
     }
     const float position = Rail_Position(st, 0);
     if (!demo && position < p.MIN_CUT_LENGTH[0]) {

@@ -179,6 +179,27 @@ TEST_F(FabSequenceRun, OneStartWorksOneStockInPlanOrder) {
   EXPECT_EQ(st.run.rail[0].Text9.text(), "2");
 }
 
+// A semi-automatic pusher waits at each cut with "SAW_Continue.scr" where the CUEPLAN folder
+// holds "SAW_CONTINUE.scr", else with "Continue.scr", as the automatic run does; a copy that
+// only the program folder holds is not the script folder's (it took SAW_Continue.scr).
+TEST(FabSequenceSemi, EachCutWaitsWithTheScriptFoldersContinueScript) {
+  const struct {
+    const char* folder;
+    const char* script;
+  } cases[] = {{"CUEPLAN/", "SAW_Continue.scr"}, {"", "Continue.scr"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    FabRig f;
+    f.setUp({{1, 40, 1, "B1"}, {1, 30, 1, "B2"}}, {"144"});
+    f.st.shell.machineRecord.Pusher = 1;
+    f.st.shell.machineRecord.AUTOMATIC = 0;
+    f.script("SAW_CONTINUE.scr", {}, c.folder);
+    NZT_PROCESS_ENGINE_OPT(f.st);
+    EXPECT_EQ(f.runLog({"SAW_Continue.scr", "Continue.scr"}), QStringList(3, c.script))
+        << "the trim cut and both pieces";
+  }
+}
+
 // With the drill 12 in. from the saw, a hole 10 in. from the first piece's leading end is
 // drilled before the trim cut: the plan lists it ahead of the trim, and the stock is worked.
 TEST_F(FabSequenceRun, AHoleDrilledBeforeTheTrimCutIsWorkedInPlanOrder) {
