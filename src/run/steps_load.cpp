@@ -237,8 +237,9 @@ void Step_Wait_Load(RunTick& tick, int rail) {
   float& target = st.machine.AXIS_TARGET[r];
   target = rec.DUAL == 1 ? start - p.MAT_TRIM[r] : measured - 0.75f * p.MAT_TRIM[r];
   if (rec.Mfg_Number == Build::Site2 && rec.DUAL == 1) target = start - 0.75f * p.MAT_TRIM[r];
+  // Only the CUEPLAN folder's load script goes with the trim move.
   const QString load = railScript(QStringLiteral("load"), rail);
-  if (scriptExists(st, load)) READ_SCRIPT(st, load, qint16(rail));
+  if (st.files.exists(QStringLiteral("CUEPLAN/") + load)) READ_SCRIPT(st, load, qint16(rail));
   const bool verified = rec.Pusher != 0 || rec.DUAL != 1;
   w.txtSTATUS = QStringLiteral("Trim Part at ") + Format(target, QStringLiteral("##.###"));
   st.machine.motion.VERIFY_MOVE_FLAG = verified ? -1 : 0;

@@ -404,23 +404,27 @@ TEST_F(AutoRun, AStopWhileAFinishedPatternUnloadsBooksNothingTwice) {
 
 // A finished pattern's stock is unloaded by an unload script of the program folder itself; one
 // that only the CUEPLAN folder holds is for a stock used up before its pattern's end, and the
-// run unloaded every finished pattern with it.
-TEST_F(AutoRun, AFinishedPatternIsUnloadedByTheProgramFoldersScript) {
+// run unloaded every finished pattern with it. The trim move's load script is the CUEPLAN
+// folder's; one only the program folder held ran too.
+TEST_F(AutoRun, TheUnloadAndLoadScriptsAreTakenFromTheirOwnFolders) {
   const struct {
     const char* folder;
     int unloads;
-  } cases[] = {{"CUEPLAN/", 0}, {"", 2}};
+    int loads;
+  } cases[] = {{"CUEPLAN/", 0, 2}, {"", 2, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.folder);
     AutoRunRig f;
     f.setUpRun(1, 0, 1);
     writeRunPlan(f, "FINAL_LIST0");
     f.script("unload0.scr", {"DELAY SEC: 0.1"}, c.folder);
+    f.script("load0.scr", {"DELAY SEC: 0.1"}, c.folder);
     showPlan(f.st, 0, {"144", "144"});
     f.startRun(1);
     f.t.dialogs->expect("LIST COMPLETED", msgbox::Ok);
     ASSERT_GT(f.runToEnd(1), 0);
     EXPECT_EQ(f.runTrace().count("unload0.scr"), c.unloads);
+    EXPECT_EQ(f.runTrace().count("load0.scr"), c.loads) << "before each trim move";
     EXPECT_EQ(f.texts("cutlist.mdb", "SELECT sum(QTY_CUT) FROM JOB1"), QStringList{"4"});
   }
 }
