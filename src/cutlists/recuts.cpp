@@ -9,6 +9,7 @@
 #include "services/dialogs.h"
 #include "services/logs.h"
 #include "services/station.h"
+#include "shell/database_tables.h"
 
 namespace {
 
@@ -114,7 +115,11 @@ std::optional<QString> Find_Order_List(Station& st, const QString& order, const 
   QStringList candidates;
   // Only names the database itself gives: the entry never names a table.
   if (!first.isEmpty() && tables.contains(first)) candidates << first;
-  candidates << tables;
+  // Then the lists as the table lister gives them, which leaves out the optimizer's work
+  // table CUTLIST: it holds the pieces of the part optimized last under their orders, so an
+  // order found there first would be re-cut as that one part.
+  for (const QString& list : Listed_Database_Tables(st, cutlistDatabaseName(st)))
+    if (tables.contains(list)) candidates << list;
   for (const QString& list : candidates)
     if (mayBeOrderSource(list) && holdsOrder(db, list, order)) return list;
   return std::nullopt;

@@ -28,14 +28,17 @@ CUTLIST_RECORD row(const QString& name, const QString& order, int qty = 2, int c
   return r;
 }
 
-// The list in work JOB, an older list AAA (first in the database's table order) and
-// RECUTS from an earlier re-cut.
+// The list in work JOB, an older list AAA (first in the database's table order), RECUTS from
+// an earlier re-cut, the optimizer's work table CUTLIST and the list MERGE.
 struct OrderLists : PlanStation {
   OrderLists() {
     makeList("JOB", {row("P1", "1234"), row("P2", "1234-A"), row("P3", "12345"), row("P4", "999"),
                      row("P5", "12%5"), row("P6", "1205"), row("P7", "12_5")});
     makeList("AAA", {row("A1", "1234"), row("A2", "555")});
     makeList("RECUTS", {row("R1", "4242")});
+    // The optimizer's work table holds the last part optimized, MERGE the whole order.
+    makeList("CUTLIST", {row("M1", "777")});
+    makeList("MERGE", {row("M1", "777"), row("M2", "777")});
     st.cutlists.CURRENT_LIST = "JOB";
   }
   ~OrderLists() { delete st.optimizer.partSelectionScreen.data(); }
@@ -67,6 +70,11 @@ TEST(OrderRecut, AnOrderIsCopiedIntoRecutsWithNothingCutAndOfferedForSelection) 
        Build::Site10,
        "1234",
        {"A1:1234:0"}},
+      {"a short order on build 10: never from the optimizer's work table",
+       Build::Site10,
+       "777",
+       {"M1:777:0", "M2:777:0"}},
+      {"never from the optimizer's work table", 0, "777", {"M1:777:0", "M2:777:0"}},
       {"a % in the entry is a %", 0, "12%", {"P5:12%5:0"}},
       {"a _ in the entry is a _", 0, "12_", {"P7:12_5:0"}},
       {"an order only RECUTS holds", 0, "4242", {}},
