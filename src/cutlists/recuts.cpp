@@ -96,8 +96,12 @@ void INTEGRATE_RECUTS(Station& st) {
   Database db;
   if (!openCutlistDatabase(st, db) || !db.tableExists(kRecuts)) return;
   const QMap<QString, bool> recuts = columnKinds(db, kRecuts);
-  for (const QString& table : db.tables()) {
-    if (table.trimmed().isEmpty() || table.toUpper() == kRecuts) continue;
+  // The lists as the table lister gives them: never the rails' plans, whose PATTERN_LENGTH is
+  // the stock length a rail still cutting reads at its next pattern, nor the work table.
+  const QStringList tables = db.tables();
+  for (const QString& table : Listed_Database_Tables(st, cutlistDatabaseName(st))) {
+    if (table.trimmed().isEmpty() || table.toUpper() == kRecuts || !tables.contains(table))
+      continue;
     if (!columnsMatch(recuts, columnKinds(db, table))) continue;
     if (!db.exec(integrateSql(table))) {
       Write_Error_Log(st, QStringLiteral("INTEGRATE_RECUTS: ") + table + QStringLiteral(" -- ") +

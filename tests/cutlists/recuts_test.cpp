@@ -24,7 +24,8 @@ CUTLIST_RECORD row(const QString& name, const QString& order, float length, int 
 }
 
 // Two lists the re-cuts came from (one with a name that needs quoting), a list of another
-// layout, and RECUTS with two re-cut rows and one that matches nothing.
+// layout, a rail's plan, the optimizer's work table, and RECUTS with two re-cut rows and one
+// that matches nothing.
 struct RecutLists : ::testing::Test {
   TestStation t;
   Station& st = *t;
@@ -39,6 +40,10 @@ struct RecutLists : ::testing::Test {
         {listA, {row("P1", "100", 40, 5), row("PART", "100", 40, 5), row("P2", "100", 30, 5)}},
         {listB, {row("P1", "200", 50, 4)}},
         {listR, {row("P2", "100", 30, 5)}},
+        // A rail's plan (its PATTERN_LENGTH is the stock length the run cuts from) and the
+        // optimizer's work table.
+        {QStringLiteral("FINAL_LIST1"), {row("P1", "100", 40, 2, 144)}},
+        {QStringLiteral("CUTLIST"), {row("P1", "100", 40, 0)}},
         {QStringLiteral("RECUTS"),
          {row("P1", "100", 40, 3, 12), row("P1", "200", 50, 1, 999), row("P9", "900", 9, 2, 7)}}};
     for (const auto& [name, rows] : lists) {
@@ -81,6 +86,13 @@ TEST_F(RecutLists, CountsAndReasonsReplaceThoseOfTheMatchingRowsOfEveryOtherList
   EXPECT_EQ(r[0].QTY_CUT, 5) << "no re-cut row matches";
   EXPECT_EQ(r[0].PATTERN_LENGTH, 0);
   EXPECT_EQ(rows("RECUTS"), recutsBefore);
+  for (const QString table : {"FINAL_LIST1", "CUTLIST"}) {
+    SCOPED_TRACE(table.toStdString());
+    const auto kept = rows(table);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].QTY_CUT, table == "CUTLIST" ? 0 : 2) << "no list of the operator's";
+    EXPECT_EQ(kept[0].PATTERN_LENGTH, table == "CUTLIST" ? 0 : 144);
+  }
 
   Database db;
   ASSERT_TRUE(openCutlistDatabase(st, db));
