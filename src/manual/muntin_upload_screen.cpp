@@ -122,7 +122,8 @@ void Upload_move::sync() {
 void Upload_move::UPload_go_Click() {
   st_.scripts.LOAD_ACK = 0;
   const Parameters& p = st_.shell.params;
-  const bool finished = upload_.move(p.METRIC == 1, p.UNIT_FACTOR);
+  // Metric at any non-zero METRIC: the options screen's units button sets it to -1.
+  const bool finished = upload_.move(p.METRIC != 0, p.UNIT_FACTOR);
   sync();
   if (finished) finishWindow();
 }

@@ -146,6 +146,28 @@ TEST(MuntinUploadScreen, MoveStepsToTheEndAndReportsTheWindowFinished) {
   EXPECT_EQ(st.services.MSG_ANSWER, msgbox::Ok);
 }
 
+// METRIC is 1 from the settings screen and -1 from the options screen's units button: MOVE
+// shows millimetres for both, as the live position does.
+TEST(MuntinUploadScreen, MoveShowsMillimetresAtEveryMetricValue) {
+  struct Case {
+    qint16 metric;
+    float unitFactor;
+    const char* length;
+  };
+  for (const Case& c : {Case{0, 1, "Length=40.000in"}, Case{1, 25.4f, "Length=1016.0mm"},
+                        Case{-1, 25.4f, "Length=1016.0mm"}}) {
+    SCOPED_TRACE(c.metric);
+    TestStation t;
+    Station& st = *t;
+    st.shell.params.METRIC = c.metric;
+    st.shell.params.UNIT_FACTOR = c.unitFactor;
+    Upload_move& s = Open_Muntin_Upload(st, {records(kOutline), records(kMuntins)});
+    s.findChild<QPushButton*>("UPload_go")->click();
+    EXPECT_EQ(s.findChild<QLineEdit*>("Text5")->text().toStdString(), c.length);
+    s.close();
+  }
+}
+
 TEST(MuntinUploadScreen, PositionText) {
   EXPECT_EQ(Muntin_Position_Text(12.5, false, 1), " Pos = 12.5000 in");
   EXPECT_EQ(Muntin_Position_Text(10, true, 25.4f), " Pos = 254.0mm");
