@@ -22,6 +22,7 @@
 #include "services/screen_names.h"
 #include "services/screens.h"
 #include "services/vromsg.h"
+#include "shell/backup.h"
 #include "shell/parameter_files.h"
 
 namespace {
@@ -459,6 +460,18 @@ TEST(StationName, OneRuleForTheWholeSystem) {
   }
 }
 
+// Copies the demo station folder demo/ into a test station.
+void CopyDemo(TestStation& t) {
+  const QDir demo(QDir(fixturePath("")).filePath("../../demo"));
+  QDirIterator files(demo.path(), QDir::Files, QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    const QString file = files.next();
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    t.write(demo.relativeFilePath(file), in.readAll());
+  }
+}
+
 }  // namespace
 
 // The README names the demo station's passkey; a station made from demo/ accepts it at its
@@ -472,15 +485,28 @@ TEST(DemoStation, ThePasskeyTheReadmeNamesOpensTheLocks) {
   ASSERT_TRUE(named.hasMatch()) << "the README does not name the demo station's passkey";
 
   TestStation t;
-  QDirIterator files(source.filePath("demo"), QDir::Files, QDirIterator::Subdirectories);
-  while (files.hasNext()) {
-    const QString file = files.next();
-    QFile in(file);
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-    t.write(QDir(source.filePath("demo")).relativeFilePath(file), in.readAll());
-  }
+  CopyDemo(t);
   SingleInstance instance(t.dir.path());
   ASSERT_EQ(Startup_Load(*t, instance, {}), StartupEnd::Continue);
   EXPECT_TRUE(Passkey_Accepted(*t, named.captured(1)));
   EXPECT_FALSE(Passkey_Accepted(*t, named.captured(1) + "1"));
+}
+
+// A station made from demo/ keeps every parameter file in its ini folder, so the first
+// start and every save leave none in the program folder, where the emergency disk and
+// the server's parameter backup (ini\*.ini) would miss it: the machine's dimensions
+// (NOTCHER.ini) among them.
+TEST(DemoStation, EveryParameterFileLivesInTheIniFolder) {
+  TestStation t;
+  CopyDemo(t);
+  SingleInstance instance(t.dir.path());
+  ASSERT_EQ(Startup_Load(*t, instance, {}), StartupEnd::Continue);
+  ASSERT_TRUE(Update_defaults(*t));
+  const QStringList packed = Emergency_Disk_Files(*t);
+  for (const char* name :
+       {"vro2.ini", "timer.ini", "NOTCHER.ini", "merge.ini", "LIMITS.ini", "FAB.ini"}) {
+    EXPECT_FALSE(QFileInfo::exists(t.dir.filePath(name))) << name << " in the program folder";
+    EXPECT_TRUE(packed.contains(t.dir.filePath(QStringLiteral("ini/") + name), Qt::CaseInsensitive))
+        << name << " not on the emergency disk";
+  }
 }
