@@ -112,6 +112,8 @@ void Register_Screens(Station& st) {
   screens.add(screen::kCalibration,
               [](Station& s, QWidget* opener) { Show_Calibration(s, opener); });
   screens.add(screen::kProduction, [](Station& s, QWidget* opener) { Open_Production(s, opener); });
+  screens.add(screen::kMainMenu,
+              [](Station& s, QWidget*) { productionScreen(s).Return_to_main_Click(); });
   screens.add(screen::kManualPosition,
               [](Station& s, QWidget* opener) { Open_Manual_Position(s, opener); });
   screens.add(screen::kFabrication,

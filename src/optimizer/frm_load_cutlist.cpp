@@ -275,19 +275,23 @@ void Load_Cutlist::PrintStock_Click() {
 
 void Load_Cutlist::Cancel_Click() {
   if (scanPending()) return;
-  const qint16 screen = st_.shell.CURRENT_SCREEN;
+  Station& st = st_;
+  const qint16 screen = st.shell.CURRENT_SCREEN;
   const QPointer<Load_Cutlist> alive(this);
   if (screen == 3) {
     if (opener_) opener_->setEnabled(true);
-    Open_Screen(st_, screen::kProduction);
-    Delay(st_.clock(), 0.1);
+    Open_Screen(st, screen::kProduction);
+    Delay(st.clock(), 0.1);
     if (!alive) return;
   } else if (screen != 0) {
-    Open_Screen(st_, screen::kDropBins);
-  } else if (st_.cutlists.cutlistScreen) {
-    st_.cutlists.cutlistScreen->setEnabled(true);
+    Open_Screen(st, screen::kDropBins);
+  } else if (st.cutlists.cutlistScreen) {
+    st.cutlists.cutlistScreen->setEnabled(true);
   }
-  unload();
+  if (!unload()) return;
+  // A build-25 operator below level 5 who takes no schedule goes back to the main menu.
+  if (st.shell.machineRecord.Mfg_Number == Build::Site25 && Operator_Level(st) < 5)
+    Open_Screen(st, screen::kMainMenu);
 }
 
 void Load_Cutlist::MoveBatch_Click() {

@@ -112,6 +112,8 @@ class frmOPTIMIZE : public QWidget, public FrontScreen {
   // The list menu's Cancel: build 100 leaves the screen for the main menu, the others show
   // the rail view.
   void Cancel_Click();
+  // MAIN MENU: the rails stop and the main menu comes back.
+  void Return_to_main_Click();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -125,7 +127,6 @@ class frmOPTIMIZE : public QWidget, public FrontScreen {
   void applyLayout();
   void showRailView();
   void commandPressed();
-  void Return_to_main_Click();
   void sscmdMAnualJump_Click();
   void CutlistMenu_Click();
   void SelectEditCutlist_Click();

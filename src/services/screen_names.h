@@ -9,6 +9,9 @@
 // from the machine record).
 namespace screen {
 
+// The production screen's MAIN MENU pressed: its rails stop and the main menu comes back.
+inline const QString kMainMenu = QStringLiteral("MAIN MENU");
+
 // Opened from the main menu.
 inline const QString kManualPosition = QStringLiteral("MANUAL POSITION");  // Manual_Position
 inline const QString kProduction = QStringLiteral("OPTIMIZER");            // frmOPTIMIZE

@@ -15,6 +15,7 @@
 #include "services/screen_names.h"
 #include "services/screens.h"
 #include "services/vromsg.h"
+#include "shell/builds.h"
 #include "shell/schema.h"
 
 namespace {
@@ -69,6 +70,28 @@ TEST_F(Wired, BuiltScreensOpenFromTheirEntries) {
   EXPECT_TRUE(OpenWindow("frmCUTLIST"));
 }
 
+// On build 25 an operator below level 5 who leaves the schedule chooser with CANCEL is back at
+// the main menu (it left the production screen in front); other builds stay there.
+TEST_F(Wired, TheScheduleChoosersCancelOnBuild25GoesBackToTheMainMenu) {
+  for (const qint16 build : {Build::Site25, Build::Site0}) {
+    SCOPED_TRACE(build);
+    t->shell.machineRecord.Mfg_Number = build;
+    t->shell.MENU_BUSY = 0;
+    menu->show();
+    menu->OPTIMIZER_Click();
+    QWidget* production = OpenWindow("frmOPTIMIZE");
+    ASSERT_TRUE(production);
+    production->findChild<QPushButton*>("sscmdSELECT_LIST")->click();
+    QWidget* chooser = OpenWindow("Load_Cutlist");
+    ASSERT_TRUE(chooser);
+    chooser->findChild<QPushButton*>("cmdCancel")->click();
+    EXPECT_FALSE(OpenWindow("Load_Cutlist"));
+    EXPECT_EQ(production->isVisible(), build != Build::Site25);
+    EXPECT_TRUE(menu->isVisible());
+    CloseAll();
+  }
+}
+
 TEST_F(Wired, MaterialScreenOpensFromTheMachineSetupMenuForTheCurrentAxis) {
   Install_Databases(*t);
   t->machine.CURRENT_AXIS = 1;
@@ -107,7 +130,8 @@ TEST_F(Wired, NoSeamIsLeftEmpty) {
         screen::kSystemSettings,   screen::kWorkbench,        screen::kAxisDiagnostics,
         screen::kAxisInit,         screen::kIoDiagnostics,    screen::kMotionDiagnostics,
         screen::kServoSettings,    screen::kTimers,           screen::kCalibration,
-        screen::kManualPosition,   screen::kLabelSetup,       screen::kPullSheet})
+        screen::kManualPosition,   screen::kLabelSetup,       screen::kPullSheet,
+        screen::kMainMenu})
     EXPECT_TRUE(t->screens.find(name)) << name.toStdString();
 }
 
