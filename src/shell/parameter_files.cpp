@@ -351,13 +351,22 @@ void takeNotcherLine(Station& st, int i, const NotcherLine& n, bool full) {
   if (st.shell.machineRecord.Fabricate == 0 && i == 0) p.SAW1_TO_SAW2 = p.SAW_TO_SAW[0];
 }
 
+// Where a parameter file is used: its copy in the ini folder, else in the program folder;
+// one that exists in neither is made beside vro2.ini, so that a station keeps its parameter
+// files together (the emergency disk and the server's parameter backup take the ini folder).
+QString parameterFilePlace(Station& st, const QString& name) {
+  const QString found = st.files.iniPath(name);
+  if (QFileInfo(found).isFile() || !st.files.exists(QStringLiteral("ini/vro2.ini"))) return found;
+  return st.files.path(QStringLiteral("ini/") + name);
+}
+
 void loadNotcher(Station& st) {
   const int lineCount = std::clamp<int>(st.shell.machineRecord.Max_Axis, 0, 4);
   const QString path = st.files.iniPath(QStringLiteral("NOTCHER.ini"));
   const auto text = QFileInfo(path).isFile() ? readParameterText(path) : std::nullopt;
   if (!text) {
-    // No file: the default file is written into the program folder and read from there.
-    const QString fresh = st.files.path(QStringLiteral("NOTCHER.ini"));
+    // No file: the default file is written beside vro2.ini and read from there.
+    const QString fresh = parameterFilePlace(st, QStringLiteral("NOTCHER.ini"));
     if (!writeParameterFile(st, fresh, kDefaultNotcherText, false)) return;
     Delay(st.clock(), 1);
     const QStringList lines = splitLines(*readParameterText(fresh));
@@ -647,8 +656,7 @@ void Load_Defaults(Station& st) {
 }
 
 bool Update_defaults(Station& st) {
-  // Each file goes to the ini folder when its copy is there, else to the program folder.
-  const auto place = [&](const QString& name) { return st.files.iniPath(name); };
+  const auto place = [&](const QString& name) { return parameterFilePlace(st, name); };
   const QList<std::pair<QString, std::function<QString()>>> first = {
       {QStringLiteral("vro2.ini"), [&] { return vro2Text(st); }},
       {QStringLiteral("timer.ini"), [&] { return timerText(st); }},

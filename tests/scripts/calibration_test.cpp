@@ -98,7 +98,8 @@ TEST_F(NotcherRig, SpacingIsKeptWhenAQuestionIsCancelled) {
   EXPECT_EQ(p.SAW1_TO_SAW2, 9.532f);
   EXPECT_EQ(p.EYE_TO_SAW_2, 4.735f);
   EXPECT_EQ(p.EYE_TO_NOTCH_1, 2.5f);
-  EXPECT_TRUE(t.read("NOTCHER.ini").isEmpty()) << "nothing saved";
+  EXPECT_TRUE(t.read("NOTCHER.ini").isEmpty() && t.read("ini/NOTCHER.ini").isEmpty())
+      << "nothing saved";
 }
 
 // The whole calibration from the screen: the spacing with the offered answers, then the

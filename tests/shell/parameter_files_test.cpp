@@ -21,13 +21,14 @@ TEST(ParameterFiles, FirstStartOnAnEmptyFolderCreatesTheDefaultFiles) {
   t.dialogs->expect("Unable to LOAD INITIIALIZE DATA", msgbox::Ok);
   Load_Kelvane(*t);
 
-  // Without an ini folder, vro2.ini and timer.ini are made there, complete.
+  // Without an ini folder, vro2.ini and timer.ini are made there, complete, and NOTCHER.ini
+  // beside them.
   EXPECT_EQ(t.read("ini/vro2.ini"), kDefaultVro2Line.repeated(4));
   EXPECT_EQ(t.read("ini/timer.ini"), QByteArray(",0,0,0,").repeated(10).replace("0", " 0 "));
-  EXPECT_FALSE(QFile::exists(t.path("vro2.ini")));
-  EXPECT_FALSE(QFile::exists(t.path("timer.ini")));
-  EXPECT_EQ(t.read("NOTCHER.ini"), crlf("2.375,4.735,9.532,0.354,576.696,576.445,0.72,\n"
-                                        "3,4,5, \n3,4,5, \n3,4,5, \n"));
+  for (const char* f : {"vro2.ini", "timer.ini", "NOTCHER.ini"})
+    EXPECT_FALSE(QFile::exists(t.path(f))) << f;
+  EXPECT_EQ(t.read("ini/NOTCHER.ini"), crlf("2.375,4.735,9.532,0.354,576.696,576.445,0.72,\n"
+                                            "3,4,5, \n3,4,5, \n3,4,5, \n"));
   EXPECT_EQ(t.read("ini/merge.ini"), "2~*.wnd~2~3~4~5~1~0~0~6~;~8~2~8~6~0~0~6~5~ 0 ~ 0 ~\r\n");
   EXPECT_EQ(t.read("kelvane.fle").toHex(' '),
             "00 00 00 00 00 00 00 00 00 00 01 00 00 00 00 00 01 00 01 00 00 00 00 00 "
@@ -96,8 +97,8 @@ TEST(ParameterFiles, SaveThenLoadGivesTheSameValuesAndText) {
   p.MERGE_SIZE[8] = 3;
   st.shell.CONTROLLER_TYPE = 3;
   ASSERT_TRUE(Update_defaults(st));
-  const QStringList files = {"ini/vro2.ini",  "ini/timer.ini", "NOTCHER.ini",
-                             "ini/merge.ini", "LIMITS.ini",    "FAB.ini"};
+  const QStringList files = {"ini/vro2.ini",  "ini/timer.ini",  "ini/NOTCHER.ini",
+                             "ini/merge.ini", "ini/LIMITS.ini", "ini/FAB.ini"};
   QList<QByteArray> saved;
   for (const auto& f : files) saved << t.read(f);
 
@@ -278,8 +279,39 @@ TEST(ParameterFiles, WritersKeepFieldsInPlace) {
   EXPECT_EQ(EXTRACT(lines[1], 18, ","), "1");  // any non-zero PRINT_LABELS is stored as 1
   EXPECT_EQ(lines[0].count(','), 53);
   EXPECT_TRUE(t.read("ini/merge.ini").startsWith(" 2 ~*.x~"));
-  EXPECT_EQ(t.read("FAB.ini"), crlf("0,0,0,0,0,0,0,0,0,0,0,\nFAB DELIM=\\\nRECORD DELIM=,\n"));
-  EXPECT_EQ(t.read("LIMITS.ini"), "0,0,0,\r\n");
+  EXPECT_EQ(t.read("ini/FAB.ini"), crlf("0,0,0,0,0,0,0,0,0,0,0,\nFAB DELIM=\\\nRECORD DELIM=,\n"));
+  EXPECT_EQ(t.read("ini/LIMITS.ini"), "0,0,0,\r\n");
+}
+
+// A parameter file the station does not have yet is made beside vro2.ini; one the station
+// has stays where it is, and a station whose vro2.ini lies in the program folder gets its
+// new files there too.
+TEST(ParameterFiles, NewParameterFilesAreMadeBesideVro2) {
+  const struct {
+    const char* vro2;    // where the station keeps vro2.ini
+    const char* limits;  // where it keeps LIMITS.ini ("" none)
+    const char* folder;  // where the new files go
+    const char* limitsAfter;
+  } cases[] = {
+      {"ini/vro2.ini", "", "ini/", "ini/LIMITS.ini"},
+      {"ini/vro2.ini", "LIMITS.ini", "ini/", "LIMITS.ini"},
+      {"vro2.ini", "", "", "LIMITS.ini"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.vro2) + " " + c.limits);
+    TestStation t;
+    t.dialogs->always("", msgbox::Ok);
+    t.write(c.vro2, kDefaultVro2Line.repeated(4));
+    if (*c.limits) t.write(c.limits, "5,6,7,\r\n");
+    Load_Kelvane(*t);
+    Load_Defaults(*t);
+    ASSERT_TRUE(Update_defaults(*t));
+    for (const char* f : {"NOTCHER.ini", "FAB.ini"}) {
+      EXPECT_TRUE(QFile::exists(t.path(QString(c.folder) + f))) << f;
+      EXPECT_FALSE(QFile::exists(t.path(QString(*c.folder ? "" : "ini/") + f))) << f;
+    }
+    EXPECT_TRUE(t.read(c.limitsAfter).startsWith(*c.limits ? "5,6,7," : "0,0,0,"));
+  }
 }
 
 // The build that reads its fabrication delimiters from FAB.ini at the production screen
