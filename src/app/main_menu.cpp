@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QProgressBar>
-#include <QScreen>
 
 #include "app/exit_sequence.h"
 #include "machine/hardware.h"
@@ -223,8 +222,7 @@ void Main_menu::toggleSetting(qint16& value, qint16 on, QAction* item) {
 }
 
 void Main_menu::fillScreen() {
-  // Without a window manager a maximised state alone leaves the window at its own size.
-  if (QScreen* s = screen()) setGeometry(s->availableGeometry());
+  Fill_Screen(this);
   showMaximized();
 }
 

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -11,7 +10,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QTableView>
@@ -66,9 +64,7 @@ QString CutlistModel::orderByClause() const {
 frmCUTLIST::frmCUTLIST(Station& st, QWidget* parent) : QWidget(parent), st_(st) {
   setObjectName(QStringLiteral("frmCUTLIST"));
   setWindowTitle(QStringLiteral("CUTLIST"));
-  // A full-screen touch screen, as the main menu: sized to the screen first, since without
-  // a window manager the maximised state alone keeps the window at its own size.
-  if (const QScreen* s = QGuiApplication::primaryScreen()) setGeometry(s->availableGeometry());
+  Fill_Screen(this);
   setWindowState(Qt::WindowMaximized);
   const auto& m = st.shell.machineRecord;
 

@@ -72,6 +72,7 @@ void frmTIMERS::Form_Load() {
     setBox(i, SingleText(p.TIMER_VALUE[size_t(i)]));
     SSCmd1(i)->setText(p.TIMER_NAME[size_t(i)]);
   }
+  Fill_Screen(this);
   showMaximized();
   Paint_Gradient(this, QStringLiteral("V"));
 }

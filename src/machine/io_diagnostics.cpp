@@ -238,5 +238,6 @@ void Open_Io_Diagnostics(Station& st, QWidget* opener) {
   if (opener)
     QObject::connect(screen, &QObject::destroyed, opener, [opener] { opener->setEnabled(true); });
   screen->Form_Load();
+  Fill_Screen(screen);
   screen->showMaximized();
 }

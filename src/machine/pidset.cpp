@@ -121,6 +121,7 @@ void Pidset::boxChanged(ServoField field) {
 
 void Pidset::Form_Load() {
   if (st_.shell.machineRecord.DUAL == 0) st_.machine.CURRENT_AXIS = 0;
+  Fill_Screen(this);
   showMaximized();
   Paint_Gradient(this, QStringLiteral("V"));
   const MACHINE_RECORD& rec = st_.shell.machineRecord;

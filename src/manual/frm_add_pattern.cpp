@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -281,7 +280,7 @@ frmADD_PATTERN& Open_Pattern_Editor(Station& st) {
     delete open;
   }
   auto* editor = new frmADD_PATTERN(st);
-  if (QScreen* s = editor->screen()) editor->setGeometry(s->availableGeometry());
+  Fill_Screen(editor);
   editor->setEnabled(true);
   editor->showMaximized();
   return *editor;

@@ -10,7 +10,6 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -482,7 +481,7 @@ PATTERN& Open_Pattern_Screen(Station& st) {
   if (!screen) {
     screen = new PATTERN(st);
     if (screen->logic().Form_Load()) screen->logic().panel.notify();
-    if (QScreen* s = screen->screen()) screen->setGeometry(s->availableGeometry());
+    Fill_Screen(screen);
     screen->showMaximized();
     Paint_Gradient(screen, "V");
     st.frontScreens.shown(*screen);

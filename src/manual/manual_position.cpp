@@ -25,6 +25,7 @@
 #include "services/screens.h"
 #include "services/station.h"
 #include "services/vromsg.h"
+#include "services/window_helpers.h"
 
 namespace {
 
@@ -564,6 +565,7 @@ void Open_Manual_Position(Station& st, QWidget* opener) {
     st.manual.Return_to_main = QStringLiteral("Main Menu");
     screen->refresh();
   }
+  Fill_Screen(screen);
   screen->showFullScreen();
   screen->raise();
   screen->activateWindow();

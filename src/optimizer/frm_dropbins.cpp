@@ -496,6 +496,7 @@ frmDROP& Open_DropBins(Station& st) {
     screen->setAttribute(Qt::WA_DeleteOnClose);
     st.optimizer.drops.screen = screen;
   }
+  Fill_Screen(screen);
   screen->showMaximized();
   screen->raise();
   return *screen;

@@ -6,7 +6,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -127,9 +126,7 @@ frmMATERIAL::frmMATERIAL(Station& st, QWidget* parent) : QWidget(parent, Qt::Win
   st.optimizer.MATERIAL_SELECT_PENDING = -1;
   st.optimizer.MATERIAL_SELECT_CANCELLED = false;
 
-  // A touch screen: the window fills it (without a window manager a maximised state
-  // alone leaves the window at its own size).
-  if (QScreen* s = screen()) setGeometry(s->availableGeometry());
+  Fill_Screen(this);
   showMaximized();
   Paint_Gradient(this, "V");
 }

@@ -10,7 +10,6 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "cutlists/frm_cutlist.h"
@@ -320,7 +319,7 @@ LIST_SELECT& Show_Part_Selection(Station& st) {
     screen = new LIST_SELECT(st);
     st.optimizer.partSelectionScreen = screen;
   }
-  if (QScreen* s = screen->screen()) screen->setGeometry(s->availableGeometry());
+  Fill_Screen(screen);
   screen->showMaximized();
   screen->raise();
   screen->Form_Activate();

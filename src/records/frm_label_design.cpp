@@ -18,6 +18,7 @@
 #include "services/screens.h"
 #include "services/station.h"
 #include "services/text_cell_delegate.h"
+#include "services/window_helpers.h"
 
 // A grid over one data source. With adding allowed an empty row stands at the end: what is
 // typed into it becomes a new row of the source.
@@ -400,5 +401,6 @@ void Open_Label_Design(Station& st) {
   auto* screen = new frmLABEL_DESIGN(st);
   screen->setAttribute(Qt::WA_DeleteOnClose);
   screen->Form_Load();
+  Fill_Screen(screen);
   screen->showMaximized();
 }

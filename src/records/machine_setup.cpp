@@ -190,6 +190,7 @@ void Machine_setup::Form_Load() {
     button(QLatin1String(b.name))
         ->setEnabled(Setup_Button_Enabled_At_Load(rec, QLatin1String(b.name)));
   if (rec.Mfg_Number == Build::Site25) Machine_Setup_Menu_Setup();
+  Fill_Screen(this);
   showMaximized();
   Paint_Gradient(this, QStringLiteral("V"));
 }

@@ -700,6 +700,7 @@ void Open_Production(Station& st, QWidget* opener) {
   const bool fromMainMenu = opener && opener->objectName() == QLatin1String("Main_menu");
   const bool fromPartSelection = opener && opener->objectName() == QLatin1String("LIST_SELECT");
   if (fromMainMenu) screen.setMainMenu(opener);
+  Fill_Screen(&screen);
   screen.showFullScreen();
   screen.Form_Activate();
   // The main menu presses CUTLIST MENU while the current material rail's list holds entries

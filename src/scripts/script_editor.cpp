@@ -58,6 +58,7 @@ void Open_Script_Editor(Station& st) {
     editor->setAttribute(Qt::WA_DeleteOnClose);
     wb.editor = editor;
   }
+  Fill_Screen(wb.editor);
   wb.editor->showMaximized();
   wb.editor->raise();
 }

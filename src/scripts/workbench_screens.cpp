@@ -61,6 +61,7 @@ void Open_Workbench(Station& st, QWidget* opener) {
     wb.startScreen = screen;
   }
   wb.startScreen->setEnabled(true);
+  Fill_Screen(wb.startScreen);
   wb.startScreen->showMaximized();
   wb.startScreen->raise();
   static_cast<form_CP_STARTUP*>(wb.startScreen.data())->Form_Activate();
@@ -149,6 +150,7 @@ void form_CP_STARTUP::cmd_BOARD_IO_SELECT_Click(int board) {
     screen->setAttribute(Qt::WA_DeleteOnClose);
     wb.ioSetup = screen;
   }
+  Fill_Screen(wb.ioSetup);
   wb.ioSetup->showMaximized();
   wb.ioSetup->raise();
 }
@@ -160,6 +162,7 @@ void form_CP_STARTUP::cmd_AXIS_SETUP_Click() {
     screen->setAttribute(Qt::WA_DeleteOnClose);
     wb.axisSetup = screen;
   }
+  Fill_Screen(wb.axisSetup);
   wb.axisSetup->showMaximized();
   wb.axisSetup->raise();
 }

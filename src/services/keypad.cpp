@@ -268,7 +268,7 @@ KeypadWindow::KeypadWindow(Station& st, const KeypadRequest& request, QString& k
       entry_(st.services, keystrokes) {
   setWindowTitle("KEYPAD");
   fillColour(this, wincolor::Grey);
-  resize(1024, 768);
+  Fill_Screen(this);
 
   SSPanel2 = new QLabel(request.prompt, this);
   SSPanel2->setObjectName("SSPanel2");

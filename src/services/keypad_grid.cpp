@@ -11,6 +11,7 @@
 #include "services/keypad.h"
 #include "services/lengths.h"
 #include "services/station.h"
+#include "services/window_helpers.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ frmKEYPAD2::frmKEYPAD2(Station& st, QWidget* parent)
   setObjectName("frmKEYPAD2");
   setWindowTitle("KEYPAD");
   colour(this, wincolor::Grey);
-  resize(1024, 768);
+  Fill_Screen(this);
 
   SSPanel1 = new QFrame(this);
   SSPanel1->setObjectName("SSPanel1");

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QWidget>
 #include <cmath>
@@ -191,6 +192,11 @@ bool load_list_box_two(QTreeWidget* list, const QString& path) {
     list->addTopLevelItem(new QTreeWidgetItem(
         QStringList{values[i], i + 1 < values.size() ? values[i + 1] : QString()}));
   return true;
+}
+
+void Fill_Screen(QWidget* window) {
+  if (!window) return;
+  if (const QScreen* s = window->screen()) window->setGeometry(s->availableGeometry());
 }
 
 QPushButton* Touch_Button(QWidget* parent, const QString& name, const QString& caption) {

@@ -32,6 +32,11 @@ QImage GradientImage(const QSize& size, const QColor& start, const QString& dire
 // there is no widget or it has no area to paint.
 bool Paint_Gradient(QWidget* object, const QString& direction);
 
+// Sizes a full-screen window to its screen's working area. The maximised and full-screen
+// states alone leave a window at its own size where no window manager applies them (a
+// kiosk display, the VNC desktop), so each full-screen screen calls this before it shows.
+void Fill_Screen(QWidget* window);
+
 // A command button of the touch screens: bold 12-point caption, at least 48 pixels high,
 // the control's name as its object name; an Enter typed in its window never presses it.
 QPushButton* Touch_Button(QWidget* parent, const QString& name, const QString& caption);

@@ -507,5 +507,6 @@ void settings::closeEvent(QCloseEvent* event) {
 
 void Open_System_Settings(Station& st, QWidget* opener) {
   auto* screen = new settings(st, opener);
+  Fill_Screen(screen);
   screen->showMaximized();
 }

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include "common/press_button.h"
@@ -45,6 +46,13 @@ struct ScreenRig : ManualRig {
 };
 
 struct ManualScreen : ::testing::Test, ScreenRig {};
+
+// The screen covers the main menu by its own size: where no window manager applies the
+// full-screen state (a kiosk display, the VNC desktop) it stays at the size it is shown at.
+TEST_F(ManualScreen, FillsTheScreenWithoutAWindowManager) {
+  open(1, 0, 1);
+  EXPECT_EQ(screen->normalGeometry(), QGuiApplication::primaryScreen()->availableGeometry());
+}
 
 TEST_F(ManualScreen, TheLayoutFollowsTheMachineKind) {
   struct Case {

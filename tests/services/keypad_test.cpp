@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 #include "common/test_station.h"
+#include "services/keypad_grid.h"
 
 namespace {
 
@@ -327,4 +330,28 @@ TEST(Passkeys, MatchOnTheTypedDigitsAndNeverOnNothing) {
   EXPECT_TRUE(Passkey_Matches("1234", qint64(1234)));
   EXPECT_EQ(Passkey_Text("007"), "7");
   EXPECT_EQ(Passkey_Text("12.50"), "12.5");
+}
+
+// Both keypads fill the screen by their own size, also where no window manager applies
+// their full-screen state: the prompt strip spans the screen and the keys stand on it,
+// not in a corner of a window of design size.
+TEST(Keypad, BothKeypadsFillTheScreenWithoutAWindowManager) {
+  TestStation t;
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  Pad pad(*t, {1, "ENTER LENGTH"});
+  t->services.KEYPAD_REQUEST = 1;
+  frmKEYPAD2 grid(*t);
+  grid.show();
+  QApplication::processEvents();
+  const struct {
+    QWidget* window;
+    QWidget* keys;
+  } cases[] = {{&pad.window, pad.window.SSPanel1}, {&grid, grid.SSPanel1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.window->metaObject()->className());
+    EXPECT_EQ(c.window->size(), screen.size());
+    EXPECT_TRUE(c.window->rect().contains(c.keys->geometry()));
+  }
+  EXPECT_EQ(pad.window.SSPanel2->width(), screen.width());
+  grid.hide();
 }
