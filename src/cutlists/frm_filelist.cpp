@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -168,6 +169,10 @@ Frm_FILELIST::Frm_FILELIST(Station& st, QWidget* parent) : QWidget(parent), st_(
   }
   if ((m.Mfg_Number == Build::Site2 && st.shell.DEMO == 0) || processFileStation(st))
     selectAll_->hide();
+
+  // Centred on the screen, over the cut-list screen that waits for the import.
+  adjustSize();
+  if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
 }
 
 bool Frm_FILELIST::batchFolders() const {

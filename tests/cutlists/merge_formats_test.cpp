@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 
 #include "common/test_station.h"
 #include "cutlists/cutlist_store.h"
@@ -210,4 +212,21 @@ TEST(MergeFormats, NotchPanelSavesItsCounts) {
   EXPECT_EQ(again.shell.params.BIN_ROWS, 5);
   EXPECT_EQ(again.shell.params.BIN_SLOTS, 3);
   delete files;
+}
+
+// The import screen opens centred on the screen, with or without its notch panel, also
+// where no window manager places new windows.
+TEST(MergeFormats, ImportScreenOpensCentred) {
+  const QPoint middle = QGuiApplication::primaryScreen()->availableGeometry().center();
+  for (const qint16 fabricate : {0, 1}) {
+    SCOPED_TRACE(fabricate);
+    TestStation t;
+    formatSettings(t, formatCases()[6]);
+    t->shell.machineRecord.Fabricate = fabricate;
+    auto* files = new Frm_FILELIST(*t);
+    files->show();
+    QApplication::processEvents();
+    EXPECT_LE((files->geometry().center() - middle).manhattanLength(), 4) << "a frame's width";
+    delete files;
+  }
 }
