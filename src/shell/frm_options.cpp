@@ -340,8 +340,12 @@ frmOPTIONS::frmOPTIONS(Station& st, QWidget* parent) : QDialog(parent), st_(st) 
   layout->addLayout(fields);
   layout->addLayout(boxes);
   layout->addWidget(fraCANIBALIZE);
-  layout->addWidget(fraFABRICATION);
-  layout->addLayout(dontOptimize);
+  // The fabrication style and DO NOT OPTIMIZE share a row: with the server address and the
+  // deceleration rows shown, one row each made the screen taller than a 768-line display.
+  auto* fabricationRow = new QHBoxLayout;
+  fabricationRow->addWidget(fraFABRICATION, 1);
+  fabricationRow->addLayout(dontOptimize);
+  layout->addLayout(fabricationRow);
   layout->addWidget(fraUNITS);
   layout->addWidget(fraDECEL);
   layout->addWidget(sscmdDONE);
@@ -407,13 +411,17 @@ void frmOPTIONS::closeEvent(QCloseEvent* event) {
   QDialog::closeEvent(event);
 }
 
+QPoint Options_Position(const QRect& display, const QSize& window) {
+  const int x = display.center().x() - window.width() / 2;
+  const int below = display.center().y() - window.height() / 2 + 33;
+  const int y = qMax(display.top(), qMin(below, display.bottom() + 1 - window.height()));
+  return {x, y};
+}
+
 void frmOPTIONS::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  // Centred across, 500 twips below the middle of the display.
-  if (const QScreen* display = screen()) {
-    const QRect area = display->geometry();
-    move(area.center().x() - width() / 2, area.center().y() - height() / 2 + 33);
-  }
+  if (const QScreen* display = screen())
+    move(Options_Position(display->availableGeometry(), size()));
   Paint_Gradient(this, QStringLiteral("V"));
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <array>
 #include <optional>
@@ -59,6 +62,11 @@ void Options_Set_Fish_Mouth(Station& st, bool fishMouth);
 void Options_Toggle_Dont_Optimize(Station& st);
 // ENGLISH <-> METRIC; saves the parameter files at once. Returns the new caption.
 QString Options_Toggle_Units(Station& st);
+
+// Where the options screen stands on a display: centred across and 500 twips below the
+// middle, moved up as far as it takes to keep its bottom (DONE) on the display, and never
+// above the display's top.
+QPoint Options_Position(const QRect& display, const QSize& window);
 
 // "VRO OPTIONS": the operator options.
 class frmOPTIONS : public QDialog {

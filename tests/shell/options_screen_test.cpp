@@ -292,3 +292,21 @@ TEST_F(OptionsScreen, AnEnterInABoxPressesNoButton) {
 }
 
 }  // namespace
+
+// On a 1024 x 768 display the screen stands where it is laid out while it fits there, and
+// is moved up when its full height (server address and deceleration rows shown) would
+// put DONE below the display's edge.
+TEST_F(OptionsScreen, StaysWholeOnTheSmallestDisplay) {
+  const QRect display(0, 0, 1024, 768);
+  EXPECT_EQ(Options_Position(display, QSize(480, 500)), QPoint(271, 166)) << "500 twips low";
+  t->shell.machineRecord.Pusher = 1;
+  t->shell.NETWORKED_STATION = -1;
+  ASSERT_TRUE(Make_Marked_Database(t.path("VRO_REPORT.MDB"), "r"));
+  open();
+  ASSERT_TRUE(screen->fraDECEL->isVisible());
+  ASSERT_TRUE(screen->txtSERVER->isVisible());
+  const QRect placed(Options_Position(display, screen->size()), screen->size());
+  EXPECT_TRUE(display.contains(placed)) << placed.y() << " " << placed.height();
+  const QRect done(screen->sscmdDONE->mapTo(screen, QPoint(0, 0)), screen->sscmdDONE->size());
+  EXPECT_TRUE(display.contains(done.translated(placed.topLeft())));
+}
