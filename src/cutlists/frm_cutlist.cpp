@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -101,7 +102,9 @@ frmCUTLIST::frmCUTLIST(Station& st, QWidget* parent) : QWidget(parent), st_(st) 
   });
   ssfrmINPUT_->hide();
 
-  auto* buttons = new QHBoxLayout;
+  // Two rows of six: in one row the twelve touch-sized buttons need more than the width of a
+  // 1024-pixel screen, and START CUTTING fell off its right edge.
+  auto* buttons = new QGridLayout;
   layout->addLayout(buttons);
   auto* up = Touch_Button(this, QStringLiteral("cmdUp"), QStringLiteral("▲"));
   auto* down = Touch_Button(this, QStringLiteral("cmdDown"), QStringLiteral("▼"));
@@ -120,8 +123,12 @@ frmCUTLIST::frmCUTLIST(Station& st, QWidget* parent) : QWidget(parent), st_(st) 
                                                          : QStringLiteral("START CUTTING"));
   auto* window =
       Touch_Button(this, QStringLiteral("sscmdENTER_WINDOW"), QStringLiteral("ENTER WINDOW"));
-  for (auto* b : {up, down, left, right, insert, del, load, newList, drops, close, go, window})
-    buttons->addWidget(b);
+  int at = 0;
+  for (auto* b : {up, down, left, right, insert, del, load, newList, drops, close, go, window}) {
+    buttons->addWidget(b, at / 6, at % 6);
+    buttons->setColumnStretch(at % 6, 1);
+    ++at;
+  }
   check1_ = new QCheckBox(QStringLiteral("OPTIMIZE"), this);
   check1_->setObjectName(QStringLiteral("Check1"));
   check1_->hide();

@@ -19,6 +19,7 @@
 #include "cutlists/frm_cutlist.h"
 #include "platform/db/database.h"
 #include "services/screen_names.h"
+#include "shell/builds.h"
 
 namespace {
 
@@ -349,6 +350,35 @@ TEST(Grid, TheScreenFillsTheScreenAndShowsItsColumnsWhole) {
 
 // An edit or a deletion that the database refuses (another program holds the file) is
 // told, and the grid shows again what is stored instead of the change that was lost.
+// On a 1024 x 768 screen every button of the cut-list screen stands on it with its caption
+// whole: the notcher's ENTER WINDOW and build 100's "Batch Optimize" included.
+TEST(Grid, EveryButtonFitsA1024By768Screen) {
+  const struct { qint16 build, fabricate; } cases[] = {{0, 0}, {0, 1}, {Build::Site100, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.build * 10 + c.fabricate);
+    TestStation t;
+    t->shell.machineRecord.Mfg_Number = c.build;
+    t->shell.machineRecord.Fabricate = c.fabricate;
+    makeList(*t, "L", {row("FRAME-200", 2, 0, "1", "CRT 12")});
+    frmCUTLIST screen(*t);
+    screen.bindList("L");
+    screen.show();
+    screen.setWindowState(Qt::WindowNoState);
+    screen.resize(1024, 768);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(screen.height(), 768);
+    EXPECT_LE(screen.width(), 1024);
+    for (QPushButton* b : screen.findChildren<QPushButton*>()) {
+      if (!b->isVisible()) continue;
+      SCOPED_TRACE(b->text().toStdString());
+      const QRect at(b->mapTo(&screen, QPoint(0, 0)), b->size());
+      EXPECT_TRUE(QRect(0, 0, 1024, 768).contains(at)) << at.x() << "," << at.y();
+      EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width() - 8);
+      EXPECT_GE(b->height(), 48);
+    }
+  }
+}
+
 TEST(Grid, ARefusedSaveIsToldAndTheGridShowsWhatIsStored) {
   TestStation t;
   makeList(*t, "L", {row("A", 1, 0, "1"), row("B", 2, 0, "1")});
