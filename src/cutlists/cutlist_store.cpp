@@ -180,13 +180,19 @@ bool openCutlistDatabase(Station& st, Database& db) {
 }
 
 bool isReservedListName(const QString& name) {
-  static const QStringList fixed{QStringLiteral("DEFAULT"),     QStringLiteral("Sortlist"),
-                                 QStringLiteral("CUTLIST"),     QStringLiteral("FINAL_LIST"),
-                                 QStringLiteral("Final_List0"), QStringLiteral("Final_List1"),
-                                 QStringLiteral("RECUTS")};
   const QString upper = name.toUpper();
-  return fixed.contains(name) || upper.contains(QStringLiteral("MSYS")) ||
+  return isFixedPurposeName(name) || upper.contains(QStringLiteral("MSYS")) ||
          upper.contains(QStringLiteral("LINK"));
+}
+
+bool isFixedPurposeName(const QString& name) {
+  // The rails' plans under both their spellings: the plan reader makes them as FINAL_LIST0
+  // and FINAL_LIST1.
+  static const QStringList fixed{
+      QStringLiteral("DEFAULT"),     QStringLiteral("Sortlist"),    QStringLiteral("CUTLIST"),
+      QStringLiteral("FINAL_LIST"),  QStringLiteral("Final_List0"), QStringLiteral("Final_List1"),
+      QStringLiteral("FINAL_LIST0"), QStringLiteral("FINAL_LIST1"), QStringLiteral("RECUTS")};
+  return fixed.contains(name);
 }
 
 QString cleanListName(const QString& name) {

@@ -24,6 +24,8 @@ bool openCutlistDatabase(Station& st, Database& db);
 
 // Tables of fixed purpose that are not offered as lists.
 bool isReservedListName(const QString& name);
+// The names of those tables, compared exactly (the work table, the plans, the re-cut list...).
+bool isFixedPurposeName(const QString& name);
 
 // A list name as a table may carry it: "." and every character outside letters, digits
 // and "_#$+=!%~" become "_", at most 64 characters.

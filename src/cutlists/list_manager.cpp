@@ -19,11 +19,7 @@ namespace {
 
 // The names the chooser's reload leaves out: the fixed ones and the engine's own.
 bool reloadSkips(const QString& name) {
-  static const QStringList fixed{QStringLiteral("DEFAULT"),     QStringLiteral("Sortlist"),
-                                 QStringLiteral("CUTLIST"),     QStringLiteral("FINAL_LIST"),
-                                 QStringLiteral("Final_List0"), QStringLiteral("Final_List1"),
-                                 QStringLiteral("RECUTS")};
-  return fixed.contains(name) || name.toUpper().contains(QStringLiteral("MSYS"));
+  return isFixedPurposeName(name) || name.toUpper().contains(QStringLiteral("MSYS"));
 }
 
 bool hasOpenRow(Database& db, const QString& list) {

@@ -31,7 +31,8 @@ struct ListManager : ::testing::Test {
     makeList("DONE", {row("P1", 3, 3)});
     makeList("MERGE", {row("P3", 1, 0)});
     makeList("MYCUTLIST", {row("P3", 1, 0)});
-    for (const char* fixed : {"RECUTS", "CutlistLINK", "Final_List0", "DEFAULT"})
+    // A rail's plan under either spelling (the plan reader writes FINAL_LIST0 and FINAL_LIST1).
+    for (const char* fixed : {"RECUTS", "CutlistLINK", "Final_List0", "FINAL_LIST1", "DEFAULT"})
       makeList(fixed, {row("P9", 1, 0)});
   }
 
