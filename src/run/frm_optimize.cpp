@@ -357,15 +357,18 @@ void frmOPTIMIZE::buildRail(int r) {
   if (r == 0) {
     p.DXF1 = Make_Drawing_Viewer(st_, partPanel);
     p.DXF1->setObjectName(QStringLiteral("DXF1"));
-    p.DXF1->setMinimumHeight(90);
+    // The drawing takes what the column leaves: at 1024x768 a taller minimum pushed the
+    // part panel's controls over each other.
+    p.DXF1->setMinimumHeight(40);
     part->addWidget(p.DXF1, 1);
   }
   side->addWidget(partPanel, 1);
   p.sscmdPrintTags =
       touchButton(QStringLiteral("PRINT TAG"), QStringLiteral("sscmdPrintTags"), host);
   side->addWidget(p.sscmdPrintTags);
-  // Beside the lists and the info panel: the column needs the height of both at 1024x768.
-  grid->addLayout(side, 0, 2, 3, 1);
+  // Beside the lists, the info panel and the pattern graph: on a one-rail pusher with its
+  // tag button the column needs the height of all three at 1024x768.
+  grid->addLayout(side, 0, 2, 4, 1);
 
   // The info panel: status line with "Change Length", and the figures under it.
   auto* info = panel(QStringLiteral("sspnlINFO"), host);
@@ -392,7 +395,7 @@ void frmOPTIMIZE::buildRail(int r) {
   grid->addWidget(info, 2, 0, 1, 2);
   if (r == 0) {
     p.PicGRAPH = new PatternGraphView(host);
-    grid->addWidget(p.PicGRAPH, 3, 0, 1, 3);
+    grid->addWidget(p.PicGRAPH, 3, 0, 1, 2);
   }
   grid->setRowStretch(1, 1);
 

@@ -87,6 +87,38 @@ TEST_F(ProductionScreen, LayoutFollowsTheAxesDualAndPusher) {
   }
 }
 
+// At 1024 x 768 every panel of the rail view gets at least the room its controls need, on
+// one-rail and two-rail screens: a panel squeezed below that lays its controls over each
+// other (the part box over SELECT PART).
+TEST_F(ProductionScreen, EveryPanelHasItsRoomAt1024By768) {
+  const struct {
+    int axes;
+    qint16 dual, pusher;
+  } cases[] = {{1, 0, -1}, {1, 0, 0}, {2, -1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.axes * 100 + c.dual * 10 + c.pusher);
+    ScreenRig r;
+    r.st.shell.params.PRINT_LABELS = 1;  // PRINT TAG under the part panel
+    r.open(c.axes, c.dual, c.pusher);
+    r.click("sscmdCANCEL");
+    frmOPTIMIZE& s = *r.screen;
+    ASSERT_TRUE(s.rail(0).sscmdPrintTags->isVisible());
+    s.setWindowState(Qt::WindowNoState);
+    s.resize(1024, 768);
+    QApplication::processEvents();
+    ASSERT_EQ(s.size(), QSize(1024, 768));
+    QList<QWidget*> panels = s.findChildren<QWidget*>();
+    panels.prepend(&s);
+    for (QWidget* w : panels) {
+      if (!w->isVisible() || !w->layout()) continue;
+      SCOPED_TRACE(w->objectName().toStdString());
+      const QSize needed = w->layout()->minimumSize();
+      EXPECT_GE(w->height(), needed.height());
+      EXPECT_GE(w->width(), needed.width());
+    }
+  }
+}
+
 TEST_F(ProductionScreen, ListMenuStopsEveryAxisAndItsButtonsLeadOn) {
   open(2, -1, 0);
   EXPECT_TRUE(screen->listMenuPanel()->isVisible()) << "the main menu opens the list menu";
