@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
 
 #include "app/exit_sequence.h"
 #include "machine/hardware.h"
@@ -222,6 +223,15 @@ void Main_menu::toggleSetting(qint16& value, qint16 on, QAction* item) {
 }
 
 void Main_menu::fillScreen() {
+  // High security holds the menu full screen, over the task bar; maximised it would leave
+  // the bar in sight. A new geometry ends the full-screen state: it is set again after.
+  const Qt::WindowStates state = windowState();
+  if (state & Qt::WindowFullScreen) {
+    if (QScreen* s = screen()) setGeometry(s->geometry());
+    setWindowState(state);
+    show();
+    return;
+  }
   Fill_Screen(this);
   showMaximized();
 }

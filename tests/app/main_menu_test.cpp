@@ -146,6 +146,10 @@ TEST_F(MainMenu, LoadCaptionsAndHighSecurity) {
   EXPECT_EQ(menu->home->text(), "LOAD MACHINE");
   EXPECT_FALSE(st.machine.simulation);  // controller 99: no hardware set-up
   EXPECT_FALSE(menu->MACHINE_SETUP->isVisibleTo(menu.get()));
+  // The task bar hidden: the menu covers the whole screen, in the normal layer of windows
+  // so that the screens it opens come in front of it.
+  EXPECT_TRUE(menu->isFullScreen());
+  EXPECT_FALSE(menu->windowFlags() & Qt::WindowStaysOnTopHint);
   menu->Form_KeyUp(Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
   EXPECT_TRUE(menu->MACHINE_SETUP->isVisibleTo(menu.get()));
   EXPECT_TRUE(menu->REPORTS->isVisibleTo(menu.get()));

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include "platform/desktop/kiosk.h"
 #include "platform/desktop/program_start.h"
 #include "services/station.h"
 
@@ -45,7 +46,11 @@ bool Show_Help(Station& st, qint32 topic) {
     process->setWorkingDirectory(st.files.root());
     QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
     process->start();
-    if (process->waitForStarted(5000)) return true;
+    if (process->waitForStarted(5000)) {
+      // In high security the viewer would otherwise lose the focus to the menu at once.
+      KioskGuard::instance().admitOutsideProgram();
+      return true;
+    }
     process->deleteLater();
     failed = viewer;
     code = start_result::InvalidProgram;

@@ -45,7 +45,9 @@ void KioskGuard::coverScreen() {
   oldFlags_ = shell_->windowFlags();
   oldState_ = shell_->windowState();
   const bool visible = shell_->isVisible();
-  shell_->setWindowFlags(oldFlags_ | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  // Full screen covers the desktop's panels; it stays in the normal layer, so the screens
+  // and dialogs that the program opens over it come in front.
+  shell_->setWindowFlags(oldFlags_ | Qt::FramelessWindowHint);
   // A window still loading keeps the state for when it is shown.
   shell_->setWindowState((oldState_ & ~Qt::WindowMaximized) | Qt::WindowFullScreen);
   if (visible) shell_->show();
@@ -82,22 +84,43 @@ bool KioskGuard::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::ShortcutOverride:
       if (!keysAllowed_ && IsTaskSwitchKey(*static_cast<QKeyEvent*>(event))) return true;
       break;
+    case QEvent::WindowActivate:
+      if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+        lastActive_ = static_cast<QWidget*>(watched);
+      break;
     case QEvent::ApplicationStateChange:
-      // Another program took the focus: take it back.
-      if (!taskBarShown_ && shell_ && watched == qApp &&
-          QGuiApplication::applicationState() != Qt::ApplicationActive) {
-        QPointer<QWidget> shell = shell_;
-        QTimer::singleShot(0, this, [shell] {
-          if (!shell) return;
-          shell->raise();
-          shell->activateWindow();
-        });
-      }
+      if (watched == qApp && QGuiApplication::applicationState() != Qt::ApplicationActive)
+        otherProgramTookFocus();
       break;
     default:
       break;
   }
   return QObject::eventFilter(watched, event);
+}
+
+void KioskGuard::otherProgramTookFocus() {
+  if (taskBarShown_) return;
+  if (outsideAdmitted_) {
+    outsideAdmitted_ = false;
+    return;
+  }
+  QPointer<QWidget> back = windowToBringBack();
+  if (!back) return;
+  QTimer::singleShot(0, this, [back] {
+    if (!back) return;
+    back->raise();
+    back->activateWindow();
+  });
+}
+
+QWidget* KioskGuard::windowToBringBack() const {
+  // Raising the shell over the screen in work would hide it, a running production screen too.
+  if (lastActive_ && lastActive_->isVisible()) return lastActive_;
+  return shell_;
+}
+
+void KioskGuard::admitOutsideProgram() {
+  outsideAdmitted_ = filtering_;
 }
 
 void AllowKeys(bool allow) {

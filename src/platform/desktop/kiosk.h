@@ -6,9 +6,9 @@
 
 class QKeyEvent;
 
-// High-security (kiosk) mode. The program's shell window covers the whole screen,
-// frameless and in front of every other program, and gets the focus back whenever
-// another program takes it; the keys that switch to other programs are swallowed.
+// High-security (kiosk) mode. The program's shell window covers the whole screen, full
+// screen and frameless, and the program takes the focus back, to the window that had it,
+// whenever another program takes it; the keys that switch to other programs are swallowed.
 // The desktop itself (a panel, the window manager's own bindings) belongs to the
 // operating system's kiosk session: keys that the window manager takes before they
 // reach the program cannot be blocked here.
@@ -27,6 +27,16 @@ class KioskGuard : public QObject {
   void setTaskBarShown(bool show);
   bool taskBarShown() const { return taskBarShown_; }
 
+  // Another program took the focus: with the task bar hidden the program takes it back.
+  void otherProgramTookFocus();
+  // The program's window that gets the focus back from another program: the one that was
+  // active last while it is shown, else the shell window.
+  QWidget* windowToBringBack() const;
+  // The next program that takes the focus keeps it: one that this program starts for the
+  // operator to use (the help viewer).
+  void admitOutsideProgram();
+  bool outsideProgramAdmitted() const { return outsideAdmitted_; }
+
   // Alt+Tab, Alt+Esc, Alt+F4, Ctrl+Esc and the system (Super) keys.
   static bool IsTaskSwitchKey(const QKeyEvent& event);
 
@@ -40,6 +50,8 @@ class KioskGuard : public QObject {
   void updateFilter();
 
   QPointer<QWidget> shell_;
+  QPointer<QWidget> lastActive_;
+  bool outsideAdmitted_ = false;
   bool keysAllowed_ = true;
   bool taskBarShown_ = true;
   bool covering_ = false;

@@ -6,6 +6,7 @@
 #include "common/test_station.h"
 #include "desktop_test_support.h"
 #include "platform/desktop/help.h"
+#include "platform/desktop/kiosk.h"
 #include "platform/desktop/power.h"
 
 TEST(Help, OpensTheHelpFileAtItsTopicAndClosesIt) {
@@ -23,6 +24,16 @@ TEST(Help, OpensTheHelpFileAtItsTopicAndClosesIt) {
 
   Close_Help();
   EXPECT_TRUE(qApp->findChildren<QProcess*>("HelpViewer").isEmpty());
+
+  // In high security the viewer keeps the focus that it takes.
+  ShowTaskBar(false);
+  EXPECT_FALSE(KioskGuard::instance().outsideProgramAdmitted());
+  ASSERT_TRUE(Show_Help(*t, 1001));
+  EXPECT_TRUE(KioskGuard::instance().outsideProgramAdmitted());
+  KioskGuard::instance().otherProgramTookFocus();  // the viewer's window: once only
+  EXPECT_FALSE(KioskGuard::instance().outsideProgramAdmitted());
+  Close_Help();
+  ShowTaskBar(true);
 }
 
 TEST(Help, MissingFileOrViewerIsReported) {

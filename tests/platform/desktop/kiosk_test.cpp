@@ -71,7 +71,8 @@ TEST_F(KioskFixture, HiddenTaskBarMakesTheShellCoverTheScreenUntilGivenBack) {
   ShowTaskBar(false);
   EXPECT_TRUE(shell.isFullScreen());
   EXPECT_TRUE(shell.windowFlags() & Qt::FramelessWindowHint);
-  EXPECT_TRUE(shell.windowFlags() & Qt::WindowStaysOnTopHint);
+  // Not in the topmost layer: the screens opened over the shell must come in front of it.
+  EXPECT_FALSE(shell.windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_EQ(DisableTaskBar(false), 1);  // it was blocked
 
   EXPECT_FALSE(shell.isFullScreen());
@@ -102,4 +103,49 @@ TEST_F(KioskFixture, CloseExternalApplicationFindsWindowsByCaption) {
   EXPECT_TRUE(Close_External_Application("LENFIT"));
   QCoreApplication::processEvents();
   EXPECT_FALSE(other.isVisible());
+}
+
+namespace {
+
+void activated(QWidget& window) {
+  QEvent event(QEvent::WindowActivate);
+  QApplication::sendEvent(&window, &event);
+}
+
+// Another program takes the focus; the guard's answer is run.
+void focusLost() {
+  KioskGuard::instance().otherProgramTookFocus();
+  QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+TEST_F(KioskFixture, FocusComesBackToTheWindowInWorkAndStaysWithTheHelpViewer) {
+  QWidget shell, screen;
+  shell.setWindowTitle("MAIN MENU");
+  screen.setWindowTitle("OPTIMIZATION");
+  shell.show();
+  KioskGuard& guard = KioskGuard::instance();
+  guard.setShellWindow(&shell);
+  ShowTaskBar(false);
+  activated(shell);
+  EXPECT_EQ(guard.windowToBringBack(), &shell);
+
+  // The production screen in work is brought back, not the menu over it.
+  screen.show();
+  activated(screen);
+  EXPECT_EQ(guard.windowToBringBack(), &screen);
+  screen.hide();
+  EXPECT_EQ(guard.windowToBringBack(), &shell);
+  screen.show();
+  activated(screen);
+
+  focusLost();
+  EXPECT_EQ(QApplication::activeWindow(), &screen);
+  activated(shell);
+  guard.admitOutsideProgram();  // the help viewer starts
+  focusLost();
+  EXPECT_EQ(QApplication::activeWindow(), &screen);  // not taken back
+  focusLost();
+  EXPECT_EQ(QApplication::activeWindow(), &shell);  // the next one is
 }
