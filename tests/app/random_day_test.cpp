@@ -5,7 +5,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <cmath>
+#include <QSet>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -18,8 +18,11 @@
 #include "common/test_station.h"
 #include "cutlists/cutlist_go.h"
 #include "cutlists/merge_files.h"
+#include "platform/ports/sim_machine.h"
 #include "records/records_fixture.h"
 #include "run/frm_optimize.h"
+#include "run/rail_steps.h"
+#include "run/run_controls.h"
 #include "run/run_engine.h"
 #include "services/dialogs.h"
 #include "shell/parameter_files.h"
@@ -47,21 +50,25 @@ QString BookKey(const QString& list, const QString& part, const QString& finish,
   return QStringList{list, part, finish, QString::number(length, 'f', 3), bin}.join('|');
 }
 
-// A plant's day on a copy of the demo station, chosen by a seed: order files imported into
-// lists, parts selected and planned (the list's own patterns, or the optimizer on mill stock
-// and on the drops of a rack), runs stopped, patterns and pieces skipped, runs left half
-// done, the program started anew. After every step the station's books must agree.
+// A plant's day on a copy of the demo station (one pusher rail, or two rails), chosen by a
+// seed: order files imported into lists, parts selected and planned (the list's own patterns,
+// or the optimizer on mill stock and on the drops of a rack), runs stopped and put on line
+// again, patterns and pieces stepped over or back, a drop's length changed, the emergency
+// stop pressed inside a move, runs left half done, the program started anew. After every step
+// the station's books must agree.
 struct RandomDay {
   TestStation t;
   QRandomGenerator rng;
+  int rails = 1;  // the machine's: 1 (a pusher) or 2
   int nextOrder = 9001;
   QStringList trace;  // what the day did, for the failure message
 
   // What the books held after the last check.
   std::map<QString, int> cutBefore;  // list|rowid -> QTY_CUT
-  int labelsBefore = 0;
+  QSet<QString> labelsSeen;          // tag files (one folder for both rails' printers)
   std::set<QString> occupiedBefore;  // RACK1 slots: bin|slot|part|finish|length
   int dropsTaken = 0;                // RACK1 slots emptied
+  int rackUsesBefore = 0;            // sticks loaded from RACK1 or discarded
   int piecesTagged = 0;
   int cutAtLastCheck = 0;  // pieces recorded
   bool steppedIn = false;  // the operator stopped or left a run since the last check
@@ -80,6 +87,24 @@ struct RandomDay {
     t.dialogs->always("INSERT EXTENSION JIG", msgbox::Ok);
     t.dialogs->always("Place ", msgbox::Ok);
     t.dialogs->always("LIST COMPLETED", msgbox::Ok);
+    // The emergency stop's dialog inside a move: the operator releases the stop, then goes
+    // on (Retry) or gives the move up (Cancel).
+    t.dialogs->onAsk = [this](const DialogRequest& r) {
+      // Change Length of a drop: the drop is discarded and the rail gets a mill length, or the
+      // operator thinks better of it.
+      if (r.text == "ENTER NEW MILL LENGTH") {
+        const QString mill = QString::number(st().shell.params.MAT_STOCK_SIZE[0]);
+        const bool typed = rng.bounded(3) != 0;
+        trace << "  new length: " + (typed ? mill : "Cancel");
+        t.dialogs->expect(r.text, typed ? msgbox::Ok : msgbox::Cancel, typed ? mill : QString());
+        return;
+      }
+      if (!r.text.contains("STOP PRESSED") && !r.text.contains("STOP ACTIVATED")) return;
+      if (SimMachine* sim = st().machine.simulation) sim->setEstop(false);
+      const bool retry = (r.buttons & 0xf) == msgbox::RetryCancel && rng.bounded(2) == 0;
+      trace << QString("  \"%1\": %2").arg(r.text, retry ? "Retry" : "Cancel");
+      t.dialogs->expect(r.text, retry ? msgbox::Retry : msgbox::Cancel);
+    };
   }
 
   void restartProgram() {
@@ -135,90 +160,165 @@ struct RandomDay {
     t.clock->advance(200);
   }
 
-  bool railEmptied() {
-    return st().run.RAIL_ONLINE[0] == 0 &&
-           st().run.rail[0].txtSTATUS == "EMPTY MACHINE --PATTERN Complete";
+  bool railEmptied(int r) {
+    return st().run.RAIL_ONLINE[size_t(r)] == 0 &&
+           st().run.rail[size_t(r)].txtSTATUS == "EMPTY MACHINE --PATTERN Complete";
+  }
+  // A rail with a plan it has not cut to its end.
+  bool railBusy(int r) { return st().run.rail[size_t(r)].LST_OPT.count() > 0 && !railEmptied(r); }
+
+  // ON LINE of every rail with work that is off line; on two rails START as well.
+  void onLine(frmOPTIMIZE* screen) {
+    for (int r = 0; r < rails; ++r)
+      if (st().run.RAIL_ONLINE[size_t(r)] == 0 && railBusy(r))
+        click(screen->rail(r).sscmdDriveReady);
+    if (rails > 1 && !st().run.tmrProcessEngineOPT)
+      screen->findChild<QPushButton*>("sscmdStartEngine")->click();
   }
 
-  // The rail runs for up to `ticks` ticks, with the operator stepping in now and then.
+  // The part selection's SELECT PART, with or without the racks' drops; CANCEL when it stays
+  // open (nothing left for the rail).
+  void selectPart(QWidget* selection) {
+    for (int down = int(rng.bounded(3)); down > 0; --down)
+      selection->findChild<QPushButton*>("cmdDOWN")->click();
+    auto* drops = selection->findChild<QCheckBox*>("UseDrops");
+    if (drops->isVisible()) drops->setChecked(rng.bounded(2) == 0);
+    auto* part = selection->findChild<QListWidget*>("lstRUN_NAME")->currentItem();
+    auto* finish = selection->findChild<QListWidget*>("lstRUN_FINISH")->currentItem();
+    trace << QString("  select %1 %2, drops %3, rail %4")
+                 .arg(part ? part->text() : QString(), finish ? finish->text() : QString())
+                 .arg(drops->isChecked())
+                 .arg(selection->findChild<QCheckBox*>("chkRail2")->isChecked() ? 2 : 1);
+    const int rail = selection->findChild<QCheckBox*>("chkRail2")->isChecked() ? 1 : 0;
+    selection->findChild<QPushButton*>("sscmdSELECT_PART")->click();
+    if (QWidget* left = OpenWindow("LIST_SELECT")) {
+      trace << "  nothing to select";
+      left->findChild<QPushButton*>("sscmdCANCEL")->click();
+      return;
+    }
+    checkPlannedDrops(rail);
+  }
+
+  // The rails run for up to `ticks` ticks, with the operator stepping in now and then.
   void run(frmOPTIMIZE* screen, int ticks) {
-    RailWork& w = st().run.rail[0];
-    if (w.LST_OPT.count() == 0) return;
-    if (st().run.RAIL_ONLINE[0] == 0) click(screen->rail(0).sscmdDriveReady);
-    for (int n = 0; n < ticks && !railEmptied(); ++n) {
+    if (!railBusy(0) && (rails == 1 || !railBusy(1))) return;
+    onLine(screen);
+    for (int n = 0; n < ticks; ++n) {
       tick(screen);
       if (qEnvironmentVariableIntValue("RANDOM_DAY_TRACE") == 2) {
-        const QString now = QString("    tick: online %1 step %2 timer %3 halt %4 status %5")
-                                .arg(st().run.RAIL_ONLINE[0])
-                                .arg(st().run.RAIL_STEP[0])
-                                .arg(st().run.tmrProcessEngineOPT)
-                                .arg(st().machine.AXIS_HALT[0])
-                                .arg(w.txtSTATUS);
+        QString now = "    tick:";
+        for (int r = 0; r < rails; ++r)
+          now += QString(" | online %1 step %2 timer %3 halt %4 status %5")
+                     .arg(st().run.RAIL_ONLINE[size_t(r)])
+                     .arg(st().run.RAIL_STEP[size_t(r)])
+                     .arg(st().run.tmrProcessEngineOPT)
+                     .arg(st().machine.AXIS_HALT[size_t(r)])
+                     .arg(st().run.rail[size_t(r)].txtSTATUS);
         if (trace.last() != now) trace << now;
       }
-      if (!production()) return;  // the list's end opened the part selection
+      if (QWidget* selection = OpenWindow("LIST_SELECT")) {
+        if (rails == 1) return;  // the part is cut: the selection offers the next one
+        selectPart(selection);
+        screen = production();
+        if (!screen) return;
+        onLine(screen);
+      }
+      if (!production()) return;
+      if (rails > 1)  // a two-rail machine waits for ON LINE after every load
+        for (int r = 0; r < rails; ++r)
+          if (st().run.RAIL_ONLINE[size_t(r)] == 0 &&
+              st().run.RAIL_STEP[size_t(r)] == STEP_CHECK_LOAD)
+            sscmdDriveReady_Click(st(), r);
+      bool busy = false;
+      for (int r = 0; r < rails; ++r) busy = busy || railBusy(r);
+      if (!busy) return;
       if (rng.bounded(60) != 0) continue;
       steppedIn = true;
+      if (rng.bounded(4) == 0) {
+        emergencyStop(screen);
+        continue;
+      }
+      const int r = railBusy(0) ? (rails > 1 && railBusy(1) ? int(rng.bounded(2)) : 0) : 1;
       screen->findChild<QPushButton*>("SSCommand8")->click();  // STOP
-      switch (rng.bounded(6)) {
+      const RailPanel& panel = screen->rail(r);
+      switch (rng.bounded(7)) {
         case 0:
           trace << "stop";
           break;
         case 1:
-          trace << "stop, next pattern";
-          screen->rail(0).SSCommand1->click();
+          trace << QString("stop, next pattern of rail %1").arg(r + 1);
+          panel.SSCommand1->click();
           break;
         case 2:
-          trace << "stop, previous pattern";
-          screen->rail(0).SSCommand4->click();
+          trace << QString("stop, previous pattern of rail %1").arg(r + 1);
+          panel.SSCommand4->click();
           break;
         case 3:
-          trace << "stop, next piece";
-          screen->rail(0).SSCommand6->click();
+          trace << QString("stop, next piece of rail %1").arg(r + 1);
+          panel.SSCommand6->click();
           break;
         case 4:
-          trace << "stop, previous piece";
-          screen->rail(0).SSCommand5->click();
+          trace << QString("stop, previous piece of rail %1").arg(r + 1);
+          panel.SSCommand5->click();
+          break;
+        case 5:
+          trace << QString("stop, change length of rail %1").arg(r + 1);
+          panel.sscmdSKIP->click();
           break;
         default:  // the run left half done
           trace << "leave";
           return;
       }
       for (int i = 0; i < 3; ++i) tick(screen);
-      if (st().run.RAIL_ONLINE[0] == 0 && !railEmptied()) click(screen->rail(0).sscmdDriveReady);
+      onLine(screen);
     }
   }
 
-  // GO on an open list, a part of it selected (with or without the racks' drops) and run.
+  // The emergency stop pressed at some moment of the next ticks (inside a move, a stroke or a
+  // booking), released after a while; the operator puts the rails on line again.
+  void emergencyStop(frmOPTIMIZE* screen) {
+    SimMachine* sim = st().machine.simulation;
+    if (!sim) return;
+    trace << "emergency stop";
+    sim->pressEstopAt(t.clock->elapsedMs() + qint64(rng.bounded(3000)));
+    for (int i = 0; i < 20; ++i) tick(screen);
+    sim->setEstop(false);
+    for (int i = 0; i < 3; ++i) tick(screen);
+    onLine(screen);
+  }
+
+  // GO on an open list, a part of it selected for each rail and run.
   void cutPart() {
     const QString list = openList();
     if (list.isEmpty()) return importOrder();
+    trace << "GO " + list;
     if (!NGO(st(), list)) {
-      trace << "GO " + list + " refused";
+      trace << "  refused";
       return;
     }
     QWidget* selection = OpenWindow("LIST_SELECT");
     if (!selection) {
-      trace << "GO " + list + ": no selection";
+      trace << "  no selection";
       return;
     }
-    for (int down = int(rng.bounded(3)); down > 0; --down)
-      selection->findChild<QPushButton*>("cmdDOWN")->click();
-    auto* drops = selection->findChild<QCheckBox*>("UseDrops");
-    if (drops->isVisible()) drops->setChecked(rng.bounded(2) == 0);
-    trace << QString("GO %1, part %2 %3, drops %4")
-                 .arg(list,
-                      selection->findChild<QListWidget*>("lstRUN_NAME")->currentItem()->text(),
-                      selection->findChild<QListWidget*>("lstRUN_FINISH")->currentItem()->text())
-                 .arg(drops->isChecked());
-    selection->findChild<QPushButton*>("sscmdSELECT_PART")->click();
+    selectPart(selection);
     frmOPTIMIZE* screen = production();
     ASSERT_TRUE(screen);
-    ASSERT_NO_FATAL_FAILURE(checkPlannedDrops());
+    if (rails > 1 && !railBusy(1)) {
+      screen->refresh();
+      if (screen->rail(1).SSCommand3->isVisible()) {
+        screen->rail(1).SSCommand3->click();
+        if (QWidget* second = OpenWindow("LIST_SELECT")) selectPart(second);
+      }
+      screen = production();
+      ASSERT_TRUE(screen);
+    }
     if (qEnvironmentVariableIsSet("RANDOM_DAY_TRACE")) {
-      trace << "  plan: " +
-                   q("cutlist.mdb", "SELECT PATTERN, LENGTH, QTY, BIN_INFO FROM FINAL_LIST0")
-                       .join("; ");
+      for (const char* plan : {"FINAL_LIST0", "FINAL_LIST1"})
+        trace << QString("  %1: ").arg(plan) +
+                     q("cutlist.mdb",
+                       QString("SELECT PATTERN, LENGTH, QTY, BIN_INFO FROM %1").arg(plan))
+                         .join("; ");
       trace << "  list: " +
                    q("cutlist.mdb",
                      QString("SELECT NAME, FINISH, LENGTH, QTY, QTY_CUT, BIN_INFO FROM \"%1\"")
@@ -228,21 +328,23 @@ struct RandomDay {
     // Now and then the run is left after a few ticks, wherever it is.
     const bool shortRun = rng.bounded(4) == 0;
     steppedIn = steppedIn || shortRun;
-    run(screen, shortRun ? int(rng.bounded(200)) : 3000);
+    run(screen, shortRun ? int(rng.bounded(200)) : 3000 * rails);
     if (qEnvironmentVariableIsSet("RANDOM_DAY_TRACE"))
-      trace << QString("  rail: online %1, step %2, status %3, bar %4")
-                   .arg(st().run.RAIL_ONLINE[0])
-                   .arg(st().run.RAIL_STEP[0])
-                   .arg(st().run.rail[0].txtSTATUS, st().run.StatusBar);
+      for (int r = 0; r < rails; ++r)
+        trace << QString("  rail %1: online %2, step %3, status %4, bar %5")
+                     .arg(r + 1)
+                     .arg(st().run.RAIL_ONLINE[size_t(r)])
+                     .arg(st().run.RAIL_STEP[size_t(r)])
+                     .arg(st().run.rail[size_t(r)].txtSTATUS, st().run.StatusBar);
   }
 
   // A run left half done goes on from the production screen.
   void goOn() {
     frmOPTIMIZE* screen = production();
-    if (!screen || railEmptied() || st().run.rail[0].LST_OPT.count() == 0) return;
+    if (!screen || (!railBusy(0) && (rails == 1 || !railBusy(1)))) return;
     trace << "on line";
     steppedIn = true;  // the piece the run was left at may be tagged again
-    run(screen, 3000);
+    run(screen, 3000 * rails);
   }
 
   void settings() {
@@ -269,17 +371,17 @@ struct RandomDay {
 
   // Each drop a new plan takes from the rack lies there: as many drops of each length in the
   // slots as the plan's patterns take.
-  void checkPlannedDrops() {
-    const RailWork& w = st().run.rail[0];
+  void checkPlannedDrops(int rail) {
+    const RailWork& w = st().run.rail[size_t(rail)];
     std::multiset<QString> planned, held;
     for (int i = 0; i < w.lst_BinName.count(); ++i)
       if (w.lst_BinName.items[i] == "RACK1")
         planned.insert(QString::number(w.lstStartSize.items.value(i).toDouble(), 'f', 1));
-    const QString part = st().shell.params.CUR_PART_NAME[0];
+    const QString part = st().shell.params.CUR_PART_NAME[size_t(rail)];
     for (const QString& length :
          q("dropbins.mdb", QString("SELECT round(LENGTH, 1) FROM RACK1 WHERE QTY > 0 AND NAME = "
                                    "'%1' AND FINISH = '%2'")
-                               .arg(part, st().cutlists.CUR_FINISH)))
+                               .arg(part, w.lst_FINISH.first())))
       held.insert(QString::number(length.toDouble(), 'f', 1));
     trace << QString("  drops planned: %1 of %2 held").arg(planned.size()).arg(held.size());
     for (const QString& length : planned)
@@ -323,7 +425,8 @@ struct RandomDay {
 
     // The production records: one piece row for each piece booked, under its list.
     std::map<QString, int> recorded;
-    int rackLoads = 0;  // sticks loaded from RACK1
+    int rackLoads = 0;   // sticks loaded from RACK1
+    int stockLoads = 0;  // sticks loaded from the stock rack
     const QStringList tables =
         q("VRO_REPORT.MDB",
           "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE '%~%'");
@@ -336,6 +439,10 @@ struct RandomDay {
         ASSERT_EQ(f.size(), 5) << row.toStdString();
         ++recorded[BookKey(f[0], f[1], f[2], f[3].toDouble(), f[4])];
       }
+      stockLoads +=
+          number("VRO_REPORT.MDB",
+                 QString("SELECT count(*) FROM \"%1\" WHERE BATCH = 1 AND \"ORDER\" = 'STOCK'")
+                     .arg(table));
       rackLoads +=
           number("VRO_REPORT.MDB",
                  QString("SELECT count(*) FROM \"%1\" WHERE BATCH = 1 AND \"ORDER\" = 'RACK1'")
@@ -357,30 +464,40 @@ struct RandomDay {
                                   << why.toStdString();
 
     // The counters count the same pieces, one cut each.
+    // The counters count the same pieces, one cut each; a two-rail machine counts rail 1 in
+    // CURRENT and rail 2 in TOTAL.
+    int counted = 0;
     for (const char* row : {"CURRENT", "TOTAL"}) {
-      EXPECT_EQ(
-          q("VRORPT.MDB", QString("SELECT coalesce(PIECES, 0), coalesce(CUTS, 0) FROM %1").arg(row))
-              .join("")
-              .toStdString(),
-          QString("%1 %1").arg(recordedPieces).toStdString())
-          << row << "\n"
-          << why.toStdString();
-      EXPECT_EQ(number("VRORPT.MDB", QString("SELECT coalesce(PATTERNS, 0) FROM %1").arg(row)),
-                number("VRORPT.MDB", QString("SELECT coalesce(NO_STICKS, 0) FROM %1").arg(row)))
-          << row << "\n"
-          << why.toStdString();
+      const QStringList c =
+          q("VRORPT.MDB",
+            QString("SELECT coalesce(PIECES, 0), coalesce(CUTS, 0), coalesce(PATTERNS, 0), "
+                    "coalesce(NO_STICKS, 0) FROM %1")
+                .arg(row))
+              .value(0)
+              .split(' ');
+      ASSERT_EQ(c.size(), 4) << row;
+      EXPECT_EQ(c[0], c[1]) << row << " pieces and cuts\n" << why.toStdString();
+      EXPECT_EQ(c[2], c[3]) << row << " patterns and sticks\n" << why.toStdString();
+      if (rails == 1) EXPECT_EQ(c[0].toInt(), recordedPieces) << row << "\n" << why.toStdString();
+      counted += c[0].toInt();
     }
+    if (rails > 1) EXPECT_EQ(counted, recordedPieces) << why.toStdString();
 
     // Tags: one for each piece cut and one for each drop filed since the last check.
     const QStringList labels = labelFiles();
     int pieceTags = 0, dropTags = 0;
-    for (int i = labelsBefore; i < labels.size(); ++i) {
-      if (t.read("labels/" + labels[i]).contains("DROP - "))
+    for (const QString& label : labels) {
+      if (labelsSeen.contains(label)) continue;
+      labelsSeen.insert(label);
+      if (t.read("labels/" + label).contains("DROP - ")) {
         ++dropTags;
-      else
+        if (qEnvironmentVariableIsSet("RANDOM_DAY_TRACE"))
+          trace << "  drop tag " + label + ": " +
+                       QString::fromLatin1(t.read("labels/" + label)).simplified();
+      } else {
         ++pieceTags;
+      }
     }
-    labelsBefore = labels.size();
 
     // The rack: a slot holds one drop at most; the slots filled since the last check are
     // the drops tagged.
@@ -394,12 +511,25 @@ struct RandomDay {
     int filled = 0, emptied = 0;
     for (const QString& s : occupied) filled += occupiedBefore.count(s) == 0;
     for (const QString& s : occupiedBefore) emptied += occupied.count(s) == 0;
-    EXPECT_EQ(filled, dropTags) << why.toStdString();
-    // A drop leaves its slot only when a stick is loaded from the rack: the stick is taken at
-    // the load and recorded once the operator has confirmed it, so one may be taken and not
-    // recorded yet.
+    // A drop leaves its slot only when a stick is loaded from the rack or discarded: the stick
+    // is taken at the load and recorded once the operator has confirmed it, so one may be
+    // taken and not recorded yet.
     dropsTaken += emptied;
-    EXPECT_LE(dropsTaken, rackLoads + 1) << why.toStdString();
+    const int discarded =
+        number("VRO_REPORT.MDB", "SELECT count(*) FROM OPTIMIZATION WHERE \"ORDER\" = 'DISCARD'");
+    const int rackUses = rackLoads + discarded;
+    EXPECT_LE(dropsTaken, rackUses + 1) << why.toStdString();
+    // On two rails one rail's next plan may take a drop the other filed meanwhile.
+    if (rails == 1) {
+      EXPECT_EQ(filled, dropTags) << why.toStdString();
+    } else {
+      EXPECT_GE(dropTags, filled) << why.toStdString();
+      EXPECT_LE(dropTags, filled + rackUses - rackUsesBefore + 1) << why.toStdString();
+    }
+    rackUsesBefore = rackUses;
+    // The same for the mill lengths of the stock rack (50 sticks of each profile).
+    EXPECT_LE(250 - number("dropbins.mdb", "SELECT sum(QTY) FROM STOCK"), stockLoads + 1)
+        << why.toStdString();
     occupiedBefore = occupied;
     piecesTagged += pieceTags;
     trace << QString("  books: %1 cut, %2 piece tags, %3 drop tags, %4 drops in the rack")
@@ -415,8 +545,9 @@ struct RandomDay {
     steppedIn = false;
   }
 
-  explicit RandomDay(quint32 seed) : rng(seed) {
+  RandomDay(quint32 seed, int railCount) : rng(seed), rails(railCount) {
     t.copyDemo();
+    if (rails > 1) MakeTwoRailStation(t);
     trace << QString("seed %1").arg(seed);
   }
   ~RandomDay() { CloseWindows(); }
@@ -456,15 +587,20 @@ struct RandomDay {
 // tags and the drop rack agree. RANDOM_DAY_SEEDS sets how many days (from RANDOM_DAY_FIRST_SEED),
 // RANDOM_DAY_STEPS how many steps each; RANDOM_DAY_TRACE=1 prints each day's steps with its
 // plans and lists, 2 the rail's steps too.
-TEST(RandomDay, TheBooksAgreeAfterEveryStep) {
+struct RandomDays : ::testing::TestWithParam<int> {};
+
+TEST_P(RandomDays, TheBooksAgreeAfterEveryStep) {
   const int first = envInt("RANDOM_DAY_FIRST_SEED", 1);
   const int seeds = envInt("RANDOM_DAY_SEEDS", 1);
-  const int steps = envInt("RANDOM_DAY_STEPS", 15);
+  const int steps = envInt("RANDOM_DAY_STEPS", 12);
   for (int seed = first; seed < first + seeds && !HasFailure(); ++seed) {
     SCOPED_TRACE(seed);
-    RandomDay today{quint32(seed)};
+    RandomDay today{quint32(seed), GetParam()};
     today.day(steps);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rails, RandomDays, ::testing::Values(1, 2),
+                         [](const auto& info) { return info.param == 1 ? "Pusher" : "TwoRails"; });
 
 }  // namespace
