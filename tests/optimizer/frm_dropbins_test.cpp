@@ -82,6 +82,23 @@ TEST_F(DropBinScreen, ShowsTheChosenRackWithItsSettings) {
   EXPECT_EQ(screen->rack(), "STOCK");
 }
 
+// On a 1024 x 768 screen every button of the drop-bin screen stands on it with its caption
+// whole, the rack settings beside the grid shown.
+TEST_F(DropBinScreen, EveryButtonFitsA1024By768Screen) {
+  screen->setWindowState(Qt::WindowNoState);
+  screen->resize(1024, 768);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(screen->height(), 768);
+  EXPECT_LE(screen->width(), 1024);
+  for (QPushButton* b : screen->findChildren<QPushButton*>()) {
+    if (!b->isVisible()) continue;
+    SCOPED_TRACE(b->text().toStdString());
+    const QRect at(b->mapTo(screen, QPoint(0, 0)), b->size());
+    EXPECT_TRUE(QRect(0, 0, 1024, 768).contains(at)) << at.x() << "," << at.y();
+    EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width() - 8);
+  }
+}
+
 TEST_F(DropBinScreen, GridEditsPassTheSlotChecks) {
   QAbstractItemModel* m = screen->model();
   EXPECT_TRUE(m->setData(m->index(0, column("LENGTH")), "12.36"));
