@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QTimer>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -59,7 +60,8 @@ QString BookKey(const QString& list, const QString& part, const QString& finish,
 struct RandomDay {
   TestStation t;
   QRandomGenerator rng;
-  int rails = 1;  // the machine's: 1 (a pusher) or 2
+  int rails = 1;         // the machine's: 1 (a pusher) or 2
+  bool listRun = false;  // a machine without pusher: START runs the plan paced by the operator
   int nextOrder = 9001;
   QStringList trace;  // what the day did, for the failure message
 
@@ -202,6 +204,10 @@ struct RandomDay {
   // The rails run for up to `ticks` ticks, with the operator stepping in now and then.
   void run(frmOPTIMIZE* screen, int ticks) {
     if (!railBusy(0) && (rails == 1 || !railBusy(1))) return;
+    if (listRun) {
+      runList(screen);
+      return;
+    }
     onLine(screen);
     for (int n = 0; n < ticks; ++n) {
       tick(screen);
@@ -271,6 +277,27 @@ struct RandomDay {
       }
       for (int i = 0; i < 3; ++i) tick(screen);
       onLine(screen);
+    }
+  }
+
+  // START runs the rail's plan in one call, which lets window events run while it waits for
+  // the machine: now and then the operator presses START again somewhere in there, which
+  // stops the run, and later START once more, which goes on where it stopped.
+  void runList(frmOPTIMIZE* screen) {
+    QPushButton* start = screen->findChild<QPushButton*>("sscmdStartEngine");
+    for (int round = 0; round < 5 && railBusy(0) && production(); ++round) {
+      QTimer stop;
+      int waits = rng.bounded(2) == 0 ? -1 : int(rng.bounded(400));
+      QObject::connect(&stop, &QTimer::timeout, [&] {
+        if (waits-- != 0 || !st().run.NOTCHER_RUNNING) return;
+        steppedIn = true;
+        trace << "START during the run";
+        start->click();
+      });
+      stop.start(0);
+      start->click();
+      stop.stop();
+      if (waits >= 0) break;  // the run came to its end first
     }
   }
 
@@ -449,8 +476,13 @@ struct RandomDay {
                      .arg(table));
     }
     // Every piece cut is booked into a row it was cut for, unless the rows of its part,
-    // length and bin were complete already (a pattern the operator ran again).
+    // length and bin were complete already (a pattern the operator ran again). The
+    // operator-paced list run keeps no production records: its pieces are those booked.
     int recordedPieces = 0;
+    if (listRun) {
+      recordedPieces = cut;
+      booked.clear();
+    }
     for (const auto& [key, n] : recorded) {
       recordedPieces += n;
       EXPECT_GE(n, booked[key]) << "records of " << key.toStdString() << "\n" << why.toStdString();
@@ -463,7 +495,6 @@ struct RandomDay {
       EXPECT_GE(recorded[key], n) << "booked but not cut: " << key.toStdString() << "\n"
                                   << why.toStdString();
 
-    // The counters count the same pieces, one cut each.
     // The counters count the same pieces, one cut each; a two-rail machine counts rail 1 in
     // CURRENT and rail 2 in TOTAL.
     int counted = 0;
@@ -477,7 +508,8 @@ struct RandomDay {
               .split(' ');
       ASSERT_EQ(c.size(), 4) << row;
       EXPECT_EQ(c[0], c[1]) << row << " pieces and cuts\n" << why.toStdString();
-      EXPECT_EQ(c[2], c[3]) << row << " patterns and sticks\n" << why.toStdString();
+      if (!listRun)  // the list run counts patterns by the piece
+        EXPECT_EQ(c[2], c[3]) << row << " patterns and sticks\n" << why.toStdString();
       if (rails == 1) EXPECT_EQ(c[0].toInt(), recordedPieces) << row << "\n" << why.toStdString();
       counted += c[0].toInt();
     }
@@ -539,15 +571,18 @@ struct RandomDay {
                  .arg(occupied.size());
     // A piece is tagged before its cut: a stop may leave a tag of a piece not cut, or tag it
     // again when the run goes on, but no piece is cut untagged.
-    EXPECT_GE(piecesTagged, recordedPieces) << why.toStdString();
-    if (!steppedIn) EXPECT_EQ(pieceTags, recordedPieces - cutAtLastCheck) << why.toStdString();
+    if (!listRun) EXPECT_GE(piecesTagged, recordedPieces) << why.toStdString();
+    if (!steppedIn && !listRun)
+      EXPECT_EQ(pieceTags, recordedPieces - cutAtLastCheck) << why.toStdString();
     cutAtLastCheck = recordedPieces;
     steppedIn = false;
   }
 
-  RandomDay(quint32 seed, int railCount) : rng(seed), rails(railCount) {
+  RandomDay(quint32 seed, int railCount, bool operatorPaced)
+      : rng(seed), rails(railCount), listRun(operatorPaced) {
     t.copyDemo();
     if (rails > 1) MakeTwoRailStation(t);
+    if (listRun) SetMachineRecordWords(t, {{12, 0} /* Pusher */});
     trace << QString("seed %1").arg(seed);
   }
   ~RandomDay() { CloseWindows(); }
@@ -587,7 +622,12 @@ struct RandomDay {
 // tags and the drop rack agree. RANDOM_DAY_SEEDS sets how many days (from RANDOM_DAY_FIRST_SEED),
 // RANDOM_DAY_STEPS how many steps each; RANDOM_DAY_TRACE=1 prints each day's steps with its
 // plans and lists, 2 the rail's steps too.
-struct RandomDays : ::testing::TestWithParam<int> {};
+struct Line {
+  const char* name;
+  int rails;
+  bool listRun;
+};
+struct RandomDays : ::testing::TestWithParam<Line> {};
 
 TEST_P(RandomDays, TheBooksAgreeAfterEveryStep) {
   const int first = envInt("RANDOM_DAY_FIRST_SEED", 1);
@@ -595,12 +635,14 @@ TEST_P(RandomDays, TheBooksAgreeAfterEveryStep) {
   const int steps = envInt("RANDOM_DAY_STEPS", 12);
   for (int seed = first; seed < first + seeds && !HasFailure(); ++seed) {
     SCOPED_TRACE(seed);
-    RandomDay today{quint32(seed), GetParam()};
+    RandomDay today{quint32(seed), GetParam().rails, GetParam().listRun};
     today.day(steps);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rails, RandomDays, ::testing::Values(1, 2),
-                         [](const auto& info) { return info.param == 1 ? "Pusher" : "TwoRails"; });
+INSTANTIATE_TEST_SUITE_P(Lines, RandomDays,
+                         ::testing::Values(Line{"Pusher", 1, false}, Line{"TwoRails", 2, false},
+                                           Line{"OperatorPaced", 1, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
