@@ -142,6 +142,7 @@ frmOPTIMIZE::frmOPTIMIZE(Station& st, QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
 
   auto* outer = new QVBoxLayout(this);
+  outer_ = outer;
   outer->setContentsMargins(6, 6, 6, 6);
   sspnlCAPTION_ = new QLabel(QStringLiteral("VRO CUTLIST OPTIMIZER"), this);
   sspnlCAPTION_->setObjectName(QStringLiteral("sspnlCAPTION"));
@@ -152,6 +153,7 @@ frmOPTIMIZE::frmOPTIMIZE(Station& st, QWidget* parent)
   outer->addWidget(sspnlCAPTION_);
 
   auto* railsRow = new QHBoxLayout;
+  railsRow_ = railsRow;
   for (int r = 0; r < 2; ++r) {
     buildRail(r);
     railsRow->addWidget(rails_[size_t(r)].panel, 1);
@@ -506,6 +508,9 @@ void frmOPTIMIZE::refresh() {
   commandPanel_->setVisible(railView);
   runPanel_->setVisible(railView);
   listMenu_->setVisible(!railView);
+  // The hidden rails give up their share of the height, so the list menu stands in the middle
+  // of the screen rather than in its lower half.
+  outer_->setStretchFactor(railsRow_, railView ? 1 : 0);
   picLAST_BIN_->setVisible(railView && l.lastBinPicture);
   if (!run.picLAST_BIN && !picLAST_BIN_->pixmap().isNull()) picLAST_BIN_->clear();
   // Only a change of the run's flag enables or disables the screen: the list manager disables

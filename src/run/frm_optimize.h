@@ -11,6 +11,7 @@
 
 class DrawingViewer;
 class PatternGraphView;
+class QBoxLayout;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -138,6 +139,8 @@ class frmOPTIMIZE : public QWidget, public FrontScreen {
   QFrame* commandPanel_ = nullptr;
   QFrame* runPanel_ = nullptr;
   QFrame* listMenu_ = nullptr;
+  QBoxLayout* outer_ = nullptr;
+  QBoxLayout* railsRow_ = nullptr;
   QPushButton* cutlistMenu_ = nullptr;
   QPushButton* mergeCutlist_ = nullptr;
   QPushButton* createCutlist_ = nullptr;

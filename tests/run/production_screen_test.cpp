@@ -119,6 +119,23 @@ TEST_F(ProductionScreen, EveryPanelHasItsRoomAt1024By768) {
   }
 }
 
+// The list menu stands in the middle of the screen, on a one-rail and on a two-rail screen.
+TEST_F(ProductionScreen, TheListMenuIsCentredOnTheScreen) {
+  for (const int axes : {1, 2}) {
+    SCOPED_TRACE(axes);
+    ScreenRig r;
+    r.open(axes, axes == 2 ? -1 : 0, 0);
+    frmOPTIMIZE& s = *r.screen;
+    s.setWindowState(Qt::WindowNoState);
+    s.resize(1024, 768);
+    QApplication::processEvents();
+    ASSERT_TRUE(s.listMenuPanel()->isVisible());
+    const QPoint middle = s.listMenuPanel()->geometry().center();
+    EXPECT_LE(qAbs(middle.x() - 512), 8);
+    EXPECT_LE(qAbs(middle.y() - 384), 8);
+  }
+}
+
 TEST_F(ProductionScreen, ListMenuStopsEveryAxisAndItsButtonsLeadOn) {
   open(2, -1, 0);
   EXPECT_TRUE(screen->listMenuPanel()->isVisible()) << "the main menu opens the list menu";
