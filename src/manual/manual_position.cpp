@@ -41,15 +41,20 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
   return b;
 }
 
+// The look of the screen's value boxes: tall enough to tap, read in a large font.
+void boxLook(QLineEdit* e) {
+  e->setMinimumHeight(40);
+  QFont f = e->font();
+  f.setPointSize(14);
+  e->setFont(f);
+}
+
 QLineEdit* box(QWidget* parent, const QString& name, bool locked = true) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(name);
   e->setReadOnly(locked);
   e->setFocusPolicy(Qt::NoFocus);
-  e->setMinimumHeight(40);
-  QFont f = e->font();
-  f.setPointSize(14);
-  e->setFont(f);
+  boxLook(e);
   return e;
 }
 
@@ -210,6 +215,7 @@ void Manual_Position::buildHead(int h) {
   partBox->setObjectName(QStringLiteral("txtPartName"));
   partBox->setReadOnly(true);
   partBox->setFocusPolicy(Qt::NoFocus);
+  boxLook(partBox);
   partBox->clicked = [this, h] {
     st_.optimizer.MATERIAL_AXIS = qint16(h);
     Open_Screen(st_, screen::kMaterial, this);

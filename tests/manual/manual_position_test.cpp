@@ -54,6 +54,19 @@ TEST_F(ManualScreen, FillsTheScreenWithoutAWindowManager) {
   EXPECT_EQ(screen->normalGeometry(), QGuiApplication::primaryScreen()->availableGeometry());
 }
 
+// Every box of a head, the part name's included, is tall enough to tap and read in the same
+// large print.
+TEST_F(ManualScreen, EveryBoxOfAHeadReadsAlike) {
+  open(1, 0, 1);
+  QApplication::processEvents();
+  for (QLineEdit* box : screen->head(0).SSPanel1->findChildren<QLineEdit*>()) {
+    if (!box->isVisible()) continue;
+    SCOPED_TRACE(box->objectName().toStdString());
+    EXPECT_GE(box->height(), 40);
+    EXPECT_EQ(box->font().pointSize(), 14);
+  }
+}
+
 TEST_F(ManualScreen, TheLayoutFollowsTheMachineKind) {
   struct Case {
     int heads;
