@@ -19,6 +19,8 @@
 #include "common/test_station.h"
 #include "cutlists/cutlist_go.h"
 #include "cutlists/merge_files.h"
+#include "optimizer/drop_racks.h"
+#include "platform/db/database.h"
 #include "platform/ports/sim_machine.h"
 #include "records/records_fixture.h"
 #include "run/frm_optimize.h"
@@ -185,11 +187,15 @@ struct RandomDay {
       selection->findChild<QPushButton*>("cmdDOWN")->click();
     auto* drops = selection->findChild<QCheckBox*>("UseDrops");
     if (drops->isVisible()) drops->setChecked(rng.bounded(2) == 0);
+    // Now and then the drops are used up first (a cannibalize run).
+    auto* cannibalize = selection->findChild<QCheckBox*>("chkCanibalize");
+    cannibalize->setChecked(drops->isChecked() && rng.bounded(4) == 0);
     auto* part = selection->findChild<QListWidget*>("lstRUN_NAME")->currentItem();
     auto* finish = selection->findChild<QListWidget*>("lstRUN_FINISH")->currentItem();
-    trace << QString("  select %1 %2, drops %3, rail %4")
+    trace << QString("  select %1 %2, drops %3, cannibalize %4, rail %5")
                  .arg(part ? part->text() : QString(), finish ? finish->text() : QString())
                  .arg(drops->isChecked())
+                 .arg(cannibalize->isChecked())
                  .arg(selection->findChild<QCheckBox*>("chkRail2")->isChecked() ? 2 : 1);
     const int rail = selection->findChild<QCheckBox*>("chkRail2")->isChecked() ? 1 : 0;
     selection->findChild<QPushButton*>("sscmdSELECT_PART")->click();
@@ -590,6 +596,14 @@ struct RandomDay {
   void day(int steps) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(MakeDemoRacks(st()));
+    // A small rack now and then, so that it fills up and drops are discarded.
+    if (rng.bounded(2) == 0) {
+      const int slotCount = 2 + int(rng.bounded(6));
+      trace << QString("RACK1 of %1 slots").arg(slotCount);
+      Database db;
+      ASSERT_TRUE(openDropBinsDatabase(st(), db));
+      ASSERT_TRUE(db.exec("DELETE FROM RACK1 WHERE SLOT > ?", {slotCount}));
+    }
     st().shell.params.OPTIMIZE = -1;
     Update_defaults(st());
     for (int step = 0; step < steps && !::testing::Test::HasFailure(); ++step) {
