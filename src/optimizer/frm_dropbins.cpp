@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlRecord>
 #include <QStyledItemDelegate>
@@ -67,13 +68,14 @@ class PartDropDown : public QStyledItemDelegate {
 
 // The list manager over the racks: one chosen with SELECT (or a double-click); its COPY and
 // DELETE work on the racks meanwhile. Through the dialog seam as kind "Load_Cutlist"; the
-// reply's text is the rack.
-std::optional<QString> chooseRack(Station& st, QWidget* parent) {
+// reply's text is the rack. `shown` holds the chooser while it is up.
+std::optional<QString> chooseRack(Station& st, QWidget* parent, QPointer<QDialog>& shown) {
   const QStringList racks = Offered_Racks(st);
   DialogRequest request{QStringLiteral("Load_Cutlist"), QStringLiteral("SELECT DROP BIN"),
                         QStringLiteral("SELECT LIST"), msgbox::OkCancel, racks.join('\n')};
   const DialogReply reply = st.dialogs().ask(request, [&] {
     Load_Cutlist chooser(st, parent);
+    shown = &chooser;
     chooser.Form_Load();
     if (chooser.exec() != QDialog::Accepted) return DialogReply{msgbox::Cancel, {}};
     return DialogReply{msgbox::Ok, chooser.chosenRack()};
@@ -350,7 +352,11 @@ void frmDROP::releaseRack() {
 
 void frmDROP::ChangeRack_Click() {
   if (st_.shell.CURRENT_SCREEN != 6) st_.shell.CURRENT_SCREEN = 5;
-  if (const auto rack = chooseRack(st_, this)) bindRack(*rack);
+  const QPointer<frmDROP> alive(this);
+  const auto rack = chooseRack(st_, this, rackChooser_);
+  // DONE pressed while the chooser was up: the screen is gone or going.
+  if (!alive || left_) return;
+  if (rack) bindRack(*rack);
   raise();
 }
 
@@ -474,6 +480,9 @@ void frmDROP::leave() {
   if (left_) return;
   left_ = true;
   Timer1_->stop();
+  // A rack chooser still up goes with the screen: over the racks it has no CANCEL, so left
+  // behind it stayed in front of the menu with nothing to close it.
+  if (rackChooser_) rackChooser_->done(QDialog::Rejected);
   if (st_.shell.CURRENT_SCREEN == 5) {
     frmCUTLIST& cutlist = cutlistScreen(st_);
     cutlist.setEnabled(true);

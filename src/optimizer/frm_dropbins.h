@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDialog>
+#include <QPointer>
 #include <QSqlTableModel>
 #include <QWidget>
 #include <array>
@@ -113,6 +115,7 @@ class frmDROP : public QWidget {
   QLabel* updating_ = nullptr;
   QTimer* Timer1_ = nullptr;
   bool left_ = false;
+  QPointer<QDialog> rackChooser_;  // the rack chooser while it is up
   bool pausing_ = false;
 };
 

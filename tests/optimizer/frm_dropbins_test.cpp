@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include "common/held_database.h"
 #include "cutlists/frm_cutlist.h"
 #include "optimizer/frm_dropbins.h"
+#include "optimizer/frm_load_cutlist.h"
 #include "rack_fixture.h"
 #include "services/dialogs.h"
 
@@ -303,3 +305,42 @@ TEST_F(DropBinScreen, DoneOrTheCloseBoxReturnsToTheScreenThatOpenedIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dialog seam that shows the real window, as the running program does.
+struct WindowDialogs : DialogSeam {
+  DialogReply ask(const DialogRequest&, const std::function<DialogReply()>& showWindow) override {
+    return showWindow ? showWindow() : DialogReply{msgbox::Cancel, {}};
+  }
+};
+
+}  // namespace
+
+// DONE while the rack chooser is up (a station without racks: nothing to SELECT, and over
+// the racks the chooser has no CANCEL) takes the chooser away with the screen; it stayed in
+// front of the machine-setup menu with nothing that closed it.
+TEST(DropBinScreenLeaving, DoneTakesAnOpenRackChooserAlong) {
+  TestStation t;
+  Station st(t.path("."), std::make_unique<ManualClock>(), std::make_unique<WindowDialogs>());
+  st.shell.CURRENT_SCREEN = 6;
+  QPointer<frmDROP> screen = &Open_DropBins(st);
+  screen->findChild<QTimer*>("Timer1")->stop();
+  QPointer<Load_Cutlist> chooser;
+  bool chooserClosed = false;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* c = qobject_cast<Load_Cutlist*>(w)) chooser = c;
+    ASSERT_TRUE(chooser && chooser->isVisible());
+    screen->findChild<QPushButton*>("NGO")->click();
+    chooserClosed = !chooser || !chooser->isVisible();
+  });
+  // Whatever happens above, the chooser is let go of in the end, so the test cannot hang.
+  QTimer::singleShot(2000, [&] {
+    if (chooser) chooser->done(QDialog::Rejected);
+  });
+  screen->ChangeRack_Click();
+  EXPECT_TRUE(chooserClosed);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(screen);
+}
