@@ -30,14 +30,8 @@ namespace {
 // must tell the same story.
 struct BooksRoad : DemoStationTest {
   void start() {
+    ASSERT_TRUE(StartTheProgram(t));
     Station& st = *t;
-    Wire_Station(st);
-    SingleInstance instance(t.dir.path());
-    ASSERT_EQ(Startup_Load(st, instance), StartupEnd::Continue);
-    auto* menu = qobject_cast<Main_menu*>(Load_Main_Menu(st));
-    ASSERT_TRUE(menu);
-    menu->Timer2_Timer();  // the start-up script and the homing
-    menu->Timer1_Timer();
     t.dialogs->always("INSERT EXTENSION JIG", msgbox::Ok);
     t.dialogs->always("Place ", msgbox::Ok);  // where a drop goes
     t.dialogs->always("LIST COMPLETED", msgbox::Ok);

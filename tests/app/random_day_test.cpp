@@ -80,14 +80,8 @@ struct RandomDay {
   Station& st() { return *t; }
 
   void start() {
+    ASSERT_TRUE(StartTheProgram(t));
     Station& s = st();
-    Wire_Station(s);
-    SingleInstance instance(t.dir.path());
-    ASSERT_EQ(Startup_Load(s, instance), StartupEnd::Continue);
-    auto* menu = qobject_cast<Main_menu*>(Load_Main_Menu(s));
-    ASSERT_TRUE(menu);
-    menu->Timer2_Timer();
-    menu->Timer1_Timer();
     t.dialogs->always("INSERT EXTENSION JIG", msgbox::Ok);
     t.dialogs->always("Place ", msgbox::Ok);
     t.dialogs->always("LIST COMPLETED", msgbox::Ok);

@@ -11,6 +11,9 @@
 #include <tuple>
 #include <utility>
 
+#include "app/main_menu.h"
+#include "app/startup.h"
+#include "app/wiring.h"
 #include "common/test_station.h"
 #include "optimizer/drop_racks.h"
 #include "platform/db/database.h"
@@ -28,6 +31,27 @@ W* child(QWidget* in, const QString& name) {
   W* w = in ? in->findChild<W*>(name) : nullptr;
   EXPECT_TRUE(w) << name.toStdString();
   return w;
+}
+
+// Starts the program on the test's station as the plant starts it: the wiring, the start-up
+// sequence, the main menu, its start-up script and the homing. Null, with a test failure,
+// when the start does not get as far as the main menu.
+inline Main_menu* StartTheProgram(TestStation& t) {
+  Station& st = *t;
+  Wire_Station(st);
+  SingleInstance instance(t.dir.path());
+  if (Startup_Load(st, instance) != StartupEnd::Continue) {
+    ADD_FAILURE() << "the start-up sequence ended the program";
+    return nullptr;
+  }
+  auto* menu = qobject_cast<Main_menu*>(Load_Main_Menu(st));
+  if (!menu) {
+    ADD_FAILURE() << "no main menu";
+    return nullptr;
+  }
+  menu->Timer2_Timer();  // the start-up script and the homing
+  menu->Timer1_Timer();
+  return menu;
 }
 
 // A tap on a button the operator can see and use.

@@ -38,14 +38,8 @@ struct ServerRoad : DemoStationTest {
 
   // Starts the program; `server` is the folder the station takes for its server drive.
   void start(const QString& server) {
+    ASSERT_TRUE(StartTheProgram(t));
     Station& st = *t;
-    Wire_Station(st);
-    SingleInstance instance(t.dir.path());
-    ASSERT_EQ(Startup_Load(st, instance), StartupEnd::Continue);
-    auto* menu = qobject_cast<Main_menu*>(Load_Main_Menu(st));
-    ASSERT_TRUE(menu);
-    menu->Timer2_Timer();
-    menu->Timer1_Timer();
     t.dialogs->always("INSERT EXTENSION JIG", msgbox::Ok);
     t.dialogs->always("Place ", msgbox::Ok);
     t.dialogs->always("LIST COMPLETED", msgbox::Ok);

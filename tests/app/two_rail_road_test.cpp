@@ -225,14 +225,8 @@ struct TwoRailList : TwoRailRoad {
   // drops (the demo's stock in a STOCK rack, the drops filed into RACK1).
   void cutWholeList(bool drops) {
     ASSERT_NO_FATAL_FAILURE(showPatterns(true));
+    ASSERT_TRUE(StartTheProgram(t));
     Station& st = *t;
-    Wire_Station(st);
-    SingleInstance instance(t.dir.path());
-    ASSERT_EQ(Startup_Load(st, instance), StartupEnd::Continue);
-    auto* menu = qobject_cast<Main_menu*>(Load_Main_Menu(st));
-    ASSERT_TRUE(menu);
-    menu->Timer2_Timer();
-    menu->Timer1_Timer();
     t.dialogs->always("Place ", msgbox::Ok);  // where a drop goes
     if (drops) ASSERT_NO_FATAL_FAILURE(racks());
     const MergeOutcome merged =
