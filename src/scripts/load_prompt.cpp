@@ -41,6 +41,9 @@ frmLOAD_MACHINE::frmLOAD_MACHINE(Station& st, QWidget* parent) : QDialog(parent)
   SSCommand1 = new QPushButton(this);
   SSCommand1->setObjectName("SSCommand1");
   SSCommand1->setMinimumHeight(60);
+  // Pressed on the screen only: as the window's default button it took the Enter that
+  // acknowledges the load, and halted the axis whose homing waits for that load.
+  SSCommand1->setAutoDefault(false);
   SSPanel1 = new QFrame(this);
   SSPanel1->setObjectName("SSPanel1");
   auto* panelLayout = new QVBoxLayout(SSPanel1);

@@ -97,6 +97,31 @@ TEST(LoadPrompt, HandlersRecordTheAcknowledgement) {
   EXPECT_EQ(st.scripts.LOAD_ACK, 1);
 }
 
+// Enter acknowledges the load and nothing more: on the shown prompt it reached the window's
+// button too, which halted the current axis and so ended the homing that waits for the load.
+TEST(LoadPrompt, EnterOnTheShownPromptAcknowledgesWithoutHaltingTheAxis) {
+  TestStation t;
+  Station& st = *t;
+  st.machine.CURRENT_AXIS = 1;
+  frmLOAD_MACHINE prompt(st);
+  prompt.show();
+  QApplication::processEvents();
+  for (QWidget* focus :
+       {static_cast<QWidget*>(prompt.text1), static_cast<QWidget*>(prompt.SSCommand1)}) {
+    focus->setFocus();
+    st.machine.motion.INPUT_STATE[1] = 0;
+    for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
+      QKeyEvent enter(QEvent::KeyPress, key, Qt::NoModifier, "\r");
+      QApplication::sendEvent(focus, &enter);
+      QApplication::processEvents();
+      EXPECT_EQ(st.machine.motion.INPUT_STATE[1], -1) << focus->objectName().toStdString();
+      EXPECT_EQ(st.machine.AXIS_HALT[1], 0) << focus->objectName().toStdString();
+      EXPECT_EQ(st.scripts.LOAD_ACK, 0);
+    }
+  }
+  EXPECT_TRUE(prompt.isVisible());
+}
+
 TEST(SerialSettings, UpdateWritesTheFileTheNetworkReads) {
   TestStation t;
   Station& st = *t;
