@@ -167,8 +167,8 @@ Frm_FILELIST::Frm_FILELIST(Station& st, QWidget* parent) : QWidget(parent), st_(
     selectAll_->setText(QStringLiteral("Select Batch"));
     select_->hide();
   }
-  if ((m.Mfg_Number == Build::Site2 && st.shell.DEMO == 0) || processFileStation(st))
-    selectAll_->hide();
+  // Build code 2 merges only the files picked, in demonstration mode as well.
+  if (m.Mfg_Number == Build::Site2 || processFileStation(st)) selectAll_->hide();
 
   // Centred on the screen, over the cut-list screen that waits for the import.
   adjustSize();

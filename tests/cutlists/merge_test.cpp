@@ -425,6 +425,33 @@ TEST(ImportScreen, SelectShowsTheNewListOnTheCutlistScreen) {
   delete &screen;
 }
 
+// Select All merges every listed file; build code 2 (also in demonstration mode) and a
+// pattern-file station offer only the files picked.
+TEST(ImportScreen, SelectAllOfferedByBuildAndMarker) {
+  struct Case {
+    qint16 build;
+    qint16 demo;
+    bool patternFiles;
+    bool offered;
+  };
+  for (const Case c : {Case{0, 0, false, true}, Case{0, -1, false, true}, Case{2, 0, false, false},
+                       Case{2, -1, false, false}, Case{0, 0, true, false}}) {
+    SCOPED_TRACE(testing::Message()
+                 << "build " << c.build << " demo " << c.demo << " pattern " << c.patternFiles);
+    TestStation t;
+    delimitedSettings(*t);
+    t->shell.machineRecord.Mfg_Number = c.build;
+    t->shell.DEMO = c.demo;
+    if (c.patternFiles) t.write("BELTROVA.TXT", "");
+    auto* files = new Frm_FILELIST(*t);
+    files->show();
+    auto* selectAll = files->findChild<QPushButton*>("cmdSelectAll");
+    ASSERT_TRUE(selectAll);
+    EXPECT_EQ(selectAll->isVisible(), c.offered);
+    delete files;
+  }
+}
+
 // MERGE CUTLIST left without a merge, by CANCEL or by the import window's close box: the
 // cut-list screen shown, disabled, under the import goes and is usable again, and the
 // production screen comes back.
