@@ -236,11 +236,27 @@ void Frm_FILELIST::Select_Click() {
   close();
 }
 
+QString Frm_FILELIST::pathWithoutDrive(const QString& folder) const {
+  // The folder as the drive list names it, less its drive: a batch under another folder
+  // keeps that folder in its name.
+  QString best;
+  for (int i = 0; i < Drive1_->count(); ++i) {
+    const QString root = Drive1_->itemData(i).toString();
+    const QString inside = QDir(root).relativeFilePath(folder);
+    if (inside == QStringLiteral("..") || inside.startsWith(QStringLiteral("../")) ||
+        QDir::isAbsolutePath(inside))
+      continue;
+    if (best.isEmpty() || inside.size() < best.size()) best = inside;
+  }
+  if (best.isEmpty() || best == QStringLiteral(".")) return QDir(folder).dirName();
+  return best.replace(u'/', u'\\');
+}
+
 void Frm_FILELIST::SelectAll_Click() {
   if (batchFolders() && Dir1_->currentItem() &&
       Dir1_->currentItem()->text() != QStringLiteral("..")) {
     const QString batch = QDir(folder_).filePath(Dir1_->currentItem()->text());
-    st_.cutlists.BATCH_FOLDER = QDir(batch).dirName();
+    st_.cutlists.BATCH_FOLDER = pathWithoutDrive(batch);
     setFolder(batch);
   }
   for (int i = 0; i < File1_->count(); ++i) File1_->item(i)->setSelected(true);

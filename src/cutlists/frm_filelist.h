@@ -31,6 +31,7 @@ class Frm_FILELIST : public QWidget {
   void refreshFiles();
   void refreshFolders();
   bool batchFolders() const;
+  QString pathWithoutDrive(const QString& folder) const;
 
   Station& st_;
   QString folder_;

@@ -173,26 +173,35 @@ TEST(MergeFormats, TheCutBackIsTypedAsADecimalOrAFraction) {
 }
 
 // From the production screen's import: a batch folder of remote files becomes the list
-// that the cut-list screen shows.
+// that the cut-list screen shows. The batch is named by its path less the drive.
 TEST(MergeFormats, ImportScreenShowsTheRemoteList) {
-  TestStation t;
-  formatSettings(t, formatCases().front());
-  QFile in(fixturePath("orders/remote.wnd"));
-  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-  t.write("orders/B1/remote.wnd", in.readAll());
-  t->settings.setDriveFolder(u'A', t.path("orders"));
-  auto* files = new Frm_FILELIST(*t);
-  auto* batches = files->findChild<QListWidget*>("Dir1");
-  ASSERT_TRUE(batches);
-  const auto found = batches->findItems("B1", Qt::MatchExactly);
-  ASSERT_EQ(found.size(), 1);
-  batches->setCurrentItem(found.first());
-  files->SelectAll_Click();
-  frmCUTLIST& screen = cutlistScreen(*t);
-  EXPECT_EQ(screen.caption(), "JOB_42");
-  EXPECT_EQ(screen.model()->rowCount(), 5);
-  EXPECT_EQ(t->cutlists.BATCH_FOLDER, "B1");
-  delete &screen;
+  struct Case {
+    QString networkPath;  // where the list opens
+    QString batchFolder;
+  };
+  for (const Case& c : {Case{"", "B1"}, Case{"A:\\WEEK", "WEEK\\B1"}}) {
+    SCOPED_TRACE(c.networkPath.toStdString());
+    TestStation t;
+    formatSettings(t, formatCases().front());
+    t->shell.params.NETWORK_PATH = c.networkPath;
+    QFile in(fixturePath("orders/remote.wnd"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QString parent = c.networkPath.isEmpty() ? QString() : QStringLiteral("WEEK/");
+    t.write("orders/" + parent + "B1/remote.wnd", in.readAll());
+    t->settings.setDriveFolder(u'A', t.path("orders"));
+    auto* files = new Frm_FILELIST(*t);
+    auto* batches = files->findChild<QListWidget*>("Dir1");
+    ASSERT_TRUE(batches);
+    const auto found = batches->findItems("B1", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    batches->setCurrentItem(found.first());
+    files->SelectAll_Click();
+    frmCUTLIST& screen = cutlistScreen(*t);
+    EXPECT_EQ(screen.caption(), "JOB_42");
+    EXPECT_EQ(screen.model()->rowCount(), 5);
+    EXPECT_EQ(t->cutlists.BATCH_FOLDER, c.batchFolder);
+    delete &screen;
+  }
 }
 
 // The import screen's notch panel keeps a changed row or column count at once.
