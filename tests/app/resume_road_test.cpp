@@ -271,7 +271,9 @@ TEST_P(ResumeRoad, AProgramKilledMidRunStartsAgainAndLosesOrDoublesNoPiece) {
     ASSERT_EQ(p.end, StartupEnd::Continue);
     Station& st = *p.st;
     st.shell.params.OPTIMIZE = -1;
-    ASSERT_NO_FATAL_FAILURE(MakeDemoRacks(st));
+    // Enough sticks for every list the killed runs can start: on an idle machine they cut
+    // a dozen lists, about four sticks of a part each, and 50 ran out.
+    ASSERT_NO_FATAL_FAILURE(MakeDemoRacks(st, 1000));
     Update_defaults(st);
   }
   QRandomGenerator random(20261217);

@@ -92,9 +92,10 @@ inline void SetMachineRecordWords(TestStation& t,
 }
 
 // Drop tracking on, a rack RACK1 that takes every drop of 12 to 288 in. in its 30 slots, and a
-// rack STOCK with 50 sticks of each part, finish and mill length given.
+// rack STOCK with `sticks` sticks of each part, finish and mill length given.
 inline void MakeDropAndStockRacks(
-    Station& st, std::initializer_list<std::tuple<const char*, const char*, int>> stock) {
+    Station& st, std::initializer_list<std::tuple<const char*, const char*, int>> stock,
+    int sticks = 50) {
   st.shell.params.DROP_TRACKING = -1;
   QString name = "RACK1";
   QList<NewSlot> rackSlots;
@@ -108,18 +109,20 @@ inline void MakeDropAndStockRacks(
   int slot = 0;
   for (const auto& [part, finish, length] : stock)
     ASSERT_TRUE(
-        db.exec("UPDATE STOCK SET NAME = ?, FINISH = ?, QTY = 50, LENGTH = ? WHERE rowid = ?",
-                {part, finish, length, ++slot}));
+        db.exec("UPDATE STOCK SET NAME = ?, FINISH = ?, QTY = ?, LENGTH = ? WHERE rowid = ?",
+                {part, finish, sticks, length, ++slot}));
 }
 
-// MakeDropAndStockRacks with a stick of every part and finish of the demo's orders at its
+// MakeDropAndStockRacks with sticks of every part and finish of the demo's orders at its
 // mill length.
-inline void MakeDemoRacks(Station& st) {
-  MakeDropAndStockRacks(st, {{"SASH-100", "WHITE", 144},
-                             {"SASH-100", "TAN", 144},
-                             {"FRAME-200", "WHITE", 192},
-                             {"FRAME-200", "TAN", 192},
-                             {"MULLION-50", "WHITE", 144}});
+inline void MakeDemoRacks(Station& st, int sticks = 50) {
+  MakeDropAndStockRacks(st,
+                        {{"SASH-100", "WHITE", 144},
+                         {"SASH-100", "TAN", 144},
+                         {"FRAME-200", "WHITE", 192},
+                         {"FRAME-200", "TAN", 192},
+                         {"MULLION-50", "WHITE", 144}},
+                        sticks);
 }
 
 // The demo station as a two-rail machine, as a plant sets one up: the machine record says
