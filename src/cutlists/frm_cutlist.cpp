@@ -102,10 +102,6 @@ frmCUTLIST::frmCUTLIST(Station& st, QWidget* parent) : QWidget(parent), st_(st) 
   });
   ssfrmINPUT_->hide();
 
-  // Two rows of six: in one row the twelve touch-sized buttons need more than the width of a
-  // 1024-pixel screen, and START CUTTING fell off its right edge.
-  auto* buttons = new QGridLayout;
-  layout->addLayout(buttons);
   auto* up = Touch_Button(this, QStringLiteral("cmdUp"), QStringLiteral("▲"));
   auto* down = Touch_Button(this, QStringLiteral("cmdDown"), QStringLiteral("▼"));
   auto* left = Touch_Button(this, QStringLiteral("cmdLeft"), QStringLiteral("◀"));
@@ -123,12 +119,10 @@ frmCUTLIST::frmCUTLIST(Station& st, QWidget* parent) : QWidget(parent), st_(st) 
                                                          : QStringLiteral("START CUTTING"));
   auto* window =
       Touch_Button(this, QStringLiteral("sscmdENTER_WINDOW"), QStringLiteral("ENTER WINDOW"));
-  int at = 0;
-  for (auto* b : {up, down, left, right, insert, del, load, newList, drops, close, go, window}) {
-    buttons->addWidget(b, at / 6, at % 6);
-    buttons->setColumnStretch(at % 6, 1);
-    ++at;
-  }
+  // Two rows of six: in one row the twelve touch-sized buttons need more than the width of a
+  // 1024-pixel screen, and START CUTTING fell off its right edge.
+  layout->addLayout(Touch_Button_Rows(
+      {up, down, left, right, insert, del, load, newList, drops, close, go, window}, 6));
   check1_ = new QCheckBox(QStringLiteral("OPTIMIZE"), this);
   check1_->setObjectName(QStringLiteral("Check1"));
   check1_->hide();

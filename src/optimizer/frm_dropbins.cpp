@@ -194,10 +194,6 @@ frmDROP::frmDROP(Station& st, QWidget* parent) : QWidget(parent), st_(st) {
   updating_->hide();
   layout->addWidget(updating_);
 
-  // Three rows of four: in one row the touch-sized buttons made the screen 1400 pixels wide,
-  // and DONE with the rack buttons stood beyond the right edge of a 1024-pixel screen.
-  auto* buttons = new QGridLayout;
-  layout->addLayout(buttons);
   auto* up = Touch_Button(this, QStringLiteral("cmdUp"), QStringLiteral("▲"));
   auto* down = Touch_Button(this, QStringLiteral("cmdDown"), QStringLiteral("▼"));
   auto* ins = Touch_Button(this, QStringLiteral("cmdINS"), QStringLiteral("INS"));
@@ -213,13 +209,10 @@ frmDROP::frmDROP(Station& st, QWidget* parent) : QWidget(parent), st_(st) {
   auto* change = Touch_Button(this, QStringLiteral("cmdChangeRack"), QStringLiteral("CHANGE RACK"));
   auto* create = Touch_Button(this, QStringLiteral("cmdCreateRack"), QStringLiteral("CREATE RACK"));
   auto* done = Touch_Button(this, QStringLiteral("NGO"), QStringLiteral("DONE"));
-  int at = 0;
-  for (auto* b :
-       {up, down, ins, del, tag, products, exportButton, importButton, change, create, done}) {
-    buttons->addWidget(b, at / 4, at % 4);
-    buttons->setColumnStretch(at % 4, 1);
-    ++at;
-  }
+  // Three rows of four: in one row the touch-sized buttons made the screen 1400 pixels wide,
+  // and DONE with the rack buttons stood beyond the right edge of a 1024-pixel screen.
+  layout->addLayout(Touch_Button_Rows(
+      {up, down, ins, del, tag, products, exportButton, importButton, change, create, done}, 4));
   connect(up, &QPushButton::clicked, this, [this] {
     grid_->setFocus();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);

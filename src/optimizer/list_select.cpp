@@ -313,24 +313,29 @@ void LIST_SELECT::keyPressEvent(QKeyEvent* event) {
   keyTyped(event);
 }
 
-LIST_SELECT& Show_Part_Selection(Station& st) {
+namespace {
+
+// The part selection, made the first time it is needed.
+LIST_SELECT& partSelection(Station& st) {
   auto* screen = qobject_cast<LIST_SELECT*>(st.optimizer.partSelectionScreen.data());
   if (!screen) {
     screen = new LIST_SELECT(st);
     st.optimizer.partSelectionScreen = screen;
   }
-  Fill_Screen(screen);
-  screen->showMaximized();
-  screen->raise();
-  screen->Form_Activate();
   return *screen;
 }
 
+}  // namespace
+
+LIST_SELECT& Show_Part_Selection(Station& st) {
+  LIST_SELECT& screen = partSelection(st);
+  Fill_Screen(&screen);
+  screen.showMaximized();
+  screen.raise();
+  screen.Form_Activate();
+  return screen;
+}
+
 void Press_Pull_Sheet(Station& st) {
-  auto* screen = qobject_cast<LIST_SELECT*>(st.optimizer.partSelectionScreen.data());
-  if (!screen) {
-    screen = new LIST_SELECT(st);
-    st.optimizer.partSelectionScreen = screen;
-  }
-  screen->PRINT_TAGS_Click();
+  partSelection(st).PRINT_TAGS_Click();
 }

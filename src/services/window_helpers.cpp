@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFile>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
@@ -211,6 +212,17 @@ QPushButton* Touch_Button(QWidget* parent, const QString& name, const QString& c
   f.setPointSize(12);
   b->setFont(f);
   return b;
+}
+
+QGridLayout* Touch_Button_Rows(std::initializer_list<QPushButton*> buttons, int perRow) {
+  auto* rows = new QGridLayout;
+  int at = 0;
+  for (QPushButton* b : buttons) {
+    rows->addWidget(b, at / perRow, at % perRow);
+    rows->setColumnStretch(at % perRow, 1);
+    ++at;
+  }
+  return rows;
 }
 
 QLabel* Grid_Caption(QWidget* parent, const QString& name) {

@@ -4,8 +4,10 @@
 #include <QImage>
 #include <QString>
 #include <QtGlobal>
+#include <initializer_list>
 
 class QLabel;
+class QGridLayout;
 class QPushButton;
 class QTreeWidget;
 class QWidget;
@@ -40,6 +42,9 @@ void Fill_Screen(QWidget* window);
 // A command button of the touch screens: bold 12-point caption, at least 48 pixels high,
 // the control's name as its object name; an Enter typed in its window never presses it.
 QPushButton* Touch_Button(QWidget* parent, const QString& name, const QString& caption);
+// The touch buttons of a screen in rows of `perRow`, in the order given, each column as wide
+// as the others: one long row of touch-sized buttons runs past a 1024-pixel screen.
+QGridLayout* Touch_Button_Rows(std::initializer_list<QPushButton*> buttons, int perRow);
 
 // The caption above a screen's grid: bold 14-point, centred.
 QLabel* Grid_Caption(QWidget* parent, const QString& name);
