@@ -64,12 +64,6 @@ const StationKind kKinds[] = {
      }},
 };
 
-int envInt(const char* name, int otherwise) {
-  bool ok = false;
-  const int value = qEnvironmentVariableIntValue(name, &ok);
-  return ok ? value : otherwise;
-}
-
 struct MonkeyRun : ::testing::TestWithParam<StationKind> {
   void TearDown() override { CloseWindows(); }
 };
@@ -78,9 +72,9 @@ struct MonkeyRun : ::testing::TestWithParam<StationKind> {
 // program neither crashes nor hangs. MONKEY_SEEDS sets how many seeds (from MONKEY_FIRST_SEED),
 // MONKEY_PRESSES how many presses each; MONKEY_TRACE prints every press as it happens.
 TEST_P(MonkeyRun, PressesAnythingWithinReach) {
-  const int first = envInt("MONKEY_FIRST_SEED", 1);
-  const int seeds = envInt("MONKEY_SEEDS", 1);
-  const int presses = envInt("MONKEY_PRESSES", 40);
+  const int first = Env_Int("MONKEY_FIRST_SEED", 1);
+  const int seeds = Env_Int("MONKEY_SEEDS", 1);
+  const int presses = Env_Int("MONKEY_PRESSES", 40);
   for (int seed = first; seed < first + seeds; ++seed) {
     SCOPED_TRACE(seed);
     if (qEnvironmentVariableIsSet("MONKEY_TRACE"))

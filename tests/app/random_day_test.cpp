@@ -32,12 +32,6 @@
 
 namespace {
 
-int envInt(const char* name, int otherwise) {
-  bool ok = false;
-  const int value = qEnvironmentVariableIntValue(name, &ok);
-  return ok ? value : otherwise;
-}
-
 // The profiles of the demo's material master that the racks hold stock of.
 const char* const kProfiles[][2] = {{"SASH-100", "WHITE"},
                                     {"SASH-100", "TAN"},
@@ -638,9 +632,9 @@ struct Line {
 struct RandomDays : ::testing::TestWithParam<Line> {};
 
 TEST_P(RandomDays, TheBooksAgreeAfterEveryStep) {
-  const int first = envInt("RANDOM_DAY_FIRST_SEED", 1);
-  const int seeds = envInt("RANDOM_DAY_SEEDS", 1);
-  const int steps = envInt("RANDOM_DAY_STEPS", 12);
+  const int first = Env_Int("RANDOM_DAY_FIRST_SEED", 1);
+  const int seeds = Env_Int("RANDOM_DAY_SEEDS", 1);
+  const int steps = Env_Int("RANDOM_DAY_STEPS", 12);
   for (int seed = first; seed < first + seeds && !HasFailure(); ++seed) {
     SCOPED_TRACE(seed);
     RandomDay today{quint32(seed), GetParam().rails, GetParam().listRun};

@@ -25,6 +25,13 @@
 // What the road tests share: the steps an operator or a plant takes on a copy of the demo
 // station, driven through the program's own screens.
 
+// A whole number from the environment (how many seeds a seeded test runs), else `otherwise`.
+inline int Env_Int(const char* name, int otherwise) {
+  bool ok = false;
+  const int value = qEnvironmentVariableIntValue(name, &ok);
+  return ok ? value : otherwise;
+}
+
 // The child of that object name; a test failure when there is none.
 template <typename W>
 W* child(QWidget* in, const QString& name) {
