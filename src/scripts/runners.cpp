@@ -84,7 +84,9 @@ void READ_SCRIPT(Station& st, const QString& FILE_NAME, qint16 index) {
 
   const bool sawOff = IsSawOff(FILE_NAME);
   for (size_t step = 0; step < order.indices.size();) {
-    if (m.AXIS_HALT[rail] == 0 && CHECK_FAULT(st)) Halt_All_Axes(st);
+    // The saw-off script runs under the emergency stop too: switching the saw and the clamps
+    // off is what it is for, and an output left on comes back on with the release.
+    if (!sawOff && m.AXIS_HALT[rail] == 0 && CHECK_FAULT(st)) Halt_All_Axes(st);
     if (m.AXIS_HALT[rail] != 0) {
       m.AXIS_HALT[rail] = 1;
       if (!sawOff) Saw_Off(st);

@@ -134,7 +134,9 @@ TEST_F(Runners, StopFlagOrEmergencyStopEndsTheRunBeforeTheNextLine) {
 }
 
 // STOP or the emergency stop, pressed once the saw runs, ends the script soon: also a loop
-// of steps that never wait, and a delay of any length.
+// of steps that never wait, and a delay of any length. The saw-off script switches the saw
+// off in either case (under the emergency stop it used to run no line, and the saw came back
+// on with the release).
 TEST_F(Runners, StopOrEmergencyStopEndsLoopsThatNeverWaitAndLongDelays) {
   struct Case {
     const char* what;
@@ -177,10 +179,8 @@ TEST_F(Runners, StopOrEmergencyStopEndsLoopsThatNeverWaitAndLongDelays) {
     EXPECT_TRUE(pressed);
     EXPECT_LT(now() - start, 1000);
     EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
-    if (!c.estop) {
-      EXPECT_FALSE(output(1)) << "switched off by saw_OFF.scr";
-      EXPECT_FALSE(output(0));
-    }
+    EXPECT_FALSE(output(1)) << "switched off by saw_OFF.scr";
+    EXPECT_FALSE(output(0));
   }
   sim().setEstop(false);
 }
