@@ -25,6 +25,19 @@ QString gridColumnCaption(Station& st, int gridColumn) {
   return captions.value(gridColumn);
 }
 
+QStringList cutlistPartNames(Station& st) {
+  QStringList names;
+  Database db;
+  if (!openStationDatabase(db, st, QStringLiteral("MATERIAL.MDB"))) return names;
+  auto q = db.select(QStringLiteral("SELECT PART_NAME FROM EXTRUSION ORDER BY rowid"));
+  if (!q) return names;
+  while (q->next()) {
+    const QString name = q->value(0).toString().trimmed();
+    if (!name.isEmpty()) names << name;
+  }
+  return names;
+}
+
 std::optional<QString> TDBGridS1_BeforeUpdate(Station& st, int gridColumn, const QString& text,
                                               qint16 rowQty, const QString& storedName) {
   QString cell = text.trimmed();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class Station;
@@ -9,6 +10,11 @@ class Station;
 inline constexpr int kGridColumns = 8;
 QString gridColumnField(int gridColumn);  // "NAME", "FINISH", "QTY", "QTY_CUT", ...
 QString gridColumnCaption(Station& st, int gridColumn);
+
+// The part names the NAME column's drop-down offers: PART_NAME of every row of the material
+// master, in the table's order (rows without a name left out). Empty when the master cannot
+// be read; the cell still takes any typed or scanned name.
+QStringList cutlistPartNames(Station& st);
 
 // The row check: the text a grid cell is saved with. `rowQty` is the row's QTY and
 // `storedName` its stored NAME. Nothing when the text cannot be saved (a length or a

@@ -1,6 +1,7 @@
 #include "cutlists/frm_cutlist.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -26,6 +28,61 @@
 #include "services/station.h"
 #include "services/text_cell_delegate.h"
 #include "services/window_helpers.h"
+
+namespace {
+
+// The NAME cell: the part names of the material master in a drop-down ("Line Desc." the part
+// name, "Product Line" left empty, as nothing fills it), while the cell still takes any typed
+// or scanned text. A choice lands in the row at once.
+class PartNameDelegate : public TextCellDelegate {
+ public:
+  PartNameDelegate(Station& st, QObject* parent) : TextCellDelegate(parent), st_(st) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                        const QModelIndex&) const override {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QStringLiteral("Data2"));
+    box->setEditable(true);
+    box->setFrame(false);
+    // No completion while typing: a scanned name is saved as scanned, never as a longer
+    // name of the list that begins like it.
+    box->setCompleter(nullptr);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    auto* names = new QStandardItemModel(0, 2, box);
+    names->setHorizontalHeaderLabels(
+        {QStringLiteral("Line Desc."), QStringLiteral("Product Line")});
+    for (const QString& name : cutlistPartNames(st_))
+      names->appendRow({new QStandardItem(name), new QStandardItem});
+    auto* view = new QTableView(box);
+    view->verticalHeader()->hide();
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    box->setModel(names);
+    box->setView(view);
+    box->setModelColumn(0);
+    view->resizeColumnsToContents();
+    view->setMinimumWidth(view->horizontalHeader()->length() + view->frameWidth() * 2);
+    box->setCurrentIndex(-1);
+    // A name chosen from the list is saved at once, as a typed name is at Enter.
+    auto* self = const_cast<PartNameDelegate*>(this);
+    QObject::connect(box, &QComboBox::activated, box, [self, box] { emit self->commitData(box); });
+    return box;
+  }
+
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    static_cast<QComboBox*>(editor)->setEditText(index.data(Qt::EditRole).toString());
+  }
+
+  void setModelData(QWidget* editor, QAbstractItemModel* model,
+                    const QModelIndex& index) const override {
+    model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
+  }
+
+ private:
+  Station& st_;
+};
+
+}  // namespace
 
 CutlistModel::CutlistModel(Station& st, QObject* parent, const QSqlDatabase& db)
     : RowidTableModel(parent, db), st_(st) {
@@ -80,6 +137,7 @@ frmCUTLIST::frmCUTLIST(Station& st, QWidget* parent) : QWidget(parent), st_(st) 
   grid_->setObjectName(QStringLiteral("TDBGRIDS1"));
   grid_->viewport()->installEventFilter(this);
   grid_->setItemDelegate(new TextCellDelegate(grid_));
+  partNames_ = new PartNameDelegate(st, grid_);
   grid_->horizontalHeader()->setStretchLastSection(true);
   layout->addWidget(grid_, 1);
 
@@ -235,6 +293,11 @@ void frmCUTLIST::rebind(const QString& table, const ListSource* source) {
     while (model_->canFetchMore()) model_->fetchMore();
   }
   grid_->setModel(model_.get());
+  // The NAME column offers the material master's part names; the delegate follows the
+  // column, which the list's table places.
+  for (int c = 0; c < model_->columnCount(); ++c) grid_->setItemDelegateForColumn(c, nullptr);
+  if (const int name = model_->modelColumn(0); name >= 0)
+    grid_->setItemDelegateForColumn(name, partNames_);
   // A list comes up on its first row.
   if (model_->rowCount() > 0)
     grid_->setCurrentIndex(model_->index(0, qMax(model_->modelColumn(0), 0)));

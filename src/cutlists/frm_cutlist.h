@@ -11,6 +11,7 @@ class Station;
 class Database;
 class QLabel;
 class QTableView;
+class QAbstractItemDelegate;
 class QPushButton;
 class QCheckBox;
 class QGroupBox;
@@ -89,6 +90,7 @@ class frmCUTLIST : public QWidget {
   QLabel* gridCaption_ = nullptr;
   QLabel* panelCaption_ = nullptr;
   QTableView* grid_ = nullptr;
+  QAbstractItemDelegate* partNames_ = nullptr;  // the NAME column's drop-down
   QCheckBox* check1_ = nullptr;
   QGroupBox* ssfrmINPUT_ = nullptr;
   QLineEdit* txtINPUT_ = nullptr;

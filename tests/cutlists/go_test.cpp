@@ -3,9 +3,13 @@
 #include <functional>
 
 #include <QAbstractItemDelegate>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QSqlQuery>
@@ -20,6 +24,7 @@
 #include "platform/db/database.h"
 #include "services/screen_names.h"
 #include "shell/builds.h"
+#include "shell/schema_tables.h"
 
 namespace {
 
@@ -324,6 +329,84 @@ TEST(Grid, TypedCellsAreSavedAsTheRowCheckReadsThem) {
     EXPECT_EQ(db.scalar("SELECT " + quoteIdentifier(column) + " FROM L").toString(),
               c.stored.toString());
   }
+}
+
+// The NAME cell offers the material master's part names in a drop-down: a choice lands in the
+// row, and a typed or scanned name is saved as it stands, also one that begins like a listed
+// name.
+TEST(Grid, TheNameCellOffersThePartNamesOfTheMaterialMaster) {
+  TestStation t;
+  EXPECT_TRUE(cutlistPartNames(*t).isEmpty()) << "no material master yet";
+  {
+    Database material;
+    ASSERT_TRUE(material.create(t.path("MATERIAL.MDB")));
+    ASSERT_TRUE(material.createTable("EXTRUSION", ExtrusionBaseColumns()));
+    ASSERT_TRUE(
+        material.exec("INSERT INTO EXTRUSION (PART_NAME) VALUES "
+                      "('FRAME-100'), (' '), ('SASH-200 '), ('FRAME-10')"));
+  }
+  const QStringList names{"FRAME-100", "SASH-200", "FRAME-10"};
+  EXPECT_EQ(cutlistPartNames(*t), names);
+
+  makeList(*t, "L", {row("A", 1, 0, "1")});
+  frmCUTLIST screen(*t);
+  screen.show();
+  screen.bindList("L");
+  const auto cell = [&] { return screen.model()->index(0, screen.model()->modelColumn(0)); };
+  const auto stored = [&] {
+    Database db;
+    EXPECT_TRUE(db.open(cutlistDatabasePath(*t)));
+    return db.scalar("SELECT NAME FROM L").toString();
+  };
+  const auto openEditor = [&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the last editor
+    screen.grid()->setCurrentIndex(cell());
+    screen.grid()->edit(cell());
+    return screen.grid()->viewport()->findChild<QComboBox*>("Data2");
+  };
+
+  // Chosen with a tap in the drop-down.
+  QComboBox* box = openEditor();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->currentText(), "A") << "the cell's name to start with";
+  ASSERT_EQ(box->count(), names.size());
+  for (int i = 0; i < names.size(); ++i) EXPECT_EQ(box->itemText(i), names[i]);
+  EXPECT_EQ(box->model()->headerData(0, Qt::Horizontal).toString(), "Line Desc.");
+  EXPECT_EQ(box->model()->headerData(1, Qt::Horizontal).toString(), "Product Line");
+  box->showPopup();
+  QAbstractItemView* popup = box->view();
+  const QPointF at = QRectF(popup->visualRect(popup->model()->index(1, 0))).center();
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, at, popup->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(popup->viewport(), &event);
+  }
+  EXPECT_EQ(stored(), "SASH-200");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(cell().data().toString(), "SASH-200");
+
+  // Typed (or scanned) and ended with Enter: kept as typed, upper case.
+  box = openEditor();
+  ASSERT_TRUE(box);
+  box->lineEdit()->selectAll();
+  for (const QChar ch : QStringLiteral("frame-1")) {
+    QKeyEvent key(QEvent::KeyPress, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
+    QCoreApplication::sendEvent(box, &key);
+  }
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(box, &enter);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(stored(), "FRAME-1");
+
+  // A typed name that is in the list, ended with Enter, is saved once and closes the cell.
+  box = openEditor();
+  ASSERT_TRUE(box);
+  box->lineEdit()->setText("FRAME-10");
+  QCoreApplication::sendEvent(box, &enter);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(stored(), "FRAME-10");
+  screen.releaseList();
 }
 
 // The cut-list screen fills the screen, as the main menu does, and every column shows its
