@@ -40,24 +40,41 @@ std::optional<float> stepinchToStore(Station& st, const QString& text) {
   return float(qBound(100.0, value, 7000.0));
 }
 
-// The three dimensions into the axis (and, on a saw machine, what follows from them).
+// The machine dimensions are those NOTCHER.ini keeps: a machine of any fabrication kind
+// has the notcher's photo-eye and saw distances there, a saw machine its jig tool, back-up
+// and saw distances. Shown and stored as the other kind, a save would lose them.
+bool notcherDimensions(const Station& st) {
+  return st.shell.machineRecord.Fabricate != 0;
+}
+
+// The three dimensions into the axis (and what follows from them).
 void storeDimensions(Station& st, int axis, const SettingsTexts& t) {
   Parameters& p = st.shell.params;
   const double factor = p.UNIT_FACTOR;
   const float l1 = float(Val(t.Label1) / factor), l2 = float(Val(t.Label2) / factor),
               l3 = float(Val(t.Label3) / factor);
-  if (st.shell.machineRecord.Fabricate == 1) {
-    p.EYE_TO_NOTCH[axis] = l1;
+  if (notcherDimensions(st)) {
+    // NOTCHER.ini holds one photo eye to notch 1 for every axis.
+    p.EYE_TO_NOTCH.fill(l1);
+    p.EYE_TO_NOTCH_1 = l1;
     p.EYE_TO_SAW[axis] = l2;
     p.SAW_TO_SAW[axis] = l3;
-    return;
+    p.MIN_CUT_LENGTH[axis] = p.SAW_TO_SAW[axis];
+  } else {
+    p.JIG_TOOL_BY_AXIS[axis] = l1;
+    p.BACKUP_BY_AXIS[axis] = l2;
+    p.SAW_TO_SAW[axis] = l3;
+    p.MIN_CUT_LENGTH[axis] = p.SAW_TO_SAW[axis];
+    p.JIG_TOOL_LENGTH = p.JIG_TOOL_BY_AXIS[axis];
+    p.BACKUP_DISTANCE[axis] = p.BACKUP_BY_AXIS[axis];
   }
-  p.JIG_TOOL_BY_AXIS[axis] = l1;
-  p.BACKUP_BY_AXIS[axis] = l2;
-  p.SAW_TO_SAW[axis] = l3;
-  p.MIN_CUT_LENGTH[axis] = p.SAW_TO_SAW[axis];
-  p.JIG_TOOL_LENGTH = p.JIG_TOOL_BY_AXIS[axis];
-  p.BACKUP_DISTANCE[axis] = p.BACKUP_BY_AXIS[axis];
+  // The parameter files take axis 0's photo eye to saw and saw to saw from the two machine
+  // values: they follow what is stored for axis 0 (CHANGE AXIS too), and no other axis'
+  // values reach them.
+  if (axis == 0) {
+    if (notcherDimensions(st)) p.EYE_TO_SAW_2 = p.EYE_TO_SAW[0];
+    p.SAW1_TO_SAW2 = p.SAW_TO_SAW[0];
+  }
 }
 
 }  // namespace
@@ -67,16 +84,20 @@ SettingsTexts Settings_Load_Texts(Station& st, int axis) {
   const Parameters& p = st.shell.params;
   const double factor = p.UNIT_FACTOR;
   SettingsTexts t;
-  // A notcher shows its photo-eye and saw distances; a saw machine the dimensions of the
-  // axis that UPDATE stores these labels into, so an UPDATE without an entry there
-  // changes none of them.
-  const bool notcher = st.shell.machineRecord.Fabricate == 1;
+  // Each machine shows the dimensions of the axis that UPDATE stores these labels into, so
+  // an UPDATE without an entry there changes none of them. Axis 0's photo-eye and saw
+  // distances are the machine values (the calibration screen sets those).
+  const bool notcher = notcherDimensions(st);
+  const bool machineValues = notcher && axis == 0;
   t.Label1 = Format((notcher ? p.EYE_TO_NOTCH_1 : p.JIG_TOOL_BY_AXIS[axis]) * factor,
                     QStringLiteral("###.0##"));
-  t.Label2 = Format((notcher ? p.EYE_TO_SAW_2 : p.BACKUP_BY_AXIS[axis]) * factor,
+  t.Label2 = Format((machineValues ? p.EYE_TO_SAW_2
+                     : notcher     ? p.EYE_TO_SAW[axis]
+                                   : p.BACKUP_BY_AXIS[axis]) *
+                        factor,
                     QStringLiteral("##.0##"));
-  t.Label3 =
-      Format((notcher ? p.SAW1_TO_SAW2 : p.SAW_TO_SAW[axis]) * factor, QStringLiteral("##.0##"));
+  t.Label3 = Format((machineValues ? p.SAW1_TO_SAW2 : p.SAW_TO_SAW[axis]) * factor,
+                    QStringLiteral("##.0##"));
   t.Text2 =
       Format(p.METRIC != 0 ? p.MINDIM[axis] * factor : p.MINDIM[axis], QStringLiteral("##.0##"));
   t.Text3 = Settings_Maximum_Text(st, axis);
@@ -110,8 +131,11 @@ void Settings_Update(Station& st, int axis, const SettingsTexts& t) {
   p.MINDIM[axis] = float(Val(t.Text2) / factor);
   if (st.shell.NOTCHER_BUILD != 0) {
     p.EYE_TO_NOTCH_1 = float(Val(t.Label1) / factor);
-    p.EYE_TO_SAW_2 = float(Val(t.Label2) / factor);
-    p.SAW1_TO_SAW2 = float(Val(t.Label3) / factor);
+    // Axis 0's own: the files keep them as that axis' distances.
+    if (axis == 0) {
+      p.EYE_TO_SAW_2 = float(Val(t.Label2) / factor);
+      p.SAW1_TO_SAW2 = float(Val(t.Label3) / factor);
+    }
   }
 }
 
@@ -138,7 +162,7 @@ std::array<QString, 3> Settings_Axis_Dimensions(Station& st, int axis) {
   axis = clampAxis(axis);
   Parameters& p = st.shell.params;
   const float factor = p.UNIT_FACTOR;
-  if (st.shell.machineRecord.Fabricate == 1)
+  if (notcherDimensions(st))
     return {SingleText(p.EYE_TO_NOTCH[axis] * factor), SingleText(p.EYE_TO_SAW[axis] * factor),
             SingleText(p.SAW_TO_SAW[axis] * factor)};
   p.MIN_CUT_LENGTH[axis] = p.SAW_TO_SAW[axis];
@@ -453,7 +477,7 @@ void settings::units1_Click() {
   const float factor = p.UNIT_FACTOR;
   Text2->setText(
       Format(p.MINDIM[a] * factor, metric ? QStringLiteral("##0.0") : QStringLiteral("##0.00")));
-  const bool notcher = st_.shell.machineRecord.Fabricate == 1;
+  const bool notcher = notcherDimensions(st_);
   Label1->setText(Format((notcher ? p.EYE_TO_NOTCH[a] : p.JIG_TOOL_BY_AXIS[a]) * factor,
                          QStringLiteral("###.0##")));
   Label2->setText(

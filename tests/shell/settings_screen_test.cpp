@@ -11,6 +11,7 @@
 #include "services/text.h"
 #include "shell/frm_settings.h"
 #include "shell/options_row.h"
+#include "shell/parameter_files.h"
 #include "shell_test_support.h"
 
 namespace {
@@ -235,6 +236,110 @@ TEST_F(SettingsScreen, UpdateWithoutEntriesKeepsEveryDimension) {
   EXPECT_FLOAT_EQ(p.EYE_TO_NOTCH[0], 3);
   EXPECT_FLOAT_EQ(p.EYE_TO_NOTCH_1, 3);
   EXPECT_FLOAT_EQ(p.BACKUP_DISTANCE[0], 0.25f);
+}
+
+// The machine dimensions an engineer stores are the ones the next start reads from
+// NOTCHER.ini and vro2.ini, on every kind of machine: a fabricating machine keeps the
+// notcher's distances there, and a dual machine's axes keep their own.
+TEST_F(SettingsScreen, StoredDimensionsAreTheOnesTheNextStartReads) {
+  struct Entry {
+    bool changeAxis;                 // CHANGE AXIS after the entry, else UPDATE
+    QString label1, label2, label3;  // empty: as shown
+  };
+  struct Case {
+    const char* name;
+    qint16 fabricate, dual, maxAxis;
+    std::vector<Entry> entries;
+    std::array<float, 2> eyeToNotch, eyeToSaw, sawToSaw, backup;
+    float jigTool;
+  };
+  const Case cases[] = {
+      {"fabricating pusher, UPDATE without entries",
+       5,
+       0,
+       1,
+       {{false, {}, {}, {}}},
+       {2.375f, 2.375f},
+       {4.735f, 0},
+       {9.5f, 5},
+       {3, 3},
+       4},
+      {"dual saw machine, an entry on each axis",
+       0,
+       1,
+       2,
+       {{true, {}, {}, "4.5"}, {false, {}, "0.5", "7"}},
+       {0, 0},
+       {0, 0},
+       {4.5f, 7},
+       {3, 0.5f},
+       1},
+      {"dual notcher, an entry on each axis",
+       1,
+       1,
+       2,
+       {{true, "2.5", "5", {}}, {false, {}, "6", "8"}},
+       {2.5f, 2.5f},
+       {5, 6},
+       {9.5f, 8},
+       {3, 3},
+       4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    restart(t);
+    SetUp();
+    MACHINE_RECORD& record = t->shell.machineRecord;
+    record.Fabricate = c.fabricate;
+    record.DUAL = c.dual;
+    record.Max_Axis = c.maxAxis;
+    Parameters& p = t->shell.params;
+    // A started station: its files hold these values and the start has read them.
+    p.EYE_TO_NOTCH_1 = 2.375f;
+    p.EYE_TO_SAW_2 = 4.735f;
+    p.SAW1_TO_SAW2 = 9.5f;
+    p.SAW_TO_SAW[1] = 5;
+    p.EYE_TO_SAW[1] = 0;
+    p.JIG_TOOL_BY_AXIS = {1, 1, 1, 1};
+    p.BACKUP_BY_AXIS = {3, 3, 3, 3};
+    p.BACKUP_DISTANCE = {3, 3, 3, 3};
+    p.JIG_TOOL_LENGTH = c.fabricate != 0 ? 4 : 1;
+    if (c.fabricate == 0) p.SAW_TO_SAW[0] = 4;
+    ASSERT_TRUE(Update_defaults(*t));
+    const auto startAgain = [&] {
+      const MACHINE_RECORD kept = t->shell.machineRecord;
+      delete screen.data();
+      restart(t);
+      t->shell.machineRecord = kept;
+      t->shell.NOTCHER_BUILD = -1;
+      t->machine.AXIS_NAME = {"RAIL1", "RAIL2", "RAIL3", ""};
+      Load_Defaults(*t);
+    };
+    startAgain();
+
+    open();
+    for (const Entry& e : c.entries) {
+      if (!e.label1.isEmpty()) screen->Label1->setText(e.label1);
+      if (!e.label2.isEmpty()) screen->Label2->setText(e.label2);
+      if (!e.label3.isEmpty()) screen->Label3->setText(e.label3);
+      (e.changeAxis ? screen->SSCommand6 : screen->SSCommand1)->click();
+    }
+    startAgain();
+    const Parameters& r = t->shell.params;
+    for (int a = 0; a < c.maxAxis; ++a) {
+      SCOPED_TRACE(a);
+      const size_t i = size_t(a);
+      if (c.fabricate != 0) {
+        EXPECT_FLOAT_EQ(r.EYE_TO_NOTCH[i], c.eyeToNotch[i]);
+        EXPECT_FLOAT_EQ(r.EYE_TO_SAW[i], c.eyeToSaw[i]);
+      }
+      EXPECT_FLOAT_EQ(r.SAW_TO_SAW[i], c.sawToSaw[i]);
+      EXPECT_FLOAT_EQ(r.MIN_CUT_LENGTH[i], c.sawToSaw[i]);
+      EXPECT_FLOAT_EQ(r.BACKUP_DISTANCE[i], c.backup[i]);
+    }
+    EXPECT_FLOAT_EQ(r.JIG_TOOL_LENGTH, c.jigTool);
+  }
 }
 
 TEST_F(SettingsScreen, CancelStoresNothingAndEnablesTheOpener) {
