@@ -160,6 +160,7 @@ frmREPORT2::frmREPORT2(Station& st, QWidget* parent) : QDialog(parent), st_(st) 
 }
 
 void frmREPORT2::Form_Load() {
+  showRecord();
   cmdRefresh_Click();
 }
 
@@ -167,13 +168,18 @@ void frmREPORT2::fail(const QString& description) {
   MsgBox(st_.dialogs(), description);
 }
 
-void frmREPORT2::takeFields() {
+bool frmREPORT2::takeFields() {
   for (int i = 0; i < 15; ++i) {
     const QString column = OptimizationBrowser::kColumns[i];
-    const QString shown = browser_.value(column).toString();
-    if (fields_[i]->text() != shown)
-      browser_.setValue(column, fields_[i]->text().isEmpty() ? QVariant() : fields_[i]->text());
+    if (fields_[i]->text() == browser_.value(column).toString()) continue;
+    if (!browser_.setTyped(column, fields_[i]->text())) {
+      // The typed text stays in its field to be mended; the action waits for it.
+      MsgBox(st_.dialogs(), "Data error event hit err:" + browser_.lastError());
+      fields_[i]->setFocus();
+      return false;
+    }
   }
+  return true;
 }
 
 void frmREPORT2::showRecord() {
@@ -183,29 +189,30 @@ void frmREPORT2::showRecord() {
 }
 
 void frmREPORT2::moveTo(int position) {
-  takeFields();
+  if (!takeFields()) return;
   browser_.move(position);
   showRecord();
 }
 
 void frmREPORT2::cmdAdd_Click() {
-  takeFields();
+  if (!takeFields()) return;
   browser_.addNew();
   showRecord();
 }
 
 void frmREPORT2::cmdUpdate_Click() {
-  takeFields();
+  if (!takeFields()) return;
   if (!browser_.update()) fail(browser_.lastError());
   showRecord();
 }
 
+// A refused delete or refresh leaves the record set, and what is typed, as it was.
 void frmREPORT2::cmdDelete_Click() {
-  if (!browser_.deleteCurrent()) fail(browser_.lastError());
+  if (!browser_.deleteCurrent()) return fail(browser_.lastError());
   showRecord();
 }
 
 void frmREPORT2::cmdRefresh_Click() {
-  if (!browser_.refresh(st_)) fail(browser_.lastError());
+  if (!browser_.refresh(st_)) return fail(browser_.lastError());
   showRecord();
 }

@@ -62,7 +62,9 @@ class frmREPORT2 : public QDialog {
 
  private:
   void showRecord();
-  void takeFields();
+  // Takes the edited fields into the current record; false, after the data error is shown,
+  // when a column cannot hold what was typed.
+  bool takeFields();
   void fail(const QString& description);
 
   Station& st_;

@@ -1,6 +1,7 @@
 #include "records/record_browser.h"
 
 #include "platform/db/station_db.h"
+#include "services/basic.h"
 #include "services/station.h"
 
 const QStringList OptimizationBrowser::kColumns{
@@ -15,15 +16,70 @@ QString Column_List() {
   return quoted.join(',');
 }
 
+// A typed text as a column of its type stores it; none, with `why`, when the column cannot
+// hold it. The engine does not refuse a text in a number or date column, and the reports
+// would read such a record as 0 or leave it out of every period.
+std::optional<QVariant> Column_Value(const ColumnDef& c, const QString& typed, QString& why) {
+  if (typed.isEmpty()) return QVariant();
+  const auto refuse = [&](const QString& text) -> std::optional<QVariant> {
+    why = c.name + ": \"" + typed + "\" " + text;
+    return std::nullopt;
+  };
+  switch (c.type) {
+    case ColumnType::Text: {
+      const int width = c.size > 0 ? c.size : 255;
+      if (typed.size() > width)
+        return refuse(QStringLiteral("IS LONGER THAN %1 CHARACTERS.").arg(width));
+      return typed;
+    }
+    case ColumnType::Memo:
+      return typed;
+    case ColumnType::Byte: {
+      const auto v = StrictInteger(typed);
+      if (!v || *v < 0 || *v > 255) return refuse(QStringLiteral("IS NOT A NUMBER FROM 0 TO 255."));
+      return int(*v);
+    }
+    case ColumnType::Integer: {
+      const auto v = StrictInteger(typed);
+      if (!v) return refuse(QStringLiteral("IS NOT A WHOLE NUMBER FROM -32768 TO 32767."));
+      return int(*v);
+    }
+    case ColumnType::Long: {
+      const auto v = StrictLong(typed);
+      if (!v) return refuse(QStringLiteral("IS NOT A WHOLE NUMBER."));
+      return *v;
+    }
+    case ColumnType::Single:
+      // Kept as typed (0.1, not its nearest single), within the single's range.
+      if (!StrictSingle(typed)) return refuse(QStringLiteral("IS NOT A NUMBER."));
+      return *StrictDouble(typed);
+    case ColumnType::Double:
+    case ColumnType::Currency: {
+      const auto v = StrictDouble(typed);
+      if (!v) return refuse(QStringLiteral("IS NOT A NUMBER."));
+      return *v;
+    }
+    case ColumnType::DateTime: {
+      const QDateTime v = fromDbDateTime(typed.trimmed());
+      if (!v.isValid()) return refuse(QStringLiteral("IS NOT A DATE (YYYY-MM-DD HH:MM:SS)."));
+      return toDbDateTime(v);
+    }
+    case ColumnType::YesNo: {
+      const auto v = StrictLong(typed);
+      if (!v) return refuse(QStringLiteral("IS NOT A NUMBER."));
+      return toDbYesNo(*v != 0);
+    }
+  }
+  return typed;
+}
+
 }  // namespace
 
 bool OptimizationBrowser::refresh(Station& st) {
-  rows_.clear();
-  pos_ = -1;
   error_.clear();
-  path_ = stationDatabasePath(st, QStringLiteral("VRO_REPORT.MDB"));
+  const QString path = stationDatabasePath(st, QStringLiteral("VRO_REPORT.MDB"));
   Database db;
-  if (!db.open(path_)) {
+  if (!db.open(path)) {
     error_ = db.lastError().description;
     return false;
   }
@@ -32,12 +88,26 @@ bool OptimizationBrowser::refresh(Station& st) {
     error_ = db.lastError().description;
     return false;
   }
+  QList<Row> rows;
   while (q->next()) {
     Row row;
     row.rowid = q->value(0).toLongLong();
     for (int i = 0; i < kColumns.size(); ++i) row.values << q->value(i + 1);
-    rows_ << row;
+    rows << row;
   }
+  q.reset();
+  const QList<ColumnDef> declared = db.columns(QStringLiteral("OPTIMIZATION"));
+  QList<ColumnDef> types;
+  for (const QString& column : kColumns) {
+    ColumnDef c = textColumn(column, 255);
+    for (const ColumnDef& d : declared)
+      if (d.name.compare(column, Qt::CaseInsensitive) == 0) c = d;
+    c.name = column;
+    types << c;
+  }
+  path_ = path;
+  types_ = types;
+  rows_ = rows;
   pos_ = rows_.isEmpty() ? -1 : 0;
   return true;
 }
@@ -65,6 +135,16 @@ void OptimizationBrowser::setValue(const QString& column, const QVariant& value)
   if (pos_ < 0 || i < 0 || rows_[pos_].values[i] == value) return;
   rows_[pos_].values[i] = value;
   rows_[pos_].changed = true;
+}
+
+bool OptimizationBrowser::setTyped(const QString& column, const QString& typed) {
+  error_.clear();
+  const int i = kColumns.indexOf(column);
+  if (pos_ < 0 || i < 0 || i >= types_.size()) return true;
+  const auto value = Column_Value(types_[i], typed, error_);
+  if (!value) return false;
+  setValue(column, *value);
+  return true;
 }
 
 void OptimizationBrowser::addNew() {

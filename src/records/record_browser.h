@@ -18,8 +18,9 @@ class OptimizationBrowser {
   // The fifteen columns shown, in order.
   static const QStringList kColumns;
 
-  // Reads the rows of OPTIMIZATION in VRO_REPORT.MDB of the program folder; false (with
-  // lastError) when they cannot be read. Pending changes are dropped.
+  // Reads the rows of OPTIMIZATION in VRO_REPORT.MDB of the program folder; pending changes
+  // are dropped. False (with lastError) when they cannot be read: the rows held, pending
+  // changes and all, stay as they were.
   bool refresh(Station& st);
 
   int count() const { return int(rows_.size()); }
@@ -31,6 +32,11 @@ class OptimizationBrowser {
 
   QVariant value(const QString& column) const;
   void setValue(const QString& column, const QVariant& value);
+  // A value typed for a column of the current record, taken as the column holds it: empty
+  // is null, a number column takes a number (whole in a whole-number column), a date column
+  // a date in the stored form, a text column no more than its width. False, with lastError
+  // and nothing changed, when the column cannot hold it.
+  bool setTyped(const QString& column, const QString& typed);
 
   // Appends an empty record and makes it current.
   void addNew();
@@ -50,6 +56,7 @@ class OptimizationBrowser {
     bool changed = false;
   };
   QString path_;
+  QList<ColumnDef> types_;  // of kColumns, in order, as the table declares them
   QList<Row> rows_;
   int pos_ = -1;
   QString error_;

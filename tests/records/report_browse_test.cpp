@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -78,6 +79,84 @@ TEST_F(RecordBrowsers, RecordEditorWritesItsEditsInOneBatchAndDeletesOneRecord) 
   t.dialogs->expect("No current record", msgbox::Ok);
   screen.findChild<QPushButton*>("cmdDelete")->click();
   EXPECT_TRUE(t.dialogs->allAnswered());
+}
+
+// What the record editor does with a typed value: the engine stores any text in any column,
+// so a value its column cannot hold is refused as a data error and nothing is written.
+TEST_F(RecordBrowsers, RecordEditorRefusesWhatAColumnCannotHoldAndStoresTheRestByType) {
+  struct Case {
+    const char* column;
+    const char* typed;
+    const char* refused;  // part of the data error, or empty: stored
+    const char* stored;   // the column's text once written
+  };
+  const Case cases[] = {
+      {"LENGTH", "abc", "LENGTH: \"abc\" IS NOT A NUMBER.", ""},
+      {"LENGTH", "41.5", "", "41.5"},
+      {"QTY", "2.5", "", "2"},  // a whole-number column rounds halves to even
+      {"QTY", "40000", "QTY: \"40000\" IS NOT A WHOLE NUMBER", ""},
+      {"PATTERN", "x1", "PATTERN: \"x1\" IS NOT A WHOLE NUMBER", ""},
+      {"xDATE", "tomorrow", "xDATE: \"tomorrow\" IS NOT A DATE", ""},
+      {"xDATE", "2026-12-15", "", "2026-12-15 00:00:00"},
+      {"Yield", "12345678901", "Yield: \"12345678901\" IS LONGER THAN 10 CHARACTERS.", ""},
+      {"Yield", "93.40%", "", "93.40%"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.column) + " " + c.typed);
+    Database db;
+    ASSERT_TRUE(db.open(t.path("VRO_REPORT.MDB")));
+    if (db.tableExists("OPTIMIZATION")) ASSERT_TRUE(db.exec("DELETE FROM OPTIMIZATION"));
+    db.close();
+    Add({.name = "A", .length = 240, .yield = "90.00%", .when = "2026-12-14 10:00:00"});
+    const QString query = QStringLiteral("SELECT %1 FROM OPTIMIZATION").arg(c.column);
+    const QStringList before = Query_Texts(t.path("VRO_REPORT.MDB"), query);
+    frmREPORT2 screen(st);
+    screen.Form_Load();
+    auto* field = screen.findChild<QLineEdit*>(QStringLiteral("txtFields_") + c.column);
+    ASSERT_TRUE(field);
+    field->setText(c.typed);
+    if (*c.refused) t.dialogs->expect(QString("Data error event hit err:") + c.refused, msgbox::Ok);
+    screen.findChild<QPushButton*>("cmdUpdate")->click();
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    if (*c.refused) {
+      EXPECT_EQ(Query_Texts(t.path("VRO_REPORT.MDB"), query), before);
+      EXPECT_EQ(field->text(), c.typed);  // left to be mended
+      // Nor does a move or an added record pass it by.
+      t.dialogs->expect("Data error event hit err:", msgbox::Ok);
+      screen.findChild<QPushButton*>("cmdAdd")->click();
+      EXPECT_TRUE(t.dialogs->allAnswered());
+      EXPECT_EQ(screen.findChild<QLabel*>("datPrimaryRS")->text(), "Record: 1");
+    } else {
+      EXPECT_EQ(Query_Texts(t.path("VRO_REPORT.MDB"), query), QStringList{c.stored});
+    }
+  }
+}
+
+// A refresh or a delete that the database refuses leaves the records, and what was typed
+// but not yet written, as they were.
+TEST_F(RecordBrowsers, RecordEditorKeepsItsRecordsAndEditsWhenTheDatabaseRefuses) {
+  Add({.name = "A"});
+  Add({.name = "B"});
+  frmREPORT2 screen(st);
+  screen.Form_Load();
+  auto* caption = screen.findChild<QLabel*>("datPrimaryRS");
+  auto* name = screen.findChild<QLineEdit*>("txtFields_NAME");
+  screen.moveTo(1);
+  name->setText("B2");
+  const QString file = t.path("VRO_REPORT.MDB");
+  ASSERT_TRUE(QFile::rename(file, file + ".away"));
+  t.dialogs->expect("Could not find file", msgbox::Ok);
+  screen.findChild<QPushButton*>("cmdRefresh")->click();
+  t.dialogs->expect("Could not find file", msgbox::Ok);
+  screen.findChild<QPushButton*>("cmdDelete")->click();
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_EQ(caption->text(), "Record: 2");
+  EXPECT_EQ(name->text(), "B2");
+  EXPECT_EQ(screen.browser().count(), 2);
+  ASSERT_TRUE(QFile::rename(file + ".away", file));
+  screen.findChild<QPushButton*>("cmdUpdate")->click();
+  EXPECT_EQ(Query_Texts(file, "SELECT NAME FROM OPTIMIZATION ORDER BY rowid"),
+            QStringList({"A", "B2"}));
 }
 
 }  // namespace
