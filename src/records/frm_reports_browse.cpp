@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "platform/db/station_db.h"
+#include "services/basic.h"
 #include "services/dialogs.h"
 #include "services/station.h"
 
@@ -25,6 +26,18 @@ constexpr int kColumnOrder[] = {6, 4, 2, 8, 3, 5, 1, 7};
 
 // Twips of the screen's design at 15 to the pixel.
 constexpr int kMargin = 60 / 15;
+
+// A grid cell that sorts as the grid's generic sort does: two numbers by their values (the
+// counts are stored as texts, and 10 loads come after 2), anything else by its text.
+class GenericSortItem : public QStandardItem {
+ public:
+  using QStandardItem::QStandardItem;
+  bool operator<(const QStandardItem& other) const override {
+    const auto a = StrictDouble(text()), b = StrictDouble(other.text());
+    if (a && b) return *a < *b;
+    return text() < other.text();
+  }
+};
 
 }  // namespace
 
@@ -60,11 +73,7 @@ void frmREPORTS::Form_Load() {
                        "Order by xDATE"));
     while (q && q->next()) {
       QList<QStandardItem*> row;
-      for (int i = 0; i < 8; ++i) {
-        auto* item = new QStandardItem(q->value(i).toString());
-        item->setData(q->value(i), Qt::UserRole);
-        row << item;
-      }
+      for (int i = 0; i < 8; ++i) row << new GenericSortItem(q->value(i).toString());
       model_->appendRow(row);
     }
   }
@@ -91,7 +100,6 @@ void frmREPORTS::Header_DoubleClick(int column) {
 
 void frmREPORTS::DoColumnSort() {
   MSHFlexGrid1->setUpdatesEnabled(false);
-  model_->setSortRole(Qt::UserRole);
   model_->sort(sortColumn_, sortKind_ == 1 ? Qt::AscendingOrder : Qt::DescendingOrder);
   MSHFlexGrid1->setUpdatesEnabled(true);
 }

@@ -47,8 +47,12 @@ TEST_F(RecordBrowsers, SummaryGridShowsItsColumnsInTheirOrderAndSortsBothWays) {
   EXPECT_EQ(names(), "CBA");
   screen.Header_DoubleClick(name);
   EXPECT_EQ(names(), "ABC");
-  screen.Header_DoubleClick(2);  // another column starts ascending
+  const int loads = 2;  // another column starts ascending, its counts by their values
+  screen.Header_DoubleClick(loads);
   EXPECT_EQ(screen.sortKind(), 1);
+  EXPECT_EQ(names(), "CBA");
+  screen.Header_DoubleClick(loads);
+  EXPECT_EQ(names(), "ABC");
 }
 
 TEST_F(RecordBrowsers, RecordEditorWritesItsEditsInOneBatchAndDeletesOneRecord) {
