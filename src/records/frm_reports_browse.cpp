@@ -15,6 +15,7 @@
 #include "platform/db/station_db.h"
 #include "services/basic.h"
 #include "services/dialogs.h"
+#include "services/logs.h"
 #include "services/station.h"
 
 namespace {
@@ -66,16 +67,18 @@ void frmREPORTS::Form_Load() {
   for (const char* c : kSummaryColumns) names << QString::fromLatin1(c);
   model_->clear();
   model_->setHorizontalHeaderLabels(names);
+  // A database or table that cannot be read leaves the grid empty; the error goes to the log.
   Database db;
-  if (openStationDatabase(db, st_, QStringLiteral("VRO_REPORT.MDB"))) {
-    auto q = db.select(
+  std::optional<QSqlQuery> q;
+  if (openStationDatabase(db, st_, QStringLiteral("VRO_REPORT.MDB")))
+    q = db.select(
         QStringLiteral("select DROPS,FINISH,LOADS,NAME,STICKS,xDATE,xTIME,Yield from SUMMARY "
                        "Order by xDATE"));
-    while (q && q->next()) {
-      QList<QStandardItem*> row;
-      for (int i = 0; i < 8; ++i) row << new GenericSortItem(q->value(i).toString());
-      model_->appendRow(row);
-    }
+  if (!q) Write_Error_Log(st_, "frmREPORTS - Form_Load - " + db.lastError().description);
+  while (q && q->next()) {
+    QList<QStandardItem*> row;
+    for (int i = 0; i < 8; ++i) row << new GenericSortItem(q->value(i).toString());
+    model_->appendRow(row);
   }
   QHeaderView* header = MSHFlexGrid1->horizontalHeader();
   for (int shown = 1; shown <= 8; ++shown) {

@@ -55,6 +55,13 @@ TEST_F(RecordBrowsers, SummaryGridShowsItsColumnsInTheirOrderAndSortsBothWays) {
   EXPECT_EQ(names(), "ABC");
 }
 
+TEST_F(RecordBrowsers, SummaryGridWithoutItsTableStaysEmptyAndLogsTheError) {
+  frmREPORTS screen(st);
+  screen.Form_Load();
+  EXPECT_EQ(screen.grid()->model()->rowCount(), 0);
+  EXPECT_TRUE(ErrorLog().contains("frmREPORTS - Form_Load - ")) << ErrorLog().toStdString();
+}
+
 TEST_F(RecordBrowsers, RecordEditorWritesItsEditsInOneBatchAndDeletesOneRecord) {
   Add({.name = "A"});
   Add({.name = "B"});
