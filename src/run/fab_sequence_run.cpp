@@ -701,8 +701,10 @@ void ProcessEngineOPT_DualSAW(Station& st) {
       // A stock too short to be held is cleared out of the saw; what is left is the drop. The
       // drop is a travel measured in inches, filed and shown in the plan's unit.
       auto clearBoth = [&] { m.AXIS_HALT[0] = m.AXIS_HALT[1] = 0; };
+      bool cleared = false;
       if (!demo && steps::travel(st, 0) - loadOffset < p.MIN_CUT_LENGTH[0]) {
         measuredDrop = steps::displayLength(st, p.MINDIM[0] + steps::travel(st, 0) - loadOffset);
+        cleared = true;
         clearBoth();
         w.txtSTATUS = QStringLiteral("CLEARING VRO MACHINE  ");
         OnLineForMove onLine(st);
@@ -714,7 +716,8 @@ void ProcessEngineOPT_DualSAW(Station& st) {
         const float distance = steps::travel(st, 0) - loadOffset;
         clearBoth();
         if (steps::lastPattern(work(st))) {
-          measuredDrop = steps::displayLength(st, p.MINDIM[0] + distance);
+          // Once cleared, the stop stands back from the stock: the drop was measured at the cut.
+          if (!cleared) measuredDrop = steps::displayLength(st, p.MINDIM[0] + distance);
           if (distance < p.MIN_CUT_LENGTH[0]) {
             w.txtSTATUS = QStringLiteral("CLEARING MACHINE -3");
             Write_Motion_Log(st, QStringLiteral("Clear 3"));

@@ -622,13 +622,16 @@ TEST_F(FabSequenceRun, ADropUsedAsStockLeavesItsRackOnce) {
             QStringList{"1"});
 }
 
-// The two-saw run on the same line: saw A makes every pattern's last cut.
+// The two-saw run on the same line: saw A makes every pattern's last cut. A drop too short to
+// be held (below the minimum cut length) is measured at its cut, before the stop backs off to
+// clear it.
 TEST_F(FabSequenceRun, TwoSawsAlternateEndingWithSawAAndTheDropIsMeasured) {
   struct Case {
     std::vector<PlanPiece> plan;
     QStringList saws;
     QStringList moves;
     QString rack;
+    float minCutLength = 12;
   };
   const Case cases[] = {
       {{{1, 40}},
@@ -643,12 +646,18 @@ TEST_F(FabSequenceRun, TwoSawsAlternateEndingWithSawAAndTheDropIsMeasured) {
        {"CLAMPS.scr", "SawB.scr", "SawA.scr", "SawB.scr", "SawA.scr"},
        {"146.125", "142.875", "102.875", "72.75", "52.75"},
        "P1 1 52.7"},
+      {{{1, 40}, {1, 30}},
+       {"CLAMPS.scr", "SawA.scr", "SawB.scr", "SawA.scr"},
+       {"146.125", "142.875", "102.75", "72.75", "82", "87"},
+       "P1 1 72.7",
+       80},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.saws.join(' ').toStdString());
     FabRig f;
     f.setUp(c.plan, {"144"});
     f.st.shell.params.EYE_TO_SAW[0] = 100;  // the clamps close for a stock reaching past it
+    f.st.shell.params.MIN_CUT_LENGTH[0] = c.minCutLength;
     ProcessEngineOPT_DualSAW(f.st);
     EXPECT_EQ(f.runLog({"CLAMPS.scr", "SawA.scr", "SawB.scr"}), c.saws);
     QStringList moves = f.moves();
