@@ -72,6 +72,7 @@ bool SimMachine::outputAt(int board, int bit, qint64 ms) const {
 
 bool SimMachine::input(int board, int bit) const {
   if (!validAxis(board) || bit < 0 || bit >= kBits) return true;
+  if (const auto it = stuck_.find(key(board, bit)); it != stuck_.end()) return it->second;
   if (board == estopBoard_ && bit == estopBit_) return !estopPressed();
   for (const Follow& f : follows_) {
     if (f.inBoard != board || f.inBit != bit) continue;

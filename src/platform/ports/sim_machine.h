@@ -54,6 +54,11 @@ class SimMachine {
   void pressEstopAt(qint64 ms) { estopAtMs_ = ms; }
   bool estopPressed() const { return estop_ || (estopAtMs_ >= 0 && nowMs_ >= estopAtMs_); }
 
+  // A sensor stuck at a raw level (a broken switch or wire): it reads that level whatever the
+  // machine does, until it is freed.
+  void stickInput(int board, int bit, bool raw) { stuck_[board * kBits + bit] = raw; }
+  void freeInput(int board, int bit) { stuck_.erase(board * kBits + bit); }
+
   // Reads a machine description (see demo/machine.sim for the format). Returns the
   // problems found, one per line with its number; the lines without problems apply.
   QStringList loadDescription(const QString& text);
@@ -87,6 +92,7 @@ class SimMachine {
   std::vector<Follow> follows_;
   std::vector<Eye> eyes_;
   std::map<int, QString> inputNames_, outputNames_;
+  std::map<int, bool> stuck_;  // key board * kBits + bit
   int estopBoard_ = 0, estopBit_ = 0;
   bool estop_ = false;
   qint64 estopAtMs_ = -1;
