@@ -321,7 +321,11 @@ NotcherLine parseNotcherLine(const QString& line) {
 // length of axis 0 alone.
 void takeNotcherLine(Station& st, int i, const NotcherLine& n, bool full) {
   Parameters& p = st.shell.params;
-  if (st.shell.machineRecord.Fabricate != 0) {
+  const MACHINE_RECORD& m = st.shell.machineRecord;
+  // Build 10 writes the notcher layout on a saw machine too. There the line is read as both:
+  // as the saw's dimensions, and as the notcher values a save writes back into it (without
+  // them every save replaced the station's distances and calibrations with defaults).
+  if (m.Fabricate != 0 || m.Mfg_Number == Build::Site10) {
     p.EYE_TO_NOTCH[i] = *n.strict[0];
     p.EYE_TO_SAW[i] = *n.strict[1];
     // The machine-wide values come from the first line: the writer fills that line from
@@ -339,7 +343,8 @@ void takeNotcherLine(Station& st, int i, const NotcherLine& n, bool full) {
       p.GRID_WIDTH = n.lenient[3].value_or(p.GRID_WIDTH);
       if (full) p.MIN_CUT_LENGTH[0] = p.SAW1_TO_SAW2;
     }
-  } else {
+  }
+  if (m.Fabricate == 0) {
     p.JIG_TOOL_BY_AXIS[i] = *n.strict[0];
     p.BACKUP_BY_AXIS[i] = *n.strict[1];
   }

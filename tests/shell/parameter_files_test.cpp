@@ -5,6 +5,7 @@
 #include "common/file_size_limit.h"
 #include "platform/db/database.h"
 #include "services/text.h"
+#include "shell/builds.h"
 #include "shell/kelvane.h"
 #include "shell/parameter_files.h"
 #include "shell_test_support.h"
@@ -492,6 +493,38 @@ TEST(ParameterFiles, NotcherReadsOnlyMaxAxisLines) {
   (*t).shell.machineRecord.Max_Axis = 1;
   Load_Defaults(*t);
   EXPECT_EQ((*t).shell.params.MIN_CUT_LENGTH[0], 3);
+}
+
+// Build 10 writes NOTCHER.ini in the notcher layout on a saw machine too, and reads it as the
+// saw's: the values a save writes back are the ones the start read, so saves and starts
+// leave the station's distances and calibrations as they are.
+TEST(ParameterFiles, Build10SawMachineKeepsItsNotcherFileThroughSaves) {
+  TestStation t;
+  t.dialogs->always("Unable to LOAD", msgbox::Ok);
+  const QByteArray lines = crlf("1.5,.25,6,.5,500,501,.75,\n1.5,.35,7,.5,500,501,.75,\n");
+  t.write("NOTCHER.ini", lines);
+  QByteArray saved;
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    restart(t);
+    t.dialogs->always("Unable to LOAD", msgbox::Ok);
+    (*t).shell.machineRecord.Mfg_Number = Build::Site10;
+    (*t).shell.machineRecord.Max_Axis = 2;
+    Load_Defaults(*t);
+    const Parameters& p = (*t).shell.params;
+    EXPECT_EQ(p.JIG_TOOL_BY_AXIS, (AxisFloats{1.5f, 1.5f, 0, 0}));
+    EXPECT_EQ(p.BACKUP_BY_AXIS, (AxisFloats{0.25f, 0.35f, 0, 0}));
+    EXPECT_EQ(p.MIN_CUT_LENGTH[0], 6);
+    EXPECT_EQ(p.MIN_CUT_LENGTH[1], 7);
+    EXPECT_EQ(p.CALIBRATION_20_40, 500);
+    EXPECT_EQ(p.CALIBRATION_40_72, 501);
+    ASSERT_TRUE(Update_defaults(*t));
+    EXPECT_TRUE(t.read("NOTCHER.ini")
+                    .startsWith(crlf("1.5,0.25,6,0.5,500,501,0.75,\n"
+                                     "1.5,0.35,7,0.5,500,501,0.75,\n")));
+    if (start > 0) EXPECT_EQ(t.read("NOTCHER.ini"), saved);
+    saved = t.read("NOTCHER.ini");
+  }
 }
 
 // Parameter files edited by hand and saved as UTF-8 begin with a byte-order mark: they read
