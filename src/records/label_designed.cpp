@@ -1,5 +1,7 @@
 #include "records/label_designed.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -122,7 +124,9 @@ bool AddRows(Epl2Text& t, const QList<LabelRow>& rows, const QStringList& values
     QStringList params;
     for (int i = 0; i < last; ++i) params << row.p[i].toString();
     if (!barcode && k == 0 && Desc == "ID") params[3] = "4";
-    if (barcode && Desc == "ID") params[0] = PlainForm(Val(params[0]) - 200);
+    // A bar code designed less than 200 dots from the left starts at the edge on the ID tag:
+    // a negative start is no position the printer takes.
+    if (barcode && Desc == "ID") params[0] = PlainForm(std::max(Val(params[0]) - 200, 0.0));
     t.field((barcode ? "B" : "A") + params.join(',') + ",", value);
   }
   return true;

@@ -120,6 +120,12 @@ TEST(DesignedLabel, CartPrintsTwoPassesLetteredAAndB) {
   EXPECT_EQ(JobLines(rig.text(2)).mid(7),
             QStringList({"A25,10,0,4,1,1,N,\"NAME\"", "B150,10,0,1,2,4,50,N,\"77\"", "P1"}));
   EXPECT_EQ(rig.title(2), "ID");
+
+  // A bar code designed less than 200 dots from the left starts at the edge on the ID tag.
+  ASSERT_TRUE(rig.tables.db.exec("UPDATE Eltron2642_DATA SET p1 = '120' WHERE TYPE = 'BARCODE'"));
+  rig.print("CART", "NAME" + S, "77" + S, "ID", qty);
+  ASSERT_EQ(rig.count(), 4);
+  EXPECT_EQ(JobLines(rig.text(3))[8], "B0,10,0,1,2,4,50,N,\"77\"");
 }
 
 TEST(DesignedLabel, RowsThatEndOrFailTheLabel) {

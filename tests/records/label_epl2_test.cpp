@@ -174,6 +174,18 @@ std::vector<LabelKind> Kinds() {
          Print_SL_ELTRON2642_LABEL(*r, r.path("OPTIONS.MDB"), Setup_Id_Tag_Text(*r),
                                    Setup_Id_Tag_Barcode(*r), "CART", "ID", qty, "LPT1");
        }},
+      {"operator ID tag of a bar code designed near the left edge",
+       [](LabelRig& r, const PieceData& d) {
+         WithDemoLabels(r);
+         Database db;
+         ASSERT_TRUE(db.open(r.path("OPTIONS.MDB")));
+         ASSERT_TRUE(db.exec("UPDATE Eltron2642_DATA SET p1 = '120' WHERE TYPE = 'BARCODE'"));
+         r->records.CUTTER_NAME = d.part;
+         r->records.CUTTER_ID = "7";
+         qint16 qty = 1;
+         Print_SL_ELTRON2642_LABEL(*r, r.path("OPTIONS.MDB"), Setup_Id_Tag_Text(*r),
+                                   Setup_Id_Tag_Barcode(*r), "CART", "ID", qty, "LPT1");
+       }},
       {"command and cart barcode labels",
        [](LabelRig& r, const PieceData& d) {
          PrntCMDLabel(*r, d.part, "LPT1");
