@@ -15,6 +15,7 @@
 #include "app/startup.h"
 #include "app/wiring.h"
 #include "common/demo_station.h"
+#include "common/epl2_checker.h"
 #include "common/test_station.h"
 #include "cutlists/cutlist_go.h"
 #include "cutlists/cutlist_store.h"
@@ -153,6 +154,8 @@ TEST_F(DemoRoad, FromTheMainMenuToTagsAndRecords) {
   int tags = 0;
   for (const RawPrintJob& job : labels->jobs) tags += job.bytes.contains(part.toLatin1());
   EXPECT_GE(tags, pieces) << "a tag for every piece";
+  for (const RawPrintJob& job : labels->jobs)
+    EXPECT_EQ(Epl2Faults(job.bytes), QStringList()) << job.bytes.toStdString();
 
   // Back to the main menu, where HOME MACHINE brings the carriage home from where the run left
   // it: the homing move runs on the demo's axis settings.

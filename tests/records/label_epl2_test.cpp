@@ -3,8 +3,8 @@
 #include <QFile>
 #include <functional>
 
+#include "common/epl2_checker.h"
 #include "platform/db/database.h"
-#include "records/epl2_checker.h"
 #include "records/frm_label_design_data.h"
 #include "records/label_batch.h"
 #include "records/label_customer.h"

@@ -1,4 +1,4 @@
-#include "records/epl2_checker.h"
+#include "common/epl2_checker.h"
 
 #include <QRegularExpression>
 #include <QSet>
