@@ -31,9 +31,13 @@ int railIndex(int rail) {
 const QString kEmptySlot = QStringLiteral("(NAME = '_' OR NAME = '' OR QTY = 0 OR QTY IS NULL)");
 
 // A row of a rack that holds a length (within the tolerance), a part and a finish.
-QString lengthPartFinish() {
-  return QStringLiteral("ABS(LENGTH - ?) < %1 AND NAME = ? AND FINISH = ?").arg(kLengthTolerance);
+QString lengthPartFinish(double tolerance = kLengthTolerance) {
+  return QStringLiteral("ABS(LENGTH - ?) < %1 AND NAME = ? AND FINISH = ?").arg(tolerance);
 }
+
+// The pull list shows a stick's length to the tenth; a slot holds that stick when its own
+// length (a stock rack uploaded at 143.25) shows as that tenth.
+constexpr double kTenthTolerance = 0.05 + kLengthTolerance;
 
 QString stamp(Station& st) {
   const QDateTime now = st.clock().now();
@@ -444,10 +448,15 @@ bool removeDrop(Station& st, int rail, float length, Database* shared) {
     const qint32 wanted = RoundHalfEven(Val(work.lst_Qty.selected()) / group);
     // A drop leaves once: only slots that still hold pieces are taken from, and all pieces
     // of the stroke leave together.
-    const QString next = QStringLiteral(
-                             "SELECT rowid, QTY FROM %1 WHERE %2 AND QTY > 0 "
-                             "ORDER BY rowid LIMIT 1")
-                             .arg(table, lengthPartFinish());
+    const auto nextSlot = [&](double tolerance) {
+      return QStringLiteral("SELECT rowid, QTY FROM %1 WHERE %2 AND QTY > 0 ORDER BY rowid LIMIT 1")
+          .arg(table, lengthPartFinish(tolerance));
+    };
+    // The length given is the pull list's, in tenths: when no slot holds it exactly, the
+    // slot whose length shows as it (the stick was planned from there).
+    QString next = nextSlot(kLengthTolerance);
+    if (auto exact = db.select(next, {double(length), part, finish}); exact && !exact->next())
+      next = nextSlot(kTenthTolerance);
     if (shared || db.transaction()) {
       for (qint32 taken = 0;; ++taken) {
         auto q = db.select(next, {double(length), part, finish});
@@ -584,8 +593,13 @@ QString Find_Drop_Location(Station& st, QString& length, int rail, int count,
       dropSearch = s + allowance + extra;
       stockSearch = s + allowance + trim + extra;
     }
-    dropSearch = Round_Tenth(dropSearch * uf);
-    stockSearch = Round_Tenth(stockSearch * uf);
+    // The optimizer gives the length back as the stock text wrote it, in thousandths of an
+    // inch: a slot whose length is not in tenths (a stock rack uploaded at 143.25) is the
+    // one the search length matches before it is rounded.
+    const double dropExact = dropSearch * uf, stockExact = stockSearch * uf;
+    const double textRounding = 0.0005 * uf + 0.0001;
+    dropSearch = Round_Tenth(dropExact);
+    stockSearch = Round_Tenth(stockExact);
 
     // The slot of a rack, with whether it still has pieces not yet promised.
     struct Found {
@@ -613,9 +627,14 @@ QString Find_Drop_Location(Station& st, QString& length, int rail, int count,
       if (!settings) continue;
       const bool stockLength = isStockProducts(settings->Acceptable_Products) || pusherOrDual;
       auto q = db.select(QStringLiteral("SELECT rowid, QTY, Delta_Height, BIN_NUMBER, SLOT, LENGTH "
-                                        "FROM %1 WHERE %2 ORDER BY rowid")
-                             .arg(quoteIdentifier(rack), lengthPartFinish()),
-                         {stockLength ? stockSearch : dropSearch, part, finish});
+                                        "FROM %1 WHERE (ABS(LENGTH - ?) < %2 OR "
+                                        "ABS(LENGTH - ?) < %3) AND NAME = ? AND FINISH = ? "
+                                        "ORDER BY rowid")
+                             .arg(quoteIdentifier(rack))
+                             .arg(kLengthTolerance)
+                             .arg(textRounding),
+                         {stockLength ? stockSearch : dropSearch,
+                          stockLength ? stockExact : dropExact, part, finish});
       if (!q) continue;
       // The first slot with pieces not yet promised; when all are, the last one.
       std::optional<QVariantList> pick;

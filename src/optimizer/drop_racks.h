@@ -17,7 +17,8 @@ class Station;
 //
 // Rows keep the order in which they were added through a hidden key column (ROW_KEY); every
 // "first" and "next" below means that order. Lengths are display units, stored to one
-// decimal and compared with a small tolerance.
+// decimal (a stock rack uploaded from a file keeps the file's) and compared with a small
+// tolerance.
 
 inline const QString kDropBinsDatabase = QStringLiteral("dropbins.mdb");
 inline const QString kRowKeyColumn = QStringLiteral("ROW_KEY");

@@ -557,4 +557,59 @@ TEST_F(FindDrop, UsableLengthsRoundTripThroughTheStockTextAndTheSlotSearch) {
   }
 }
 
+// A stock rack uploaded from a file keeps the file's lengths (143.75), and a slot edited by
+// hand may hold 39.37: the optimizer is offered their usable lengths to the thousandth, and
+// the plan must find the slot again, or the operator is sent to pull a stick of no slot at a
+// length short by the machine allowance, and the load leaves the stick in the rack.
+TEST_F(FindDrop, SlotsNotInTenthsAreFoundFromTheirStockTextAndLeaveTheRackWhenLoaded) {
+  struct Case {
+    const char* machine;
+    qint16 pusher, dual;
+    float unit;
+    double drop, stock;  // rack lengths, display units
+  };
+  const std::vector<Case> cases{
+      {"plain", 0, 0, 1, 39.37, 143.75},
+      {"pusher", 1, 0, 1, 39.37, 143.75},
+      {"two rails", 0, 1, 1, 39.37, 143.75},
+      {"pusher, metric", 1, 0, 25.4f, 1000.37, 3651.25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.machine);
+    FindDropRacks f;
+    Parameters& p = f.st.shell.params;
+    f.setMachine(c.pusher, c.dual);
+    p.UNIT_FACTOR = c.unit;
+    for (int r = 0; r < 2; ++r) {
+      p.MAT_SAW_KERF[r] = 0.125f;
+      p.MAT_TRIM[r] = 0.5f;
+      p.CUR_PART_NAME[r] = "P1";
+    }
+    f.exec("DELETE FROM DROPS WHERE BIN_NUMBER <> 1 OR SLOT <> 2");
+    f.exec(QString("UPDATE DROPS SET LENGTH = %1").arg(c.drop));
+    f.exec(QString("UPDATE STOCK SET LENGTH = %1").arg(c.stock));
+    int railIndex = 0;
+    const QStringList text =
+        Get_Available_Drops(f.st, "P1", "WHITE", railIndex, dropmode::AllRacks).split('\\');
+    ASSERT_EQ(text.value(0), "2");
+    for (const auto& [usable, rack, location, before] :
+         {std::tuple{text.value(1), "DROPS", "BIN 1 --  Slot 2", 1},
+          std::tuple{text.value(5), "STOCK", "BIN 1 --  Slot 1", 30}}) {
+      SCOPED_TRACE(rack);
+      QString length = usable;
+      ASSERT_EQ(Find_Drop_Location(f.st, length, 0, 1, "WHITE"), location) << usable.toStdString();
+      EXPECT_EQ(f.rail(0).DataDrop, rack);
+      // The load takes the stick out of its slot at the pull list's length, in tenths.
+      RailWork& w = f.work(0);
+      w.lstStartSize.fill({QString::number(Round_Tenth(Val(length) + p.MAT_TRIM[0] * c.unit))});
+      w.lst_BinName.fill({rack});
+      w.lst_Qty.fill({"1"});
+      w.lst_FINISH.fill({"WHITE"});
+      for (RailList* l : {&w.lstStartSize, &w.lst_BinName, &w.lst_Qty, &w.lst_FINISH}) l->index = 0;
+      Remove_Drop(f.st, 0, float(Round_Tenth(Val(w.lstStartSize.selected()))));
+      EXPECT_EQ(f.scalar(QString("SELECT sum(QTY) FROM %1").arg(rack)).toInt(), before - 1);
+    }
+  }
+}
+
 }  // namespace
