@@ -70,7 +70,11 @@ class PartNameDelegate : public TextCellDelegate {
   }
 
   void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-    static_cast<QComboBox*>(editor)->setEditText(index.data(Qt::EditRole).toString());
+    auto* box = static_cast<QComboBox*>(editor);
+    const QString text = index.data(Qt::EditRole).toString();
+    // As in every grid cell: a long stored text is not cut short by merely opening the cell.
+    box->lineEdit()->setMaxLength(qMax(box->lineEdit()->maxLength(), int(text.size())));
+    box->setEditText(text);
   }
 
   void setModelData(QWidget* editor, QAbstractItemModel* model,

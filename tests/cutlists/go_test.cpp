@@ -406,6 +406,14 @@ TEST(Grid, TheNameCellOffersThePartNamesOfTheMaterialMaster) {
   QCoreApplication::sendEvent(box, &enter);
   QCoreApplication::processEvents();
   EXPECT_EQ(stored(), "FRAME-10");
+
+  // A stored name longer than a line editor holds is kept whole by a cell opened and left.
+  const QString longName(40000, 'X');
+  ASSERT_TRUE(screen.model()->setData(cell(), longName));
+  box = openEditor();
+  ASSERT_TRUE(box);
+  screen.grid()->itemDelegateForIndex(cell())->setModelData(box, screen.model(), cell());
+  EXPECT_EQ(stored().size(), longName.size());
   screen.releaseList();
 }
 
