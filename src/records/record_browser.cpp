@@ -60,9 +60,15 @@ std::optional<QVariant> Column_Value(const ColumnDef& c, const QString& typed, Q
       return *v;
     }
     case ColumnType::DateTime: {
-      const QDateTime v = fromDbDateTime(typed.trimmed());
-      if (!v.isValid()) return refuse(QStringLiteral("IS NOT A DATE (YYYY-MM-DD HH:MM:SS)."));
-      return toDbDateTime(v);
+      const QString t = typed.trimmed();
+      const QDateTime v = fromDbDateTime(t);
+      if (v.isValid()) return toDbDateTime(v);
+      // A time of day alone (xTIME) is kept as the engine keeps one.
+      for (const char* form : {"H:mm:ss", "H:mm", "h:mm:ss AP", "h:mm AP"}) {
+        const QTime time = QTime::fromString(t.toUpper(), QString::fromLatin1(form));
+        if (time.isValid()) return toDbTime(time);
+      }
+      return refuse(QStringLiteral("IS NOT A DATE (YYYY-MM-DD HH:MM:SS) OR A TIME (HH:MM:SS)."));
     }
     case ColumnType::YesNo: {
       const auto v = StrictLong(typed);

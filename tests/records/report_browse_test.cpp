@@ -109,6 +109,8 @@ TEST_F(RecordBrowsers, RecordEditorRefusesWhatAColumnCannotHoldAndStoresTheRestB
       {"PATTERN", "x1", "PATTERN: \"x1\" IS NOT A WHOLE NUMBER", ""},
       {"xDATE", "tomorrow", "xDATE: \"tomorrow\" IS NOT A DATE", ""},
       {"xDATE", "2026-12-15", "", "2026-12-15 00:00:00"},
+      {"xTIME", "2:05:30 pm", "", "1899-12-30 14:05:30"},
+      {"xTIME", "25:00", "xTIME: \"25:00\" IS NOT A DATE", ""},
       {"Yield", "12345678901", "Yield: \"12345678901\" IS LONGER THAN 10 CHARACTERS.", ""},
       {"Yield", "93.40%", "", "93.40%"},
   };
