@@ -126,6 +126,9 @@ bool moveRail(RunTick& tick, int rail, bool verified) {
 
 bool runScript(RunTick& tick, const QString& name, int scriptRail, int haltRail) {
   READ_SCRIPT(tick.st, name, qint16(scriptRail));
+  // The shared saw, clamp and drill scripts run on rail 0 for either rail. Stopped there (the
+  // operator aborted a step), the stroke or the hole did not come for the rail that ran them.
+  if (scriptRail != haltRail && tick.halted(scriptRail)) return false;
   return !tick.halted(haltRail);
 }
 

@@ -76,7 +76,8 @@ bool scriptExists(Station& st, const QString& name);
 // Runs "move<rail>.scr" to the rail's AXIS_TARGET; `verified` waits until the rail has
 // arrived. False when the halt check stopped the run.
 bool moveRail(RunTick& tick, int rail, bool verified);
-// Runs a script; false when the halt check of `rail` stopped the run.
+// Runs a script on `scriptRail`; false when the halt check of `haltRail`, or of the rail the
+// script ran on, stopped the run.
 bool runScript(RunTick& tick, const QString& name, int scriptRail, int haltRail);
 
 // The CONTINUE script of a semi-automatic cut: "SAW_Continue.scr" where the CUEPLAN folder

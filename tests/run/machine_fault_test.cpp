@@ -156,3 +156,56 @@ TEST(MachineFaults, TheRunStopsSafeAndTheBooksStayWhole) {
     EXPECT_EQ(f.texts("VRORPT.MDB", "SELECT PIECES, PATTERNS FROM CURRENT"), QStringList{"4 2"});
   }
 }
+
+// On a two-rail machine the saw stroke runs on rail 1's board for either rail. Rail 2 cuts
+// alone; its saw never comes down, and the operator aborts the error picture: the run stops
+// with the piece unbooked, and after ON LINE the piece is cut from a new stock. The stroke used
+// to stop rail 1 only, and rail 2 booked the piece the saw never cut and went on to the next.
+TEST(MachineFaults, AnAbortedStrokeOfRailTwoBooksNoPiece) {
+  AutoRunRig f;
+  f.setUpRun(2, 1, 0);
+  f.st.machine.IO_MAP.INPUT_NAME[2][0] = "SAW DOWN";
+  PlanPiece piece{1, 35.125f, 1, "C1", {}, 144, "P2"};
+  writePlan(f.st, "FINAL_LIST1",
+            {piece,
+             {1, 45, 1, "C2", {}, 144, "P2"},
+             {2, 60.375f, 1, "C3", {}, 144, "P2"},
+             {2, 20, 1, "C4", {}, 144, "P2"}});
+  f.writeList({{"P2", 35.125f, "C1"}, {"P2", 45, "C2"}, {"P2", 60.375f, "C3"}, {"P2", 20, "C4"}});
+  f.st.shell.params.CUR_PART_NAME[1] = "P2";
+  showPlan(f.st, 1, {"144", "144"});
+  // The switch a two-rail machine's scripts wait on is never read: the first stroke's wait
+  // runs out. The fitter mends the saw while the error picture stands.
+  f.script("Saw_Continue.scr", {"WAIT SEC1: 1 BOARD 1 SAW DOWN NOR ERR CODE: SAW NOT DOWN"});
+  f.t.dialogs->onAsk = [&](const DialogRequest& r) {
+    if (r.kind == "ERROR_MSGBOX") f.script("Saw_Continue.scr", {"DELAY SEC: 0.1"});
+  };
+  f.t.dialogs->expect("SAW NOT DOWN", msgbox::Abort);
+  f.t.dialogs->always("LIST COMPLETED", msgbox::Ok);
+  f.startRun(2);
+  f.st.run.RAIL_ONLINE[0] = 0;
+  f.st.run.RAIL_STEP[0] = STEP_IDLE;
+
+  QStringList atStop;
+  for (int n = 0; n < 200 && f.st.run.rail[1].txtSTATUS != "EMPTY MACHINE --PATTERN Complete";
+       ++n) {
+    f.engine->tmrProcessEngineOPT_Timer();
+    Delay(f.st.clock(), 0.2);
+    if (!f.st.run.tmrProcessEngineOPT && atStop.isEmpty()) {
+      atStop = f.texts("cutlist.mdb", "SELECT QTY_CUT FROM JOB1 ORDER BY rowid");
+      f.st.run.tmrProcessEngineOPT = true;
+    }
+    if (f.st.run.RAIL_ONLINE[1] == 0 && f.st.run.RAIL_STEP[1] != STEP_IDLE)
+      sscmdDriveReady_Click(f.st, 1);
+  }
+  ASSERT_EQ(f.st.run.rail[1].txtSTATUS, "EMPTY MACHINE --PATTERN Complete");
+  EXPECT_TRUE(f.t.dialogs->allAnswered());
+  EXPECT_EQ(atStop, (QStringList{"0", "0", "0", "0"})) << "the aborted stroke books nothing";
+  EXPECT_EQ(f.texts("cutlist.mdb", "SELECT QTY_CUT FROM JOB1 ORDER BY rowid"),
+            (QStringList{"1", "1", "1", "1"}));
+  QStringList cuts;
+  for (const QString& line : f.runTrace())
+    if (line.startsWith("P4 - Axis1")) cuts << line.section(" = ", 2);
+  EXPECT_EQ(cuts, (QStringList{"107.75", "107.75", "62.625", "82.5", "62.375"}))
+      << "the first piece is cut again from the new stock";
+}
