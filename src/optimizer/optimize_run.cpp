@@ -93,6 +93,12 @@ QString resultFault(const QStringList& lines, const QString& stockPath) {
   return {};
 }
 
+// True when lenfit.yld holds a whole line for each of the `patterns` patterns.
+bool yieldsComplete(const QString& path, qsizetype patterns) {
+  QFile in(path);
+  return in.open(QIODevice::ReadOnly) && in.readAll().count('\n') >= patterns;
+}
+
 }  // namespace
 
 bool External_Optimizer_Present(Station& st) {
@@ -214,6 +220,13 @@ qint16 OPTIMIZE_RUN(Station& st, float minDropLength, int mode) {
       1000;
   const qint64 started = st.clock().elapsedMs();
   const int step = st.shell.machineRecord.Mfg_Number == Build::Site100 ? 3 : 1;
+  // Set once the program's patterns are complete while it may still be writing its yields.
+  bool patternsComplete = false;
+  const auto takePlan = [&] {
+    if (external.state() != QProcess::NotRunning) external.kill(), external.waitForFinished(1000);
+    MATCH_OPT_STOCK(st);
+    return qint16(-1);
+  };
   for (bool first = true;; first = false) {
     Advance_Optimizer_Progress(st, first ? step : 1);
     // A running program's state is only known once its events have been looked at.
@@ -226,6 +239,7 @@ qint16 OPTIMIZE_RUN(Station& st, float minDropLength, int mode) {
       // Held by its writer: try again shortly. The plan reader divides by TOTAL_PIECES.
       if (st.optimizer.TOTAL_PIECES == 0) st.optimizer.TOTAL_PIECES = 1;
     } else {
+      patternsComplete = false;
       for (qsizetype i = 0; i < lines->size(); ++i) {
         const QString& line = (*lines)[i];
         if (line.contains("OUT OF STOCK")) {
@@ -240,17 +254,27 @@ qint16 OPTIMIZE_RUN(Station& st, float minDropLength, int mode) {
             return Optimization_Failure(
                 st, "THE OPTIMIZER'S RESULT DOES NOT MATCH THE PIECES ASKED FOR");
           }
-          MATCH_OPT_STOCK(st);
-          return -1;
+          // The records and reports read the yields next: a program still at work may be
+          // writing them after its patterns, and is stopped only once they are all there
+          // (or at the time-out), never in the middle of them.
+          patternsComplete = running && !yieldsComplete(st.files.path("lenfit.yld"), i - 1);
+          if (!patternsComplete) return takePlan();
+          break;
         }
       }
       // The file is complete only with its end line; a program that ended without
       // writing one has failed, and so has a library call that left none.
-      if (!running)
+      if (!running && !patternsComplete)
         return Optimization_Failure(
             st, useExternal ? "THE OPTIMIZER STOPPED WITHOUT A RESULT" : "OUT OF STOCK");
     }
     if (st.clock().elapsedMs() - started > timeoutMs) {
+      if (patternsComplete) {
+        Write_Error_Log(st,
+                        "OPTIMIZE_RUN: the optimizer program was stopped before it wrote "
+                        "the yields of all its patterns");
+        return takePlan();
+      }
       external.kill();
       external.waitForFinished(1000);
       Write_Error_Log(st, "OPTIMIZE_RUN: the optimizer program did not finish in time");

@@ -54,7 +54,10 @@ void Log_Library_Solve(Station& st, const cutopt::SolveReport& report);
 // Runs the optimizer and waits for its complete result: -1 when lenfit.cut holds one, 0
 // on failure, after the progress window closed and the operator was told why (out of
 // stock, no result, stopped without its end line, too slow, or a result that does not cut
-// the pieces of lenfit.stk). `minDropLength` 0 means none given (24 in. is used); mode -1
+// the pieces of lenfit.stk). An optimizer program still running once its patterns are
+// complete may be writing their yields: it is stopped only once lenfit.yld holds one for
+// each pattern, or at the time-out (the plan is then taken without the missing yields).
+// `minDropLength` 0 means none given (24 in. is used); mode -1
 // renumbers the patterns in the order of the stock entries. The caller holds the
 // ExchangeFilesGuard (a call without one takes it).
 qint16 OPTIMIZE_RUN(Station& st, float minDropLength, int mode);

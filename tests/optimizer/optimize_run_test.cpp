@@ -97,6 +97,36 @@ TEST(OptimizeRun, ExternalProgram) {
   }
 }
 
+// A program may write its yields after its patterns: the run waits for them, since the
+// optimization record and the reports read them next, and the program is never stopped half
+// way through them. One that never ends stops at the time-out, and its complete patterns
+// are still the plan.
+TEST(OptimizeRun, YieldsWrittenAfterThePatternsAreWaitedFor) {
+  const QByteArray yields = "printf '1\\r\\n' > lenfit.yld\n";
+  struct Case {
+    const char* name;
+    QByteArray before, after;  // what the program does before and after its patterns
+    int timeoutSeconds;
+    QByteArray yields;
+  };
+  const Case cases[] = {
+      {"yields later, then it ends", "", "sleep 1\n" + yields, 120, "1\r\n"},
+      {"yields first, then it lingers", yields, "exec sleep 30\n", 120, "1\r\n"},
+      {"yields never come", "", "exec sleep 30\n", 5, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestStation t;
+    t->settings.setValue("optimizer/timeout_seconds", c.timeoutSeconds);
+    t.write("lenfit.stk", kStock);
+    installProgram(t, c.before + answer("1", "2\\\\100\\\\1\\\\2\\\\") + c.after);
+    EXPECT_EQ(OPTIMIZE_RUN(*t, 0, 0), -1);
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    EXPECT_EQ(t.read("lenfit.yld"), c.yields);
+    EXPECT_EQ(t.read("lenfit.cut"), "1\r\n2\\100\\1\\2\\\r\nEND OF RUN\\\r\n");
+  }
+}
+
 TEST(OptimizeRun, ATimeOutOfWeeksWaitsForTheProgram) {
   TestStation t;
   t->settings.setValue("optimizer/timeout_seconds", 3000000);  // some five weeks
