@@ -6,6 +6,8 @@
 #include "cutlists/order_notch.h"
 #include "services/basic.h"
 #include "services/station.h"
+#include "services/text.h"
+#include "shell/param_io.h"
 #include "shell/parameters.h"
 
 namespace {
@@ -17,6 +19,24 @@ const QStringList kColumnNames{
 
 MergeFormatError notWhole(const QString& control, const QString& what, const QString& text) {
   return {control, QStringLiteral("%1: \"%2\" IS NOT A WHOLE NUMBER.").arg(what.toUpper(), text)};
+}
+
+// A text setting as its parameter file gives it back at the next start: written as a field
+// of a line in the file's code page, read as the field of that line.
+QString keptText(const QString& text, const QString& separator) {
+  const QString line = fromCp1252(toCp1252(textField(text, separator) + separator));
+  return EXTRACT(splitLines(line).value(0), 1, separator);
+}
+
+// A text the file would give back otherwise is refused: saved, it would change at the next
+// start (a delimiter "~" would become none, a machine number "1,2" machine 12).
+std::optional<MergeFormatError> notKept(const QString& control, const QString& what,
+                                        const QString& text, const QString& separator) {
+  const QString kept = keptText(text, separator);
+  if (kept == text) return std::nullopt;
+  return MergeFormatError{
+      control, QStringLiteral("%1: \"%2\" CANNOT BE SAVED; THE SETTINGS FILE WOULD KEEP \"%3\".")
+                   .arg(what, text, kept)};
 }
 
 // A count of the bin boxes: its value as a whole number (a text without one gives 0).
@@ -81,7 +101,13 @@ QString atLeastOne(const QString& count) {
 }
 
 std::optional<MergeFormatError> applyMergeFormat(const MergeFormatForm& form, Parameters& p) {
-  // Everything is read before anything is taken, so a bad box changes no setting.
+  // Everything is read before anything is taken, so a bad box changes no setting. Blanks
+  // around the machine number and the mask mean nothing; around a delimiter they are part of
+  // it.
+  const QString machineNo = form.machineNo.trimmed(), mask = form.mask.trimmed();
+  if (auto error = notKept(QStringLiteral("Text4"), QStringLiteral("MACHINE NUMBER"), machineNo,
+                           QStringLiteral(",")))
+    return error;
   const auto type = mergeTypeOf(form.format);
   if (!type) return notWhole(QStringLiteral("Combo2"), QStringLiteral("FORMAT"), form.format);
   std::array<qint16, 9> field{}, size{};
@@ -97,15 +123,21 @@ std::optional<MergeFormatError> applyMergeFormat(const MergeFormatForm& form, Pa
     field[c] = *f;
     size[c] = *s;
   }
+  const QString tilde = QStringLiteral("~");
+  if (auto error =
+          notKept(QStringLiteral("Combo1"), QStringLiteral("DELIMITER"), form.delimiter, tilde))
+    return error;
+  if (auto error = notKept(QStringLiteral("Combo5"), QStringLiteral("FILE EXTENSION"), mask, tilde))
+    return error;
   p.DELETE_AFTER_MERGE = form.deleteAfterMerge ? 1 : 0;
-  p.MERGE_MACHINE_NO = form.machineNo;
+  p.MERGE_MACHINE_NO = machineNo;
   p.MERGE_TYPE = *type;
   p.BIN_SLOTS = form.assignBins ? countOf(atLeastOne(form.slotCount)) : 0;
   p.BIN_ROWS = form.assignBins ? countOf(atLeastOne(form.rowCount)) : 0;
   p.MERGE_DELIMITER = form.delimiter;
   p.MERGE_FIELD = field;
   p.MERGE_SIZE = size;
-  p.MERGE_MASK = form.mask;
+  p.MERGE_MASK = mask;
   return std::nullopt;
 }
 

@@ -129,6 +129,73 @@ TEST(MergeFormatScreen, DoneRefusesABoxWithoutAWholeNumber) {
   screen->Cancel_Click();
 }
 
+// DONE saves only what the next start reads back as typed: a comma in the machine number
+// (vro2.ini), a "~" in the delimiter or mask (merge.ini), a blank delimiter or a character
+// outside the files' code page is refused, where the file kept another value (a delimiter
+// "~" none at all, machine "1,2" machine 12). Blanks around the machine number and the mask
+// mean nothing and are dropped.
+TEST(MergeFormatScreen, DoneSavesOnlyWhatTheNextStartReadsBack) {
+  struct Case {
+    const char* box;
+    QString typed;
+    QString refusal;  // empty: saved
+    QString kept;
+  };
+  const QString ue = QString(QChar(0xFA));  // the code page's character 250
+  const std::vector<Case> cases{
+      {"Text4",
+       "1,2",
+       "MACHINE NUMBER: \"1,2\" CANNOT BE SAVED; THE SETTINGS FILE WOULD KEEP \"12\".",
+       {}},
+      {"Combo1", "~", "DELIMITER: \"~\" CANNOT BE SAVED; THE SETTINGS FILE WOULD KEEP \"\".", {}},
+      {"Combo1", " ", "DELIMITER: \" \" CANNOT BE SAVED; THE SETTINGS FILE WOULD KEEP \"\".", {}},
+      {"Combo1",
+       QString(QChar(0x2192)),
+       QString("DELIMITER: \"%1\" CANNOT BE SAVED; THE SETTINGS FILE WOULD KEEP \"?\".")
+           .arg(QChar(0x2192)),
+       {}},
+      {"Combo5",
+       "*.t~t",
+       "FILE EXTENSION: \"*.t~t\" CANNOT BE SAVED; THE SETTINGS FILE WOULD KEEP \"*.tt\".",
+       {}},
+      {"Text4", " 3 ", {}, "3"},
+      {"Combo5", " *.txt ", {}, "*.txt"},
+      {"Combo1", ue, {}, ue},
+      {"Combo1", "|", {}, "|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.box) + " " + c.typed.toStdString());
+    TestStation t;
+    auto& p = t->shell.params;
+    p.MERGE_TYPE = 1;
+    p.MERGE_DELIMITER = ",";
+    p.MERGE_MACHINE_NO = "1";
+    p.MERGE_MASK = "*.csv";
+    auto* screen = new Frm_Merge_Format(*t);
+    if (auto* box = screen->findChild<QLineEdit*>(c.box)) box->setText(c.typed);
+    if (auto* box = screen->findChild<QComboBox*>(c.box)) box->setCurrentText(c.typed);
+    const auto stored = [](const Parameters& q) {
+      return QStringList{q.MERGE_MACHINE_NO, q.MERGE_DELIMITER, q.MERGE_MASK}
+          .join('\n')
+          .toStdString();
+    };
+    if (!c.refusal.isEmpty()) {
+      t.dialogs->expect(c.refusal, msgbox::Ok);
+      EXPECT_FALSE(screen->NGO_Click());
+      EXPECT_EQ(stored(p), "1\n,\n*.csv");
+      EXPECT_FALSE(QFile::exists(t.path("ini/merge.ini")));
+      screen->Cancel_Click();
+      continue;
+    }
+    ASSERT_TRUE(screen->NGO_Click());
+    const int k = QString(c.box) == "Text4" ? 0 : QString(c.box) == "Combo1" ? 1 : 2;
+    EXPECT_EQ(QString::fromStdString(stored(p)).split('\n').at(k), c.kept);
+    Station again(t.path("."), nullptr, std::make_unique<ScriptedDialogs>());
+    Load_Defaults(again);
+    EXPECT_EQ(stored(again.shell.params), stored(p));
+  }
+}
+
 // TEST MERGE shows what the screen's settings read from a sample file, without importing.
 TEST(MergeFormatScreen, TestMergeReadsASampleFile) {
   TestStation t;
