@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "common/kill_child.h"
 #include "common/test_station.h"
 #include "cutlists/cutlist_store.h"
 #include "cutlists/frm_merge_format.h"
@@ -193,6 +194,65 @@ TEST(MergeFormatScreen, DoneSavesOnlyWhatTheNextStartReadsBack) {
     Station again(t.path("."), nullptr, std::make_unique<ScriptedDialogs>());
     Load_Defaults(again);
     EXPECT_EQ(stored(again.shell.params), stored(p));
+  }
+}
+
+// Two whole import formats, one per station kind.
+MergeFormatForm savedFormat(bool second) {
+  MergeFormatForm f;
+  f.format = second ? "Fixed Length Fields" : "Delimited Fields";
+  f.delimiter = second ? "" : "251";
+  for (int c = 0; c < 9; ++c) {
+    f.field[c] = QString::number(second ? 9 - c : c + 1);
+    f.size[c] = QString::number(second ? 10 + c : 0);
+  }
+  f.mask = second ? "*.saw" : "*.csv";
+  f.machineNo = second ? "7" : "2";
+  f.deleteAfterMerge = second;
+  f.assignBins = second;
+  f.rowCount = "4";
+  f.slotCount = "6";
+  return f;
+}
+
+const char* const kFormatVariable = "CUTLINE_MERGE_FORMAT_SAVER";
+
+// The child of the test below: DONE with one format, then the other, until it is killed.
+TEST(MergeFormatSaver, SavesUntilKilled) {
+  const auto st = Test_Child_Station(kFormatVariable);
+  if (!st) GTEST_SKIP() << "runs only as the child of AKilledDoneLeavesEachFileWhole";
+  for (bool second = false;; second = !second) {
+    if (applyMergeFormat(savedFormat(second), st->shell.params)) return;
+    if (!Update_defaults(*st)) return;
+  }
+}
+
+// DONE killed part way leaves every settings file whole, holding one DONE's values: the next
+// start reads the format of one of them without a complaint, never some fields of each.
+TEST(MergeFormatScreen, AKilledDoneLeavesEachFileWhole) {
+  TestStation t;
+  Parameters formats[2];
+  for (int k = 0; k < 2; ++k) {
+    formats[k] = t->shell.params;
+    ASSERT_FALSE(applyMergeFormat(savedFormat(k == 1), formats[k]));
+  }
+  ASSERT_TRUE(Update_defaults(*t));
+  QRandomGenerator random(1217);
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_NO_FATAL_FAILURE(Kill_Child_Mid_Write(
+        {"MergeFormatSaver.SavesUntilKilled", kFormatVariable, t.dir.path()}, random, 200000));
+    Station again(t.path("."), nullptr, std::make_unique<ScriptedDialogs>());
+    Load_Defaults(again);
+    const Parameters& p = again.shell.params;
+    const auto mergeIni = [](const Parameters& q) {
+      return std::tuple(q.MERGE_TYPE, q.MERGE_MASK, q.MERGE_DELIMITER, q.MERGE_FIELD, q.MERGE_SIZE);
+    };
+    const auto vro2 = [](const Parameters& q) {
+      return std::tuple(q.MERGE_MACHINE_NO, q.DELETE_AFTER_MERGE, q.BIN_SLOTS, q.BIN_ROWS);
+    };
+    EXPECT_TRUE(mergeIni(p) == mergeIni(formats[0]) || mergeIni(p) == mergeIni(formats[1]));
+    EXPECT_TRUE(vro2(p) == vro2(formats[0]) || vro2(p) == vro2(formats[1]));
   }
 }
 
