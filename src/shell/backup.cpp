@@ -36,8 +36,9 @@ QStringList stagedLeftovers(Station& st) {
 }
 
 // Swaps in the staged copies the journal names; entries whose copy is gone were swapped
-// in already.
-void swapJournalled(Station& st, const QString& journalText) {
+// in already. Returns the databases that could not be replaced.
+QStringList swapJournalled(Station& st, const QString& journalText) {
+  QStringList failed;
   const QDir root(st.files.root());
   for (const QString& line : splitLines(journalText)) {
     const QStringList names = line.split('\t');
@@ -48,9 +49,12 @@ void swapJournalled(Station& st, const QString& journalText) {
     if (!QFileInfo(staged).isFile()) continue;
     const QString target = root.filePath(names[1]);
     removeSideFiles(target);
-    if (!renameOver(staged, target))
+    if (!renameOver(staged, target)) {
       Write_Error_Log(st, QStringLiteral("RESTORE: cannot replace ") + names[1]);
+      failed << names[1];
+    }
   }
+  return failed;
 }
 
 QString withSlash(QString folder) {
@@ -118,45 +122,71 @@ QString Backup_Databases_Local(Station& st) {
   return {};
 }
 
-QStringList Restore_Databases(Station& st) {
+DatabaseRestore Restore_Databases(Station& st) {
   Finish_Pending_Restore(st);
   struct Staged {
-    QString staged, target;
+    QString staged, target, copy;
     int lock = -1;
+  };
+  DatabaseRestore result;
+  const auto refuse = [&](const QString& database, const QString& copy, const QString& why) {
+    result.refused << QStringLiteral("%1 (FROM %2): %3").arg(database, copy, why);
   };
   QList<Staged> staged;
   for (const DatabaseCopy& pair : Working_Database_Copies()) {
     if (!st.files.exists(pair.copy)) continue;
     const QString target = st.files.path(pair.database);
-    Staged s{st.files.root() + '/' + kStagedPrefix + QFileInfo(target).fileName(), target};
+    const QString copy = st.files.path(pair.copy);
+    Staged s{st.files.root() + '/' + kStagedPrefix + QFileInfo(target).fileName(), target,
+             QFileInfo(copy).fileName()};
     // A database in use keeps what it has: the lock is held until the swap is done.
     if (QFileInfo(target).exists()) {
       DbError lockError;
       s.lock = lockDatabaseFile(target, true, lockError);
-      if (s.lock < 0) continue;
+      if (s.lock < 0) {
+        refuse(QFileInfo(target).fileName(), s.copy,
+               lockError.number == dberr::OpenedExclusively
+                   ? QStringLiteral("THE DATABASE IS IN USE.")
+                   : lockError.description);
+        continue;
+      }
     }
     QFile::remove(s.staged);
-    if (backupDatabase(st.files.path(pair.copy), s.staged)) {
+    if (const DbError error = backupDatabase(copy, s.staged)) {
       if (s.lock >= 0) ::close(s.lock);
+      refuse(QFileInfo(target).fileName(), s.copy,
+             error.number == dberr::UnrecognizedFormat
+                 ? QStringLiteral("THE COPY IS DAMAGED OR NO DATABASE.")
+                 : error.description);
       continue;
     }
     staged << s;
   }
-  QStringList restored;
   QString journal;
   for (const Staged& s : staged)
     journal += QFileInfo(s.staged).fileName() + '\t' + QFileInfo(s.target).fileName() + "\r\n";
   const QString journalPath = st.files.root() + '/' + kRestoreJournal;
   if (!staged.isEmpty() && writeTextFileAtomic(journalPath, journal)) {
-    swapJournalled(st, journal);
+    const QStringList failed = swapJournalled(st, journal);
     QFile::remove(journalPath);
-    for (const Staged& s : staged) restored << QFileInfo(s.target).fileName();
+    for (const Staged& s : staged) {
+      const QString name = QFileInfo(s.target).fileName();
+      if (failed.contains(name))
+        refuse(name, s.copy, QStringLiteral("THE DATABASE CANNOT BE REPLACED."));
+      else
+        result.restored << name;
+    }
+  } else {
+    // No journal, no swap: nothing is replaced.
+    for (const Staged& s : staged)
+      refuse(QFileInfo(s.target).fileName(), s.copy,
+             QStringLiteral("THE PROGRAM FOLDER CANNOT BE WRITTEN."));
   }
   for (const Staged& s : staged) {
     QFile::remove(s.staged);
     if (s.lock >= 0) ::close(s.lock);
   }
-  return restored;
+  return result;
 }
 
 void Finish_Pending_Restore(Station& st) {

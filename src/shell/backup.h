@@ -40,12 +40,20 @@ RestoreOutcome Restore_Parameters(Station& st);
 // went well, otherwise the failing database and the reason.
 QString Backup_Databases_Local(Station& st);
 
+// What a database restore did: the databases put back, and for each copy that is there
+// but could not be put back (damaged, its database in use, no room), the database, the copy
+// and why; such a database is kept as it was.
+struct DatabaseRestore {
+  QStringList restored;
+  QStringList refused;
+};
+
 // Puts the copies back over the working databases, all together: every copy is first
 // made in full beside its database, and only then are they swapped in, under a journal
 // that the next start completes (Finish_Pending_Restore) when the swap was cut short. A
-// copy that is missing or unreadable, or whose database is in use, is passed over.
-// Returns the databases restored.
-QStringList Restore_Databases(Station& st);
+// missing copy is passed over; one that cannot be read whole, or whose database is in use,
+// is refused.
+DatabaseRestore Restore_Databases(Station& st);
 
 // At start, before any database is opened: completes a restore that was cut short while
 // its copies were swapped in, and clears what a restore cut short before that left.

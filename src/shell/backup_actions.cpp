@@ -120,8 +120,17 @@ bool RESTORE_Database(Station& st, const PasskeyQuestion& askPasskey) {
              QStringLiteral(
                  "Overwriting Database may change Material,Pattern or Cutlist Databases,Continue?"),
              msgbox::OkCancel, QStringLiteral("RESTORE Backup Databases")) == msgbox::Ok) {
-    const QStringList restored = Restore_Databases(st);
-    Write_Error_Log(st, QStringLiteral("RESTORE Database: ") + restored.join(' '));
+    const DatabaseRestore result = Restore_Databases(st);
+    Write_Error_Log(st, QStringLiteral("RESTORE Database: ") + result.restored.join(' '));
+    // The exit follows at once: without a word the operator would take the restore as done.
+    if (!result.refused.isEmpty()) {
+      const QString title = QStringLiteral("RESTORE Backup Databases");
+      const QString text =
+          QStringLiteral("THESE DATABASES WERE NOT RESTORED; THEY ARE KEPT AS THEY WERE:\n") +
+          result.refused.join('\n');
+      Log_Fault(st, title + QStringLiteral(": ") + text);
+      MsgBox(st.dialogs(), text, msgbox::OkOnly | msgbox::Exclamation, title);
+    }
   }
   return true;
 }

@@ -126,9 +126,15 @@ TEST(DatabaseRestore, PutsTheCopiesBackExceptThoseInUseOrMissing) {
   QFile::remove(t.path("Vrorpt.mak"));
   Database inUse;
   ASSERT_TRUE(inUse.open(t.path("Material.mdb")));
-  t.dialogs->expect("Overwriting Database", msgbox::Ok);
+  // The operator is told what was not restored before the exit; a missing copy is no news.
+  t.dialogs->expect("Overwriting Database", msgbox::Ok)
+      .expect(
+          "NOT RESTORED; THEY ARE KEPT AS THEY WERE:\n"
+          "Material.mdb (FROM Material.mak): THE DATABASE IS IN USE.",
+          msgbox::Ok);
   EXPECT_TRUE(RESTORE_Database(*t, kAccepted));
   inUse.close();
+  EXPECT_FALSE(t.dialogs->seenTexts().join(' ').contains("Vrorpt"));
   EXPECT_EQ(Database_Marker(t.path("cutlist.mdb")), "saved");
   EXPECT_EQ(Database_Marker(t.path("DROPBINS.mdb")), "saved");
   EXPECT_EQ(Database_Marker(t.path("Material.mdb")), "live");
@@ -201,7 +207,8 @@ TEST(DatabaseRestore, ASpoiltCopyOrDatabaseNeverReplacesASoundOne) {
     ASSERT_NO_FATAL_FAILURE(makeLargeDatabase(t.path("Pattern.mak"), "saved"));
     ASSERT_TRUE(Make_Marked_Database(t.path("Pattern.mdb"), "live"));
     ASSERT_NO_FATAL_FAILURE(spoil(t.path("cutlist.mak"), how));
-    t.dialogs->expect("Overwriting Database", msgbox::Ok);
+    t.dialogs->expect("Overwriting Database", msgbox::Ok)
+        .expect("cutlist.mdb (FROM cutlist.mak): THE COPY IS DAMAGED", msgbox::Ok);
     EXPECT_TRUE(RESTORE_Database(*t, kAccepted));
     EXPECT_EQ(Database_Marker(t.path("cutlist.mdb")), "live");
     EXPECT_EQ(Database_Marker(t.path("Pattern.mdb")), "saved");  // the sound copy still goes

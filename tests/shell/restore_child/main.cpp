@@ -29,6 +29,6 @@ int main(int argc, char** argv) {
       std::puts("ready");
       std::fflush(stdout);
     }
-    if (Restore_Databases(st).isEmpty()) return 4;
+    if (Restore_Databases(st).restored.isEmpty()) return 4;
   }
 }
