@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -115,6 +116,14 @@ void frmREPORTS::resizeEvent(QResizeEvent* event) {
   MSHFlexGrid1->setGeometry(kMargin, kMargin, width() - 2 * kMargin, close->y() - 2 * kMargin);
 }
 
+void frmREPORTS::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
 frmREPORT2::frmREPORT2(Station& st, QWidget* parent) : QDialog(parent), st_(st) {
   setObjectName(QStringLiteral("frmREPORT2"));
   setWindowTitle(QStringLiteral("OPTIMIZATION"));
@@ -168,6 +177,11 @@ frmREPORT2::frmREPORT2(Station& st, QWidget* parent) : QDialog(parent), st_(st) 
   nav->addWidget(datPrimaryRS, 1);
   arrow("cmdNext", ">", [](OptimizationBrowser& b) { return b.position() + 1; });
   arrow("cmdLast", ">|", [](OptimizationBrowser& b) { return b.count() - 1; });
+}
+
+void frmREPORT2::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) return event->accept();
+  QDialog::keyPressEvent(event);
 }
 
 void frmREPORT2::Form_Load() {

@@ -33,6 +33,8 @@ class frmREPORTS : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // Esc closes the screen: Close is its cancel button.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void DoColumnSort();
@@ -59,6 +61,11 @@ class frmREPORT2 : public QDialog {
   // Moves to a record (what the data control's arrows do).
   void moveTo(int position);
   OptimizationBrowser& browser() { return browser_; }
+
+ protected:
+  // Esc does not close the screen: it has no cancel button, and closing drops the edits not
+  // yet written with Update.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void showRecord();

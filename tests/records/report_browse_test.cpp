@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -170,6 +172,33 @@ TEST_F(RecordBrowsers, RecordEditorKeepsItsRecordsAndEditsWhenTheDatabaseRefuses
   screen.findChild<QPushButton*>("cmdUpdate")->click();
   EXPECT_EQ(Query_Texts(file, "SELECT NAME FROM OPTIMIZATION ORDER BY rowid"),
             QStringList({"A", "B2"}));
+}
+
+// Esc closes the summary browser, whose Close is its cancel button; the record editor has
+// none, and Esc there must not close it and drop the edits not yet updated.
+TEST_F(RecordBrowsers, EscClosesOnlyTheScreenWhoseCloseIsItsCancelButton) {
+  Add({.name = "A"});
+  const auto escape = [](QWidget* w) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(w, &key);
+  };
+  frmREPORTS summary(st);
+  summary.Form_Load();
+  summary.show();
+  escape(summary.grid());
+  EXPECT_FALSE(summary.isVisible());
+
+  frmREPORT2 editor(st);
+  editor.Form_Load();
+  editor.show();
+  auto* name = editor.findChild<QLineEdit*>("txtFields_NAME");
+  name->setText("A2");
+  escape(name);
+  EXPECT_TRUE(editor.isVisible());
+  EXPECT_EQ(name->text(), "A2");
+  editor.findChild<QPushButton*>("cmdUpdate")->click();
+  EXPECT_EQ(Query_Texts(t.path("VRO_REPORT.MDB"), "SELECT NAME FROM OPTIMIZATION"),
+            QStringList({"A2"}));
 }
 
 }  // namespace
