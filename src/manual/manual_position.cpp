@@ -97,6 +97,8 @@ class ClickBox : public QLineEdit {
 Manual_Position::Manual_Position(Station& st, QWidget* opener)
     : QWidget(nullptr), st_(st), opener_(opener) {
   setObjectName(QStringLiteral("Manual_Position"));
+  // Found by the station's other screens (the muntin upload leaves the position to it).
+  setProperty("station", QVariant::fromValue(static_cast<void*>(&st)));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(st.manual.Caption);
   engine_ = std::make_unique<ManualEngine>(st);

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include "common/test_station.h"
+#include "manual/manual_position.h"
 #include "manual/muntin_upload.h"
 #include "manual/muntin_upload_screen.h"
 
@@ -166,6 +168,31 @@ TEST(MuntinUploadScreen, MoveShowsMillimetresAtEveryMetricValue) {
     EXPECT_EQ(s.findChild<QLineEdit*>("Text5")->text().toStdString(), c.length);
     s.close();
   }
+}
+
+// The live position is read only while the single-position screen, which shows it itself, is
+// not in view.
+TEST(MuntinUploadScreen, PositionWaitsWhileTheSinglePositionScreenIsShown) {
+  TestStation t;
+  Station& st = *t;
+  st.shell.DEMO = 0;
+  QWidget menu;
+  menu.setObjectName("Main_menu");
+  Open_Manual_Position(st, &menu);
+  QPointer<QWidget> manual;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<Manual_Position*>(w)) manual = w;
+  ASSERT_TRUE(manual);
+  manual->show();
+  Upload_move& s = Open_Muntin_Upload(st, {records(kOutline), records(kMuntins)});
+  auto* position = s.findChild<QLabel*>("Label4");
+  s.Timer1_Timer();
+  EXPECT_EQ(position->text().toStdString(), "");
+  manual->hide();
+  s.Timer1_Timer();
+  EXPECT_TRUE(position->text().startsWith(" Pos = ")) << position->text().toStdString();
+  s.close();
+  delete manual.data();
 }
 
 TEST(MuntinUploadScreen, PositionText) {
