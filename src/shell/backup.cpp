@@ -117,7 +117,11 @@ QString Backup_Databases_Local(Station& st) {
   for (const DatabaseCopy& pair : Working_Database_Copies()) {
     if (!st.files.exists(pair.database)) continue;
     const DbError error = backupDatabase(st.files.path(pair.database), st.files.path(pair.copy));
-    if (error) return pair.database + QStringLiteral(": ") + error.description;
+    // Named with its copy: the engine's text alone ("unable to open database file" for a
+    // folder that cannot be written) reads as if the database itself were lost.
+    if (error)
+      return QStringLiteral("%1 COULD NOT BE SAVED AS %2:\n%3")
+          .arg(pair.database, pair.copy, error.description);
   }
   return {};
 }

@@ -37,7 +37,7 @@ RestoreOutcome Restore_Parameters(Station& st);
 // Copies each working database that the station has to its copy, in order, each as one
 // consistent state that replaces the old copy only when complete. A database the station
 // does not have is passed over. Stops at the first copy that fails: empty text when all
-// went well, otherwise the failing database and the reason.
+// went well, otherwise the failing database, its copy and the reason.
 QString Backup_Databases_Local(Station& st);
 
 // What a database restore did: the databases put back, and for each copy that is there

@@ -112,7 +112,8 @@ TEST(DatabaseBackup, CopiesEveryDatabaseTheStationHasAndStopsAtOneInUse) {
   DbError lockError;
   const int lock = lockDatabaseFile(t.path("Pattern.mdb"), true, lockError);
   ASSERT_GE(lock, 0);
-  t.dialogs->expect("BACKUP the Database", msgbox::Yes).expect("Pattern.mdb", msgbox::Ok);
+  t.dialogs->expect("BACKUP the Database", msgbox::Yes)
+      .expect("Pattern.mdb COULD NOT BE SAVED AS Pattern.mak:\n", msgbox::Ok);
   BACKUP_Database(*t, kAccepted);
   ::close(lock);
   EXPECT_EQ(Database_Marker(t.path("cutlist.mak")), "newer");
@@ -216,7 +217,8 @@ TEST(DatabaseRestore, ASpoiltCopyOrDatabaseNeverReplacesASoundOne) {
     ASSERT_NO_FATAL_FAILURE(makeLargeDatabase(t.path("cutlist.mak"), "saved"));
     ASSERT_NO_FATAL_FAILURE(spoil(t.path("cutlist.mdb"), how));
     (*t).shell.NETWORK_DOWN = -1;
-    t.dialogs->expect("BACKUP the Database", msgbox::Yes).expect("cutlist.mdb", msgbox::Ok);
+    t.dialogs->expect("BACKUP the Database", msgbox::Yes)
+        .expect("cutlist.mdb COULD NOT BE SAVED AS cutlist.mak:\n", msgbox::Ok);
     BACKUP_Database(*t, kAccepted);
     EXPECT_EQ(Database_Marker(t.path("cutlist.mak")), "saved");
   }
