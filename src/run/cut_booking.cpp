@@ -123,7 +123,9 @@ QString bookingList(const Station& st, int rail) {
 }
 
 bool openProductionList(Station& st, int rail, Database& db) {
-  if (bookingList(st, rail).isEmpty()) return false;
+  if (bookingList(st, rail).isEmpty() &&
+      st.run.rail[size_t(qBound(0, rail, 1))].planRecuts.isEmpty())
+    return false;
   return db.open(cutlistDatabasePath(st));
 }
 
@@ -134,35 +136,28 @@ QString Record_Job_Name(const Station& st, int rail) {
   return planned.isEmpty() ? st.cutlists.JOB_NAME : planned;
 }
 
-BookingResult Update_Cutlist_Rows(Station& st, Database& db, const CutBooking& cut,
-                                  float& patternLength) {
-  patternLength = 0;
-  const QString table = bookingList(st, cut.rail);
-  const std::optional<int> quantity = strokes(st, cut.rail, cut.quantity);
-  if (!quantity) {
-    notPlaced(st, "Unable to update cutlist - no stock multiple for rail " +
-                      QString::number(cut.rail + 1) + " -- " +
-                      criterionText(cut.part, cut.finish, cut.length, cut.bin));
-    return {};
-  }
-  if (*quantity <= 0) return {};
+namespace {
 
+// The rows of `table` that take the cut's strokes. With `report` clear nothing that is not placed
+// is logged or shown (the re-cut list then books the piece, and says so itself when it cannot).
+BookingResult bookRows(Station& st, Database& db, const QString& table, const CutBooking& cut,
+                       int quantity, bool report, float& patternLength) {
   // Several bins, one stroke each: each bin's first open row takes its piece.
-  if (*quantity != 1 && cut.bin.contains(kBinSeparator)) {
-    for (int i = 1; i <= *quantity; ++i) {
+  if (quantity != 1 && cut.bin.contains(kBinSeparator)) {
+    for (int i = 1; i <= quantity; ++i) {
       const QString bin = BinElement(cut.bin, i);
       const QString criterion = criterionText(cut.part, cut.finish, cut.length, bin);
       const auto rows = matchingRows(db, table, cut.part, cut.finish, cut.length, bin);
       if (!rows) return listFailure(db, criterion);
-      bool placed = false;
+      bool done = false;
       for (const MatchingRow& row : *rows) {
         if (row.room() <= 0) continue;
         if (!raise(db, table, row.rowid, 1)) return listFailure(db, criterion);
         patternLength = row.patternLength;
-        placed = true;
+        done = true;
         break;
       }
-      if (!placed)
+      if (!done && report)
         notPlaced(st, "Unable to update multiple cutlist - " + cut.bin + "--" + criterion);
     }
     return {};
@@ -172,12 +167,14 @@ BookingResult Update_Cutlist_Rows(Station& st, Database& db, const CutBooking& c
   const auto rows = matchingRows(db, table, cut.part, cut.finish, cut.length, cut.bin);
   if (!rows) return listFailure(db, criterion);
   if (rows->isEmpty()) {
-    st.run.StatusBar = QStringLiteral("Unable to update cutlist");
-    notPlaced(st, "Unable to update cutlist - Table- " + table + " Criteria " + criterion);
+    if (report) {
+      st.run.StatusBar = QStringLiteral("Unable to update cutlist");
+      notPlaced(st, "Unable to update cutlist - Table- " + table + " Criteria " + criterion);
+    }
     return {};
   }
   patternLength = rows->first().patternLength;
-  int left = *quantity;
+  int left = quantity;
   if (rows->first().room() >= left) {
     if (!raise(db, table, rows->first().rowid, left)) return listFailure(db, criterion);
     return {};
@@ -193,10 +190,40 @@ BookingResult Update_Cutlist_Rows(Station& st, Database& db, const CutBooking& c
     if (!raise(db, table, row.rowid, share)) return listFailure(db, criterion);
     left -= share;
   }
-  if (left > 0)
+  if (left > 0 && report)
     notPlaced(
         st, "Unable to update cutlist - " + QString::number(left) + " not placed -- " + criterion);
   return {};
+}
+
+}  // namespace
+
+BookingResult Update_Cutlist_Rows(Station& st, Database& db, const CutBooking& cut,
+                                  float& patternLength) {
+  patternLength = 0;
+  const QString table = bookingList(st, cut.rail);
+  const QString& recuts = st.run.rail[size_t(qBound(0, cut.rail, 1))].planRecuts;
+  const std::optional<int> quantity = strokes(st, cut.rail, cut.quantity);
+  if (!quantity) {
+    notPlaced(st, "Unable to update cutlist - no stock multiple for rail " +
+                      QString::number(cut.rail + 1) + " -- " +
+                      criterionText(cut.part, cut.finish, cut.length, cut.bin));
+    return {};
+  }
+  if (*quantity <= 0) return {};
+
+  // A re-cut piece: the production list takes it where its row is still open (an order
+  // selected again before it was cut), and the re-cut list's row always, so that the piece is
+  // not offered again and the fold-back at the list's end carries the count it was cut to.
+  if (!table.isEmpty()) {
+    const BookingResult r =
+        bookRows(st, db, table, cut, *quantity, recuts.isEmpty(), patternLength);
+    if (!r.written() || recuts.isEmpty() || recuts == table) return r;
+  }
+  float recutLength = 0;
+  const BookingResult r = bookRows(st, db, recuts, cut, *quantity, true, recutLength);
+  if (table.isEmpty()) patternLength = recutLength;
+  return r;
 }
 
 BookingResult Book_Cut(Station& st, const CutBooking& cut) {

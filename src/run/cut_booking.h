@@ -55,14 +55,15 @@ CutBooking Piece_Booking(Station& st, int rail);
 BookingResult Book_Cut(Station& st, const CutBooking& cut);
 
 // The rows that one cut raises in the list the rail's pieces were selected from (the
-// production list for pieces of the re-cut list, or when the rail's pieces came from no
-// selection), written inside the caller's transaction on `db` (the open list database). The
-// quantity of pieces becomes a quantity of strokes (pieces / GROUP of the rail; build 2 books
-// pieces). With several bins ("\" in the bin text) and more than one stroke each bin's first open
-// row takes one; otherwise the first matching row takes the whole quantity when it has room, else
-// it is spread over the open matching rows in table order, none beyond its QTY. Lengths compare
-// within a small tolerance, texts without regard to case. What cannot be placed is logged and not
-// booked. `patternLength` gets the PATTERN_LENGTH of the row booked (0 when none).
+// production list when the rail's pieces came from no selection; for pieces of the re-cut
+// list the production list's open rows and the re-cut list's rows), written inside the caller's
+// transaction on `db` (the open list database). The quantity of pieces becomes a quantity of
+// strokes (pieces / GROUP of the rail; build 2 books pieces). With several bins ("\" in the bin
+// text) and more than one stroke each bin's first open row takes one; otherwise the first matching
+// row takes the whole quantity when it has room, else it is spread over the open matching rows in
+// table order, none beyond its QTY. Lengths compare within a small tolerance, texts without regard
+// to case. What cannot be placed is logged and not booked. `patternLength` gets the PATTERN_LENGTH
+// of the row booked (0 when none).
 BookingResult Update_Cutlist_Rows(Station& st, Database& db, const CutBooking& cut,
                                   float& patternLength);
 

@@ -111,6 +111,9 @@ struct RailWork {
   // another list while the plan is on the rail must not take them (empty: the production
   // list).
   QString planList;
+  // The re-cut list the rail's pieces came from, when they did (empty otherwise): its rows
+  // take the pieces cut as well, so that the re-cut is done there and its counts fold back.
+  QString planRecuts;
   // The job its pieces are recorded under: the list's name as GO gave it when the part was
   // selected (empty: the job of the list in work).
   QString planJob;

@@ -14,6 +14,7 @@
 #include "common/demo_station.h"
 #include "common/test_station.h"
 #include "cutlists/cutlist_go.h"
+#include "cutlists/frm_recut.h"
 #include "cutlists/merge_files.h"
 #include "optimizer/drop_racks.h"
 #include "platform/db/database.h"
@@ -22,6 +23,7 @@
 #include "run/frm_optimize.h"
 #include "run/run_engine.h"
 #include "services/dialogs.h"
+#include "shell/builds.h"
 
 namespace {
 
@@ -291,6 +293,64 @@ TEST_F(BooksRoad, APlanIsBookedInItsOwnListAfterAGoOnAnother) {
   const QStringList jobs = partRows(0, "JOB_NAME") + partRows(1, "JOB_NAME");
   EXPECT_GT(jobs.size(), 8);
   EXPECT_EQ(jobs, QStringList(jobs.size(), first));
+}
+
+}  // namespace
+
+namespace {
+
+// An order cut to the end has two of its pieces marked on the re-cut screen; DONE hands them
+// to the part selection, and they are cut again. Each is recorded, counted and tagged once
+// more, the re-cut list is complete and offers nothing again, and the order's list stays
+// complete (on build 25 the end of the re-cut list folds its counts and reason back into it).
+struct RecutRoad : BooksRoad, ::testing::WithParamInterface<qint16> {};
+INSTANTIATE_TEST_SUITE_P(Builds, RecutRoad, ::testing::Values(Build::Site0, Build::Site25));
+
+TEST_P(RecutRoad, AReCutOfAnOrderLeavesTheReCutListAndTheOrdersListComplete) {
+  {
+    const qint16 build = GetParam();
+    ASSERT_NO_FATAL_FAILURE(start());
+    Station& st = *t;
+    const QString list =
+        MERGE_FILES(st, {t.path("orders"), {"ORDER1001.csv"}, {0}, std::nullopt}).listName;
+    ASSERT_TRUE(cutList(list));
+    const int pieces = number("VRORPT.MDB", "SELECT PIECES FROM CURRENT");
+    const int tags = labelFiles();
+
+    st.shell.machineRecord.Mfg_Number = build;
+    st.services.DIALOG_RESULT = "1001-2";
+    t.dialogs->expect("ENTER REASON CODE", msgbox::Ok, "7");
+    auto* recut = new frmRECUT(st);
+    ASSERT_TRUE(recut->Form_Load());
+    recut->RedoOne_Click();
+    recut->RedoOne_Click();
+    recut->Done_Click();
+    ASSERT_EQ(st.cutlists.CURRENT_LIST, "RECUTS");
+    for (int part = 0; part < 5 && OpenWindow("LIST_SELECT"); ++part) {
+      OpenWindow("LIST_SELECT")->findChild<QPushButton*>("sscmdSELECT_PART")->click();
+      auto* screen = qobject_cast<frmOPTIMIZE*>(OpenWindow("frmOPTIMIZE"));
+      ASSERT_TRUE(screen);
+      ASSERT_GT(st.run.rail[0].LST_OPT.count(), 0);
+      screen->rail(0).sscmdDriveReady->click();
+      ASSERT_TRUE(RunRailToEmptyMachine(screen, t.clock, st, 3000));
+    }
+
+    EXPECT_EQ(number("VRORPT.MDB", "SELECT PIECES FROM CURRENT"), pieces + 2);
+    // (Build 25 prints the tags its plant designed, and the demo has none.)
+    if (build != Build::Site25) EXPECT_EQ(labelFiles(), tags + 2);
+    EXPECT_EQ(partRows(0, "BIN_INFO").count("B2"), 4 + 2);
+    EXPECT_EQ(q("cutlist.mdb", "SELECT QTY, QTY_CUT FROM RECUTS"), QStringList{"4 4"});
+    EXPECT_EQ(number("cutlist.mdb",
+                     QString("SELECT count(*) FROM \"%1\" WHERE QTY_CUT <> QTY").arg(list)),
+              0);
+    if (build == Build::Site25)
+      EXPECT_EQ(q("cutlist.mdb", QString("SELECT PATTERN_LENGTH FROM \"%1\" WHERE "
+                                         "\"ORDER\" = '1001-2'")
+                                     .arg(list)),
+                QStringList{"7"});
+    ASSERT_TRUE(NGO(st, "RECUTS"));
+    EXPECT_EQ(st.cutlists.partSelection.lstRUN_NAME, QStringList());
+  }
 }
 
 }  // namespace

@@ -14,24 +14,26 @@ struct RunCrash : ::testing::Test {
   TestStation t;
   Station& st = *t.station;
 
-  // The rail's plan, and the production list JOB1 of its three pieces, each with room for
-  // every cut of every run.
-  void writePlanAndList(const std::vector<PlanPiece>& plan) {
+  // The rail's plan, and the production list JOB1 (or another list) of its three pieces, each
+  // with room for every cut of every run, or with `qtyCut` of `qty` cut.
+  void writePlanAndList(const std::vector<PlanPiece>& plan, const QString& list = "JOB1",
+                        int qty = 30000, int qtyCut = 0) {
     writePlan(st, "FINAL_LIST0", plan);
     Database db;
     ASSERT_TRUE(openCutlistDatabase(st, db));
-    ASSERT_TRUE(makeCutlistTable(st, db, {"JOB1", false}));
+    ASSERT_TRUE(makeCutlistTable(st, db, {list, false}));
     std::vector<CUTLIST_RECORD> rows;
     for (const auto& [length, bin] : {std::pair{40.0f, "B1"}, {30.0f, "B2"}, {50.0f, "B3"}}) {
       CUTLIST_RECORD r;
       r.NAME = "P1";
       r.FINISH = "WHITE";
-      r.QTY = 30000;
+      r.QTY = qint16(qty);
+      r.QTY_CUT = qint16(qtyCut);
       r.LENGTH = length;
       r.BIN_INFO = bin;
       rows.push_back(r);
     }
-    ASSERT_TRUE(appendCutlistRows(db, "JOB1", rows));
+    ASSERT_TRUE(appendCutlistRows(db, list, rows));
   }
 };
 
@@ -80,6 +82,41 @@ TEST_F(RunCrash, KilledRunLeavesListRecordsAndCountersInAgreement) {
   // the restarted runs go on booking.
   EXPECT_GT(lastCuts, cutsAtHalf) << "the runs went on booking after the kills";
   RecordProperty("interrupted", interrupted);
+}
+
+// Kills a running automatic run of re-cut pieces, which the production list holds already cut:
+// every cut is in the re-cut list, the records and the counters alike, or in none of them.
+TEST_F(RunCrash, KilledReCutRunLeavesTheReCutListRecordsAndCountersInAgreement) {
+  Make_Record_Databases(t);
+  runSettings(st);
+  const std::vector<PlanPiece> plan{{1, 40, 1, "B1"}, {1, 30, 1, "B2"}, {2, 50, 1, "B3"}};
+  ASSERT_NO_FATAL_FAILURE(writePlanAndList(plan, "JOB1", 1, 1));
+  ASSERT_NO_FATAL_FAILURE(writePlanAndList(plan, "RECUTS"));
+  const QString pieceTable = quoteIdentifier(Part_Report_Table_Name("P1", "WHITE"));
+  QRandomGenerator random(20261218);
+  int lastCuts = -1;
+  constexpr int kKills = 20;
+  for (int kill = 0; kill < kKills; ++kill) {
+    SCOPED_TRACE(kill);
+    ASSERT_NO_FATAL_FAILURE(
+        Kill_Child_Mid_Write(RUN_CRASH_CHILD, {t.dir.path(), "recut"}, random, 300000));
+    BookingFiles files;
+    ASSERT_NO_FATAL_FAILURE(files.open(t));
+    const int cuts = files.list.scalar("SELECT sum(QTY_CUT) FROM RECUTS").toInt();
+    EXPECT_EQ(files.list.scalar("SELECT sum(QTY_CUT) FROM JOB1").toInt(), 3);
+    const int pieceRows =
+        files.report.tableExists(Part_Report_Table_Name("P1", "WHITE"))
+            ? files.report.scalar("SELECT count(*) FROM " + pieceTable + " WHERE BATCH = 0").toInt()
+            : 0;
+    EXPECT_EQ(pieceRows, cuts);
+    for (const char* row : {"CURRENT", "TOTAL"})
+      EXPECT_EQ(files.counters.scalar(QString("SELECT coalesce(PIECES, 0) FROM ") + row).toInt(),
+                cuts)
+          << row;
+    EXPECT_GE(cuts, lastCuts) << "nothing booked is lost";
+    lastCuts = cuts;
+  }
+  EXPECT_GT(lastCuts, 0);
 }
 
 // Kills a running notcher list run at random points: every cut is in the cut list and the

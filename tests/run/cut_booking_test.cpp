@@ -314,6 +314,44 @@ TEST_F(Bookkeeping, TheEndOfAReCutListFoldsItsCountsBackAndShowsTheProductionLis
   delete st.cutlists.cutlistScreen.data();
 }
 
+// A piece of the re-cut list was cut before and is cut again: the re-cut list's row takes it
+// (it went on offering the piece, and its fold-back put the short count into the list), and
+// the production list takes it only where its row is still open (an order selected again
+// before it was cut). Neither case is an unbooked piece.
+TEST_F(Bookkeeping, AReCutPieceIsBookedInTheReCutListAndInTheProductionListWhereOpen) {
+  struct Case {
+    const char* what;
+    QString production;
+    int productionCut;
+    QList<int> productionAfter;
+    QList<int> recutsAfter;
+  } cases[] = {
+      {"cut before, marked again", "JOB1", 4, {4}, {3}},
+      {"an order not cut yet", "JOB1", 2, {3}, {3}},
+      {"no production list", "", 4, {4}, {3}},
+  };
+  const auto recuts = [&] {
+    QList<int> out;
+    for (const CUTLIST_RECORD& r : readCutlistRows(st, "RECUTS")) out << r.QTY_CUT;
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    list({{"P1", 40, "B1", 4, c.productionCut}});
+    list({{"P1", 40, "B1", 4, 2}}, "RECUTS");
+    st.cutlists.PRODUCTION_LIST = c.production;
+    st.run.rail[0].planList = c.production;
+    st.run.rail[0].planRecuts = "RECUTS";
+    st.run.StatusBar.clear();
+    t.write("error.log", "");
+    UPDATE_CUTLIST(st, "P1", 40, 1, "WHITE", "B1", 0);
+    EXPECT_EQ(cut(), c.productionAfter);
+    EXPECT_EQ(recuts(), c.recutsAfter);
+    EXPECT_EQ(st.run.StatusBar, "");
+    EXPECT_EQ(errorLog(), "");
+  }
+}
+
 TEST_F(Bookkeeping, TheEndOfADemonstrationListShowsTheListMenu) {
   for (const qint16 demoRun : {0, -1}) {
     SCOPED_TRACE(demoRun);

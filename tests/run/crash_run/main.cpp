@@ -2,7 +2,8 @@
 // demonstration mode and virtual time, plan after plan, booking every cut, until it is
 // killed. Prints "ready" once its first tick has run. With "notcher" after the folder it runs
 // the operator-paced list run of a notcher line instead, with "fab" the fabrication-sequence
-// run of a build-12 line, one stock per START.
+// run of a build-12 line, one stock per START, with "recut" the automatic run of pieces
+// selected from the re-cut list RECUTS.
 #include <QCoreApplication>
 #include <cstdio>
 
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (argc > 2 && QByteArray(argv[2]) == "recut") st.run.rail[0].planRecuts = "RECUTS";
   RunEngine engine(st);
   for (bool first = true;; first = false) {
     showPlan(st, 0, {"144", "144"});
