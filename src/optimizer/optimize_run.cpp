@@ -12,6 +12,7 @@
 
 #include "optimizer/exchange_files.h"
 #include "platform/cutopt/cutopt.h"
+#include "platform/desktop/program_start.h"
 #include "services/basic.h"
 #include "services/clock.h"
 #include "services/codepage.h"
@@ -193,8 +194,12 @@ qint16 OPTIMIZE_RUN(Station& st, float minDropLength, int mode) {
     external.setArguments({});
     external.start();
     if (!external.waitForStarted(5000)) {
+      // Told as every program start that fails is told, with the program's path.
       Write_Error_Log(st, "OPTIMIZE_RUN: " + external.errorString());
-      return Optimization_Failure(st, "THE OPTIMIZER PROGRAM COULD NOT BE STARTED");
+      Close_Optimizer_Progress(st);
+      MsgBox(st.dialogs(), StartFailureText(start_result::InvalidProgram), msgbox::OkOnly,
+             "Error running " + program);
+      return 0;
     }
   } else {
     const bool renumber = mode == -1;

@@ -127,6 +127,20 @@ TEST(OptimizeRun, YieldsWrittenAfterThePatternsAreWaitedFor) {
   }
 }
 
+// A program that cannot be started (not executable here) is told as a failed program start
+// is, and no plan is made.
+TEST(OptimizeRun, AProgramThatCannotBeStartedIsToldWithItsPath) {
+  TestStation t;
+  t.write("lenfit.stk", kStock);
+  t.write("lenfit16.exe", "MZ");
+  Show_Optimizer_Progress(*t, "OPTIMIZING - P1");
+  t.dialogs->expect("Invalid program file.", msgbox::Ok);
+  EXPECT_EQ(OPTIMIZE_RUN(*t, 0, 0), 0);
+  ASSERT_TRUE(t.dialogs->allAnswered());
+  EXPECT_EQ(t.dialogs->seen().back().title, "Error running " + t.path("lenfit16.exe"));
+  EXPECT_FALSE(OPTMSG_Loaded(*t));
+}
+
 TEST(OptimizeRun, ATimeOutOfWeeksWaitsForTheProgram) {
   TestStation t;
   t->settings.setValue("optimizer/timeout_seconds", 3000000);  // some five weeks
