@@ -133,9 +133,15 @@ TEST(BackupCrash, KilledAnywhereLeavesEveryFileAndCopyWhole) {
       }
     }
 
-    // What the killed round left in the way does not stop the next one.
+    // What the killed round left in the way does not stop the next one, and a part-made
+    // archive is cleared from the disk.
     EXPECT_EQ(Backup_Databases_Local(*t), QString());
     EXPECT_EQ(Make_Emergency_Zip(*t, diskFolder(root)), QString());
+    EXPECT_EQ(QDir(diskFolder(root))
+                  .entryList(QDir::Files | QDir::Hidden | QDir::System)
+                  .join(',')
+                  .toStdString(),
+              "vro.zip");
     EXPECT_TRUE(Backup_Parameters_Local(*t));
   }
 }

@@ -1,7 +1,13 @@
 #include "platform/zip/zip_archive.h"
 
+#include <signal.h>
+
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <cerrno>
 
 #include "services/codepage.h"
 
@@ -22,6 +28,31 @@ QString archiveErrorText(zip_t* archive) {
   return QString::fromUtf8(zip_strerror(archive));
 }
 
+// The archive is built under a name of its own beside the target, tagged with the process
+// that builds it; the library writes that into a temporary file of its own first
+// ("<name>.XXXXXX"). A pack cut short (power lost, program killed) leaves either behind:
+// the next pack into the folder removes those whose process is gone.
+QString incomingPath(const QString& archivePath) {
+  return archivePath + QStringLiteral(".%1.incoming").arg(QCoreApplication::applicationPid());
+}
+
+void removeAbandonedArchives(const QString& archivePath) {
+  const QFileInfo target(archivePath);
+  const QRegularExpression tagged(
+      QRegularExpression::anchoredPattern(QRegularExpression::escape(target.fileName()) +
+                                          QStringLiteral("\\.(\\d+)\\.incoming(\\.[^.]+)?")));
+  const QStringList names =
+      target.dir().entryList({target.fileName() + QStringLiteral(".*.incoming*")},
+                             QDir::Files | QDir::Hidden | QDir::System);
+  for (const QString& name : names) {
+    const QRegularExpressionMatch match = tagged.match(name);
+    if (!match.hasMatch()) continue;
+    const qint64 pid = match.captured(1).toLongLong();
+    if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+      QFile::remove(target.dir().filePath(name));
+  }
+}
+
 zip_t* openForReading(const QString& archivePath) {
   int code = 0;
   return zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
@@ -38,11 +69,12 @@ QString Write_Zip(const QString& archivePath, const QList<ZipEntry>& entries) {
     if (!QFileInfo(entry.sourcePath).isFile())
       return QStringLiteral("Cannot read '%1'.").arg(entry.sourcePath);
   }
-  // ZIP_TRUNCATE only drops the old entries from the new archive; libzip writes the
-  // archive into a temporary file beside it and renames that over the old one on close.
+  removeAbandonedArchives(archivePath);
+  const QString incoming = incomingPath(archivePath);
+  QFile::remove(incoming);
   int code = 0;
   zip_t* archive =
-      zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+      zip_open(QFile::encodeName(incoming).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   if (!archive) return zipErrorText(code);
   for (const ZipEntry& entry : entries) {
     zip_source_t* source =
@@ -67,19 +99,23 @@ QString Write_Zip(const QString& archivePath, const QList<ZipEntry>& entries) {
   }
   // An archive without entries is not written by libzip; make an empty one so the
   // target holds what was asked for.
-  if (entries.isEmpty() && !QFileInfo(archivePath).isFile()) {
+  if (entries.isEmpty()) {
     static const char kEmpty[22] = {'P', 'K', 5, 6};
-    QFile file(archivePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(kEmpty, sizeof kEmpty) != sizeof kEmpty)
+    if (!writeFileAtomic(incoming, QByteArray(kEmpty, sizeof kEmpty)))
       return QStringLiteral("Cannot write '%1'.").arg(archivePath);
   }
   // The archive is readable by no one who cannot read every file it packs (the parameter
-  // file with the operator passkey, the operators' passwords). A disk without permissions
-  // of its own (a FAT floppy) refuses the change; its mount decides who reads it.
-  QFileDevice::Permissions allowed = QFile::permissions(archivePath);
+  // file with the operator passkey, the operators' passwords), before it takes the
+  // target's name. A disk without permissions of its own (a FAT floppy) refuses the
+  // change; its mount decides who reads it.
+  QFileDevice::Permissions allowed = QFile::permissions(incoming);
   for (const ZipEntry& entry : entries)
     allowed = permissionsOfCopy(allowed, QFile::permissions(entry.sourcePath));
-  QFile::setPermissions(archivePath, allowed);
+  QFile::setPermissions(incoming, allowed);
+  if (!renameOver(incoming, archivePath)) {
+    QFile::remove(incoming);
+    return QStringLiteral("Cannot replace '%1'.").arg(archivePath);
+  }
   return {};
 }
 

@@ -19,7 +19,8 @@ struct ZipEntry {
 bool Zip_Available();
 
 // Writes the archive with these entries (compressed). An archive already there is replaced
-// only once the new one is complete, so a write cut short leaves the old one (or none).
+// only once the new one is complete, so a write cut short leaves the old one (or none); the
+// part-made archive it leaves beside it is removed by the next write into the folder.
 // Empty text on success, otherwise what went wrong.
 QString Write_Zip(const QString& archivePath, const QList<ZipEntry>& entries);
 
