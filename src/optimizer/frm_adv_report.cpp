@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "optimizer/drop_bin_report.h"
+#include "platform/db/station_db.h"
 #include "records/report_viewer.h"
 #include "services/dialogs.h"
 #include "services/screens.h"
@@ -136,9 +137,16 @@ frmAdvReport::frmAdvReport(Station& st, QWidget* parent) : QWidget(parent), st_(
 }
 
 bool frmAdvReport::Form_Load() {
-  if (!::GET_REPORT_TABLES(st_).databaseFound) {
+  const ReportLists lists = ::GET_REPORT_TABLES(st_);
+  if (!lists.databaseFound) {
     MsgBox(st_.dialogs(), QStringLiteral("UNABLE TO LOCATE REPORT DATABASE."));
     return false;
+  }
+  // A report database that is there but cannot be read would show empty lists as if no
+  // production were recorded; the screen stays for the drop bins, which are kept apart.
+  if (!lists.databaseRead) {
+    reportUnreadableDatabase(st_, stationDatabasePath(st_, QStringLiteral("VRO_REPORT.MDB")),
+                             {dberr::ReadRefused, lists.error});
   }
   GET_REPORT_TABLES();
   if (st_.shell.machineRecord.Mfg_Number == Build::Site25) {

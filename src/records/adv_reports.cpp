@@ -8,6 +8,7 @@
 #include "records/report_layout_parts.h"
 #include "records/report_table.h"
 #include "records/summary_tables.h"
+#include "services/dialogs.h"
 #include "services/logs.h"
 #include "services/station.h"
 #include "services/text.h"
@@ -82,13 +83,27 @@ bool Gather_Sum_Opt(Station& st, const ReportFilter& f) {
   return true;
 }
 
-// The report with its records read: one whose records cannot be read (the database locked,
-// damaged or missing a table) opens no window, since an empty report reads as a period without
-// production; the error goes to the log.
+// Tells the operator that a report could not be made, and why: the button would otherwise
+// seem to do nothing, and the error log is kept only on a station that switches it on.
+ReportPtr Report_Not_Made(Station& st, const QString& report, const QString& why) {
+  Log_Fault(st, report + " - " + why);
+  MsgBox(st.dialogs(), report + QStringLiteral("\nTHE REPORT CANNOT BE MADE.\n") + why,
+         msgbox::Critical);
+  return nullptr;
+}
+
+// Why the records of the report database could not be read, as the engine tells it when the
+// database itself does not open.
+QString Records_Fault(Station& st) {
+  Database db;
+  if (!openStationDatabase(db, st, kReportDatabase)) return db.lastError().description;
+  return QStringLiteral("THE RECORDS OF ") + kReportDatabase + QStringLiteral(" CANNOT BE READ.");
+}
+
+// The report with its records read; a report whose records cannot be read is told.
 ReportPtr With_Records(Station& st, ReportPtr r) {
   if (r->refresh()) return r;
-  Log_Fault(st, r->caption + " - " + r->lastError());
-  return nullptr;
+  return Report_Not_Made(st, r->caption, r->lastError());
 }
 
 }  // namespace
@@ -98,7 +113,11 @@ ReportLists GET_REPORT_TABLES(Station& st) {
   if (!st.files.exists(kReportDatabase)) return lists;
   lists.databaseFound = true;
   Database db;
-  if (!openStationDatabase(db, st, kReportDatabase)) return lists;
+  if (!openStationDatabase(db, st, kReportDatabase)) {
+    lists.error = db.lastError().description;
+    return lists;
+  }
+  lists.databaseRead = true;
   for (const QString& name : db.tables())
     if (Is_Product_Table(name)) lists.products << name;
   const QStringList tables = Database_Table_List(st, kReportDatabase);
@@ -168,7 +187,7 @@ ReportPtr Stock_Usage_Report(Station& st, const ReportFilter& f) {
   r->at("txtStartDate").value = f.start.toString(QStringLiteral("M/d/yy"));
   r->at("txtEndDate").value = f.end.toString(QStringLiteral("MM/d/yy"));
   if (st.shell.machineRecord.Mfg_Number == Build::Site25) {
-    if (!Gather_Sum_Opt(st, f)) return nullptr;
+    if (!Gather_Sum_Opt(st, f)) return Report_Not_Made(st, r->caption, Records_Fault(st));
     r->recordSource = "SELECT * FROM [SUM_OPT]" + kRecordOrder;
   } else {
     QVariantList values;
@@ -197,7 +216,12 @@ ReportPtr Summary_Report(Station& st, const ReportFilter& f, bool byEmployee) {
   s.end = f.end;
   s.user = f.employee;
   s.machine = f.machine;
-  if (!Individual_SUMMARY_REPORT(st, s, true)) return nullptr;
+  if (!Individual_SUMMARY_REPORT(st, s, true)) {
+    return Report_Not_Made(st,
+                           byEmployee ? QStringLiteral("SUMMARY REPORT BY EMPLOYEE")
+                                      : QStringLiteral("SUMMARY REPORT BY LINE"),
+                           Records_Fault(st));
+  }
   return byEmployee ? rptSUMMARY2(st) : rptSUMMARY(st);
 }
 
@@ -209,11 +233,15 @@ ReportPtr Cost_Savings_Report(Station& st, const ReportFilter& f, bool byEmploye
   if (byEmployee) {
     s.user = f.employee;
     s.machine = f.machine;
-    if (!Individual_SUMMARY_REPORT(st, s, true)) return nullptr;
-    return rptCOSTSAVINGS(st);
   }
-  if (!SUMMARY_REPORT(st, s)) return nullptr;
-  return rptCOSTSAVINGS2(st);
+  ReportPtr r;
+  if (byEmployee ? Individual_SUMMARY_REPORT(st, s, true) : SUMMARY_REPORT(st, s))
+    r = byEmployee ? rptCOSTSAVINGS(st) : rptCOSTSAVINGS2(st);
+  if (r) return r;
+  return Report_Not_Made(st,
+                         byEmployee ? QStringLiteral("COST SAVINGS SUMMARY BY EMPLOYEE")
+                                    : QStringLiteral("COST SAVINGS SUMMARY BY LINE"),
+                         Records_Fault(st));
 }
 
 bool Export_Report(Station& st, report::Report& r, const QString& file) {

@@ -16,9 +16,11 @@ class Station;
 // The lists of the screen, read from VRO_REPORT.MDB.
 struct ReportLists {
   bool databaseFound = false;
-  QStringList products;   // the part tables, in the database's order
-  QStringList employees;  // USER_NAME of every record table, each once, no nulls
-  QStringList machines;   // Machine_No, likewise
+  bool databaseRead = false;  // false with databaseFound: damaged, locked or unreadable
+  QString error;              // why it could not be read
+  QStringList products;       // the part tables, in the database's order
+  QStringList employees;      // USER_NAME of every record table, each once, no nulls
+  QStringList machines;       // Machine_No, likewise
 };
 ReportLists GET_REPORT_TABLES(Station& st);
 
@@ -45,16 +47,20 @@ enum class DateRange { Range, Weekly, Monthly };
 void Apply_Date_Range(Station& st, DateRange mode, const QString& firstProduct, QDate& start,
                       QDate& end);
 
+// A report whose records cannot be read (the report database damaged or locked, a table
+// missing) opens no window, since an empty report would read as a period without production:
+// the operator is told which report could not be made and why, and the fault is logged.
+
 // The stock usage of the records in the period ("Stock Usage Report By Line"); on build 25
-// gathered from every record table into SUM_OPT first. Null (logged) when that gathering
+// gathered from every record table into SUM_OPT first. Null (told) when that gathering
 // fails or the records cannot be read.
 ReportPtr Stock_Usage_Report(Station& st, const ReportFilter& f);
 // One product table's rows of the period, the whole last day included ("Cutting List By
-// Line"); null for an empty product, and (logged) when its rows cannot be read.
+// Line"); null for an empty product, and (told) when its rows cannot be read.
 ReportPtr Cutting_List_Report(Station& st, const QString& table, const QDate& start,
                               const QDate& end);
-// The summaries: SUMMARY rebuilt for the filter, then the layout over it. Null when SUMMARY
-// could not be built or read.
+// The summaries: SUMMARY rebuilt for the filter, then the layout over it. Null (told) when
+// SUMMARY could not be built or read.
 ReportPtr Summary_Report(Station& st, const ReportFilter& f, bool byEmployee);
 ReportPtr Cost_Savings_Report(Station& st, const ReportFilter& f, bool byEmployee);
 

@@ -76,6 +76,34 @@ TEST_F(AdvancedReports, OpensOnTodayWithItsListsAndTheButtonsOfTheBuild) {
   }
 }
 
+// A report database that cannot be read is named when the screen opens, and each report
+// then says it cannot be made; none opens empty, as a period without production would.
+TEST_F(AdvancedReports, ADamagedReportDatabaseIsToldAndOpensNoEmptyReport) {
+  Add({}, Part_Report_Table_Name("A", "WHITE"));
+  st.shell.machineRecord.Mfg_Number = Build::Site25;
+  t.write("VRO_REPORT.MDB", QByteArray("SQLite format 3\0", 16) + QByteArray(4000, '\x7f'));
+  t.dialogs->expect("VRO_REPORT.MDB CANNOT BE READ", msgbox::Ok);
+  Open();
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  const struct {
+    const char* button;
+    const char* report;
+  } cases[] = {{"sscmdOptimization", "STOCK LENGTHS REQUIRED"},
+               {"sscmdUserSummary", "SUMMARY REPORT BY LINE"},
+               {"sscmdSummaryByEmp", "SUMMARY REPORT BY EMPLOYEE"},
+               {"sscmdSummaryByLine", "COST SAVINGS SUMMARY BY LINE"},
+               {"sscmdUserSavings", "COST SAVINGS SUMMARY BY EMPLOYEE"}};
+  for (const auto& c : cases) {
+    t.dialogs->expect(QString(c.report) + "\nTHE REPORT CANNOT BE MADE.\n", msgbox::Ok);
+    Click(c.button);
+    EXPECT_TRUE(t.dialogs->allAnswered()) << c.button;
+  }
+  EXPECT_TRUE(shown->shown.empty());
+  // The drop bins are kept in their own database and still open.
+  Click("SSCommand1");
+  EXPECT_EQ(shown->shown.size(), 1);
+}
+
 TEST_F(AdvancedReports, EmptyProductListOpensNoCuttingListAndDeletesNothing) {
   Open();
   Click("sscmdCutListByLine");

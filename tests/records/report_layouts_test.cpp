@@ -324,12 +324,16 @@ TEST_F(ReportLayouts, RecordsThatCannotBeReadOpenNoEmptyReport) {
   Add({}, table);
   ReportFilter f;
   f.start = f.end = kDay;
-  // A product whose table another station has deleted meanwhile.
+  // A product whose table another station has deleted meanwhile: the operator is told.
+  t.dialogs->expect("CUTLIST BY LINE\nTHE REPORT CANNOT BE MADE.\nno such table", msgbox::Ok);
   EXPECT_FALSE(Cutting_List_Report(st, "GONE~WHITE", kDay, kDay));
   // A damaged report database: an empty report would read as a period without production.
   t.write("VRO_REPORT.MDB", "not a database");
+  t.dialogs->expect("STOCK LENGTHS REQUIRED\nTHE REPORT CANNOT BE MADE.", msgbox::Ok);
   EXPECT_FALSE(Stock_Usage_Report(st, f));
+  t.dialogs->expect("CUTLIST BY LINE\nTHE REPORT CANNOT BE MADE.", msgbox::Ok);
   EXPECT_FALSE(Cutting_List_Report(st, table, kDay, kDay));
+  EXPECT_TRUE(t.dialogs->allAnswered());
   EXPECT_TRUE(ErrorLog().contains("STOCK LENGTHS REQUIRED")) << ErrorLog().toStdString();
 }
 
