@@ -94,10 +94,9 @@ bool CALL_ACCESS_FUNCTION(Station& st, const QString& funcNAME, const QString& d
   if (!process.waitForStarted(5000)) return refuse(st, funcNAME, process.errorString());
 
   // The screens go on while the order database works.
-  const qint64 timeoutMs =
-      qint64(st.settings.value(QStringLiteral("orderdb/timeout_seconds"), kDefaultTimeoutSeconds)
-                 .toInt()) *
-      1000;
+  const qint64 timeoutMs = qint64(st.settings.seconds(QStringLiteral("orderdb/timeout_seconds"),
+                                                      kDefaultTimeoutSeconds)) *
+                           1000;
   const qint64 started = st.clock().elapsedMs();
   while (!process.waitForFinished(10)) {
     if (process.state() == QProcess::NotRunning) break;

@@ -219,10 +219,9 @@ qint16 OPTIMIZE_RUN(Station& st, float minDropLength, int mode) {
 
   // Counted in 64 bits: the milliseconds of a time-out of some weeks pass the range of an
   // int, and the wrapped count ended the run at its first look.
-  const qint64 timeoutMs =
-      qint64(st.settings.value("optimizer/timeout_seconds", OptimizerState::kDefaultExternalTimeout)
-                 .toInt()) *
-      1000;
+  const qint64 timeoutMs = qint64(st.settings.seconds("optimizer/timeout_seconds",
+                                                      OptimizerState::kDefaultExternalTimeout)) *
+                           1000;
   const qint64 started = st.clock().elapsedMs();
   const int step = st.shell.machineRecord.Mfg_Number == Build::Site100 ? 3 : 1;
   // Set once the program's patterns are complete while it may still be writing its yields.

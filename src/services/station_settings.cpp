@@ -18,6 +18,12 @@ void StationSettings::setValue(const QString& key, const QVariant& value) {
   settings.setValue(key, value);
 }
 
+int StationSettings::seconds(const QString& key, int fallback) const {
+  bool ok = false;
+  const int seconds = value(key).toString().trimmed().toInt(&ok);
+  return ok && seconds > 0 ? seconds : fallback;
+}
+
 std::optional<QString> StationSettings::driveFolder(QChar letter) const {
   const QString setting = value("drives/" + QString(letter.toUpper())).toString();
   if (setting.isEmpty()) return std::nullopt;

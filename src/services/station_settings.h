@@ -18,6 +18,10 @@ class StationSettings {
   QVariant value(const QString& key, const QVariant& fallback = {}) const;
   void setValue(const QString& key, const QVariant& value);
 
+  // A time-out in whole seconds. A value that is not a positive number (a typo in the file)
+  // gives the fallback: read as 0 it would end every wait at once.
+  int seconds(const QString& key, int fallback) const;
+
   // The folder that stands for a drive letter of the system's texts: "G" the server
   // drive, "M" another station's share, "A" the emergency disk. Nothing when the
   // setting is unset or its folder does not exist (an unavailable drive).

@@ -141,13 +141,17 @@ TEST(OptimizeRun, AProgramThatCannotBeStartedIsToldWithItsPath) {
   EXPECT_FALSE(OPTMSG_Loaded(*t));
 }
 
-TEST(OptimizeRun, ATimeOutOfWeeksWaitsForTheProgram) {
-  TestStation t;
-  t->settings.setValue("optimizer/timeout_seconds", 3000000);  // some five weeks
-  t.write("lenfit.stk", kStock);
-  installProgram(t, "sleep 1\n" + answer("1", "2\\\\100\\\\1\\\\2\\\\"));
-  EXPECT_EQ(OPTIMIZE_RUN(*t, 0, 0), -1);
-  EXPECT_TRUE(t.dialogs->allAnswered());
+// A time-out of weeks, or one the file does not give as a number (the default then), still
+// gives a program of a second its time.
+TEST(OptimizeRun, ALongOrUnreadableTimeOutWaitsForTheProgram) {
+  for (const QVariant timeout : {QVariant(3000000), QVariant("2 min"), QVariant("")}) {
+    TestStation t;
+    t->settings.setValue("optimizer/timeout_seconds", timeout);
+    t.write("lenfit.stk", kStock);
+    installProgram(t, "sleep 1\n" + answer("1", "2\\\\100\\\\1\\\\2\\\\"));
+    EXPECT_EQ(OPTIMIZE_RUN(*t, 0, 0), -1) << timeout.toString().toStdString();
+    EXPECT_TRUE(t.dialogs->allAnswered()) << timeout.toString().toStdString();
+  }
 }
 
 TEST(OptimizeRun, MatchesStockLengths) {
