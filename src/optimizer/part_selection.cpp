@@ -126,6 +126,7 @@ bool loadRows(Station& st, int rail, const Entry& e, bool openOnly) {
   // The re-cut list's pieces are booked into the production list.
   w.planList = Is_Recut_List(list) ? st.cutlists.PRODUCTION_LIST : list;
   w.planRecuts = Is_Recut_List(list) ? list : QString();
+  w.planBatch = anyBatch ? QString() : e.batch;
   w.planJob = st.cutlists.JOB_NAME;
   const bool hasBatch = db.hasColumn(list, "BATCH");
   while (q->next()) {
@@ -377,6 +378,7 @@ bool SELECT_PART(Station& st, const SelectPartChoices& choices) {
   if (run.BOTH_RAILS != 0) {
     run.rail[otherRail(rail)].planList = w.planList;
     run.rail[otherRail(rail)].planRecuts = w.planRecuts;
+    run.rail[otherRail(rail)].planBatch = w.planBatch;
     run.rail[otherRail(rail)].planJob = w.planJob;
   }
   if (!selectMaterial(st, rail, w.lst_NAME.first(), w.lst_REMARKS.first())) return false;

@@ -52,21 +52,29 @@ QString criterionText(const QString& part, const QString& finish, float length,
          " AND BIN_INFO='" + bin + "'";
 }
 
-// The rows of the list that match the piece, in table order; nothing when they cannot be read.
+// The rows of the list that match the piece, in table order, those of `batch` (when given)
+// ahead of the others; nothing when they cannot be read. A row without a batch is batch 0,
+// as GO shows it.
 std::optional<QList<MatchingRow>> matchingRows(Database& db, const QString& table,
                                                const QString& part, const QString& finish,
-                                               float length, const QString& bin) {
-  auto q = db.select(QStringLiteral("SELECT rowid, QTY, QTY_CUT, PATTERN_LENGTH FROM %1 "
+                                               float length, const QString& bin,
+                                               const QString& batch = {}) {
+  const bool byBatch = !batch.isEmpty() && db.hasColumn(table, QStringLiteral("BATCH"));
+  auto q = db.select(QStringLiteral("SELECT rowid, QTY, QTY_CUT, PATTERN_LENGTH%2 FROM %1 "
                                     "WHERE NAME = ? AND FINISH = ? AND ABS(LENGTH - ?) < ? AND "
                                     "BIN_INFO = ? ORDER BY rowid")
-                         .arg(quoteIdentifier(table)),
+                         .arg(quoteIdentifier(table), byBatch ? QStringLiteral(", BATCH") : ""),
                      {part, finish, double(length), lengthTolerance(length), bin});
   if (!q) return std::nullopt;
-  QList<MatchingRow> rows;
-  while (q->next())
-    rows << MatchingRow{q->value(0).toLongLong(), q->value(1).toInt(), q->value(2).toInt(),
-                        q->value(3).toFloat()};
-  return rows;
+  QList<MatchingRow> rows, others;
+  while (q->next()) {
+    const MatchingRow row{q->value(0).toLongLong(), q->value(1).toInt(), q->value(2).toInt(),
+                          q->value(3).toFloat()};
+    QString rowBatch = byBatch ? q->value(4).toString() : QString();
+    if (rowBatch.isEmpty()) rowBatch = QStringLiteral("0");
+    (!byBatch || rowBatch == batch ? rows : others) << row;
+  }
+  return rows << others;
 }
 
 bool raise(Database& db, const QString& table, qint64 rowid, int by) {
@@ -142,12 +150,13 @@ namespace {
 // is logged or shown (the re-cut list then books the piece, and says so itself when it cannot).
 BookingResult bookRows(Station& st, Database& db, const QString& table, const CutBooking& cut,
                        int quantity, bool report, float& patternLength) {
+  const QString& batch = st.run.rail[size_t(qBound(0, cut.rail, 1))].planBatch;
   // Several bins, one stroke each: each bin's first open row takes its piece.
   if (quantity != 1 && cut.bin.contains(kBinSeparator)) {
     for (int i = 1; i <= quantity; ++i) {
       const QString bin = BinElement(cut.bin, i);
       const QString criterion = criterionText(cut.part, cut.finish, cut.length, bin);
-      const auto rows = matchingRows(db, table, cut.part, cut.finish, cut.length, bin);
+      const auto rows = matchingRows(db, table, cut.part, cut.finish, cut.length, bin, batch);
       if (!rows) return listFailure(db, criterion);
       bool done = false;
       for (const MatchingRow& row : *rows) {
@@ -164,7 +173,7 @@ BookingResult bookRows(Station& st, Database& db, const QString& table, const Cu
   }
 
   const QString criterion = criterionText(cut.part, cut.finish, cut.length, cut.bin);
-  const auto rows = matchingRows(db, table, cut.part, cut.finish, cut.length, cut.bin);
+  const auto rows = matchingRows(db, table, cut.part, cut.finish, cut.length, cut.bin, batch);
   if (!rows) return listFailure(db, criterion);
   if (rows->isEmpty()) {
     if (report) {

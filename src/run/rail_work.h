@@ -114,6 +114,10 @@ struct RailWork {
   // The re-cut list the rail's pieces came from, when they did (empty otherwise): its rows
   // take the pieces cut as well, so that the re-cut is done there and its counts fold back.
   QString planRecuts;
+  // The batch the rail's pieces were selected from (empty: any, as for the re-cut list): a
+  // list that holds the same piece in the same bin for two batches books each cut in a row
+  // of its own batch first.
+  QString planBatch;
   // The job its pieces are recorded under: the list's name as GO gave it when the part was
   // selected (empty: the job of the list in work).
   QString planJob;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDir>
 #include <QPushButton>
 #include <cmath>
@@ -350,6 +351,46 @@ TEST_P(RecutRoad, AReCutOfAnOrderLeavesTheReCutListAndTheOrdersListComplete) {
                 QStringList{"7"});
     ASSERT_TRUE(NGO(st, "RECUTS"));
     EXPECT_EQ(st.cutlists.partSelection.lstRUN_NAME, QStringList());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// An order file with the same piece in the same bin for two batches, the later batch first:
+// the batch selected and cut is the one booked, and GO then offers only the other, whether
+// the plan is the list's own patterns or the optimizer's.
+TEST_F(BooksRoad, APieceOfTwoBatchesIsBookedInTheBatchCut) {
+  t.write("orders/BATCHES.csv",
+          "*PART,FINISH,LENGTH,QTY,ORDER,MACHINE,BIN,REMARKS,BATCH\n"
+          "SASH-100,WHITE,35 1/2,2,2001-1,1,B1,LEFT SASH,2\n"
+          "SASH-100,WHITE,35 1/2,2,1001-1,1,B1,LEFT SASH,1\n");
+  ASSERT_NO_FATAL_FAILURE(start());
+  Station& st = *t;
+  for (const qint16 optimize : {0, -1}) {
+    SCOPED_TRACE(optimize);
+    st.shell.params.OPTIMIZE = optimize;
+    if (optimize) {
+      t.dialogs->expect("The name already exists", msgbox::Yes);
+      t.dialogs->expect("Enter the list name", msgbox::Ok, "AGAIN");
+    }
+    const QString list =
+        MERGE_FILES(st, {t.path("orders"), {"BATCHES.csv"}, {0}, std::nullopt}).listName;
+    ASSERT_TRUE(NGO(st, list));
+    ASSERT_EQ(st.cutlists.partSelection.lstBATCH, (QStringList{"1", "2"}));
+    QWidget* selection = OpenWindow("LIST_SELECT");
+    selection->findChild<QCheckBox*>("UseDrops")->setChecked(false);
+    selection->findChild<QPushButton*>("sscmdSELECT_PART")->click();
+    auto* screen = qobject_cast<frmOPTIMIZE*>(OpenWindow("frmOPTIMIZE"));
+    ASSERT_TRUE(screen);
+    screen->rail(0).sscmdDriveReady->click();
+    ASSERT_TRUE(RunRailToEmptyMachine(screen, t.clock, st, 3000));
+    EXPECT_EQ(q("cutlist.mdb", QString("SELECT BATCH, QTY_CUT FROM \"%1\"").arg(list)),
+              (QStringList{"2 0", "1 2"}));
+    ASSERT_TRUE(NGO(st, list));
+    EXPECT_EQ(st.cutlists.partSelection.lstBATCH, QStringList{"2"});
+    CloseWindows();
   }
 }
 

@@ -18,6 +18,7 @@ struct Row {
   QString bin;
   int qty;
   int qtyCut;
+  QString batch = {};
 };
 
 // The production list JOB1 with the given rows, rail 1's stock multiple 1, and the error log
@@ -45,6 +46,7 @@ struct Bookkeeping : ::testing::Test {
       r.BIN_INFO = row.bin;
       r.QTY = qint16(row.qty);
       r.QTY_CUT = qint16(row.qtyCut);
+      r.BATCH = row.batch;
       records.push_back(r);
     }
     // In one transaction: a long list written row by row waits on the disk for each.
@@ -349,6 +351,31 @@ TEST_F(Bookkeeping, AReCutPieceIsBookedInTheReCutListAndInTheProductionListWhere
     EXPECT_EQ(recuts(), c.recutsAfter);
     EXPECT_EQ(st.run.StatusBar, "");
     EXPECT_EQ(errorLog(), "");
+  }
+}
+
+// The same piece in the same bin for two batches: a cut of the batch selected goes into that
+// batch's rows first, wherever they stand; it went into the first row in the table, so the
+// selected batch stayed open and the other was booked as cut. A rail that knows no batch, and
+// a batch without room left, book in table order.
+TEST_F(Bookkeeping, ACutGoesIntoTheRowsOfItsOwnBatchFirst) {
+  struct Case {
+    const char* what;
+    QString batch;
+    int pieces;
+    QList<int> after;
+  } cases[] = {
+      {"batch 1", "1", 2, {0, 2, 0}},
+      {"batch 1 beyond its room", "1", 3, {1, 2, 0}},
+      {"no batch on the row: batch 0", "0", 1, {0, 0, 1}},
+      {"no batch known", "", 1, {1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    list({{"P1", 40, "B1", 2, 0, "2"}, {"P1", 40, "B1", 2, 0, "1"}, {"P1", 40, "B1", 2, 0, ""}});
+    st.run.rail[0].planBatch = c.batch;
+    UPDATE_CUTLIST(st, "P1", 40, qint16(c.pieces), "WHITE", "B1", 0);
+    EXPECT_EQ(cut(), c.after);
   }
 }
 
