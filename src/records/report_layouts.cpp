@@ -22,15 +22,25 @@ void Add_Period(Report& r, bool bound) {
   ph.addField("txtEndDate", bound ? "xdate" : "", {365, 0, 70, 14}, "mm/dd/yy");
 }
 
+// A group header's text: a long part, line or rack name is shown whole over more lines, as
+// in the columns, since the stock usage and cutting-list reports name the part only there.
+Control& Add_Heading(Section& s, const QString& name, const QString& dataField,
+                     const QRectF& rect) {
+  Control& c = s.addField(name, dataField, rect);
+  c.bold = true;
+  c.canGrow = true;
+  return c;
+}
+
 // The outer group header's one text and the inner group header's part, with its picture.
 void Add_Groups(Report& r, const QString& outer, const QString& inner) {
   Section& g0 = r.addGroup("ghMachine", outer);
   g0.height = 20;
-  g0.addField("txtMachine", outer, {0, 2, 300, 16}).bold = true;
+  Add_Heading(g0, "txtMachine", outer, {0, 2, 300, 16});
   Section& g1 = r.addGroup("ghPart", inner);
   g1.height = 22;
   g1.addPicture("imgPart", {0, 1, 20, 20});
-  g1.addField("txtPart", inner, {24, 3, 300, 16}).bold = true;
+  Add_Heading(g1, "txtPart", inner, {24, 3, 300, 16});
   r.groupFooter(0).height = 6;
   r.groupFooter(1).height = 4;
 }
@@ -178,7 +188,7 @@ ReportPtr rptDROP_BINS(Station& st) {
   Section& rack = r->addGroup("ghRack", "BIN_NAME");
   rack.height = 22;
   rack.addPicture("imgPart", {0, 1, 20, 20});
-  rack.addField("txtRack", "BIN_NAME", {24, 3, 300, 16}).bold = true;
+  Add_Heading(rack, "txtRack", "BIN_NAME", {24, 3, 300, 16});
   r->groupFooter(0).height = 6;
   r->databasePath = Station_File(st, "DROPBINS.mdb");
   r->recordSource =
@@ -204,7 +214,7 @@ ReportPtr rptDROP_LIST(Station& st) {
                    {"PATTERN", "PATTERN", 410, 70, "", Qt::AlignRight}});
   Section& part = r->addGroup("ghPart", "NAME");
   part.height = 20;
-  part.addField("txtPart", "NAME", {0, 2, 300, 16}).bold = true;
+  Add_Heading(part, "txtPart", "NAME", {0, 2, 300, 16});
   r->databasePath = Station_File(st, "cutlist.mdb");
   r->recordSource =
       "SELECT DISTINCT PATTERN, DROP, NAME, FINISH, PROJECT_NAME, Qty FROM FINAL_LIST ORDER BY "

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QRegularExpression>
 
 #include "common/scripted_dialogs.h"
@@ -254,6 +256,55 @@ TEST_F(ReportLayouts, ALongPartNameIsShownWholeInItsColumn) {
     ASSERT_FALSE(names.isEmpty());
     EXPECT_GT(names[0].height(), column.rect.height() + 5);  // a second line at least
     if (names.size() > 1) EXPECT_GE(names[1].top(), names[0].bottom() - 0.01);
+  }
+}
+
+// The stock usage and cutting-list reports name the part only in its group header, and the
+// drop-bin inventory names the rack only there: a long name is shown whole there too.
+TEST_F(ReportLayouts, ALongNameIsShownWholeInItsGroupHeader) {
+  const QString longName = "CASEMENT-SASH-3-1/4-BRICKMOULD-EXTERIOR-NAILING-FIN-J-CHANNEL";
+  const QString table = Part_Report_Table_Name(longName, "WHITE");
+  Add({.name = longName});
+  Add({.name = longName}, table);
+  Add({.name = "B"});
+  {
+    Database db;
+    ASSERT_TRUE(db.create(t.path("DROPBINS.mdb")));
+    ASSERT_TRUE(db.createTable("BIN_SUM", {{"BIN_NAME"}, {"BIN_NUMBER"}, {"NAME"}}));
+    ASSERT_TRUE(db.exec("INSERT INTO BIN_SUM VALUES (?, '1', 'A'), ('B', '2', 'B')",
+                        {longName + " RACK BEHIND THE SAW "}));
+  }
+  ReportFilter f;
+  f.start = f.end = kDay;
+  const struct {
+    const char* layout;
+    std::function<ReportPtr()> make;
+    const char* field;
+    QString text;
+  } cases[] = {
+      {"stock usage", [&] { return Stock_Usage_Report(st, f); }, "txtPart",
+       "Product Code - " + longName},
+      {"cutting list", [&] { return Cutting_List_Report(st, table, kDay, kDay); }, "txtPart",
+       "Product Code - " + longName},
+      {"drop bins", [&] { return rptDROP_BINS(st); }, "txtRack",
+       longName + " RACK BEHIND THE SAW "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    ReportPtr r = c.make();
+    ASSERT_TRUE(r);
+    const double lineHeight = r->at(c.field).rect.height();
+    ASSERT_TRUE(r->run());
+    QList<QRectF> headers;
+    QList<QRectF> rows;
+    for (const report::PageItem& item : r->pages()[0].items) {
+      if (item.text == c.text) headers << item.rect;
+      if (!headers.isEmpty() && item.text != c.text) rows << item.rect;
+    }
+    ASSERT_EQ(headers.size(), 1);
+    EXPECT_GT(headers[0].height(), lineHeight + 5);  // a second line at least
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_GE(rows[0].top(), headers[0].bottom() - 0.01);  // the rows come below it
   }
 }
 
