@@ -102,21 +102,23 @@ const char* kByLineSql =
     " ORDER BY SUMMARY.Machine_No, SUMMARY.USER_ID, SUMMARY.USER_NAME, SUMMARY.NAME, "
     "SUMMARY.FINISH";
 
-// The six totals of a footer: units and lengths of stock, drops and all loads.
+// The six totals of a footer under their columns: units and lengths of stock, drops and all
+// loads. A large total (a busy month) is printed smaller to stay inside its column.
 void Add_Totals(Section& s, const QString& prefix, Summary summary) {
   const struct {
     const char* field;
-    double x;
+    double x, width;
     bool length;
-  } totals[] = {{"STICKS", 152, false}, {"TOTAL_STOCK_USED", 190, true},
-                {"DROPS", 244, false},  {"TOTAL_DROP_USED", 282, true},
-                {"LOADS", 336, false},  {"TOTAL_LENGTH_USED", 374, true}};
+  } totals[] = {{"STICKS", 152, 36, false}, {"TOTAL_STOCK_USED", 190, 52, true},
+                {"DROPS", 244, 36, false},  {"TOTAL_DROP_USED", 282, 52, true},
+                {"LOADS", 336, 36, false},  {"TOTAL_LENGTH_USED", 374, 56, true}};
   for (const auto& t : totals) {
-    Control& c = s.addField(prefix + t.field, t.field, {t.x, 2, t.length ? 56.0 : 36.0, 14},
+    Control& c = s.addField(prefix + t.field, t.field, {t.x, 2, t.width, 14},
                             t.length ? kLengths : QStringLiteral("0"));
     c.summary = summary;
     c.alignment = Qt::AlignRight | Qt::AlignVCenter;
     c.bold = true;
+    c.shrinkToFit = true;
   }
 }
 
@@ -177,20 +179,27 @@ ReportPtr Cost_Layout(Station& st, bool byEmployee) {
   Section& outer = r->addGroup("ghOuter", outerColumn);
   outer.height = 20;
   if (byEmployee) outer.addLabel("lblEmployee", "EMPLOYEE NAME:", {0, 2, 120, 16}).bold = true;
-  outer.addField("txtOuter", outerColumn, {byEmployee ? 125.0 : 0.0, 2, 250, 16}).bold = true;
+  Control& heading =
+      outer.addField("txtOuter", outerColumn, {byEmployee ? 125.0 : 0.0, 2, 250, 16});
+  heading.bold = true;
+  heading.canGrow = true;  // a long employee or line name whole, over more lines
   r->addGroup("ghName", "Name");
   r->addGroup("ghFinish", "Finish");
   Section& outerFooter = r->groupFooter(0);
   outerFooter.height = 22;
   outerFooter.addLabel("lblOuterSummary", "", {0, 2, 150, 14}).bold = true;
   Add_Totals(outerFooter, "sum", Summary::Group);
-  outerFooter.addField("txtOuterSavings", "", {620, 2, 70, 14}, kMoney).alignment = right;
+  Control& outerSavings = outerFooter.addField("txtOuterSavings", "", {620, 2, 70, 14}, kMoney);
+  outerSavings.alignment = right;
+  outerSavings.shrinkToFit = true;
   Section& rf = r->reportFooter();
   rf.height = 22;
   rf.addLabel("lblGrandTotal", byEmployee ? "GRAND TOTAL" : "Grand Total", {0, 2, 150, 14}).bold =
       true;
   Add_Totals(rf, "all", Summary::All);
-  rf.addField("txtGrandSavings", "", {620, 2, 70, 14}, kMoney).alignment = right;
+  Control& grandSavings = rf.addField("txtGrandSavings", "", {620, 2, 70, 14}, kMoney);
+  grandSavings.alignment = right;
+  grandSavings.shrinkToFit = true;
 
   r->databasePath = Station_File(st, "VRO_REPORT.mdb");
   r->recordSource = QString::fromLatin1(byEmployee ? kByEmployeeSql : kByLineSql);

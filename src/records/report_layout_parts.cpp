@@ -38,6 +38,8 @@ void Add_Columns(report::Report& r, const std::vector<ReportColumn>& columns, do
     field.alignment = c.alignment;
     // A text column (part, finish, bin, order) shows a long text whole, over more lines.
     field.canGrow = c.format.isEmpty() && (c.alignment & Qt::AlignLeft);
+    // A number too wide for its column is printed smaller rather than over the next one.
+    field.shrinkToFit = bool(c.alignment & Qt::AlignRight);
     right = std::max(right, c.x + c.width);
   }
   ph.addLine("linCaptions", {0, captionY + captionHeight + 2, right, 0});

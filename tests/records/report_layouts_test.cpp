@@ -159,6 +159,45 @@ TEST_F(ReportLayouts, CostSavingsTotalPerEmployeeAndOverAll) {
             QStringList({"P1 1 92.00% 2", "P2 1 92.00% 2", "P3 1 92.00% 2"}));
 }
 
+// A busy period's totals run to six figures of feet and five of sticks: every total stays
+// inside its column, so none runs into the one beside it ("15001300,020.00").
+TEST_F(ReportLayouts, LargeCostSavingsTotalsStayInsideTheirColumns) {
+  for (int i = 0; i < 3; ++i)
+    AddSummary(QString("P%1").arg(i), "WHITE", "91.00%", 4800240.0, "ANN", "LINE1", 1200120.0);
+  QImage device(1, 1, QImage::Format_RGB32);
+  device.setDotsPerMeterX(qRound(72 / 0.0254));
+  device.setDotsPerMeterY(qRound(72 / 0.0254));
+  for (const bool byEmployee : {true, false}) {
+    SCOPED_TRACE(byEmployee);
+    ReportPtr r = byEmployee ? rptCOSTSAVINGS(st) : rptCOSTSAVINGS2(st);
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(r->run());
+    // The footers' figures (right-aligned), each as far as its text reaches.
+    QList<double> footers;
+    for (const report::PageItem& item : r->pages().last().items)
+      if (item.text.endsWith(" - Summary") ||
+          item.text.compare("GRAND TOTAL", Qt::CaseInsensitive) == 0)
+        footers << item.rect.top();
+    ASSERT_EQ(footers.size(), 2);  // the outer group's footer and the grand total
+    for (const double top : footers) {
+      QList<QPair<double, double>> figures;
+      for (const report::PageItem& item : r->pages().last().items) {
+        if (item.rect.top() != top || !(item.alignment & Qt::AlignRight)) continue;
+        QFont font(r->fontFamily);
+        font.setPointSizeF(item.fontSize);
+        font.setBold(item.bold);
+        const double width = QFontMetricsF(font, &device).horizontalAdvance(item.text);
+        figures << qMakePair(item.rect.right() - width, item.rect.right());
+      }
+      std::sort(figures.begin(), figures.end());
+      ASSERT_EQ(figures.size(), 7);
+      for (int i = 1; i < figures.size(); ++i)
+        EXPECT_LE(figures[i - 1].second, figures[i].first + 0.01) << i;
+    }
+    EXPECT_TRUE(r->texts().contains("1,200,060.00")) << r->texts().join('|').toStdString();
+  }
+}
+
 // A metric station's records hold millimetres: its feet and savings are the inch station's.
 TEST_F(ReportLayouts, CostSavingsOfAMetricStationCountTheFeetOfItsMillimetres) {
   st.shell.params.METRIC = 1;

@@ -106,20 +106,33 @@ size_t qHash(const Measured& m, size_t seed = 0) {
   return qHashMulti(seed, m.text, m.size, m.width, m.bold);
 }
 
-// The height a text takes in a box `width` points wide, broken into lines at its words, in
-// the report's font at `size` points. Measured on a device of 72 dots to the inch, where a
-// point is one dot; texts met before are not measured again.
-double Wrapped_Height(const QString& family, double size, bool bold, double width,
-                      const QString& text) {
-  static QHash<Measured, double> known;
-  const Measured key{family, size, bold, width, text};
-  if (const auto it = known.constFind(key); it != known.constEnd()) return *it;
-  static QImage device = [] {
+// A device of 72 dots to the inch, where a point is one dot, to measure texts on.
+const QImage& Point_Device() {
+  static const QImage device = [] {
     QImage image(1, 1, QImage::Format_RGB32);
     image.setDotsPerMeterX(qRound(72 / 0.0254));
     image.setDotsPerMeterY(qRound(72 / 0.0254));
     return image;
   }();
+  return device;
+}
+
+// The width of a text on one line in the report's font at `size` points.
+double Line_Width(const QString& family, double size, bool bold, const QString& text) {
+  QFont font(family);
+  font.setPointSizeF(size);
+  font.setBold(bold);
+  return QFontMetricsF(font, &Point_Device()).horizontalAdvance(text);
+}
+
+// The height a text takes in a box `width` points wide, broken into lines at its words, in
+// the report's font at `size` points. Texts met before are not measured again.
+double Wrapped_Height(const QString& family, double size, bool bold, double width,
+                      const QString& text) {
+  static QHash<Measured, double> known;
+  const Measured key{family, size, bold, width, text};
+  if (const auto it = known.constFind(key); it != known.constEnd()) return *it;
+  const QImage& device = Point_Device();
   QFont font(family);
   font.setPointSizeF(size);
   font.setBold(bold);
@@ -382,6 +395,12 @@ void Report::place(Section& section, double height) {
       case Control::Kind::Field:
         item.kind = PageItem::Kind::Text;
         item.text = c.text();
+        if (c.shrinkToFit && !item.text.isEmpty()) {
+          const double width = Line_Width(fontFamily, c.fontSize, c.bold, item.text);
+          // A little under the exact fit: the printer's and the preview's fonts round apart.
+          if (width > c.rect.width())
+            item.fontSize = qMax(4.0, c.fontSize * c.rect.width() / width * 0.97);
+        }
         if (c.canGrow && growth > 0 && !item.text.isEmpty()) {
           const double needed =
               Wrapped_Height(fontFamily, c.fontSize, c.bold, c.rect.width(), item.text);

@@ -49,6 +49,9 @@ struct Control {
   // A field whose text does not fit its box on one line grows downwards to show all of it,
   // over more lines, and its section grows with it (a long part name in a narrow column).
   bool canGrow = false;
+  // A field whose one-line text is wider than its box is printed in a smaller font that fits
+  // it (a large total in a narrow column), rather than running into the field beside it.
+  bool shrinkToFit = false;
 
   // What the control prints: a label's caption, a field's value in its output format.
   QString text() const;

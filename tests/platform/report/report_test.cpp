@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPageRanges>
 #include <QPainter>
@@ -173,6 +174,33 @@ TEST_F(ReportRuntime, AGrowingFieldShowsALongTextWholeAndPushesTheNextRowDown) {
     }
   }
   EXPECT_EQ(rowsSeen, 60);
+}
+
+// A total too wide for its column is printed in a smaller font that fits the column; one
+// that fits keeps its font.
+TEST_F(ReportRuntime, AShrinkingFieldFitsAWideTextIntoItsBox) {
+  auto r = std::make_unique<Report>("X");
+  r->setRecordSet({"LENGTH"}, {{400020.0}, {12.5}});
+  r->detail().height = 14;
+  Control& length = r->detail().addField("txtLength", "LENGTH", {0, 0, 40, 14}, "#,##0.00");
+  length.bold = true;
+  length.shrinkToFit = true;
+  ASSERT_TRUE(r->run());
+  const QList<report::PageItem>& items = r->pages()[0].items;
+  ASSERT_EQ(items.size(), 2);
+  QImage device(1, 1, QImage::Format_RGB32);
+  device.setDotsPerMeterX(qRound(72 / 0.0254));
+  device.setDotsPerMeterY(qRound(72 / 0.0254));
+  for (const report::PageItem& item : items) {
+    QFont font(r->fontFamily);
+    font.setPointSizeF(item.fontSize);
+    font.setBold(true);
+    EXPECT_LE(QFontMetricsF(font, &device).horizontalAdvance(item.text), 40)
+        << item.text.toStdString();
+  }
+  EXPECT_EQ(items[0].text, "400,020.00");
+  EXPECT_LT(items[0].fontSize, length.fontSize);
+  EXPECT_EQ(items[1].fontSize, length.fontSize);
 }
 
 TEST_F(ReportRuntime, SectionsHiddenByFormatCodeComeBackForTheNextRow) {
