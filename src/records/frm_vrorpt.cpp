@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "platform/db/database.h"
+#include "platform/db/station_db.h"
 #include "records/production_report.h"
 #include "services/screen_names.h"
 #include "services/screens.h"
@@ -141,7 +143,18 @@ void frmVRORPT::Form_Load() {
   resize(8000 / 15, sizeHint().height());
   // Without the counter database the screen opens with empty fields and the rest of the
   // set-up does not run.
-  if (!Read_Counter_Row(st_, kCurrentCounters) || !Read_Counter_Row(st_, kTotalCounters)) return;
+  if (!Read_Counter_Row(st_, kCurrentCounters) || !Read_Counter_Row(st_, kTotalCounters)) {
+    // One that is there but cannot be read (damaged, locked, a counter row gone) is named:
+    // its empty fields would read as counters that were never kept.
+    const QString file = QStringLiteral("VRORPT.MDB");
+    if (st_.files.exists(file)) {
+      Database db;
+      DbError error{dberr::ReadRefused, QStringLiteral("THE COUNTER ROWS CANNOT BE READ.")};
+      if (!openStationDatabase(db, st_, file)) error = db.lastError();
+      reportUnreadableDatabase(st_, stationDatabasePath(st_, file), error);
+    }
+    return;
+  }
   showCounters();
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->geometry();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -118,6 +120,37 @@ TEST_F(ProductionReportScreen, MaintenanceIntervalsGoIntoLimitsIni) {
   QFile limits(st.files.iniPath("LIMITS.ini"));
   ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
   EXPECT_TRUE(limits.readAll().startsWith("12,70000,0,"));
+}
+
+// A counter database that is there but cannot be read (a counter row gone, then the file
+// damaged) is named, and its fields stay empty
+// rather than showing counters that were never kept.
+TEST_F(ProductionReportScreen, ACounterDatabaseThatCannotBeReadIsNamed) {
+  const struct {
+    const char* what;
+    std::function<void()> damage;
+    const char* told;
+  } cases[] = {
+      {"row table gone",
+       [&] {
+         Database db;
+         ASSERT_TRUE(db.open(t.path("VRORPT.MDB")));
+         ASSERT_TRUE(db.dropTable("TOTAL"));
+       },
+       "THE COUNTER ROWS CANNOT BE READ."},
+      {"damaged",
+       [&] { t.write("VRORPT.MDB", QByteArray("SQLite format 3\0", 16) + QByteArray(4000, 'x')); },
+       "file is not a database"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.damage();
+    t.dialogs->expect(QString("VRORPT.MDB CANNOT BE READ.\n") + c.told, msgbox::Ok);
+    Open();
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    EXPECT_EQ(Text("txtPIECES_1"), "");
+    EXPECT_FALSE(Shown("sscmdAdvanced"));
+  }
 }
 
 TEST_F(ProductionReportScreen, WithoutTheCounterDatabaseTheFieldsStayEmpty) {
