@@ -1,6 +1,7 @@
 #include "optimizer/drop_bin_report.h"
 
 #include "optimizer/drop_racks.h"
+#include "platform/db/station_db.h"
 #include "records/report_layouts.h"
 #include "records/report_viewer.h"
 #include "services/logs.h"
@@ -45,6 +46,15 @@ bool Gather_Bin_Sum(Station& st) {
 }
 
 void Show_Drop_Bin_Inventory(Station& st) {
+  {
+    // A rack database that cannot be read (damaged, locked) is named: the inventory would
+    // come up empty, as if no rack held a drop.
+    Database db;
+    if (!openDropBinsDatabase(st, db)) {
+      reportUnreadableDatabase(st, stationDatabasePath(st, kDropBinsDatabase), db.lastError());
+      return;
+    }
+  }
   Gather_Bin_Sum(st);
   ReportPtr r = rptDROP_BINS(st);
   r->recordSource =

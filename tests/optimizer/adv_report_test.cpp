@@ -102,6 +102,13 @@ TEST_F(AdvancedReports, ADamagedReportDatabaseIsToldAndOpensNoEmptyReport) {
   // The drop bins are kept in their own database and still open.
   Click("SSCommand1");
   EXPECT_EQ(shown->shown.size(), 1);
+  // A damaged rack database is named rather than shown as an inventory without drops.
+  t.write("dropbins.mdb", QByteArray("SQLite format 3\0", 16) + QByteArray(4000, '\x7f'));
+  t.dialogs->expect("dropbins.mdb CANNOT BE READ.\nfile is not a database", msgbox::Ok);
+  Click("SSCommand1");
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_EQ(shown->shown.size(), 1);
+  EXPECT_TRUE(t.read("dropbins.mdb").endsWith(QByteArray(4000, '\x7f')));  // left as it is
 }
 
 TEST_F(AdvancedReports, EmptyProductListOpensNoCuttingListAndDeletesNothing) {
