@@ -69,17 +69,14 @@ class PartNameDelegate : public TextCellDelegate {
     return box;
   }
 
+  // The box's text is edited as every grid cell's.
   void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-    auto* box = static_cast<QComboBox*>(editor);
-    const QString text = index.data(Qt::EditRole).toString();
-    // As in every grid cell: a long stored text is not cut short by merely opening the cell.
-    box->lineEdit()->setMaxLength(qMax(box->lineEdit()->maxLength(), int(text.size())));
-    box->setEditText(text);
+    TextCellDelegate::setEditorData(static_cast<QComboBox*>(editor)->lineEdit(), index);
   }
 
   void setModelData(QWidget* editor, QAbstractItemModel* model,
                     const QModelIndex& index) const override {
-    model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
+    TextCellDelegate::setModelData(static_cast<QComboBox*>(editor)->lineEdit(), model, index);
   }
 
  private:

@@ -179,10 +179,7 @@ ReportPtr Cost_Layout(Station& st, bool byEmployee) {
   Section& outer = r->addGroup("ghOuter", outerColumn);
   outer.height = 20;
   if (byEmployee) outer.addLabel("lblEmployee", "EMPLOYEE NAME:", {0, 2, 120, 16}).bold = true;
-  Control& heading =
-      outer.addField("txtOuter", outerColumn, {byEmployee ? 125.0 : 0.0, 2, 250, 16});
-  heading.bold = true;
-  heading.canGrow = true;  // a long employee or line name whole, over more lines
+  Add_Heading(outer, "txtOuter", outerColumn, {byEmployee ? 125.0 : 0.0, 2, 250, 16});
   r->addGroup("ghName", "Name");
   r->addGroup("ghFinish", "Finish");
   Section& outerFooter = r->groupFooter(0);

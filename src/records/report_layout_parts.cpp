@@ -21,6 +21,14 @@ std::unique_ptr<report::Report> New_Layout(Station& st, const QString& caption,
   return r;
 }
 
+report::Control& Add_Heading(report::Section& s, const QString& name, const QString& dataField,
+                             const QRectF& rect) {
+  report::Control& c = s.addField(name, dataField, rect);
+  c.bold = true;
+  c.canGrow = true;
+  return c;
+}
+
 void Add_Columns(report::Report& r, const std::vector<ReportColumn>& columns, double captionY,
                  double captionHeight) {
   report::Section& ph = r.pageHeader();

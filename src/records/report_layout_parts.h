@@ -42,6 +42,12 @@ std::unique_ptr<report::Report> New_Layout(Station& st, const QString& caption,
 void Add_Columns(report::Report& r, const std::vector<ReportColumn>& columns, double captionY = 24,
                  double captionHeight = 14);
 
+// A group header's bold text: a long part, line, rack or employee name is shown whole over
+// more lines, as in the columns (the stock usage and cutting-list reports name the part only
+// there).
+report::Control& Add_Heading(report::Section& s, const QString& name, const QString& dataField,
+                             const QRectF& rect);
+
 // A database or file of the program folder by its name, whatever its letter case.
 QString Station_File(Station& st, const QString& name);
 

@@ -22,16 +22,6 @@ void Add_Period(Report& r, bool bound) {
   ph.addField("txtEndDate", bound ? "xdate" : "", {365, 0, 70, 14}, "mm/dd/yy");
 }
 
-// A group header's text: a long part, line or rack name is shown whole over more lines, as
-// in the columns, since the stock usage and cutting-list reports name the part only there.
-Control& Add_Heading(Section& s, const QString& name, const QString& dataField,
-                     const QRectF& rect) {
-  Control& c = s.addField(name, dataField, rect);
-  c.bold = true;
-  c.canGrow = true;
-  return c;
-}
-
 // The outer group header's one text and the inner group header's part, with its picture.
 void Add_Groups(Report& r, const QString& outer, const QString& inner) {
   Section& g0 = r.addGroup("ghMachine", outer);

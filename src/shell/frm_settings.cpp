@@ -58,16 +58,14 @@ void storeDimensions(Station& st, int axis, const SettingsTexts& t) {
     p.EYE_TO_NOTCH.fill(l1);
     p.EYE_TO_NOTCH_1 = l1;
     p.EYE_TO_SAW[axis] = l2;
-    p.SAW_TO_SAW[axis] = l3;
-    p.MIN_CUT_LENGTH[axis] = p.SAW_TO_SAW[axis];
   } else {
     p.JIG_TOOL_BY_AXIS[axis] = l1;
     p.BACKUP_BY_AXIS[axis] = l2;
-    p.SAW_TO_SAW[axis] = l3;
-    p.MIN_CUT_LENGTH[axis] = p.SAW_TO_SAW[axis];
     p.JIG_TOOL_LENGTH = p.JIG_TOOL_BY_AXIS[axis];
     p.BACKUP_DISTANCE[axis] = p.BACKUP_BY_AXIS[axis];
   }
+  p.SAW_TO_SAW[axis] = l3;
+  p.MIN_CUT_LENGTH[axis] = p.SAW_TO_SAW[axis];
   // The parameter files take axis 0's photo eye to saw and saw to saw from the two machine
   // values: they follow what is stored for axis 0 (CHANGE AXIS too), and no other axis'
   // values reach them.

@@ -117,12 +117,17 @@ const QImage& Point_Device() {
   return device;
 }
 
-// The width of a text on one line in the report's font at `size` points.
-double Line_Width(const QString& family, double size, bool bold, const QString& text) {
+// The metrics of the report's font at `size` points, in points.
+QFontMetricsF Point_Metrics(const QString& family, double size, bool bold) {
   QFont font(family);
   font.setPointSizeF(size);
   font.setBold(bold);
-  return QFontMetricsF(font, &Point_Device()).horizontalAdvance(text);
+  return QFontMetricsF(font, &Point_Device());
+}
+
+// The width of a text on one line in the report's font at `size` points.
+double Line_Width(const QString& family, double size, bool bold, const QString& text) {
+  return Point_Metrics(family, size, bold).horizontalAdvance(text);
 }
 
 // The height a text takes in a box `width` points wide, broken into lines at its words, in
@@ -132,11 +137,7 @@ double Wrapped_Height(const QString& family, double size, bool bold, double widt
   static QHash<Measured, double> known;
   const Measured key{family, size, bold, width, text};
   if (const auto it = known.constFind(key); it != known.constEnd()) return *it;
-  const QImage& device = Point_Device();
-  QFont font(family);
-  font.setPointSizeF(size);
-  font.setBold(bold);
-  const QFontMetricsF metrics(font, &device);
+  const QFontMetricsF metrics = Point_Metrics(family, size, bold);
   const double height =
       metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text).height();
   if (known.size() > 100000) known.clear();
