@@ -324,12 +324,13 @@ settings::settings(Station& st, QWidget* opener) : QWidget(nullptr), st_(st), op
   connect(SSCommand4, &QPushButton::clicked, this, [this] {
     MsgBox(st_.dialogs(), QStringLiteral("Please initialize the machine to set Maximum spacing!"));
   });
+  // Each dimension's keypad starts from the dimension shown, so ENTER on it untouched keeps it.
   connect(SSCommand10, &QPushButton::clicked, this,
-          [this] { request(KP_EYE_TO_NOTCH_1, SSCommand10->text()); });
+          [this] { request(KP_EYE_TO_NOTCH_1, Label1->text()); });
   connect(SSCommand9, &QPushButton::clicked, this,
-          [this] { request(KP_EYE_TO_SAW_2, SSCommand9->text()); });
+          [this] { request(KP_EYE_TO_SAW_2, Label2->text()); });
   connect(SSCommand8, &QPushButton::clicked, this,
-          [this] { request(KP_SAW1_TO_SAW2, SSCommand8->text()); });
+          [this] { request(KP_SAW1_TO_SAW2, Label3->text()); });
   connect(SSCommand5, &QPushButton::clicked, this,
           [this] { txtPKEY7->setText(QString::number(st_.shell.params.USER_PASSKEY)); });
   connect(txtPKEY7, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -419,7 +420,7 @@ void settings::showCaption() {
 }
 
 void settings::request(qint16 code, const QString& prefill) {
-  Show_Keypad(st_, KeypadRequest(code, prefill, wincolor::LightGrey, prefill));
+  Show_Keypad(st_, KeypadRequest(code, {}, wincolor::LightGrey, prefill));
 }
 
 void settings::lockCheck(QLineEdit* lockBox, qint16 code, QLineEdit* valueBox, bool open) {

@@ -342,6 +342,40 @@ TEST_F(SettingsScreen, StoredDimensionsAreTheOnesTheNextStartReads) {
   }
 }
 
+// The keypad of a machine dimension starts from the dimension shown, so ENTER on it untouched
+// (its only way out) keeps the dimension, and a fraction typed is taken as its decimal.
+TEST_F(SettingsScreen, DimensionKeypadsStartFromTheDimensionShown) {
+  Parameters& p = t->shell.params;
+  p.EYE_TO_NOTCH_1 = 2.5f;
+  p.EYE_TO_SAW_2 = 30.25f;
+  p.SAW1_TO_SAW2 = 12;
+  t->shell.machineRecord.Fabricate = 1;
+  open();
+  const struct {
+    const char* button;
+    QLabel* label;
+    QString typed, shown;
+  } cases[] = {
+      {"SSCommand10", screen->Label1, "", "2.5"},
+      {"SSCommand9", screen->Label2, "", "30.25"},
+      {"SSCommand8", screen->Label3, "", "12"},
+      {"SSCommand10", screen->Label1, "3 1/2", "3.5"},
+      {"SSCommand8", screen->Label3, "12-3/4", "12.75"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    const QString before = c.label->text();
+    t.dialogs->expect("", msgbox::Ok, c.typed);
+    screen->findChild<QPushButton*>(c.button)->click();
+    EXPECT_EQ(t.dialogs->seen().back().defaultText, before);
+    EXPECT_EQ(c.label->text(), c.shown);
+  }
+  screen->SSCommand1->click();
+  EXPECT_FLOAT_EQ(p.EYE_TO_NOTCH_1, 3.5f);
+  EXPECT_FLOAT_EQ(p.EYE_TO_SAW_2, 30.25f);
+  EXPECT_FLOAT_EQ(p.SAW1_TO_SAW2, 12.75f);
+}
+
 TEST_F(SettingsScreen, CancelStoresNothingAndEnablesTheOpener) {
   setupMenu.setEnabled(false);
   open();
