@@ -105,12 +105,19 @@ bool takeRow(Station& st) {
 
 // Makes the row usable again after a failed read. A database that does not open, or
 // opens but cannot be read whole, is replaced by OPTIONS.mak (or, without it, made anew),
-// the damaged file kept beside it; a sound database gets table OPTIONS made anew.
+// the damaged file kept beside it; a sound database gets table OPTIONS made anew. A file
+// that another program holds locked, or that may not be read, is not damaged: it is named
+// with the reason and left in its place, and the start goes on with the parameter files.
 void repairRow(Station& st) {
   const QString path = st.files.path(kDatabase);
   Database db;
   if (QFileInfo(path).isFile() && !(openStationDatabase(db, st, kDatabase) && db.quickCheck())) {
+    const DbError error = db.lastError();
     db.close();
+    if (error.number == dberr::OpenedExclusively || error.number == dberr::ReadRefused) {
+      reportUnreadableDatabase(st, path, error);
+      return;
+    }
     const QString kept = path + QStringLiteral(".bad");
     QFile::remove(kept);
     if (!QFile::rename(path, kept)) return;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QFile>
 #include <QRandomGenerator>
 #include <functional>
@@ -114,6 +115,38 @@ TEST(OptionsRow, DamagedDatabaseIsRestoredFromItsCopy) {
     EXPECT_TRUE(db.tableExists("CUTTER"));
     EXPECT_FALSE(db.scalar("SELECT count(*) FROM OPTIONS").isNull());
   }
+}
+
+// An options database that another program holds locked is not damaged: it is named with
+// the reason and stays in its place, with the operators' options in it, for the next start.
+TEST(OptionsRow, LockedDatabaseIsNamedAndLeftInItsPlace) {
+  TestStation t;
+  firstStart(t);
+  ASSERT_TRUE(QFile::copy(t.path("OPTIONS.mdb"), t.path("OPTIONS.mak")));
+  {
+    Database db;
+    ASSERT_TRUE(db.open(t.path("OPTIONS.mdb")));
+    ASSERT_TRUE(db.exec("UPDATE OPTIONS SET MFG_NAME = 'NORTH PLANT'"));
+  }
+  const QByteArray before = t.read("OPTIONS.mdb");
+  DbError error;
+  const int lock = lockDatabaseFile(t.path("OPTIONS.mdb"), true, error);
+  ASSERT_GE(lock, 0);
+  restart(t);
+  Load_Kelvane(*t);
+  t.dialogs->expect("OPTIONS DATABASE ERROR", msgbox::Ok);
+  t.dialogs->expect("THE DATABASE " + t.path("OPTIONS.mdb") + " CANNOT BE READ.\nThe database",
+                    msgbox::Ok);
+  Load_Defaults(*t);
+  ::close(lock);
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_EQ(t.read("OPTIONS.mdb"), before);
+  EXPECT_FALSE(QFile::exists(t.path("OPTIONS.mdb.bad")));
+
+  restart(t);
+  Load_Kelvane(*t);
+  Load_Defaults(*t);
+  EXPECT_EQ((*t).shell.params.MFG_NAME[0], "NORTH PLANT");
 }
 
 const char* const kOptionsVariable = "CUTLINE_OPTIONS_WRITER";
