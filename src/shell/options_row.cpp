@@ -103,6 +103,16 @@ bool takeRow(Station& st) {
   return true;
 }
 
+// A name beside `path` for its damaged file that no earlier damaged file holds:
+// OPTIONS.mdb.bad, then OPTIONS.mdb.bad-2 ... A file kept from an earlier repair may be the
+// only one that still holds the operators' options and passwords.
+QString unusedBadName(const QString& path) {
+  QString kept = path + QStringLiteral(".bad");
+  for (int n = 2; QFileInfo::exists(kept); ++n)
+    kept = path + QStringLiteral(".bad-") + QString::number(n);
+  return kept;
+}
+
 // Makes the row usable again after a failed read. A database that does not open, or
 // opens but cannot be read whole, is replaced by OPTIONS.mak (or, without it, made anew),
 // the damaged file kept beside it; a sound database gets table OPTIONS made anew. A file
@@ -118,8 +128,7 @@ void repairRow(Station& st) {
       reportUnreadableDatabase(st, path, error);
       return;
     }
-    const QString kept = path + QStringLiteral(".bad");
-    QFile::remove(kept);
+    const QString kept = unusedBadName(path);
     if (!QFile::rename(path, kept)) return;
     const QString mak = st.files.path(QStringLiteral("OPTIONS.mak"));
     if (QFileInfo(mak).isFile()) QFile::copy(mak, path);

@@ -114,6 +114,17 @@ TEST(OptionsRow, DamagedDatabaseIsRestoredFromItsCopy) {
     ASSERT_TRUE(db.open(t.path("OPTIONS.mdb")));
     EXPECT_TRUE(db.tableExists("CUTTER"));
     EXPECT_FALSE(db.scalar("SELECT count(*) FROM OPTIONS").isNull());
+    db.close();
+
+    // Damaged again later: the file kept the first time stays, the second is kept beside it.
+    const QByteArray again = damage(t.read("OPTIONS.mdb"));
+    t.write("OPTIONS.mdb", again);
+    restart(t);
+    Load_Kelvane(*t);
+    t.dialogs->expect("OPTIONS DATABASE ERROR", msgbox::Ok);
+    Load_Defaults(*t);
+    EXPECT_EQ(t.read("OPTIONS.mdb.bad"), damaged);
+    EXPECT_EQ(t.read("OPTIONS.mdb.bad-2"), again);
   }
 }
 
