@@ -143,6 +143,11 @@ QList<PullSummaryRow> pullGroup(Station& st, const PullGroup& g, bool withDrops)
     if (optimized) READ_OPTIMIZED_FILE(st, 0, false);
   } else if (drops.isEmpty()) {
     rows.append({g.name, g.finish, loads, QStringLiteral("STOCK ONLY"), yield, yield, millSize});
+  } else if (cut.isEmpty()) {
+    // No plan, so no sticks to pull are known: the row has no loads and no stock size, as a
+    // stock-only group's has no loads, and does not read as 0 sticks of length 0.
+    rows.append(
+        {g.name, g.finish, QVariant(), QStringLiteral("DROPS USED"), yield, QString(), QString()});
   } else {
     QString runs;
     for (const QString& line : cut) runs += line + mark();

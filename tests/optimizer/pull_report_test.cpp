@@ -292,6 +292,18 @@ TEST_F(PullReport, TheListManagersReportCountsTheSticksOfEachLengthWhereDropsAre
   EXPECT_TRUE(t.read("lenfit.stk").startsWith("1\\ 1 \\110")) << t.read("lenfit.stk").data();
 }
 
+// A group the drops and stock offered cannot cut has no sticks to pull: its row has no loads
+// and no stock size, as a stock-only group's has no loads (it read as 0 sticks of length 0).
+TEST_F(PullReport, TheListManagersReportGivesAGroupItsDropsCannotCutNoSticks) {
+  makeRack("DROPS", {{1, 1, "P1", "WHITE", 1, 110}});
+  makeList("JOB", {row("P1", "WHITE", 4, 50), row("P2", "WHITE", 1, 300)});
+  makeList("PLANNED", {});
+  t.dialogs->always("OUT OF STOCK", msgbox::Ok);
+  PRINT_PULL_REPORT2(st, "JOB");
+  EXPECT_EQ(summary(), QStringList({"P2 WHITE||.0%|STOCK ONLY|192|.0%|99999",
+                                    "P1 WHITE||.0%|DROPS USED|||99999"}));
+}
+
 // A metric station's racks, lists and materials hold millimetres: the sticks to pull are
 // shown in millimetres, those cut from drops as those of mill stock.
 TEST_F(PullReport, TheListManagersReportShowsAMetricStationsSticksInMillimetres) {
