@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <algorithm>
 
 #include "services/basic.h"
 #include "services/keypad.h"
@@ -300,7 +301,13 @@ bool frmKEYPAD2::handleKey(QKeyEvent* event) {
       break;
   }
   const QString text = event->text();
-  if (!text.isEmpty() && text.at(0).unicode() >= 46) append(text.at(0));
+  if (text.isEmpty()) return true;
+  const QChar c = text.at(0);
+  // A dash after the whole inches writes a fraction (35-7/16) as a blank does; before any
+  // digit it would make a negative length, and is dropped like every other key below ".".
+  const bool fractionDash =
+      c == '-' && std::any_of(m_.box.begin(), m_.box.end(), [](QChar b) { return b.isDigit(); });
+  if (c.unicode() >= 46 || fractionDash) append(c);
   return true;  // any other key is dropped
 }
 

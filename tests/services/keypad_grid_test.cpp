@@ -185,6 +185,24 @@ TEST(GridKeypad, KeyboardEnterOnAnEmptyBoxRunsDone) {
   EXPECT_EQ(grid.list(), (QStringList{"0", "48"}));
 }
 
+// A length typed on a keyboard (or scanned) with a dash between the inches and the fraction
+// is the length it says; the dash was dropped, and 35-7/16 was entered as 357/16, 22.3125.
+// A dash before any digit makes no negative length.
+TEST(GridKeypad, KeyboardFractionWithADash) {
+  TestStation t;
+  Grid grid(*t);
+  for (const QString typed : {"35-7/16", "-5", "12 - 1/2"}) {
+    for (QChar c : typed) {
+      if (c == ' ')
+        grid.key(Qt::Key_Space, " ");
+      else
+        grid.key(Qt::Key_unknown, QString(c));
+    }
+    grid.key(Qt::Key_Return);
+  }
+  EXPECT_EQ(grid.list(), (QStringList{"35.4375", "5", "12.5"}));
+}
+
 TEST(GridKeypad, PatternModeFillsThePatternRecord) {
   TestStation t;
   Screen screen;
