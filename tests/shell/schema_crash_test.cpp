@@ -73,7 +73,7 @@ TEST(SchemaUpgrader, UpgradesUntilKilled) {
 }
 
 // An upgrade killed at any moment leaves each table as it was or wholly upgraded, every row
-// with its values.
+// with its values; the next start upgrades what is left.
 TEST(SchemaCrash, AKilledUpgradeLeavesEachTableOldOrWhole) {
   QRandomGenerator random(11);
   for (int round = 0; round < 6; ++round) {
@@ -115,6 +115,23 @@ TEST(SchemaCrash, AKilledUpgradeLeavesEachTableOldOrWhole) {
                     .toInt(),
                 kRows);
     }
+    db.close();
+
+    t->shell.machineRecord.Mfg_Number = Build::Site25;
+    UPGRADE_DATABASES(*t);
+    ASSERT_TRUE(db.open(t.path("cutlist.mdb")));
+    for (const char* table : {"CUTLIST", "FINAL_LIST0", "RECUTS"}) {
+      SCOPED_TRACE(table);
+      EXPECT_EQ(ColumnNames(db, table), kOlderList + QStringList{"BATCH"});
+      EXPECT_EQ(db.scalar(QString("SELECT COUNT(*) FROM %1 WHERE \"ORDER\" = CAST(1000 + rowid AS "
+                                  "TEXT) AND BATCH = '0'")
+                              .arg(quoteIdentifier(table)))
+                    .toInt(),
+                kRows);
+    }
+    Database material;
+    ASSERT_TRUE(material.open(t.path("MATERIAL.MDB")));
+    EXPECT_EQ(ColumnNames(material, "EXTRUSION"), kUpgradedExtrusion);
   }
 }
 
