@@ -129,11 +129,21 @@ void repairRow(Station& st) {
       return;
     }
     const QString kept = unusedBadName(path);
-    if (!QFile::rename(path, kept)) return;
+    if (!QFile::rename(path, kept)) {
+      reportUnreadableDatabase(st, path, error);
+      return;
+    }
     const QString mak = st.files.path(QStringLiteral("OPTIONS.mak"));
-    if (QFileInfo(mak).isFile()) QFile::copy(mak, path);
-    Write_Error_Log(st, QStringLiteral("OPTIONS DATABASE REPLACED; DAMAGED COPY KEPT AS ") +
-                            QFileInfo(kept).fileName());
+    const bool fromCopy = QFileInfo(mak).isFile() && QFile::copy(mak, path);
+    // The operator is told what happened to the options: they are now the copy's (or new
+    // ones), and the damaged file beside them is what an engineer can recover them from.
+    const QString replaced = QStringLiteral("THE DATABASE ") + path +
+                             QStringLiteral(" CANNOT BE READ.\n") + error.description +
+                             QStringLiteral("\nIT IS KEPT AS ") + QFileInfo(kept).fileName() +
+                             (fromCopy ? QStringLiteral("; ITS COPY OPTIONS.mak TAKES ITS PLACE.")
+                                       : QStringLiteral("; A NEW ONE TAKES ITS PLACE."));
+    Log_Fault(st, replaced);
+    MsgBox(st.dialogs(), replaced, msgbox::Critical);
   }
   if (!QFileInfo(path).isFile()) {
     Check_Options_DB(st);

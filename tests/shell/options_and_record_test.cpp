@@ -82,7 +82,8 @@ TEST(OptionsRow, MissingRowIsReportedOnceAndMadeAgain) {
 }
 
 // However the file is damaged, it is kept as OPTIONS.mdb.bad and the copy takes its place:
-// also when its first page still opens and only the pages of the row cannot be read.
+// also when its first page still opens and only the pages of the row cannot be read. The
+// operator is told which file, why, and where it was kept.
 TEST(OptionsRow, DamagedDatabaseIsRestoredFromItsCopy) {
   const std::vector<std::pair<const char*, std::function<QByteArray(QByteArray)>>> damages{
       {"not a database", [](QByteArray) { return QByteArray(2048, 'z'); }},
@@ -108,7 +109,12 @@ TEST(OptionsRow, DamagedDatabaseIsRestoredFromItsCopy) {
     restart(t);
     Load_Kelvane(*t);
     t.dialogs->expect("OPTIONS DATABASE ERROR", msgbox::Ok);
+    const QString named = "THE DATABASE " + t.path("OPTIONS.mdb") + " CANNOT BE READ.\n";
+    t.dialogs->expect(named, msgbox::Ok);
     Load_Defaults(*t);
+    EXPECT_TRUE(t.dialogs->seenTexts().last().endsWith(
+        "\nIT IS KEPT AS OPTIONS.mdb.bad; ITS COPY OPTIONS.mak TAKES ITS PLACE."))
+        << t.dialogs->seenTexts().last().toStdString();
     EXPECT_EQ(t.read("OPTIONS.mdb.bad"), damaged);
     Database db;
     ASSERT_TRUE(db.open(t.path("OPTIONS.mdb")));
@@ -122,7 +128,9 @@ TEST(OptionsRow, DamagedDatabaseIsRestoredFromItsCopy) {
     restart(t);
     Load_Kelvane(*t);
     t.dialogs->expect("OPTIONS DATABASE ERROR", msgbox::Ok);
+    t.dialogs->expect(named, msgbox::Ok);
     Load_Defaults(*t);
+    EXPECT_TRUE(t.dialogs->seenTexts().last().contains("IT IS KEPT AS OPTIONS.mdb.bad-2;"));
     EXPECT_EQ(t.read("OPTIONS.mdb.bad"), damaged);
     EXPECT_EQ(t.read("OPTIONS.mdb.bad-2"), again);
   }
