@@ -192,9 +192,16 @@ void frmPASSKEY::SSCommand3_Click() {
   close();
 }
 
+void frmPASSKEY::reject() {
+  // Esc leaves as Cancel does; the dialog's own reject only hid the screen, and the
+  // machine-setup menu stayed disabled.
+  close();
+}
+
 void frmPASSKEY::closeEvent(QCloseEvent* event) {
   if (opener_) opener_->setEnabled(true);
-  QDialog::closeEvent(event);
+  // The dialog's own close would reject, which closes here.
+  QWidget::closeEvent(event);
 }
 
 bool frmPASSKEY::eventFilter(QObject* watched, QEvent* event) {

@@ -53,6 +53,7 @@ class frmPASSKEY : public QDialog {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void reject() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

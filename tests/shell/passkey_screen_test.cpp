@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -173,6 +174,18 @@ TEST_F(PasskeyScreen, AcceptThatFailsAfterVro2KeepsTheOldPasskeyOnDisk) {
   EXPECT_TRUE(t.dialogs->allAnswered());
   EXPECT_EQ(t->shell.params.USER_PASSKEY, 1200);
   EXPECT_EQ(vro2Field38(), "1200");
+}
+
+// Esc on a keyboard leaves the screen as Cancel does: the machine-setup menu is enabled again.
+// It hid the screen and left the menu disabled for good.
+TEST_F(PasskeyScreen, EscapeLeavesLikeCancel) {
+  screen->show();
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(screen, &escape);
+  EXPECT_TRUE(setupMenu.isEnabled());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(screen);
+  EXPECT_EQ(t->shell.params.USER_PASSKEY, 1200);
 }
 
 }  // namespace
