@@ -184,7 +184,10 @@ qint16 Determine_Uniques(Station& st, int rail) {
     r.QTY = qint16(qBound(-32768, qty, 32767));
     r.BIN_INFO = trimBlanks(w.lst_Tag_ID.items.value(i));  // blanks only: the bin books the cut
     r.ORDER = w.lst_ORDER.items.value(i);
+    // The rail's items are texts: a piece without remarks has empty ones, not none (a row of
+    // no remarks is no piece of the rail to the list-pattern plan, which passed over them all).
     r.REMARKS = w.lst_REMARKS.items.value(i);
+    if (r.REMARKS.isNull()) r.REMARKS = QString(QLatin1String(""));
     // An empty item leaves the column at its default.
     if (const QString m = w.lst_Machine.items.value(i); !m.isEmpty()) r.MACHINE = qint16(Val(m));
     if (const QString p = w.lstPATTERN.items.value(i); !p.isEmpty()) r.PATTERN = qint16(Val(p));

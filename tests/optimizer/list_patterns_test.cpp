@@ -33,6 +33,16 @@ TEST_F(ListPatterns, APatternEndsWhereTheStockLengthIsFull) {
   EXPECT_EQ(w.lstStartSize.index, 0);
 }
 
+// Rows of a list without remarks (none stored) are the rail's pieces as any others: every
+// one was passed over, and the rail was left with an empty plan and not a word.
+TEST_F(ListPatterns, PiecesWithoutRemarksArePlanned) {
+  railPieces(0, {{50, 3, "B1", "O1", QString()}, {30, 1, "B1", "O1", QString(), 2}});
+  build();
+  EXPECT_EQ(planText(), QStringList({"1:50x1", "1:50x1", "2:50x1", "3:30x1"}));
+  for (const CUTLIST_RECORD& r : plan()) EXPECT_EQ(r.REMARKS, " ");
+  EXPECT_EQ(st.run.rail[0].Text12, "3");
+}
+
 // The list holds millimetres, the mill length is kept in inches: the pieces fill the stick as
 // they do in inches, and the plan's stock lengths are millimetres as in an optimized plan.
 TEST_F(ListPatterns, OnAMetricStationMillimetrePiecesFillTheStockLength) {
