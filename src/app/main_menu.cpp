@@ -542,6 +542,7 @@ void Main_menu::toggleDemo() {
     Write_Error_Log(st_, QStringLiteral("DEMO BUTTON TOGGLE OFF."));
     MsgBox(st_.dialogs(), QStringLiteral("System is now in NORMAL mode!"));
     Set_Demo_Off(st_);
+    Ready_Network(st_);
   } else {
     sh.DEMO = 1;
     MsgBox(st_.dialogs(), QStringLiteral("Placing the system in DEMO mode!"));

@@ -12,6 +12,7 @@
 #include "machine/io_diagnostics.h"
 #include "machine/motion_diagnostics.h"
 #include "machine/pidset.h"
+#include "machine/serial_network.h"
 #include "manual/frm_pattern.h"
 #include "manual/manual_position.h"
 #include "optimizer/cut_list_report.h"
@@ -84,7 +85,10 @@ void Register_Backup_Items(ScreenRegistry& screens) {
 void Register_Screens(Station& st) {
   ScreenRegistry& screens = st.screens;
   Register_Backup_Items(screens);
-  screens.add(screen::kOptions, [](Station& s, QWidget* opener) { Open_Options(s, opener); });
+  screens.add(screen::kOptions, [](Station& s, QWidget* opener) {
+    // Its DONE may switch demonstration mode off: a serial network not yet started starts then.
+    QObject::connect(Open_Options(s, opener), &QDialog::finished, [&s] { Ready_Network(s); });
+  });
   screens.add(screen::kPasskey,
               [](Station& s, QWidget* opener) { Open_Passkey_Screen(s, opener); });
   screens.add(screen::kSystemSettings,

@@ -120,6 +120,7 @@ void Start_Hardware(Station& st) {
   }
 
   m.ioChipsReady = false;
+  m.networkStarted = false;
   if (st.shell.DEMO == 0) Ready_Io_Chips(st);
 }
 

@@ -26,6 +26,8 @@ struct MachineState {
   SimMachine* simulation = nullptr;
   // Every board's I/O chip has had its control word since the hardware was chosen.
   bool ioChipsReady = false;
+  // The serial network has been started (and validated) since the hardware was chosen.
+  bool networkStarted = false;
 
   // Per axis (index = axis = rail = board).
   std::array<qint16, 4> AXIS_HALT{};   // stop flag: 1 after a failure or a STOP

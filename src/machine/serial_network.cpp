@@ -51,6 +51,7 @@ std::optional<SerialSettings> Read_Serial_Settings(Station& st) {
 
 void NMC_INIT_COMM_PORT(Station& st) {
   if (Demo(st)) return;
+  st.machine.networkStarted = true;
   const std::optional<SerialSettings> settings = Read_Serial_Settings(st);
   if (!settings) {
     Write_Error_Log(st, QStringLiteral("NMC_INIT_COMM_PORT - SERIAL.ini missing or unreadable"));
@@ -90,6 +91,11 @@ void NMC_INIT_COMM_PORT(Station& st) {
     }
   }
   NMC_INIT_IO(st);
+}
+
+void Ready_Network(Station& st) {
+  if (st.machine.networkStarted || !st.machine.network || Demo(st) || !Serial(st)) return;
+  NMC_INIT_COMM_PORT(st);
 }
 
 void NMC_INIT_IO(Station& st) {

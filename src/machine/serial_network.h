@@ -31,6 +31,11 @@ std::optional<SerialSettings> Read_Serial_Settings(Station& st);
 // Starts and validates the network; falls back to demonstration mode when it is not
 // as expected. Nothing in demonstration mode.
 void NMC_INIT_COMM_PORT(Station& st);
+// A station started in demonstration mode never opened its network: switched to normal mode
+// later, it starts and validates it here (NMC_INIT_COMM_PORT), or every read would fail and be
+// taken for a pressed emergency stop. Nothing when the network has been started since the
+// hardware was chosen, in demonstration mode, or on another controller.
+void Ready_Network(Station& st);
 // Bits 0 to 7 of every axis's I/O module become inputs, bits 8 to 11 outputs.
 void NMC_INIT_IO(Station& st);
 // Stop values 0, 1, 5 in turn: the servo is enabled and holds where it stands.

@@ -425,8 +425,9 @@ void frmOPTIONS::showEvent(QShowEvent* event) {
   Paint_Gradient(this, QStringLiteral("V"));
 }
 
-void Open_Options(Station& st, QWidget* opener) {
+frmOPTIONS* Open_Options(Station& st, QWidget* opener) {
   auto* screen = new frmOPTIONS(st, opener);
   screen->setWindowFlag(Qt::Window);
   screen->show();
+  return screen;
 }

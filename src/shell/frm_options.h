@@ -111,4 +111,4 @@ class frmOPTIONS : public QDialog {
   bool rowsWritten_ = false;
 };
 
-void Open_Options(Station& st, QWidget* opener);
+frmOPTIONS* Open_Options(Station& st, QWidget* opener);

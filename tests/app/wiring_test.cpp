@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QMenuBar>
 #include <QPushButton>
 
@@ -9,6 +10,7 @@
 #include "app/wiring.h"
 #include "common/demo_station.h"
 #include "common/test_station.h"
+#include "machine/homing.h"
 #include "machine/motion_fixture.h"
 #include "machine/moves.h"
 #include "platform/desktop/kiosk.h"
@@ -16,6 +18,8 @@
 #include "services/screens.h"
 #include "services/vromsg.h"
 #include "shell/builds.h"
+#include "shell/frm_options.h"
+#include "shell/options_row.h"
 #include "shell/schema.h"
 
 namespace {
@@ -197,4 +201,48 @@ TEST(WiredHoming, AMoveHomesTheMachineAndTheMainMenuKeepsItsIdlePollOff) {
   EXPECT_FALSE(menu.Timer1->isActive());
   EXPECT_FALSE(OPTMSG_Loaded(st));
   KioskGuard::instance().setShellWindow(nullptr);
+}
+
+// A serial station started in demonstration mode never opened its network. Switched to normal
+// mode, by Ctrl+Alt+D or by the options screen's DEMO box, it starts and validates it then,
+// and the machine homes. Every read used to fail: "Error reading I/O on DRIVE1." and the
+// emergency-stop box for a stop nobody pressed, and nothing moved until the next start.
+TEST(WiredSerialNetwork, LeavingDemonstrationModeStartsTheNetwork) {
+  for (const bool byOptions : {false, true}) {
+    SCOPED_TRACE(byOptions ? "options screen" : "Ctrl+Alt+D");
+    MotionRig rig;
+    Station& st = rig.st;
+    st.shell.DEMO = 1;
+    rig.serial(1);
+    Check_Options_DB(st);
+    Wire_Station(st);
+    Main_menu menu(st);
+    st.shell.machineRecord.MyKey = "4321";
+    ASSERT_FALSE(rig.network().isOpen());
+
+    rig.t.dialogs->expect("ENTER PASSKEY", msgbox::Ok, "4321");
+    if (byOptions) {
+      menu.mnuOptions_Click();
+      auto* options = qobject_cast<frmOPTIONS*>(OpenWindow("frmOPTIONS"));
+      ASSERT_TRUE(options);
+      options->chkOPTIONS[0]->setChecked(false);
+      options->sscmdDONE->click();
+    } else {
+      rig.t.dialogs->expect("System is now in NORMAL mode!", msgbox::Ok);
+      menu.Form_KeyUp(Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+    }
+    EXPECT_EQ(st.shell.DEMO, 0);
+    EXPECT_TRUE(rig.network().isOpen());
+
+    rig.sim().setRail(0, 142000, false, 50000);
+    st.machine.MACHINE_HOMED = 0;
+    Home_Axis(st, 0);
+    EXPECT_EQ(st.machine.MACHINE_HOMED, -1);
+    EXPECT_EQ(rig.sim().distanceFromHome(0), 0);
+    EXPECT_TRUE(rig.t.dialogs->allAnswered());
+    EXPECT_EQ(rig.t.dialogs->seen().size(), byOptions ? 1u : 2u)
+        << rig.t.dialogs->seenTexts().join('|').toStdString();
+    CloseAll();
+    KioskGuard::instance().setShellWindow(nullptr);
+  }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/recording_front_screen.h"
+#include "machine/homing.h"
 #include "machine/isa_board.h"
 #include "machine/machine_fixture.h"
 #include "machine/serial_network.h"
@@ -165,6 +166,50 @@ TEST_F(SerialNetwork, DemoModeReadsNothingAndShowsNothing) {
   NMC_INIT_COMM_PORT(st);
   EXPECT_EQ(network().initCount(), 0);
   EXPECT_TRUE(t.dialogs->seen().empty());
+}
+
+// A station started in demonstration mode never opened its network; readied once it is out of
+// demonstration mode, the network starts and is validated as at a start: the homing runs, or a
+// network that is not there puts the station back in demonstration mode with the start's boxes.
+// Readied again, or readied after a start, nothing is started twice.
+TEST_F(SerialNetwork, ANetworkNotStartedInDemoModeStartsWhenReadiedInNormalMode) {
+  const struct {
+    const char* name;
+    std::vector<quint8> types;
+    QStringList boxes;
+    qint16 demo;
+    bool homed;
+  } cases[] = {
+      {"modules present", {module::Servo, module::Io}, {}, 0, true},
+      {"no modules",
+       {},
+       {"Unable to validate controller. 0 Module Found.", "Placing the system in DEMO mode!"},
+       -1,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SerialRig f;
+    f.st.shell.DEMO = 1;
+    f.startSerial(1, c.types);
+    f.hooks();
+    NMC_INIT_COMM_PORT(f.st);
+    ASSERT_FALSE(f.network().isOpen());
+    f.network().machine().setRail(0, 142000, false, 50000);
+
+    f.st.shell.DEMO = 0;
+    for (const QString& box : c.boxes) f.t.dialogs->expect(box, msgbox::Ok);
+    Ready_Network(f.st);
+    f.st.machine.MACHINE_HOMED = 0;
+    Home_Axis(f.st, 0);
+    Ready_Network(f.st);  // started once only
+    EXPECT_EQ(f.t.dialogs->seenTexts(), c.boxes);
+    EXPECT_EQ(f.network().initCount(), 1);
+    EXPECT_EQ(f.st.shell.DEMO, c.demo);
+    EXPECT_EQ(f.st.machine.MACHINE_HOMED, c.homed ? -1 : 0);
+    EXPECT_EQ(f.network().machine().distanceFromHome(0) == 0, c.homed);
+    if (c.homed) EXPECT_EQ(f.network().outputDirections(0), 0xF00u) << "bits 8 to 11 are outputs";
+  }
 }
 
 TEST_F(SerialNetwork, RealHardwareWithoutAModuleDriverFallsBackToDemo) {
