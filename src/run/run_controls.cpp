@@ -10,6 +10,7 @@
 #include "run/cut_booking.h"
 #include "run/notcher_run.h"
 #include "run/pattern_display.h"
+#include "run/run_engine.h"
 #include "run/step_tools.h"
 #include "scripts/runners.h"
 #include "services/basic.h"
@@ -186,6 +187,16 @@ void sscmdDriveReady_Click(Station& st, int index) {
       Run_Optimize_List(st);
       run.sscmdStartEngine_BackColor = wincolor::Red;
       return;
+    }
+    // A rail goes on line only with the scripts of its steps: the run is refused before
+    // anything moves.
+    if (run.RAIL_ONLINE[index] != -1) {
+      if (const auto missing = Automatic_Run_Missing_Script(st, index)) {
+        Write_Error_Log(st, QStringLiteral("sscmdDriveReady_Click: no ") + *missing);
+        MsgBox(st.dialogs(), QStringLiteral("NO SCRIPT ") + *missing, msgbox::Critical, *missing);
+        run.picLAST_BIN = false;
+        return;
+      }
     }
     // ON LINE is the start command of a one-rail pusher machine.
     if (rec.Pusher != 0 && rec.DUAL == 0) run.tmrProcessEngineOPT = true;

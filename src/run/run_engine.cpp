@@ -10,6 +10,7 @@
 #include "run/run_steps.h"
 #include "run/run_tick.h"
 #include "run/step_tools.h"
+#include "scripts/script_file.h"
 #include "services/basic.h"
 #include "services/clock.h"
 #include "services/dialogs.h"
@@ -53,6 +54,15 @@ int steppedRails(const Station& st) {
 }
 
 }  // namespace
+
+std::optional<QString> Automatic_Run_Missing_Script(Station& st, int rail) {
+  if (st.shell.DEMO != 0 || fabricationSequence(st)) return std::nullopt;
+  const MACHINE_RECORD& m = st.shell.machineRecord;
+  QStringList needed{steps::railScript(QStringLiteral("move"), rail)};
+  if (!st.files.exists(QStringLiteral("NO_SAW.txt"))) needed << QStringLiteral("Saw_Continue.scr");
+  if (m.Pusher != 0 && m.AUTOMATIC == 0) needed << steps::Continue_Script(st);
+  return First_Missing_Script(st, needed);
+}
 
 float Rail_Position(Station& st, int rail) {
   const Parameters& p = st.shell.params;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <memory>
+#include <optional>
 
 #include "services/guarded_timer.h"
 
@@ -55,3 +56,10 @@ class RunEngine {
 
 // The rail's position in inches: MINDIM + |encoder counts / STEPINCH|.
 float Rail_Position(Station& st, int rail);
+
+// The first machine script that the automatic run needs on the rail and the station lacks:
+// the rail's move script, the saw stroke (unless NO_SAW.txt) and, on a semi-automatic pusher,
+// the operator's CONTINUE script. A missing script ends quietly, as if its step were done, so
+// without them the run would book pieces never positioned or cut. Nothing in demonstration
+// mode, which runs no script, nor on a fabrication-sequence machine, whose run checks its own.
+std::optional<QString> Automatic_Run_Missing_Script(Station& st, int rail);

@@ -54,6 +54,8 @@ struct AutoRunRig : ScriptRig {
       script(QStringLiteral("move%1.scr").arg(a),
              {"MOVE ABSOLUTE " + axis + " TO VARIABLE: move_var1"});
     }
+    // The saw stroke's own script: a rail goes on line only with it.
+    script(QStringLiteral("Saw_Continue.scr"), {});
     for (const char* log : {"MOTION.LOG", "STATUS.LOG", "DEBUG.txt"}) t.write(log, "");
     Make_Record_Databases(t);
     auto sink = std::make_unique<CapturingPrintSink>();

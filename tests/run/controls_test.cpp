@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include "optimizer/rack_fixture.h"
 #include "records/records_fixture.h"
 #include "records/report_store.h"
@@ -132,6 +135,56 @@ TEST_F(Controls, OnLineTogglesARailWithAPieceToCut) {
   sscmdDriveReady_Click(st, 1);
   EXPECT_EQ(st.run.RAIL_ONLINE[1], 0);
   EXPECT_EQ(st.run.sscmdStartEngine_BackColor, 0xFFu);
+}
+
+// A step whose machine script the station lacks ends quietly, as if done: on line, the run
+// would book pieces the stop never positioned and the saw never cut (a new station has no
+// CUEPLAN folder). ON LINE refuses the rail and names the first missing script.
+TEST_F(Controls, OnLineRefusesARailWhoseScriptsAreMissing) {
+  MACHINE_RECORD& m = st.shell.machineRecord;
+  st.shell.DEMO = 0;
+  m.DUAL = 0;
+  m.Max_Axis = 1;
+  m.Pusher = 1;
+  const struct {
+    QStringList present;
+    qint16 automatic;
+    bool noSaw;
+    QString missing;  // empty: the rail goes on line
+  } cases[] = {
+      {{}, 1, false, "move0.scr"},
+      {{"move0.scr"}, 1, false, "Saw_Continue.scr"},
+      {{"move0.scr"}, 1, true, ""},              // a line without a saw
+      {{"move0.scr"}, 0, true, "Continue.scr"},  // the operator's cut
+      {{"move0.scr", "Continue.scr"}, 0, true, ""},
+      {{"move0.scr", "Saw_Continue.scr"}, 1, false, ""},
+      {{"move0.scr", "Saw_Continue.scr"}, 0, false, ""},  // the operator's cut is the stroke
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.present.join(',').toStdString() + " " + c.missing.toStdString());
+    QDir(t.path("CUEPLAN")).removeRecursively();
+    QFile::remove(t.path("NO_SAW.txt"));
+    for (const QString& name : c.present) t.write("CUEPLAN/" + name, "");
+    if (c.noSaw) t.write("NO_SAW.txt", "");
+    m.AUTOMATIC = c.automatic;
+    st.run.RAIL_ONLINE[0] = 0;
+    st.run.tmrProcessEngineOPT = false;
+    w(0).sscmdDriveReady = "START";
+    if (!c.missing.isEmpty()) t.dialogs->expect("NO SCRIPT " + c.missing, msgbox::Ok);
+    sscmdDriveReady_Click(st, 0);
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    EXPECT_EQ(st.run.RAIL_ONLINE[0], c.missing.isEmpty() ? -1 : 0);
+    EXPECT_EQ(st.run.tmrProcessEngineOPT, c.missing.isEmpty());
+    EXPECT_EQ(w(0).sscmdDriveReady, c.missing.isEmpty() ? "ON LINE" : "START");
+    if (!c.missing.isEmpty()) EXPECT_EQ(t.dialogs->seen().back().title, c.missing);
+  }
+
+  // Demonstration mode runs no script: nothing is needed.
+  QDir(t.path("CUEPLAN")).removeRecursively();
+  st.shell.DEMO = -1;
+  st.run.RAIL_ONLINE[0] = 0;
+  sscmdDriveReady_Click(st, 0);
+  EXPECT_EQ(st.run.RAIL_ONLINE[0], -1);
 }
 
 TEST_F(Controls, TheLockOutListNamesWholePartsFollowedByAComma) {

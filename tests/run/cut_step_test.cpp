@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "run/auto_run_rig.h"
 #include "scripts/runners.h"
 
@@ -68,6 +70,8 @@ TEST_F(CutStep, EndOfTheListWasteMessageAndReporting) {
 // The semi-automatic pusher: the operator trims and presses CONTINUE, and the trim completes.
 TEST_F(CutStep, SemiAutomaticTrimWaitsForContinueThenCompletes) {
   onePattern(0);
+  // Without the saw's stroke script the operator's CONTINUE is Continue.scr.
+  QFile::remove(t.path("CUEPLAN/Saw_Continue.scr"));
   st.run.RAIL_STEP[0] = STEP_TRIM_CUT;
   st.machine.AXIS_TARGET[0] = 143.25f;
   tick();
