@@ -246,7 +246,10 @@ void Set_Demo_Off(Station& st) {
 
 void readOptionsRow(Station& st) {
   if (takeRow(st)) return;
-  // Reported once; the start goes on with the values of the parameter files.
+  // Reported once, then read again: a database that another program held while the message
+  // was up gives its row now. Otherwise it is repaired, and the start goes on with the values
+  // of the parameter files.
   MsgBox(st.dialogs(), QStringLiteral("OPTIONS DATABASE ERROR"));
+  if (takeRow(st)) return;
   repairRow(st);
 }

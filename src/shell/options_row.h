@@ -39,6 +39,7 @@ void Set_Demo_On(Station& st);
 void Set_Demo_Off(Station& st);
 
 // The last step of Load_Defaults: the row's values override those of the parameter files.
-// A damaged row is reported once and made again from the values held (a database that
-// cannot be opened is first restored from OPTIONS.mak when that copy exists).
+// A row that cannot be read is reported once and read again; one that still cannot be read is
+// made again from the values held (a damaged database is first restored from OPTIONS.mak when
+// that copy exists; a locked one is named and left as it is).
 void readOptionsRow(Station& st);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <functional>
+#include <utility>
 
 #include "common/file_size_limit.h"
 #include "common/kill_child.h"
@@ -166,6 +167,21 @@ TEST(OptionsRow, LockedDatabaseIsNamedAndLeftInItsPlace) {
   Load_Kelvane(*t);
   Load_Defaults(*t);
   EXPECT_EQ((*t).shell.params.MFG_NAME[0], "NORTH PLANT");
+
+  // A lock that ends while OPTIONS DATABASE ERROR is up: the row is read once it is answered.
+  int held = lockDatabaseFile(t.path("OPTIONS.mdb"), true, error);
+  ASSERT_GE(held, 0);
+  restart(t);
+  Load_Kelvane(*t);
+  (*t).shell.params.MFG_NAME[0] = "FROM FILE";
+  t.dialogs->onAsk = [&](const DialogRequest&) {
+    if (held >= 0) ::close(std::exchange(held, -1));
+  };
+  t.dialogs->expect("OPTIONS DATABASE ERROR", msgbox::Ok);
+  Load_Defaults(*t);
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_EQ((*t).shell.params.MFG_NAME[0], "NORTH PLANT");
+  EXPECT_EQ(t.read("OPTIONS.mdb"), before);
 }
 
 const char* const kOptionsVariable = "CUTLINE_OPTIONS_WRITER";
