@@ -133,7 +133,7 @@ QList<PullSummaryRow> pullGroup(Station& st, const PullGroup& g, bool withDrops)
           : QStringList();
   const QVariant loads = cut.isEmpty() ? QVariant() : QVariant(cut[0].trimmed());
   const QString yield = yieldText(optimized ? waitForYield(st, g) : 0);
-  const QString millSize = PlainForm(float(p.MAT_STOCK_SIZE[0] * p.UNIT_FACTOR));
+  const QString millSize = SingleText(float(p.MAT_STOCK_SIZE[0] * p.UNIT_FACTOR));
 
   QList<PullSummaryRow> rows;
   if (!withDrops) {
@@ -243,10 +243,10 @@ QString Pull_Stick_Length(Station& st, const QString& runLength,
   // The stick of the slot the entry came from: its usable length is less the machine's
   // allowance and the trim (on a pusher line a 144 in. stick was listed as 133.375).
   for (const StockStick& s : sticks)
-    if (std::fabs(s.usable - usable) < 0.0005) return PlainForm(float(s.length));
+    if (std::fabs(s.usable - usable) < 0.0005) return SingleText(float(s.length));
   // No rack entry: the optimizer's length (inches) in the display unit, as the mill stock's.
   const Parameters& p = st.shell.params;
-  return p.METRIC != 0 ? PlainForm(float(usable * p.unitFactor())) : runLength;
+  return p.METRIC != 0 ? SingleText(float(usable * p.unitFactor())) : runLength;
 }
 
 int Stock_Text_Count(const QString& stockText) {

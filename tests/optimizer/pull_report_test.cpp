@@ -330,6 +330,28 @@ TEST_F(PullReport, TheListManagersReportShowsAMetricStationsSticksInMillimetres)
   EXPECT_FALSE(lengths.contains("110")) << lengths.join(",").toStdString();
 }
 
+// A metric material's mill length, kept in inches, is shown in millimetres as the material
+// holds it: 3657.6, not the inches' float tail (3657.59985351562).
+TEST_F(PullReport, AMetricStationsMillStockSizeReadsAsTheMaterialHoldsIt) {
+  st.shell.params.METRIC = 1;
+  st.shell.params.UNIT_FACTOR = 25.4f;
+  {
+    Database db;
+    ASSERT_TRUE(openStationDatabase(db, st, "MATERIAL.MDB"));
+    ASSERT_TRUE(
+        db.exec("UPDATE EXTRUSION SET STOCK_SIZE = STOCK_SIZE * 25.4, "
+                "SAW_kerf = SAW_kerf * 25.4"));
+  }
+  makeList("JOB", {row("P1", "WHITE", 2, 1270)});
+  for (const bool listManager : {false, true}) {
+    SCOPED_TRACE(listManager ? "list manager" : "part selection");
+    listManager ? PRINT_PULL_REPORT2(st, "JOB") : PRINT_PULL_REPORT(st, "JOB");
+    const QStringList rows = summary();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].section('|', 4, 4), "3657.6") << rows[0].toStdString();
+  }
+}
+
 // Sticks of a second stock rack are offered once: the stock racks come in by name, and the
 // drops of the other racks beside them (STOCK2's sticks came in both ways, twice over).
 TEST_F(PullReport, TheListManagersReportOffersEachStockRacksSticksOnce) {
