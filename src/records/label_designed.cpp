@@ -9,6 +9,7 @@
 
 #include "platform/db/database.h"
 #include "records/epl2.h"
+#include "records/frm_label_design_data.h"
 #include "records/label_print.h"
 #include "services/basic.h"
 #include "services/dialogs.h"
@@ -99,26 +100,39 @@ struct DesignedLabel {
 
 enum class Flavour { Printing, OpenDatabase };
 
+// Which row lacks what, as the designer's grids show it: the row's kind and number in its
+// grid and the grid's heading of the cell ("BARCODE row 2 has no TEXT (p8)"). A bare "row 2
+// lacks p3" left the engineer to guess whether a text or a bar code was meant, and which
+// cell of the designer held p3.
+QString RowLacks(bool barcode, int k, int column) {
+  const auto& columns = Label_Grid_Columns(barcode ? LabelGridKind::Barcode : LabelGridKind::Text);
+  return QString("%1 row %2 has no %3 (%4)")
+      .arg(barcode ? "BARCODE" : "TEXT")
+      .arg(k + 1)
+      .arg(columns.value(column).heading, columns.value(column).column);
+}
+
 // The lines of one row kind; nothing when a printed row lacks a parameter or a text.
 // A row without p1 ends its kind, except on an open database, where it fails the label.
 bool AddRows(Epl2Text& t, const QList<LabelRow>& rows, const QStringList& values, bool barcode,
              const QString& Desc, Flavour flavour, QString& why) {
+  const int dataColumn = barcode ? 8 : 7;
   for (int k = 0; k < values.size() && k < rows.size(); ++k) {
     const LabelRow& row = rows[k];
     if (!HasValue(row.p[0])) {
       if (flavour == Flavour::Printing) break;
-      why = QString("row %1 lacks p1").arg(k + 1);
+      why = RowLacks(barcode, k, 0);
       return false;
     }
     const QString value = values[k].isEmpty() ? row.data.toString() : values[k];
     if (values[k].isEmpty() && row.data.isNull()) {
-      why = QString("row %1 has no value and no default text").arg(k + 1);
+      why = RowLacks(barcode, k, dataColumn) + ": its value is empty and it has no default text";
       return false;
     }
     const int last = barcode ? 8 : 7;
     for (int i = 1; i < last; ++i)
       if (!HasValue(row.p[i])) {
-        why = QString("row %1 lacks p%2").arg(k + 1).arg(i + 1);
+        why = RowLacks(barcode, k, i);
         return false;
       }
     QStringList params;

@@ -146,19 +146,34 @@ TEST(DesignedLabel, RowsThatEndOrFailTheLabel) {
                          "B300,10,0,1,2,4,50,N,\"BC\"", "P1"}));
 
   // A printed row missing a parameter, or an empty value without a default, fails it: the
-  // operator is told that the label was not printed.
+  // operator is told that the label was not printed, and which row of which kind lacks what,
+  // named by the designer's heading of the cell to fill in.
   rig.dialogs->expect("Label BAD was not printed", msgbox::Ok)
       .expect("Label NODEFAULT was not printed", msgbox::Ok)
+      .expect("Label NOFLAG was not printed", msgbox::Ok)
       .expect("Label L was not printed", msgbox::Ok)
       .expect("Label L was not printed", msgbox::Ok);
   rig.tables.page("BAD");
   rig.tables.text("BAD", {"25", "10", "0", QVariant(), "1", "1", "N"}, "A");
   rig.tables.page("NODEFAULT");
   rig.tables.text("NODEFAULT", {"25", "10", "0", "3", "1", "1", "N"}, QVariant());
+  rig.tables.page("NOFLAG");
+  rig.tables.text("NOFLAG", {"25", "10", "0", "3", "1", "1", "N"}, "A");
+  rig.tables.barcode("NOFLAG", {"300", "10", "0", "1", "2", "4", "50", "B"}, "B1");
+  rig.tables.barcode("NOFLAG", {"300", "90", "0", "1", "2", "4", "50", QVariant()}, "B2");
   rig.print("BAD", "x", "", "J", qty);
   rig.print("NODEFAULT", "", "", "J", qty);
+  rig.print("NOFLAG", "", S + S, "J", qty);
   rig.print("L", QString("v" + S).repeated(26), "", "J", qty);
   EXPECT_EQ(rig.count(), 1);
+  const auto& seen = rig.dialogs->seen();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].text.toStdString(), "Label BAD was not printed:\nTEXT row 1 has no FONT (p4)");
+  EXPECT_EQ(seen[1].text.toStdString(),
+            "Label NODEFAULT was not printed:\nTEXT row 1 has no DATA (Data): its value is empty "
+            "and it has no default text");
+  EXPECT_EQ(seen[2].text.toStdString(),
+            "Label NOFLAG was not printed:\nBARCODE row 2 has no TEXT (p8)");
   const QString log = rig.read("error.log");
   EXPECT_TRUE(log.contains("Designed label BAD")) << log.toStdString();
   EXPECT_TRUE(log.contains("Designed label NODEFAULT"));
