@@ -403,12 +403,22 @@ void frmOPTIONS::sscmdDONE_Click() {
   close();
 }
 
+void frmOPTIONS::reject() {
+  // Esc leaves as the close box does, the boxes written into their rows; the dialog's own
+  // reject only hid the screen and the edits were gone.
+  writeRows();
+  QDialog::reject();
+}
+
 void frmOPTIONS::closeEvent(QCloseEvent* event) {
-  if (!rowsWritten_) {
-    rowsWritten_ = true;
-    Options_Write_Rows(st_, read());
-  }
+  writeRows();
   QDialog::closeEvent(event);
+}
+
+void frmOPTIONS::writeRows() {
+  if (rowsWritten_) return;
+  rowsWritten_ = true;
+  Options_Write_Rows(st_, read());
 }
 
 QPoint Options_Position(const QRect& display, const QSize& window) {

@@ -97,6 +97,7 @@ class frmOPTIONS : public QDialog {
   QPushButton* sscmdDONE = nullptr;
 
   void sscmdDONE_Click();
+  void reject() override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -105,6 +106,7 @@ class frmOPTIONS : public QDialog {
  private:
   void fill(const OptionsForm& form);
   OptionsForm read() const;
+  void writeRows();  // the bound boxes into their rows, once, however the screen closes
 
   Station& st_;
   OptionsForm shown_;  // what the load found: the visibility of the parts

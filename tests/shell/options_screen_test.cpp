@@ -128,6 +128,19 @@ TEST_F(OptionsScreen, CloseBoxWritesOnlyTheBoundRows) {
   EXPECT_EQ(rowValue(t, "OPTIONS", "Drop_Tracking").toInt(), 0);
 }
 
+// Esc leaves as the close box does: what the bound boxes show is written into their rows.
+TEST_F(OptionsScreen, EscapeWritesTheBoundRowsAsTheCloseBoxDoes) {
+  open();
+  QApplication::processEvents();
+  screen->Text1->setText("NEW");
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(screen->Text1, &esc);
+  QApplication::processEvents();
+  EXPECT_FALSE(screen && screen->isVisible());
+  EXPECT_EQ(rowValue(t, "OPTIONS", "Mfg_Name").toString(), "NEW");
+  EXPECT_FALSE(QFile::exists(t.path("vro2.ini")));
+}
+
 // An options row of an older layout holds only the first columns. What the screen stores
 // there is kept: the company name and the menu's high security come back at the next start,
 // the later options from the parameter files.
