@@ -125,9 +125,17 @@ QFontMetricsF Point_Metrics(const QString& family, double size, bool bold) {
   return QFontMetricsF(font, &Point_Device());
 }
 
-// The width of a text on one line in the report's font at `size` points.
+// The width of a text on one line in the report's font at `size` points. A long report
+// measures the same dates, lengths and names on every page: texts met before are not
+// measured again.
 double Line_Width(const QString& family, double size, bool bold, const QString& text) {
-  return Point_Metrics(family, size, bold).horizontalAdvance(text);
+  static QHash<Measured, double> known;
+  const Measured key{family, size, bold, 0, text};
+  if (const auto it = known.constFind(key); it != known.constEnd()) return *it;
+  const double width = Point_Metrics(family, size, bold).horizontalAdvance(text);
+  if (known.size() > 100000) known.clear();
+  known.insert(key, width);
+  return width;
 }
 
 // The height a text takes in a box `width` points wide, broken into lines at its words, in
@@ -421,7 +429,7 @@ void Report::place(Section& section, double height) {
         item.picture = c.picture;
         break;
     }
-    page.items << item;
+    page.items << std::move(item);
   }
   y_ += height;
 }

@@ -11,22 +11,30 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "platform/report/report.h"
 
 namespace report {
 
 void Paint_Page(QPainter& painter, const Report& report, const Page& page) {
+  // The font is set again only where it changes: a preview records every font set into its
+  // page pictures, and a page of rows in one font would keep as many copies of it.
+  std::optional<std::pair<double, bool>> fontSet;
   for (const PageItem& item : page.items) {
     switch (item.kind) {
       case PageItem::Kind::Text: {
-        // The painter's unit is one point on every device: a printer or PDF of any
-        // resolution takes the font in that unit, not in its own points again.
-        QFont font(report.fontFamily);
-        const int dpi = painter.device() ? painter.device()->logicalDpiY() : 72;
-        font.setPointSizeF(item.fontSize * 72.0 / (dpi > 0 ? dpi : 72));
-        font.setBold(item.bold);
-        painter.setFont(font);
+        if (fontSet != std::pair(item.fontSize, item.bold)) {
+          // The painter's unit is one point on every device: a printer or PDF of any
+          // resolution takes the font in that unit, not in its own points again.
+          QFont font(report.fontFamily);
+          const int dpi = painter.device() ? painter.device()->logicalDpiY() : 72;
+          font.setPointSizeF(item.fontSize * 72.0 / (dpi > 0 ? dpi : 72));
+          font.setBold(item.bold);
+          painter.setFont(font);
+          fontSet = std::pair(item.fontSize, item.bold);
+        }
         painter.setPen(Qt::black);
         painter.drawText(
             item.rect,

@@ -353,6 +353,57 @@ TEST(ReportPaint, TextKeepsItsPointSizeOnDevicesOfAnyResolution) {
   }
 }
 
+// Texts of one page in different fonts, one after the other: each is painted in its own
+// size and weight, also where the font changes back to one painted before.
+TEST(ReportPaint, EachTextOfAPageIsPaintedInItsOwnFont) {
+  struct Case {
+    double size;
+    bool bold;
+  };
+  const std::vector<Case> cases{{20, false}, {8, false}, {8, true}, {20, false},
+                                {20, true},  {8, true},  {8, false}};
+  Report r("FONTS");
+  r.reportHeader().height = 40;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    Control& c =
+        r.reportHeader().addLabel(QString("lbl%1").arg(i), "HHHH", {double(i) * 80, 0, 80, 40});
+    c.fontSize = cases[i].size;
+    c.bold = cases[i].bold;
+  }
+  r.setRecordSet({"A"}, {});
+  ASSERT_TRUE(r.run());
+  QImage image(QSize(int(cases.size()) * 80, 60) * 4, QImage::Format_RGB32);
+  image.setDotsPerMeterX(qRound(288 / 0.0254));
+  image.setDotsPerMeterY(qRound(288 / 0.0254));
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.scale(4, 4);
+  painter.translate(-r.margin, -r.margin);
+  report::Paint_Page(painter, r, r.pages()[0]);
+  painter.end();
+  // The ink of each label: its height tells the size, its darkness the weight.
+  const auto ink = [&](size_t i) {
+    int top = image.height(), bottom = -1, dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = int(i) * 320; x < int(i + 1) * 320; ++x)
+        if (qGray(image.pixel(x, y)) < 128) top = qMin(top, y), bottom = qMax(bottom, y), ++dark;
+    return std::pair((bottom - top + 1) / 4.0, dark);
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto [height, dark] = ink(i);
+    EXPECT_NEAR(height, cases[i].size * 0.7, cases[i].size * 0.2);
+    // The same font draws the same ink; another weight draws another.
+    for (size_t j = 0; j < i; ++j) {
+      if (cases[j].size != cases[i].size) continue;
+      if (cases[j].bold == cases[i].bold)
+        EXPECT_EQ(ink(j).second, dark) << j;
+      else
+        EXPECT_NE(ink(j).second, dark) << j;
+    }
+  }
+}
+
 TEST(ReportFormat, ValuesTakeTheLayoutFormats) {
   const struct {
     QVariant value;
