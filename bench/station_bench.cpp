@@ -399,6 +399,17 @@ int main(int argc, char** argv) {
     r.BATCH = 1;
     ADD_REPORT_DATA(st, r);
   });
+  {
+    // DELETE ALL of the list manager, on a copy of the list database put back afterwards.
+    const QString lists = cutlistDatabasePath(st);
+    QFile::remove(lists + ".bench");
+    QFile::copy(lists, lists + ".bench");
+    const QStringList offered = Offered_Lists(st);
+    step("list manager: every list deleted (DELETE ALL)", [&] { Delete_All_Lists(st, offered); });
+    std::printf("  %d lists\n", int(offered.size()));
+    QFile::remove(lists);
+    QFile::rename(lists + ".bench", lists);
+  }
   step("exit: databases compacted", [&] { Compact_Databases(st); });
   return 0;
 }

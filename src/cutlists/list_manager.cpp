@@ -155,7 +155,45 @@ bool Complete_List(Station& st, const QString& list) {
 }
 
 void Delete_All_Lists(Station& st, const QStringList& lists) {
-  for (const QString& list : lists) Delete_List(st, list);
+  // Every list table goes in one transaction, each with its creation date: one by one, each
+  // waited for its own disk writes (some 12 ms a list, 6 s with the screen blank for 500
+  // lists), and a deletion cut short left a list's date behind without its table.
+  QStringList rest;
+  {
+    Database db;
+    if (!openCutlistDatabase(st, db) || !db.transaction()) {
+      rest = lists;
+    } else {
+      const bool dates = db.tableExists(kListDatesTable);
+      const QStringList tables = db.tables();
+      for (const QString& list : lists) {
+        if (list.isEmpty() || openOnCutlistScreen(st, list)) continue;
+        // A linked list is left to the deletion of its own, which detaches it.
+        if (!tables.contains(list, Qt::CaseInsensitive)) {
+          rest << list;
+          continue;
+        }
+        // A list that cannot be dropped is passed over, and keeps its date.
+        if (!db.exec(QStringLiteral("SAVEPOINT list_delete"))) {
+          rest << list;
+          continue;
+        }
+        const bool dropped =
+            db.dropTable(list) && (!dates || db.exec(QStringLiteral("DELETE FROM %1 WHERE NAME = ?")
+                                                         .arg(quoteIdentifier(kListDatesTable)),
+                                                     {list}));
+        db.exec(dropped ? QStringLiteral("RELEASE list_delete")
+                        : QStringLiteral("ROLLBACK TO list_delete"));
+        if (!dropped) db.exec(QStringLiteral("RELEASE list_delete"));
+      }
+      if (!db.commit()) {
+        // Nothing was deleted: the lists go one by one, as each can.
+        db.rollback();
+        rest = lists;
+      }
+    }
+  }
+  for (const QString& list : rest) Delete_List(st, list);
 }
 
 bool PRINT_CUT_LIST_REPORT(Station& st, const QString& list) {

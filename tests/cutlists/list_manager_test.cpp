@@ -164,6 +164,25 @@ TEST_F(ListManager, DeleteLeavesTheListTheCutlistScreenShows) {
   EXPECT_TRUE(Delete_List(st, "ORDER1")) << "no longer shown";
 }
 
+// DELETE ALL takes every list named with its date, leaves the lists not named, and passes
+// over a name that is no list.
+TEST_F(ListManager, DeleteAllTakesEachListWithItsDate) {
+  const auto dated = [&](const QString& list) {
+    Database db;
+    EXPECT_TRUE(openCutlistDatabase(st, db));
+    return db
+        .scalar("SELECT count(*) FROM " + quoteIdentifier(kListDatesTable) + " WHERE NAME = ?",
+                {list})
+        .toInt();
+  };
+  for (const char* list : {"ORDER1", "DONE", "MERGE", "MYCUTLIST"}) ASSERT_EQ(dated(list), 1);
+  Delete_All_Lists(st, {"ORDER1", "NO SUCH LIST", "done", "MERGE"});
+  EXPECT_EQ(Reloaded_Lists(st), (QStringList{"CutlistLINK", "MYCUTLIST"}));
+  EXPECT_EQ(names("MYCUTLIST"), (QStringList{"P3:0/1"}));
+  for (const char* list : {"ORDER1", "DONE", "MERGE"}) EXPECT_EQ(dated(list), 0) << list;
+  EXPECT_EQ(dated("MYCUTLIST"), 1);
+}
+
 TEST_F(ListManager, PrintOpensTheReportOnlyForAListWithRows) {
   QString reported;
   st.screens.add(screen::kCutListReport,
@@ -217,6 +236,61 @@ TEST(ListManagerCrash, AKilledCopyLeavesTheCopyWholeOrAbsent) {
                         " WHERE NAME = 'COPY'")
                   .toInt(),
               copied ? 1 : 0);
+  }
+}
+
+const char* const kDeleteVariable = "CUTLINE_LIST_DELETER";
+constexpr int kDeletedLists = 40;
+
+QStringList deletedListNames() {
+  QStringList lists;
+  for (int i = 0; i < kDeletedLists; ++i) lists << QString("L%1").arg(i);
+  return lists;
+}
+
+// The child of the test below: makes the lists again and deletes them all with DELETE ALL,
+// again and again until it is killed.
+TEST(ListDeleter, DeletesAllUntilKilled) {
+  const auto st = Test_Child_Station(kDeleteVariable);
+  if (!st) GTEST_SKIP() << "runs only as the child of AKilledDeleteAllLeavesEachListWithItsDate";
+  for (;;) {
+    {
+      Database db;
+      if (!openCutlistDatabase(*st, db) || !db.transaction()) continue;
+      for (const QString& list : deletedListNames())
+        if (!db.tableExists(list)) {
+          makeCutlistTable(*st, db, {list, false});
+          appendCutlistRows(db, list, {row("P1", 2, 0), row("P2", 1, 1)});
+        }
+      db.commit();
+    }
+    Delete_All_Lists(*st, deletedListNames());
+  }
+}
+
+// DELETE ALL killed part way leaves each list whole with its date, or gone with its date: never
+// a date kept for a list that is gone.
+TEST(ListManagerCrash, AKilledDeleteAllLeavesEachListWithItsDate) {
+  TestStation t;
+  QRandomGenerator random(4711);
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_NO_FATAL_FAILURE(Kill_Child_Mid_Write(
+        {"ListDeleter.DeletesAllUntilKilled", kDeleteVariable, t.dir.path()}, random, 400000));
+    Database db;
+    ASSERT_TRUE(openCutlistDatabase(*t, db));
+    ASSERT_TRUE(db.quickCheck());
+    for (const QString& list : deletedListNames()) {
+      const bool kept = db.tableExists(list);
+      if (kept)
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM " + list).toInt(), 2) << list.toStdString();
+      EXPECT_EQ(
+          db.scalar("SELECT count(*) FROM " + quoteIdentifier(kListDatesTable) + " WHERE NAME = ?",
+                    {list})
+              .toInt(),
+          kept ? 1 : 0)
+          << list.toStdString();
+    }
   }
 }
 
