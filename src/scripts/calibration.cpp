@@ -5,9 +5,11 @@
 #include "machine/isa_board.h"
 #include "machine/machine_io.h"
 #include "scripts/runners.h"
+#include "scripts/script_file.h"
 #include "services/basic.h"
 #include "services/dialogs.h"
 #include "services/lengths.h"
+#include "services/logs.h"
 #include "services/station.h"
 #include "shell/parameter_files.h"
 
@@ -143,6 +145,18 @@ std::optional<float> Measuring_Cut(Station& st, float nominal, float scale) {
 }
 
 CalibrationEnd Calibrate_Notcher(Station& st, CalibrationMessage& message, bool& messageFlag) {
+  // A cut or notch whose script is missing ends quietly, as if it were made: the sticks
+  // measured would give spacings and scales of cuts never made, and the scales that every
+  // move counts by would be saved from them. Nothing moves without the scripts.
+  if (st.shell.DEMO == 0) {
+    if (const auto missing =
+            First_Missing_Script(st, {QStringLiteral("notch.scr"), QStringLiteral("cut2.scr"),
+                                      QStringLiteral("cut1.scr")})) {
+      Write_Error_Log(st, QStringLiteral("Calibrate_Notcher: no ") + *missing);
+      MsgBox(st.dialogs(), QStringLiteral("NO SCRIPT ") + *missing, msgbox::Critical, *missing);
+      return CalibrationEnd::NoScript;
+    }
+  }
   const CalibrationEnd spacing = Spacing(st, message, messageFlag);
   if (spacing != CalibrationEnd::Complete) return spacing;
 

@@ -25,6 +25,7 @@ enum class CalibrationEnd {
   SpacingOnly,  // the spacing was saved; the operator did not go on with the scale
   Complete,     // the spacing and the three scales were saved
   Stopped,      // a cut of the scale stage was stopped: the scales are as they were
+  NoScript,     // a cut or notch script is missing: nothing was moved or changed
 };
 
 // Runs CALIBRATE. `messageFlag` (the screen's cal_msg_box) is on while the sticks are

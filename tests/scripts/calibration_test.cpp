@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -85,6 +86,30 @@ TEST_F(NotcherRig, NoStickAtTheEyeStopsBeforeAnythingMoves) {
   EXPECT_EQ(count(), before);
   EXPECT_FALSE(output(0)) << "not homed";
   EXPECT_EQ(st.shell.params.EYE_TO_SAW_2, 4.735f);
+}
+
+// A cut or notch script that is missing ends quietly, as if the cut were made: the sticks
+// would be measured for cuts never made and the scales saved from them. CALIBRATE names the
+// script and moves nothing.
+TEST_F(NotcherRig, AMissingCutOrNotchScriptStopsBeforeAnythingMoves) {
+  st.shell.params.STEPINCH[0] = 1000;
+  for (const char* missing : {"notch.scr", "cut2.scr", "cut1.scr"}) {
+    SCOPED_TRACE(missing);
+    ASSERT_TRUE(QFile::rename(t.path(QString("CUEPLAN/") + missing), t.path("aside.scr")));
+    t.dialogs->expect(QString("NO SCRIPT ") + missing, msgbox::Ok);
+    const qint32 before = count();
+    EXPECT_EQ(Calibrate_Notcher(st, message, flag), CalibrationEnd::NoScript);
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    EXPECT_EQ(t.dialogs->seen().back().title, missing);
+    EXPECT_EQ(count(), before);
+    EXPECT_FALSE(output(0)) << "not homed";
+    const Parameters& p = st.shell.params;
+    EXPECT_EQ(p.STEPINCH[0], 1000.0f);
+    EXPECT_EQ(p.EYE_TO_SAW_2, 4.735f);
+    EXPECT_TRUE(t.read("NOTCHER.ini").isEmpty() && t.read("ini/NOTCHER.ini").isEmpty())
+        << "nothing saved";
+    ASSERT_TRUE(QFile::rename(t.path("aside.scr"), t.path(QString("CUEPLAN/") + missing)));
+  }
 }
 
 // A cancelled question leaves the spacing as it was (it is not taken as 0).
