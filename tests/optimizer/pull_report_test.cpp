@@ -101,6 +101,16 @@ struct PullStation : PlanStation {
     addPart(t, "P2", {{"STOCK_SIZE", 192}, {"SAW_kerf", 0.125}, {"QUANTITY", 9999}});
   }
 
+  // A metric station: its materials' lengths in millimetres.
+  void makeMetric() {
+    st.shell.params.METRIC = 1;
+    st.shell.params.UNIT_FACTOR = 25.4f;
+    Database db;
+    ASSERT_TRUE(openStationDatabase(db, st, "MATERIAL.MDB"));
+    ASSERT_TRUE(
+        db.exec("UPDATE EXTRUSION SET STOCK_SIZE = STOCK_SIZE * 25.4, SAW_kerf = SAW_kerf * 25.4"));
+  }
+
   // SUMMARY, one text per row: "NAME FINISH|LOADS|Yield|DROPS|STICKS|strTEMP|TOTAL_DROP_USED".
   QStringList summary() {
     Database db;
@@ -307,15 +317,7 @@ TEST_F(PullReport, TheListManagersReportGivesAGroupItsDropsCannotCutNoSticks) {
 // A metric station's racks, lists and materials hold millimetres: the sticks to pull are
 // shown in millimetres, those cut from drops as those of mill stock.
 TEST_F(PullReport, TheListManagersReportShowsAMetricStationsSticksInMillimetres) {
-  st.shell.params.METRIC = 1;
-  st.shell.params.UNIT_FACTOR = 25.4f;
-  {
-    Database db;
-    ASSERT_TRUE(openStationDatabase(db, st, "MATERIAL.MDB"));
-    ASSERT_TRUE(
-        db.exec("UPDATE EXTRUSION SET STOCK_SIZE = STOCK_SIZE * 25.4, "
-                "SAW_kerf = SAW_kerf * 25.4"));
-  }
+  ASSERT_NO_FATAL_FAILURE(makeMetric());
   makeRack("DROPS", {{1, 1, "P1", "WHITE", 2, 2794}});
   makeList("JOB", {row("P1", "WHITE", 4, 1270), row("P2", "WHITE", 2, 1524)});
   makeList("PLANNED", {});
@@ -333,15 +335,7 @@ TEST_F(PullReport, TheListManagersReportShowsAMetricStationsSticksInMillimetres)
 // A metric material's mill length, kept in inches, is shown in millimetres as the material
 // holds it: 3657.6, not the inches' float tail (3657.59985351562).
 TEST_F(PullReport, AMetricStationsMillStockSizeReadsAsTheMaterialHoldsIt) {
-  st.shell.params.METRIC = 1;
-  st.shell.params.UNIT_FACTOR = 25.4f;
-  {
-    Database db;
-    ASSERT_TRUE(openStationDatabase(db, st, "MATERIAL.MDB"));
-    ASSERT_TRUE(
-        db.exec("UPDATE EXTRUSION SET STOCK_SIZE = STOCK_SIZE * 25.4, "
-                "SAW_kerf = SAW_kerf * 25.4"));
-  }
+  ASSERT_NO_FATAL_FAILURE(makeMetric());
   makeList("JOB", {row("P1", "WHITE", 2, 1270)});
   for (const bool listManager : {false, true}) {
     SCOPED_TRACE(listManager ? "list manager" : "part selection");
