@@ -9,7 +9,6 @@
 #include "app/wiring.h"
 #include "common/demo_station.h"
 #include "common/test_station.h"
-#include "cutlists/frm_cutlist.h"
 #include "machine/isa_board.h"
 #include "platform/ports/sim_machine.h"
 #include "records/records_fixture.h"
@@ -59,15 +58,8 @@ TEST_P(IsaRoad, TheStationStartsHomesAndCutsItsPlan) {
   EXPECT_EQ(machine.distanceFromHome(0), 0);
   EXPECT_EQ(Read_ENCODER(st, 0), 0);
 
-  click(menu, "OPTIMIZER");
-  click(OpenWindow("frmOPTIMIZE"), "sscmdMERGE");
-  QWidget* import = OpenWindow("Frm_FILELIST");
-  ASSERT_NO_FATAL_FAILURE(OpenOrdersFolder(import));
-  click(import, "cmdSelectAll");
-  auto* cutlist = qobject_cast<frmCUTLIST*>(OpenWindow("frmCUTLIST"));
-  ASSERT_TRUE(cutlist);
-  const QString list = cutlist->caption();
-  click(cutlist, "NGO");
+  QString list;
+  ASSERT_NO_FATAL_FAILURE(ImportEveryOrderAndGo(menu, list));
   click(OpenWindow("LIST_SELECT"), "sscmdSELECT_PART");
   auto* screen = qobject_cast<frmOPTIMIZE*>(OpenWindow("frmOPTIMIZE"));
   ASSERT_TRUE(screen);

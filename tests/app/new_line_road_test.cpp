@@ -11,7 +11,6 @@
 #include "app/road_steps.h"
 #include "common/demo_station.h"
 #include "common/epl2_checker.h"
-#include "cutlists/frm_cutlist.h"
 #include "optimizer/frm_material.h"
 #include "optimizer/material_grid.h"
 #include "records/records_fixture.h"
@@ -174,15 +173,8 @@ TEST_F(NewLine, FromAnEmptyFolderToTagsAndCounters) {
           "7701,FRM-3000,WHITE,4,50 1/4,A1,HEAD\r\n"
           "7701,SSH-410,WHITE,8,33 3/8,A2,SASH\r\n"
           "7702,FRM-3000,WHITE,2,71 5/8,B1,SILL\r\n");
-  click(menu, "OPTIMIZER");
-  click(OpenWindow("frmOPTIMIZE"), "sscmdMERGE");
-  QWidget* import = OpenWindow("Frm_FILELIST");
-  ASSERT_NO_FATAL_FAILURE(OpenOrdersFolder(import));
-  click(import, "cmdSelectAll");
-  auto* cutlist = qobject_cast<frmCUTLIST*>(OpenWindow("frmCUTLIST"));
-  ASSERT_TRUE(cutlist);
-  const QString list = cutlist->caption();
-  click(cutlist, "NGO");
+  QString list;
+  ASSERT_NO_FATAL_FAILURE(ImportEveryOrderAndGo(menu, list));
   QWidget* selection = OpenWindow("LIST_SELECT");
   ASSERT_TRUE(selection);
   // No racks yet: the profile's mill length.

@@ -14,7 +14,9 @@
 #include "app/main_menu.h"
 #include "app/startup.h"
 #include "app/wiring.h"
+#include "common/demo_station.h"
 #include "common/test_station.h"
+#include "cutlists/frm_cutlist.h"
 #include "optimizer/drop_racks.h"
 #include "platform/db/database.h"
 #include "run/frm_optimize.h"
@@ -83,6 +85,21 @@ inline void OpenOrdersFolder(QWidget* import) {
   const QPoint at = folders->visualItemRect(orders[0]).center();
   QTest::mouseClick(folders->viewport(), Qt::LeftButton, {}, at);
   QTest::mouseDClick(folders->viewport(), Qt::LeftButton, {}, at);
+}
+
+// From the main menu the operator imports every order file of the station's orders folder and
+// presses GO on the new list; the part selection is then in front, and `list` names the list.
+inline void ImportEveryOrderAndGo(Main_menu* menu, QString& list) {
+  click(menu, "OPTIMIZER");
+  click(OpenWindow("frmOPTIMIZE"), "sscmdMERGE");
+  QWidget* import = OpenWindow("Frm_FILELIST");
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersFolder(import));
+  click(import, "cmdSelectAll");
+  auto* cutlist = qobject_cast<frmCUTLIST*>(OpenWindow("frmCUTLIST"));
+  ASSERT_TRUE(cutlist);
+  list = cutlist->caption();
+  ASSERT_FALSE(list.isEmpty());
+  click(cutlist, "NGO");
 }
 
 // Sets 16-bit values of the station's machine record (kelvane.fle, 40 bytes, little-endian),
