@@ -1,5 +1,5 @@
 // station_bench [--folder DIR] [--records n] [--lists n] [--list-rows n] [--order-rows n]
-//               [--drops n] [--keep]
+//               [--drops n] [--pull-rows n] [--only TEXT]
 //
 // A station that has worked for years: n production records over three years (one stock
 // length for every four pieces, in part tables of many parts and finishes), the log tables
@@ -22,6 +22,7 @@
 
 #include "app/exit_sequence.h"
 #include "app/startup.h"
+#include "app/wiring.h"
 #include "cutlists/cutlist_store.h"
 #include "cutlists/frm_cutlist.h"
 #include "cutlists/list_manager.h"
@@ -69,11 +70,18 @@ void copyFolder(const QString& from, const QString& to) {
   }
 }
 
-// With --only TEXT, the steps whose name holds TEXT alone are taken (to profile one).
+// With --only TEXT, the steps whose name holds TEXT alone are taken (to profile one); TEXT
+// may name several, split by "|".
 QString gOnly;
 
-double step(const char* what, const std::function<void()>& work) {
-  if (!gOnly.isEmpty() && !QString::fromLatin1(what).contains(gOnly)) return 0;
+// `needed`: a step the others build on (the start, the import), taken in any case.
+double step(const char* what, const std::function<void()>& work, bool needed = false) {
+  if (!gOnly.isEmpty() && !needed) {
+    bool named = false;
+    for (const QString& part : gOnly.split('|'))
+      named = named || QString::fromLatin1(what).contains(part);
+    if (!named) return 0;
+  }
   QElapsedTimer timer;
   timer.start();
   work();
@@ -213,7 +221,8 @@ QString writeOrderFile(const QString& folder, int rows) {
 
 int main(int argc, char** argv) {
   QString folder;
-  int records = 500000, lists = 500, listRows = 100, orderRows = 20000, drops = 5000;
+  int records = 500000, lists = 500, listRows = 100, orderRows = 20000, drops = 5000,
+      pullRows = 1000;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--folder")) folder = QString::fromLocal8Bit(argv[i + 1]);
     if (!std::strcmp(argv[i], "--records")) records = std::max(0, std::atoi(argv[i + 1]));
@@ -221,6 +230,7 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--list-rows")) listRows = std::max(1, std::atoi(argv[i + 1]));
     if (!std::strcmp(argv[i], "--order-rows")) orderRows = std::max(1, std::atoi(argv[i + 1]));
     if (!std::strcmp(argv[i], "--only")) gOnly = QString::fromLocal8Bit(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--pull-rows")) pullRows = std::max(1, std::atoi(argv[i + 1]));
     if (!std::strcmp(argv[i], "--drops")) drops = std::max(0, std::atoi(argv[i + 1]));
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -234,10 +244,14 @@ int main(int argc, char** argv) {
   auto clockOwned = std::make_unique<ManualClock>(QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
   ManualClock& clock = *clockOwned;
   auto dialogsOwned = std::make_unique<AnswerOk>();
+  AnswerOk& answers = *dialogsOwned;
   Station st(folder, std::move(clockOwned), std::move(dialogsOwned));
+  // The screens that reports and lists open by name, as in the program.
+  Wire_Station(st);
   {
     SingleInstance instance(folder + "/bench");
-    step("start-up (demo station)", [&] { Startup_Load(st, instance); });
+    step(
+        "start-up (demo station)", [&] { Startup_Load(st, instance); }, true);
   }
   if (!made) {
     const QDateTime now = clock.now();
@@ -250,21 +264,26 @@ int main(int argc, char** argv) {
   st.shell.STATION_NAME = QStringLiteral("LINE1");
   {
     SingleInstance instance(folder + "/bench");
-    step("start-up (the station of years)", [&] { Startup_Load(st, instance); });
+    step(
+        "start-up (the station of years)", [&] { Startup_Load(st, instance); }, true);
   }
 
   // The import of a large order file.
   const QString orders = folder + "/bigorders";
   writeOrderFile(orders, orderRows);
   QString imported;
-  step("import of the order file", [&] {
-    MergeSelection s;
-    s.folder = orders;
-    s.listed = QStringList{QStringLiteral("BIG.csv")};
-    s.selected = {0};
-    imported = MERGE_FILES(st, s).listName;
-  });
-  std::printf("  imported list: %s\n", qPrintable(imported));
+  Delete_List(st, QStringLiteral("BIG"));  // the list of an earlier run on the station
+  step(
+      "import of the order file",
+      [&] {
+        MergeSelection s;
+        s.folder = orders;
+        s.listed = QStringList{QStringLiteral("BIG.csv")};
+        s.selected = {0};
+        imported = MERGE_FILES(st, s).listName;
+      },
+      true);
+  std::printf("  imported list: %s (%s)\n", qPrintable(imported), qPrintable(answers.last));
 
   {
     frmCUTLIST screen(st);
@@ -302,8 +321,20 @@ int main(int argc, char** argv) {
   // The reports that open a window are laid out, as the preview does first.
   st.records.reportViewer = std::make_unique<CapturingReportViewer>();
   step("list manager: the imported list printed", [&] { PRINT_CUT_LIST_REPORT(st, imported); });
-  step("list manager: pull report of the imported list",
-       [&] { Open_Selected_List(st, imported, true); });
+  {
+    // The pull report optimizes every group of a list (part, finish, batch) on its own: a
+    // list of --pull-rows rows of the imported one, some 40 groups to every 100 rows.
+    QString name = QStringLiteral("PULL");
+    Delete_List(st, name);
+    CREATE_CUTLIST_TABLE(st, name);
+    Database db;
+    openCutlistDatabase(st, db);
+    db.exec(QStringLiteral("INSERT INTO PULL SELECT * FROM %1 ORDER BY rowid LIMIT ?")
+                .arg(quoteIdentifier(imported)),
+            {pullRows});
+    db.close();
+    step("list manager: pull report of a list", [&] { Open_Selected_List(st, name, true); });
+  }
   step("drop-bin inventory report", [&] { Show_Drop_Bin_Inventory(st); });
   st.records.reportViewer.reset();
   {
