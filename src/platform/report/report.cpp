@@ -90,7 +90,7 @@ bool Same_Group_Value(const QVariant& a, const QVariant& b) {
   return a == b;
 }
 
-// A text measured in a box of one width and font, as Wrapped_Height keeps it.
+// A text measured in a box of one width (0: on one line) and font, as Measure_Once keeps it.
 struct Measured {
   QString family;
   double size = 0;
@@ -125,32 +125,34 @@ QFontMetricsF Point_Metrics(const QString& family, double size, bool bold) {
   return QFontMetricsF(font, &Point_Device());
 }
 
-// The width of a text on one line in the report's font at `size` points. A long report
-// measures the same dates, lengths and names on every page: texts met before are not
-// measured again.
+// The value `measure` gives for `key`, measured once: a long report measures the same dates,
+// lengths and names on every page. The store is emptied when it grows past a bound.
+template <typename Measure>
+double Measure_Once(QHash<Measured, double>& known, const Measured& key, Measure measure) {
+  if (const auto it = known.constFind(key); it != known.constEnd()) return *it;
+  const double value = measure();
+  if (known.size() > 100000) known.clear();
+  known.insert(key, value);
+  return value;
+}
+
+// The width of a text on one line in the report's font at `size` points.
 double Line_Width(const QString& family, double size, bool bold, const QString& text) {
   static QHash<Measured, double> known;
-  const Measured key{family, size, bold, 0, text};
-  if (const auto it = known.constFind(key); it != known.constEnd()) return *it;
-  const double width = Point_Metrics(family, size, bold).horizontalAdvance(text);
-  if (known.size() > 100000) known.clear();
-  known.insert(key, width);
-  return width;
+  return Measure_Once(known, {family, size, bold, 0, text},
+                      [&] { return Point_Metrics(family, size, bold).horizontalAdvance(text); });
 }
 
 // The height a text takes in a box `width` points wide, broken into lines at its words, in
-// the report's font at `size` points. Texts met before are not measured again.
+// the report's font at `size` points.
 double Wrapped_Height(const QString& family, double size, bool bold, double width,
                       const QString& text) {
   static QHash<Measured, double> known;
-  const Measured key{family, size, bold, width, text};
-  if (const auto it = known.constFind(key); it != known.constEnd()) return *it;
-  const QFontMetricsF metrics = Point_Metrics(family, size, bold);
-  const double height =
-      metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text).height();
-  if (known.size() > 100000) known.clear();
-  known.insert(key, height);
-  return height;
+  return Measure_Once(known, {family, size, bold, width, text}, [&] {
+    return Point_Metrics(family, size, bold)
+        .boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text)
+        .height();
+  });
 }
 
 }  // namespace
