@@ -195,13 +195,13 @@ void frmPASSKEY::SSCommand3_Click() {
 void frmPASSKEY::reject() {
   // Esc leaves as Cancel does; the dialog's own reject only hid the screen, and the
   // machine-setup menu stayed disabled.
-  close();
+  if (opener_) opener_->setEnabled(true);
+  QDialog::reject();
 }
 
 void frmPASSKEY::closeEvent(QCloseEvent* event) {
   if (opener_) opener_->setEnabled(true);
-  // The dialog's own close would reject, which closes here.
-  QWidget::closeEvent(event);
+  QDialog::closeEvent(event);
 }
 
 bool frmPASSKEY::eventFilter(QObject* watched, QEvent* event) {
