@@ -29,6 +29,10 @@ struct NewLine : ::testing::Test {
   TestStation t;
   Main_menu* menu = nullptr;
 
+  // The windows left open go with the station, so that no later test finds them (or the
+  // kiosk guard's shell window) working on a station that is gone.
+  void TearDown() override { CloseWindows(); }
+
   // Starts the program: the first start of the empty folder, or (again) the next one.
   void start(bool again = true) {
     if (again)
