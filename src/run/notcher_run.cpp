@@ -14,8 +14,6 @@
 #include "scripts/script_file.h"
 #include "services/basic.h"
 #include "services/clock.h"
-#include "services/dialogs.h"
-#include "services/logs.h"
 #include "services/station.h"
 
 void NotcherMachine::home() {
@@ -148,8 +146,7 @@ class NotcherRun {
     }
     for (const QString& script : needed) {
       if (machine_.hasScript(script)) continue;
-      Write_Error_Log(st_, QStringLiteral("Run_Notcher_List: no ") + script);
-      MsgBox(st_.dialogs(), QStringLiteral("NO SCRIPT ") + script, msgbox::Critical, script);
+      Tell_Missing_Script(st_, QStringLiteral("Run_Notcher_List"), script);
       return false;
     }
     return true;

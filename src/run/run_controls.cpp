@@ -13,6 +13,7 @@
 #include "run/run_engine.h"
 #include "run/step_tools.h"
 #include "scripts/runners.h"
+#include "scripts/script_file.h"
 #include "services/basic.h"
 #include "services/codepage.h"
 #include "services/dialogs.h"
@@ -192,8 +193,7 @@ void sscmdDriveReady_Click(Station& st, int index) {
     // anything moves.
     if (run.RAIL_ONLINE[index] != -1) {
       if (const auto missing = Automatic_Run_Missing_Script(st, index)) {
-        Write_Error_Log(st, QStringLiteral("sscmdDriveReady_Click: no ") + *missing);
-        MsgBox(st.dialogs(), QStringLiteral("NO SCRIPT ") + *missing, msgbox::Critical, *missing);
+        Tell_Missing_Script(st, QStringLiteral("sscmdDriveReady_Click"), *missing);
         run.picLAST_BIN = false;
         return;
       }

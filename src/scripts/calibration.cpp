@@ -9,7 +9,6 @@
 #include "services/basic.h"
 #include "services/dialogs.h"
 #include "services/lengths.h"
-#include "services/logs.h"
 #include "services/station.h"
 #include "shell/parameter_files.h"
 
@@ -152,8 +151,7 @@ CalibrationEnd Calibrate_Notcher(Station& st, CalibrationMessage& message, bool&
     if (const auto missing =
             First_Missing_Script(st, {QStringLiteral("notch.scr"), QStringLiteral("cut2.scr"),
                                       QStringLiteral("cut1.scr")})) {
-      Write_Error_Log(st, QStringLiteral("Calibrate_Notcher: no ") + *missing);
-      MsgBox(st.dialogs(), QStringLiteral("NO SCRIPT ") + *missing, msgbox::Critical, *missing);
+      Tell_Missing_Script(st, QStringLiteral("Calibrate_Notcher"), *missing);
       return CalibrationEnd::NoScript;
     }
   }

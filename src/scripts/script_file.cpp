@@ -5,6 +5,8 @@
 
 #include "services/basic.h"
 #include "services/codepage.h"
+#include "services/dialogs.h"
+#include "services/logs.h"
 #include "services/station.h"
 
 namespace {
@@ -24,6 +26,11 @@ std::optional<QString> First_Missing_Script(Station& st, const QStringList& file
   for (const QString& name : fileNames)
     if (!Find_Script(st, name)) return name;
   return std::nullopt;
+}
+
+void Tell_Missing_Script(Station& st, const QString& where, const QString& script) {
+  Write_Error_Log(st, where + QStringLiteral(": no ") + script);
+  MsgBox(st.dialogs(), QStringLiteral("NO SCRIPT ") + script, msgbox::Critical, script);
 }
 
 ScriptLines Read_Script_Lines(const QString& path) {

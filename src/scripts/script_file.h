@@ -21,6 +21,10 @@ std::optional<QString> Find_Script(Station& st, const QString& fileName);
 // A run asks before anything moves: a missing script ends quietly, as if its work were done.
 std::optional<QString> First_Missing_Script(Station& st, const QStringList& fileNames);
 
+// Tells the operator that a run or a cycle cannot start without `script` ("NO SCRIPT" and its
+// name), logged as `where` found it.
+void Tell_Missing_Script(Station& st, const QString& where, const QString& script);
+
 struct ScriptLines {
   enum class Status { Ok, Unreadable, NoMarker, TooLong };
   Status status = Status::Ok;
