@@ -121,7 +121,7 @@ bool DelimitedParse::line(int lineNo, QString text) {
     return true;
   }
 
-  if (trimBlanks(text).isEmpty()) {
+  if (blankLine(text)) {
     if (binMarked_) nextBin();
     firstSeen_ = true;
     return true;
@@ -138,6 +138,7 @@ bool DelimitedParse::line(int lineNo, QString text) {
       // A header line: the line after it is the first order line.
       if (index_ + 1 >= lines_.size()) return true;
       readNext();
+      if (blankLine(text)) return true;
       if (!text.endsWith(d)) text += d;
     }
   }

@@ -16,6 +16,10 @@ QString trimBlanks(const QString& text) {
   return text.mid(begin, end - begin);
 }
 
+bool blankLine(const QString& line) {
+  return line.trimmed().isEmpty();
+}
+
 QString orderField(const QString& line, int n, const QString& delimiter) {
   if (n < 1) n = 1;
   if (delimiter.isEmpty()) return n == 1 ? trimBlanks(line) : QString();

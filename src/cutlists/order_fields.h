@@ -8,6 +8,10 @@
 // Blanks (spaces only) trimmed from both ends, as the field extractor trims them.
 QString trimBlanks(const QString& text);
 
+// True for a line that holds nothing but white space (blanks, tabs, a form feed): a blank
+// line, which gives no row in any format.
+bool blankLine(const QString& line);
+
 // Field n (from 1; below 1 counts as 1) of a line split at the delimiter, blanks around
 // it trimmed. A field past the end of the line is empty.
 QString orderField(const QString& line, int n, const QString& delimiter);

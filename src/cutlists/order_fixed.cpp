@@ -142,7 +142,7 @@ OrderParse MERGE_FIXED(const QStringList& lines, const OrderFormat& f) {
     }
     text.remove(u'"');
     text.remove(u'\'');
-    if (trimBlanks(text).isEmpty()) continue;
+    if (blankLine(text)) continue;
 
     for (int p = 1; p <= 9; ++p) {
       if (outMask && standard && p == 7) continue;

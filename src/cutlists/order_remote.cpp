@@ -384,7 +384,7 @@ OrderParse parseLines(const QByteArray& bytes, const OrderFormat& f) {
   out.stockLength = 0;
   for (int i = 0; i < lines.size(); ++i) {
     const QString& line = lines.at(i);
-    if (trimBlanks(line).isEmpty()) continue;
+    if (blankLine(line)) continue;
     auto field = [&](int n) { return orderField(line, n, sep); };
     if (!everyMachine && field(7) != machine) continue;
 

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScreen>
+#include <array>
 
 #include "common/test_station.h"
 #include "cutlists/cutlist_store.h"
@@ -96,6 +97,48 @@ TEST(MergeFormats, EachFormatImportsAndAMalformedFileChangesNothing) {
     ASSERT_TRUE(db.open(cutlistDatabasePath(*t)));
     EXPECT_FALSE(db.tableExists("bad"));
     EXPECT_TRUE(QFile::exists(t.path("orders/" + bad)));
+  }
+}
+
+// A line of nothing but white space (tabs, a form feed of a printed export, blanks) is a blank
+// line: the file gives the rows it gives without it, whatever machine the lines are for.
+TEST(MergeFormats, WhiteSpaceLinesAreBlankLines) {
+  struct Case {
+    const char* what;
+    qint16 type;
+    QString file;
+    std::array<qint16, 9> field, size;
+  };
+  const std::vector<Case> cases{
+      {"fixed-length", 0, "fixed.dat", {1, 2, 3, 4, 0, 0, 0, 0, 0}, {8, 6, 7, 3, 0, 0, 0, 0, 0}},
+      {"delimited", 1, "basic.csv", {1, 2, 3, 4, 5, 6, 7, 8, 0}, {}},
+      {"delimited without a machine field", 1, "basic.csv", {1, 2, 3, 4, 5, 0, 7, 8, 0}, {}},
+      {"remote line file", 2, "lines251.txt", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile fixture(fixturePath("orders/" + c.file));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray plain = fixture.readAll();
+    QByteArray spaced = plain;
+    spaced.replace("\n", "\n\t\r\n \t \n\f\n");
+    spaced += "\t";
+    std::vector<size_t> rows;
+    for (const QByteArray& bytes : {plain, spaced}) {
+      TestStation t;
+      auto& p = t->shell.params;
+      p.MERGE_TYPE = c.type;
+      p.MERGE_MASK = "*.*";
+      p.MERGE_FIELD = c.field;
+      p.MERGE_SIZE = c.size;
+      p.MERGE_DELIMITER = ",";
+      p.MERGE_MACHINE_NO = "0";
+      const QString list = MERGE_FILES(*t, writtenOrder(t, c.file, bytes)).listName;
+      EXPECT_TRUE(t.dialogs->allAnswered());
+      rows.push_back(readCutlistRows(*t, list).size());
+    }
+    EXPECT_GT(rows.front(), 0u);
+    EXPECT_EQ(rows.back(), rows.front());
   }
 }
 
