@@ -408,14 +408,19 @@ void form_CP_CUEPLAN::cmd_TEST_Click() {
   running_ = true;
   const ScriptLineList list = lines();
   Test_Script_Line(st_, list.lines, list.selected, *this);
-  running_ = false;
+  endRun();
 }
 
 void form_CP_CUEPLAN::cmd_CYCLE_Click() {
   if (running_) return;
   running_ = cycling_ = true;
   Cycle_Script(st_, lines().lines, *this);
+  endRun();
+}
+
+void form_CP_CUEPLAN::endRun() {
   running_ = cycling_ = false;
+  if (std::exchange(closeAfterRun_, false)) close();
 }
 
 bool form_CP_CUEPLAN::eventFilter(QObject* watched, QEvent* event) {
@@ -449,8 +454,10 @@ void form_CP_CUEPLAN::cmd_MAIN_MENU_Click() {
 
 void form_CP_CUEPLAN::closeEvent(QCloseEvent* event) {
   if (running_) {
-    // The test or cycle runs inside this screen's handler: stop it, and close afterwards.
+    // The test or cycle runs inside this screen's handler, which must not lose its screen:
+    // stop it, and close once it has returned.
     st_.machine.AXIS_HALT[size_t(std::clamp<int>(st_.machine.CURRENT_AXIS, 0, 3))] = 1;
+    closeAfterRun_ = true;
     event->ignore();
     return;
   }

@@ -83,4 +83,8 @@ class form_CP_CUEPLAN : public QWidget, private BenchView {
   bool running_ = false;  // a test or cycle runs
   bool cycling_ = false;
   bool exitPressed_ = false;
+  // The window was closed while a test or cycle ran: it closes once the run has returned.
+  bool closeAfterRun_ = false;
+  // Ends a test or cycle; a close asked for meanwhile is carried out now.
+  void endRun();
 };

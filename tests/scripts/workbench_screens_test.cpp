@@ -393,6 +393,34 @@ TEST_F(Bench, TouchingAnotherControlStopsALoopThatNeverWaits) {
   EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
 }
 
+// EXIT pressed while a test or a cycle runs stops it, and the editor closes once the run has
+// returned (it stayed open, and EXIT had to be pressed again).
+TEST_F(Bench, ExitDuringATestOrCycleStopsItAndLeavesTheEditor) {
+  for (const bool cycle : {false, true}) {
+    SCOPED_TRACE(cycle);
+    auto e = editorWith(
+        {"WAIT SEC1: 100 BOARD 1 CLAMPED NOR ERR CODE: NO CLAMP", "TURN ON BOARD 1 SAW"});
+    e->show();
+    e->list_CUEPLAN->setCurrentRow(0);
+    QTimer::singleShot(0, [&] {
+      t.clock->advance(2000);
+      e->cmd_MAIN_MENU->click();
+    });
+    const qint64 start = t.clock->elapsedMs();
+    if (cycle)
+      e->cmd_CYCLE_Click();
+    else
+      e->cmd_TEST_Click();
+    EXPECT_LT(t.clock->elapsedMs() - start, 10'000);
+    EXPECT_FALSE(output(1));
+    EXPECT_FALSE(e->isVisible());
+    EXPECT_EQ(st.scripts.workbench.CP_LINE_COUNT, 2);
+    ASSERT_TRUE(st.scripts.workbench.startScreen) << "back on the workbench's start screen";
+    delete st.scripts.workbench.startScreen.data();
+    st.machine.AXIS_HALT = {};
+  }
+}
+
 // A move to a variable asks for its distance; cancelling the question runs no move, neither
 // on TEST nor in a CYCLE (the axis went to whatever target an earlier move had left).
 TEST_F(Bench, ACancelledDistanceRunsNoMove) {
