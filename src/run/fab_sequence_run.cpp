@@ -257,12 +257,12 @@ void endOfPlan(Station& st, bool wasteMessage) {
 // last entry that is a saw cut after it. Anything else would leave the run without the cut
 // that ends the stock. The trim cut is the first saw cut; holes that the drill reaches before
 // it (near the first piece's leading end) come ahead of it, but none behind the load. Every
-// fabrication operation needs its script and every position the move script: without them the
-// run would go on and book its pieces with their holes never drilled, or drilled wherever the
-// stop stood (in demonstration mode no script runs). `failure` is what the plan said when it
-// failed.
+// fabrication operation needs its script, every position the move script and every cut the saw
+// stroke script (unless NO_SAW.txt): without them the run would go on and book its pieces with
+// their holes never drilled, drilled wherever the stop stood, or never cut (in demonstration
+// mode no script runs). `failure` is what the plan said when it failed.
 QString unworkable(Station& st, const std::optional<QList<FabOperation>>& operations,
-                   const QString& failure) {
+                   const QString& failure, bool noSaw) {
   if (!failure.isEmpty()) return failure;
   const auto isSaw = [](const FabOperation& entry) {
     return entry.operation == QStringLiteral("SAW");
@@ -281,6 +281,7 @@ QString unworkable(Station& st, const std::optional<QList<FabOperation>>& operat
   if (!isSaw(operations->last())) return QStringLiteral("an operation lies past the last cut");
   if (st.shell.DEMO != 0) return {};
   QStringList scripts{QStringLiteral("move0.scr")};
+  if (!noSaw) scripts << QStringLiteral("saw.scr");
   for (const FabOperation& entry : *operations)
     if (entry.operation != QStringLiteral("LOAD") && !isSaw(entry))
       scripts << entry.operation + QStringLiteral(".scr");
@@ -367,7 +368,7 @@ void NZT_PROCESS_ENGINE_OPT(Station& st) {
     return;
   }
   const std::optional<QList<FabOperation>> operations = Fab_Operations(operationList);
-  if (const QString why = unworkable(st, operations, planFailure); !why.isEmpty()) {
+  if (const QString why = unworkable(st, operations, planFailure, noSaw); !why.isEmpty()) {
     Log_Fault(st, QStringLiteral("NZT_PROCESS_ENGINE_OPT: no workable operation list for the "
                                  "stock (\"") +
                       operationList + QStringLiteral("\", ") + why +

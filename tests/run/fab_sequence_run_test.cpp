@@ -18,8 +18,9 @@ namespace {
 // A build-12 line on the simulated serial machine: one rail from 10 to 150 in. at 1000 counts
 // an inch, 144 in. stock with kerf 0.125, trim 1 and 2 in. of back-up, holes measured without
 // a drill distance, labels and reporting on, and a drop rack with one free slot. The move
-// script moves the stop to the run's target and the heads' scripts take a moment; every other
-// script is missing, so the motion log shows that it was called and nothing else happens.
+// script moves the stop to the run's target and the heads' and the saw's scripts take a
+// moment; every other script is missing, so the motion log shows that it was called and
+// nothing else happens.
 struct FabRig : ScriptRig {
   CapturingPrintSink* labels = nullptr;
 
@@ -58,7 +59,7 @@ struct FabRig : ScriptRig {
     st.optimizer.drops.rail[0].List2.fill({"RACK1"});
     t.dialogs->always("QUANTITY CHANGE", msgbox::Ok);
     script("move0.scr", {"MOVE ABSOLUTE STOP TO VARIABLE: move_var1"});
-    for (const char* head : {"FAB1.scr", "FAB2.scr", "FAB1FAB2.scr"})
+    for (const char* head : {"FAB1.scr", "FAB2.scr", "FAB1FAB2.scr", "saw.scr"})
       script(head, {"DELAY SEC: 0.1"});
     writePlan(st, "FINAL_LIST0", plan);
     showPlan(st, 0, stocks);
@@ -485,6 +486,13 @@ TEST_F(FabSequenceRun, AStockThatCannotBeWorkedMovesNoFurtherThanItsLoad) {
        1,
        {"146"},
        "CUEPLAN/FAB1FAB2.scr"},
+      {"no saw stroke script: the pieces would be booked and tagged uncut",
+       {{1, 40}, {1, 30}},
+       false,
+       "FABRICATION SEQUENCE FAILED -- no script saw.scr",
+       1,
+       {"146"},
+       "CUEPLAN/saw.scr"},
       {"no OPTIONS.MDB for the plan",
        {{1, 40}},
        false,
