@@ -194,6 +194,9 @@ CalibrationEnd Calibrate_Notcher(Station& st, CalibrationMessage& message, bool&
   MsgBox(st.dialogs(), load, msgbox::OkOnly, kTitle);
   LoadAndTrim(st);
   if (!measure(60, p.CALIBRATION_40_72)) return stopped();
+  // The last measuring cut zeroed the counter where the stop stood before it, not at home:
+  // every move after it would land off by that distance. The machine homes again first.
+  st.machine.MACHINE_HOMED = 0;
   Update_defaults(st);
   return CalibrationEnd::Complete;
 }

@@ -23,7 +23,7 @@ enum class CalibrationEnd {
   NoMaterial,   // the load input saw no stick: nothing of the stage was changed
   Cancelled,    // an answer of the spacing stage was left empty: nothing was changed
   SpacingOnly,  // the spacing was saved; the operator did not go on with the scale
-  Complete,     // the spacing and the three scales were saved
+  Complete,     // the spacing and the three scales were saved; the machine homes again
   Stopped,      // a cut of the scale stage was stopped: the scales are as they were
   NoScript,     // a cut or notch script is missing: nothing was moved or changed
 };

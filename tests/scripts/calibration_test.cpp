@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "machine/homing.h"
+#include "machine/moves.h"
 #include "scripts/calibrate_form.h"
 #include "scripts/calibration.h"
 #include "scripts/script_rig.h"
@@ -178,6 +180,37 @@ TEST_F(NotcherRig, CalibrateRunsBothStagesAndUpdateSavesThem) {
   EXPECT_NEAR(p.CALIBRATION_40_72, 1000 * counted[2] / 60, 0.05);
   EXPECT_EQ(p.MINDIM[0], 0.0f);
   EXPECT_EQ(p.MAXDIM[0], 300.0f);
+}
+
+// The measuring cuts count from where the stop stood before each of them: once the scales
+// are taken the machine homes before its next move, which then lands where it is sent (it
+// landed off by the stop's place before the last cut).
+TEST_F(NotcherRig, TheMoveAfterTheScalesHomesFirst) {
+  st.shell.params.STEPINCH[0] = 1000;
+  st.machine.motion.homeMachine = [](Station& s) { Home_Axis(s, 0); };
+  expectSpacingStart();
+  t.dialogs->expect("PLEASE INPUT THE DISTANCE", msgbox::Ok, "1.919")
+      .expect("PLEASE ENTER THE NOTCH WIDTH.", msgbox::Ok, ".632")
+      .expect("PLEASE INPUT THE PIECE LENGTH.", msgbox::Ok, "9 1/2")
+      .expect("DO YOU WANT TO RECALIBRATE THE MACHINE?", msgbox::Yes)
+      .expect("LOAD MACHINE WITH STICK LONGER THAN 65 INCHES.", msgbox::Ok)
+      .expect("ENTER THE PIECE LENGTH.", msgbox::Ok, "20")
+      .expect("ENTER THE PIECE LENGTH.", msgbox::Ok, "40")
+      .expect("CLEAR MACHINE OF ALL STICKS", msgbox::Ok)
+      .expect("LOAD MACHINE WITH STICK LONGER THAN 65 INCHES.", msgbox::Ok)
+      .expect("ENTER THE PIECE LENGTH.", msgbox::Ok, "60");
+  ASSERT_EQ(Calibrate_Notcher(st, message, flag), CalibrationEnd::Complete);
+  ASSERT_GT(std::abs(sim().distanceFromHome(0) - std::abs(count())), 1000)
+      << "the counter's zero is the stop's place before the last cut, not home";
+  Calibration_Update(st);
+
+  t.dialogs->expect("MACHINE NEEDS TO BE HOMED!", msgbox::Ok);
+  st.machine.AXIS_HALT[0] = 0;
+  float target = 30;
+  MOVE_AXIS(st, target, 0, 1, 0);
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_EQ(st.machine.MACHINE_HOMED, -1);
+  EXPECT_NEAR(double(sim().distanceFromHome(0)), 30.0 * st.shell.params.STEPINCH[0], 30);
 }
 
 // An emergency stop during the scale stage: the cut it stops measured nothing, so no length
