@@ -120,6 +120,14 @@ class PatternRun {
       gridMode();
     else
       stopList();
+    // A run ended by a stop that did not come from STOP (the emergency stop seen by the live
+    // display, a move the machine refused, a script aborted) is over all the same: START
+    // shows it and the live display goes on. The repeat field keeps what it counted.
+    if (panel_.running) {
+      panel_.running = false;
+      panel_.statusTimer = true;
+      panel_.notify();
+    }
   }
 
  private:

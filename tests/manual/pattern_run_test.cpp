@@ -178,6 +178,37 @@ TEST_F(PatternRunTest, StopAndTheEmergencyStopEndARunOnTheSecondRail) {
   }
 }
 
+// A run ended by a stop that did not come from STOP, an emergency stop pressed while the
+// stop moved (the move layer halts every axis) or a move the machine refused (beyond the
+// rail's end: it halts that axis), leaves the screen idle: START red and the live display
+// running again. START stayed green as if the run went on, and the length field stood still.
+TEST_F(PatternRunTest, ARunEndedByTheMachineLeavesTheScreenIdle) {
+  for (const bool estop : {true, false}) {
+    SCOPED_TRACE(estop ? "emergency stop" : "move refused");
+    RecordingMachine m{st, panel};
+    st.machine.AXIS_HALT = {1, 1, 1, 1};
+    load({"300", "20"}, 3);
+    const int cuts = counters()["CUTS"].toInt();
+    m.during = [&](const QString& action) {
+      if (!action.startsWith("MOVE.scr")) return;
+      if (estop)
+        st.machine.AXIS_HALT = {1, 1, 1, 1};
+      else
+        st.machine.AXIS_HALT[0] = 1;
+    };
+    Pattern_Start(st, panel, m);
+    EXPECT_EQ(m.actions, QStringList{"MOVE.scr 0 at 300.500"}) << "nothing after the move";
+    EXPECT_FALSE(panel.running) << "START red";
+    EXPECT_TRUE(panel.statusTimer) << "the live display runs";
+    EXPECT_EQ(panel.repeat(), "3");
+    EXPECT_EQ(counters()["CUTS"].toInt(), cuts);
+    // The next START runs the pattern again.
+    m.during = nullptr;
+    Pattern_Start(st, panel, m);
+    EXPECT_EQ(panel.status, "PATTERN COMPLETE");
+  }
+}
+
 TEST_F(PatternRunTest, BackupDistanceBacksUpFromTheEncoderPosition) {
   Parameters& p = st.shell.params;
   p.STEPINCH[0] = 100;
