@@ -32,6 +32,10 @@ std::optional<QStringList> LoadScript(Station& st, const QString& name, const QS
     case ScriptLines::Status::Ok:
       return file.lines;
     case ScriptLines::Status::Unreadable:
+      // Not run is not done: the rail stops, so the caller does not go on as if the step had
+      // been carried out (a saw stroke booked as a cut piece).
+      if (rail >= 0 && rail < 4) st.machine.AXIS_HALT[size_t(rail)] = 1;
+      Write_Error_Log(st, name + ": cannot be read");
       MsgBox(st.dialogs(), kNoScript, msgbox::OkOnly, title);
       return std::nullopt;
     case ScriptLines::Status::NoMarker:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTimer>
 
 #include "common/recording_front_screen.h"
@@ -227,6 +228,16 @@ TEST_F(Runners, UnrunnableScriptsStopTheRailWithAMessage) {
   t.dialogs->expect("Start CuePlan", msgbox::Ok);
   READ_SCRIPT(st, "nomark.scr", 0);
   EXPECT_FALSE(output(0));
+
+  // A script that is there but cannot be read (every read of this file fails): its message,
+  // and the rail stops as for a script that cannot be run.
+  st.machine.AXIS_HALT[0] = 0;
+  ASSERT_TRUE(QFile::link("/proc/self/mem", t.path("CUEPLAN/saw.scr")));
+  t.dialogs->expect("NO SCRIPT LOADED!!!", msgbox::Ok);
+  READ_SCRIPT(st, "saw.scr", 0);
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_EQ(t.dialogs->seen().back().title, "saw.scr");
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
 }
 
 TEST_F(Runners, NothingRunsInDemonstrationModeOrWhileTheMenuIsBusy) {
