@@ -28,10 +28,16 @@ class DelimitedParse {
     out_.error = message;
     return false;
   }
-  // The machine number of a line; 0 when the file has no machine field.
+  // The machine number of a line; 0 when the file has no machine field, or when the field
+  // holds no number at all (a heading line such as "PART,FINISH,...,MACHINE"), which a
+  // station for one machine passes over. A field with a number in it that does not read
+  // (a typing slip such as "1O") has none.
   std::optional<double> machineOf(const QString& line) const {
     if (f_.field[kMachine] == 0) return 0.0;
-    return orderNumber(field(line, kMachine));
+    const QString text = field(line, kMachine);
+    if (const auto n = orderNumber(text)) return n;
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); })) return 0.0;
+    return std::nullopt;
   }
   // A file without a machine field is meant for every machine.
   bool forThisMachine(double machine) const {

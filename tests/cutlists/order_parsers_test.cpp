@@ -66,6 +66,18 @@ TEST(DelimitedOrders, MachineFilter) {
   EXPECT_TRUE(MERGE_DELIMITED(lines, f).rows.empty());
   f.machineNo = "0";
   EXPECT_EQ(MERGE_DELIMITED(lines, f).rows.size(), 1u);
+
+  // A heading line of the order system has no machine number: it is for no machine, so a
+  // station for one machine passes over it. A machine number with a slip in it still stops
+  // the file, at its line.
+  const QStringList headed{"PART,FINISH,LENGTH,QTY,ORDER,MACHINE,BIN,REMARKS", lines.first()};
+  f.machineNo = "1";
+  expectRows(MERGE_DELIMITED(headed, f),
+             {row("SASH-15", "WHITE", 4, 36.5f, "B3", "A100", 1, "LEFT")});
+  const auto slip = MERGE_DELIMITED({lines.first(), "A,w,10,1,O,1O,B,R"}, f);
+  EXPECT_EQ(slip.errorLine, 2);
+  EXPECT_TRUE(slip.error.contains("MACHINE NUMBER \"1O\"")) << slip.error.toStdString();
+  EXPECT_TRUE(slip.rows.empty());
 }
 
 TEST(DelimitedOrders, SiteVariants) {
