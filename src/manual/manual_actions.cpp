@@ -1,6 +1,8 @@
 #include "manual/manual_actions.h"
 
 #include <QTime>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "machine/isa_board.h"
@@ -69,8 +71,12 @@ void recordManualCut(Station& st) {
   Create_MAN_LOG_TABLE(st, QStringLiteral("MAN_LOG"));
   Create_FULL_MAN_LOG_TABLE(st, QStringLiteral("FULL_MAN_LOG"));
   const QTime now = st.clock().now().time();
-  const int seconds = man.Last_Cut_Time.isValid() ? man.Last_Cut_Time.secsTo(now) : 0;
-  if (seconds > 1500 || seconds < 0)
+  // The cycle is timed on the steady count: the time of day starts again at midnight, goes
+  // back an hour when the clocks go back and jumps wherever the computer's clock is set, and
+  // a cycle timed on it took an hour off the shift's minutes, or added hours to them.
+  const qint64 elapsed = st.clock().elapsedMs();
+  const int seconds = int(std::clamp<qint64>((elapsed - man.LAST_CUT_MS) / 1000, 0, INT_MAX));
+  if (seconds > 1500)
     Write_Error_Log(st, QStringLiteral("MAN TIME ERROR - %1-Start ").arg(seconds) +
                             man.Last_Cut_Time.toString(QStringLiteral("h:mm:ss AP")) +
                             QStringLiteral("-STOP "));
@@ -82,6 +88,7 @@ void recordManualCut(Station& st) {
   length = inches;
   if (Box_Number(length) != 0) ADD_FULL_MAN_LOG(st, length, QString::number(seconds));
   man.Last_Cut_Time = now;
+  man.LAST_CUT_MS = elapsed;
 }
 
 }  // namespace

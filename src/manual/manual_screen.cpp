@@ -60,6 +60,7 @@ void Manual_Form_Load(Station& st, bool* layout) {
   man.New_Stick = true;
   man.AUTO_TOGGLE_MS = st.clock().elapsedMs();
   man.Last_Cut_Time = st.clock().now().time();
+  man.LAST_CUT_MS = st.clock().elapsedMs();
   man.Engine_Trace = false;
   man.tmrProcessEngine = false;
   if (layout) *layout = st.shell.CURRENT_SCREEN == 1;

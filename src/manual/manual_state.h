@@ -55,6 +55,7 @@ struct ManualState {
   std::array<float, 2> Cut_End{};       // where the cut end of the stock stands, per head
   std::array<bool, 2> First_Cut{};      // the next cut position is the first of its stock
   QTime Last_Cut_Time;                  // time of day of the last recorded manual cut
+  qint64 LAST_CUT_MS = 0;               // station clock of the last recorded manual cut
   float LAST_POSITION = 0;              // head position before a back-up move
   float WORK_POSITION = 0;              // piece length copied by the hidden per-head button
   qint16 RUN_START_MINUTE = 0;          // hour x 60 + minute of the last size entry

@@ -47,6 +47,7 @@ TEST_F(ManualActions, OnBuild25EveryStopPositionCutIsLoggedWithItsTime) {
   st.shell.machineRecord.Mfg_Number = Build::Site25;
   t.write("DEBUG.txt", "");
   st.manual.Last_Cut_Time = st.clock().now().time();  // the screen opened
+  st.manual.LAST_CUT_MS = st.clock().elapsedMs();
   st.manual.head[0].Pos = "40";
   st.manual.head[0].Text7 = "2";
   {
@@ -76,6 +77,64 @@ TEST_F(ManualActions, OnBuild25EveryStopPositionCutIsLoggedWithItsTime) {
   EXPECT_TRUE(QString::fromLatin1(t.read("error.log")).contains("MAN TIME ERROR - 1600-Start "));
 }
 
+// A manual cut is logged with the time its cycle took, whatever the time of day did in the
+// meantime: midnight, the computer's clock set back an hour (as when the clocks go back) or
+// set forward. Timed on the time of day, the night shift's row lost an hour of minutes, the
+// day shift's gained two hours, and the first cut after midnight counted nothing.
+TEST_F(ManualActions, OnBuild25ACutIsTimedAsItLastedWhateverTheClockDid) {
+  struct Case {
+    const char* what;
+    QDateTime first, second;  // the time of day at the two cuts, 40 s apart
+    QList<double> minutes;    // MAN_LOG's minutes, row by row
+  } cases[] = {
+      {"clock set back",
+       {QDate(2026, 11, 1), QTime(3, 30)},
+       {QDate(2026, 11, 1), QTime(2, 30, 40)},
+       {40 / 60.0}},
+      {"clock set forward",
+       {QDate(2026, 12, 14), QTime(9, 0)},
+       {QDate(2026, 12, 14), QTime(11, 0, 40)},
+       {40 / 60.0}},
+      {"midnight",
+       {QDate(2026, 12, 31), QTime(23, 59, 40)},
+       {QDate(2027, 1, 1), QTime(0, 0, 20)},
+       {0, 40 / 60.0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ActionRig f;
+    f.stopPosition();
+    f.st.shell.machineRecord.Mfg_Number = Build::Site25;
+    f.t.write("DEBUG.txt", "");
+    {
+      Database db;
+      ASSERT_TRUE(db.create(f.t.path("OPTIONS.MDB")));
+    }
+    Create_Performance_TABLE(f.st);  // made at the start
+    f.t.clock->setNow(c.first);
+    f.st.manual.Last_Cut_Time = c.first.time();  // the screen opened
+    f.st.manual.LAST_CUT_MS = f.st.clock().elapsedMs();
+    f.st.manual.head[0].Pos = "40";
+    f.st.manual.head[0].Text7 = "1";
+    Manual_Position_Head(f.st);
+    f.t.clock->advance(40'000);
+    f.t.clock->setNow(c.second);
+    f.st.manual.head[0].Text7 = "1";
+    Manual_Position_Head(f.st);
+
+    const QStringList rows =
+        Query_Texts(f.t.path("OPTIONS.MDB"), "SELECT xTIME FROM MAN_LOG ORDER BY rowid");
+    ASSERT_EQ(rows.size(), c.minutes.size());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+      EXPECT_NEAR(rows[i].toDouble(), c.minutes[i], 0.05) << "row " << i;
+    const QStringList day = Query_Texts(f.t.path("OPTIONS.MDB"),
+                                        "SELECT Manual_Time FROM Performance_LOG ORDER BY rowid");
+    ASSERT_FALSE(day.isEmpty());
+    EXPECT_NEAR(day.last().toDouble(), c.minutes.last(), 0.05);
+    EXPECT_FALSE(QString::fromLatin1(f.t.read("error.log")).contains("MAN TIME ERROR"));
+  }
+}
+
 // The logs count inches and feet: a metric station's 1016 mm cut is 40 in. there (it went in
 // as 1016 in., over the logs' limits, and was counted as a cut of nothing or of 150 in.).
 TEST_F(ManualActions, OnBuild25AMetricCutIsLoggedInInches) {
@@ -84,6 +143,7 @@ TEST_F(ManualActions, OnBuild25AMetricCutIsLoggedInInches) {
   st.shell.params.METRIC = 1;
   st.shell.params.UNIT_FACTOR = 25.4f;
   st.manual.Last_Cut_Time = st.clock().now().time();
+  st.manual.LAST_CUT_MS = st.clock().elapsedMs();
   st.manual.head[0].Pos = "1016";
   st.manual.head[0].Text7 = "1";
   {
