@@ -257,10 +257,11 @@ void endOfPlan(Station& st, bool wasteMessage) {
 // last entry that is a saw cut after it. Anything else would leave the run without the cut
 // that ends the stock. The trim cut is the first saw cut; holes that the drill reaches before
 // it (near the first piece's leading end) come ahead of it, but none behind the load. Every
-// fabrication operation needs its script, every position the move script and every cut the saw
-// stroke script (unless NO_SAW.txt): without them the run would go on and book its pieces with
-// their holes never drilled, drilled wherever the stop stood, or never cut (in demonstration
-// mode no script runs). `failure` is what the plan said when it failed.
+// fabrication operation needs its script, every position the move script, every cut the saw
+// stroke script (unless NO_SAW.txt) and, on a pusher in SEMI mode, the CONTINUE script that
+// holds it for the operator: without them the run would go on and book its pieces with their
+// holes never drilled, drilled wherever the stop stood, never cut, or cut unasked (in
+// demonstration mode no script runs). `failure` is what the plan said when it failed.
 QString unworkable(Station& st, const std::optional<QList<FabOperation>>& operations,
                    const QString& failure, bool noSaw) {
   if (!failure.isEmpty()) return failure;
@@ -282,6 +283,8 @@ QString unworkable(Station& st, const std::optional<QList<FabOperation>>& operat
   if (st.shell.DEMO != 0) return {};
   QStringList scripts{QStringLiteral("move0.scr")};
   if (!noSaw) scripts << QStringLiteral("saw.scr");
+  const MACHINE_RECORD& rec = st.shell.machineRecord;
+  if (rec.Pusher != 0 && rec.AUTOMATIC == 0) scripts << steps::Continue_Script(st);
   for (const FabOperation& entry : *operations)
     if (entry.operation != QStringLiteral("LOAD") && !isSaw(entry))
       scripts << entry.operation + QStringLiteral(".scr");

@@ -183,21 +183,34 @@ TEST_F(FabSequenceRun, OneStartWorksOneStockInPlanOrder) {
 // A semi-automatic pusher waits at each cut with "SAW_Continue.scr" where the CUEPLAN folder
 // holds "SAW_CONTINUE.scr", else with "Continue.scr", as the automatic run does; a copy that
 // only the program folder holds is not the script folder's (it took SAW_Continue.scr).
+// Without the script that holds it, SEMI mode would cut every piece unasked: the stock is
+// refused before its first cut.
 TEST(FabSequenceSemi, EachCutWaitsWithTheScriptFoldersContinueScript) {
   const struct {
     const char* folder;
     const char* script;
-  } cases[] = {{"CUEPLAN/", "SAW_Continue.scr"}, {"", "Continue.scr"}};
+    bool present;
+  } cases[] = {{"CUEPLAN/", "SAW_Continue.scr", true},
+               {"", "Continue.scr", true},
+               {"", "Continue.scr", false}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.folder);
+    SCOPED_TRACE(std::string(c.folder) + (c.present ? "" : " without Continue.scr"));
     FabRig f;
     f.setUp({{1, 40, 1, "B1"}, {1, 30, 1, "B2"}}, {"144"});
     f.st.shell.machineRecord.Pusher = 1;
     f.st.shell.machineRecord.AUTOMATIC = 0;
     f.script("SAW_CONTINUE.scr", {}, c.folder);
+    if (c.present)
+      f.script("Continue.scr", {});
+    else
+      f.t.dialogs->expect("FABRICATION SEQUENCE FAILED -- no script Continue.scr", msgbox::Ok);
     NZT_PROCESS_ENGINE_OPT(f.st);
-    EXPECT_EQ(f.runLog({"SAW_Continue.scr", "Continue.scr"}), QStringList(3, c.script))
+    EXPECT_TRUE(f.t.dialogs->allAnswered());
+    const QStringList cuts{c.script, "saw.scr", c.script, "saw.scr", c.script, "saw.scr"};
+    EXPECT_EQ(f.runLog({"SAW_Continue.scr", "Continue.scr", "saw.scr"}),
+              c.present ? cuts : QStringList())
         << "the trim cut and both pieces";
+    EXPECT_EQ(f.counters().value("PIECES").toInt(), c.present ? 2 : 0);
   }
 }
 
