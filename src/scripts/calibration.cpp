@@ -72,6 +72,14 @@ CalibrationEnd Spacing(Station& st, CalibrationMessage& message, bool& messageFl
   const qint16 axis = CurrentAxis(st);
   const float perInch = p.STEPINCH[size_t(axis)];
   Cut1(st, perInch != 0 ? float(std::fabs(Counts(st, axis) / double(perInch))) : 0.0f);
+  // A homing, notch or cut stopped on its way (the emergency stop, an aborted step, a move
+  // refused) left the stick unnotched or uncut: there is nothing to measure, and the
+  // spacing stays as it was.
+  if (st.machine.AXIS_HALT[0] != 0) {
+    MsgBox(st.dialogs(), QStringLiteral("CALIBRATION STOPPED. THE SPACING WAS NOT CHANGED."),
+           msgbox::OkOnly, kTitle);
+    return CalibrationEnd::Stopped;
+  }
 
   messageFlag = true;
   message.showMessage(true);

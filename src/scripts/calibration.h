@@ -24,7 +24,7 @@ enum class CalibrationEnd {
   Cancelled,    // an answer of the spacing stage was left empty: nothing was changed
   SpacingOnly,  // the spacing was saved; the operator did not go on with the scale
   Complete,     // the spacing and the three scales were saved; the machine homes again
-  Stopped,      // a cut of the scale stage was stopped: the scales are as they were
+  Stopped,      // a cut was stopped: the spacing, or the scales, are as they were
   NoScript,     // a cut or notch script is missing: nothing was moved or changed
 };
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <iostream>
 
 #include "machine/homing.h"
 #include "machine/moves.h"
@@ -180,6 +181,39 @@ TEST_F(NotcherRig, CalibrateRunsBothStagesAndUpdateSavesThem) {
   EXPECT_NEAR(p.CALIBRATION_40_72, 1000 * counted[2] / 60, 0.05);
   EXPECT_EQ(p.MINDIM[0], 0.0f);
   EXPECT_EQ(p.MAXDIM[0], 300.0f);
+}
+
+// A stick that the spacing stage did not notch and cut (the emergency stop in its first
+// move, a cut's step aborted) has nothing to measure: no length is asked and nothing saved.
+TEST_F(NotcherRig, ASpacingCutStoppedAsksNothingAndSavesNothing) {
+  script("cut1.scr", {"MOVE ABSOLUTE STOP TO VARIABLE: move_var1",
+                      "WAIT SEC1: 1 BOARD 1 SAW DOWN NOR ERR CODE: *SAW* :ERR PICT: SAW.jpg"});
+  const struct {
+    bool estop;            // else the saw's wait of cut 1 runs out and is aborted
+    const char* stopText;  // what the stop says first
+  } cases[] = {{true, "STOP PRESSED"}, {false, "SAW"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stopText);
+    sim().setEstop(false);
+    st.machine.AXIS_HALT = {0, 0, 0, 0};
+    t.dialogs->onAsk = [&](const DialogRequest& r) {
+      if (c.estop && r.text.startsWith("PLEASE LOAD")) sim().pressEstopAt(now() + 200);
+    };
+    t.dialogs->expect("PLEASE LOAD MACHINE WITH STICK LONGER THAN 12 INCHES.", msgbox::Ok)
+        .always(c.stopText, c.estop ? msgbox::Cancel : msgbox::Abort)
+        .expect("CALIBRATION STOPPED. THE SPACING WAS NOT CHANGED.", msgbox::Ok);
+    EXPECT_EQ(Calibrate_Notcher(st, message, flag), CalibrationEnd::Stopped);
+    EXPECT_TRUE(t.dialogs->allAnswered()) << t.dialogs->seenTexts().join('|').toStdString();
+    for (const DialogRequest& r : t.dialogs->seen())
+      EXPECT_FALSE(r.text.contains("INPUT") || r.text.contains("STICKS CLEARED"))
+          << r.text.toStdString();
+    const Parameters& p = st.shell.params;
+    EXPECT_EQ(p.EYE_TO_SAW_2, 4.735f);
+    EXPECT_EQ(p.EYE_TO_NOTCH_1, 2.5f);
+    EXPECT_EQ(p.SAW1_TO_SAW2, 9.532f);
+    EXPECT_TRUE(t.read("NOTCHER.ini").isEmpty() && t.read("ini/NOTCHER.ini").isEmpty())
+        << "nothing saved";
+  }
 }
 
 // The measuring cuts count from where the stop stood before each of them: once the scales
