@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <algorithm>
 
+#include "machine/machine_io.h"
 #include "scripts/interpreter.h"
 #include "scripts/script_file.h"
 #include "services/basic.h"
@@ -149,6 +150,13 @@ void Cycle_Script(Station& st, const QStringList& lines, BenchView& view) {
     }
     for (int pass = 0; pass < count; ++pass)
       for (int j = from; j <= to; ++j) {
+        // The emergency stop ends the cycle before its next step, as it ends a script's run:
+        // the delays it cuts short must not hurry the rest of the cycle on, switching on
+        // outputs that come on with the release.
+        if (CHECK_FAULT(st)) {
+          Halt(st) = 1;
+          return end();
+        }
         view.selectLine(j);
         view.showStatus(Script_Status(st, lines[j], st.machine.CURRENT_AXIS));
         if (st.scripts.DISTANCE_CANCELLED) return end();

@@ -378,6 +378,30 @@ TEST_F(Bench, TouchingAnotherControlStopsTheCycle) {
   EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
 }
 
+// The emergency stop ends a cycle as it ends a script's run: its delays, cut short, hurried
+// the rest of the cycle on, and the saw was switched on under the stop.
+TEST_F(Bench, TheEmergencyStopEndsTheCycle) {
+  for (const bool before : {true, false}) {
+    SCOPED_TRACE(before);
+    auto e = editorWith({"TURN ON BOARD 1 CLAMP", "DELAY SEC: 5", "TURN ON BOARD 1 SAW",
+                         "DELAY SEC: 5", "TURN OFF BOARD 1 CLAMP"});
+    sim().setEstop(before);
+    if (!before)
+      QTimer::singleShot(0, [&] {
+        t.clock->advance(2000);
+        sim().setEstop(true);
+      });
+    e->cmd_CYCLE_Click();
+    sim().setEstop(false);
+    EXPECT_EQ(output(0), !before);
+    EXPECT_FALSE(output(1));
+    EXPECT_NE(e->txtSTATUS->text(), "CYCLE COMPLETE");
+    EXPECT_NE(st.machine.AXIS_HALT[0], 0);
+    st.machine.AXIS_HALT = {};
+    Script_Decrypt(st, "001: TURN OFF BOARD 1 CLAMP", 0);
+  }
+}
+
 TEST_F(Bench, TouchingAnotherControlStopsALoopThatNeverWaits) {
   auto e = editorWith({"TURN ON BOARD 1 CLAMP", "TURN OFF BOARD 1 CLAMP",
                        "LOOP TO LINE NUM: 1 LOOP CNT: 30000", "TURN ON BOARD 1 SAW"});
