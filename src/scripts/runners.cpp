@@ -214,9 +214,12 @@ bool READ_HOME(Station& st, qint16 axis) {
 
   LoadMaterialPrompt(st, axis);
 
-  // The stop flag is tested once per line of the file, not inside a loop's repetitions.
+  // The stop flag is tested once per line of the file, not inside a loop's repetitions. The
+  // emergency stop ends the homing before any step: the delays it cuts short must not hurry
+  // the rest of the script on, switching on outputs that come on with the release.
   int lastLine = -1;
   for (const int line : order.indices) {
+    if (CHECK_FAULT(st)) return notHomed();
     if (line > lastLine) {
       if (m.AXIS_HALT[size_t(axis)] != 0) return notHomed();
       lastLine = line;
@@ -233,7 +236,8 @@ bool READ_HOME(Station& st, qint16 axis) {
     }
   }
   m.motion.HOMING_FLAG = 0;
-  // The last line may have stopped the axis (a failed move): no line is left to test it.
-  if (m.AXIS_HALT[size_t(axis)] != 0) return notHomed();
+  // The last line may have stopped the axis (a failed move), or the emergency stop cut it
+  // short: no line is left to test it.
+  if (m.AXIS_HALT[size_t(axis)] != 0 || CHECK_FAULT(st)) return notHomed();
   return true;
 }

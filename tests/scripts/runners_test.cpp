@@ -358,6 +358,32 @@ TEST_F(Runners, AHomingStepThatCannotHomeLeavesTheMachineUnhomed) {
   EXPECT_FALSE(output(0));
 }
 
+// The emergency stop ends a notcher's homing script before its next step, also when it cuts
+// the last step short: the machine is not homed. The delays it cut short hurried the script on,
+// the saw was switched on under the stop and the machine declared homed.
+TEST_F(Runners, TheEmergencyStopEndsAHomingScriptUnhomed) {
+  st.shell.machineRecord.Fabricate = 1;
+  const QStringList scripts[] = {
+      {"TURN ON BOARD 1 CLAMP", "DELAY SEC: 5", "TURN ON BOARD 1 SAW", "DELAY SEC: 5"},
+      {"TURN ON BOARD 1 CLAMP", "DELAY SEC: 5"},
+  };
+  for (const QStringList& commands : scripts) {
+    SCOPED_TRACE(commands.size());
+    script("HOME0.scr", commands);
+    st.machine.MACHINE_HOMED = -1;
+    st.machine.AXIS_HALT[0] = 0;
+    QTimer::singleShot(0, [&] {
+      t.clock->advance(1000);
+      sim().setEstop(true);
+    });
+    EXPECT_FALSE(READ_HOME(st, 0));
+    sim().setEstop(false);
+    EXPECT_FALSE(output(1));
+    EXPECT_EQ(st.machine.MACHINE_HOMED, 0);
+    EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+  }
+}
+
 // A notcher's homing script that does not run to its end has not homed the machine: HOME
 // MACHINE must leave it unhomed so that the next positioned move homes again, and a run
 // that homes through the script stops.
