@@ -8,6 +8,7 @@
 #include "services/basic.h"
 #include "services/clock.h"
 #include "services/codepage.h"
+#include "services/dialogs.h"
 #include "services/lengths.h"
 #include "services/logs.h"
 #include "services/station.h"
@@ -242,10 +243,18 @@ QString MERGE_PATTERN_FILE(Station& st, const QString& path) {
           st, QStringLiteral("PATTERN IMPORT LINE %1: ").arg(number) + db.lastError().description);
   }
   if (ok) ok = placeholderRow(db) && db.commit();
+  QString failure;
   if (!ok) {
-    Log_Fault(st, QStringLiteral("PATTERN IMPORT FAILED: ") + db.lastError().description);
+    failure = db.lastError().description;
+    Log_Fault(st, QStringLiteral("PATTERN IMPORT FAILED: ") + failure);
     db.rollback();
   }
   OPTMSG_Unload(st);
+  // The pattern screen shows the store next: the patterns there must not pass for the file's.
+  if (!ok)
+    MsgBox(st.dialogs(),
+           QStringLiteral("THE PATTERNS OF ") + QFileInfo(path).fileName() +
+               QStringLiteral(" COULD NOT BE TAKEN IN; THE PATTERNS THERE WERE KEPT.\n") + failure,
+           msgbox::Critical);
   return path;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/held_database.h"
 #include "common/kill_child.h"
 #include "manual/pattern_edit.h"
 #include "manual/pattern_files.h"
@@ -128,6 +129,23 @@ TEST_F(PatternFiles, ProcessFileWithoutPatternsLeavesThePlaceholderAndAMissingFi
   t.write("noname.txt", "P1,PART,DESC,,1,1,100,10\r\nP2,PART,DESC,B-1,1,1,100,10\r\n");
   MERGE_PATTERN_FILE(st, t.path("noname.txt"));
   EXPECT_EQ(Pattern_Names(t), QStringList({"NONE", "B-1"}));
+}
+
+// A process file that the store refuses (another program holds pattern.mdb for writing) is
+// told, and the patterns there are kept; the import said nothing, and the pattern screen then
+// showed the old patterns as if they were the file's.
+TEST_F(PatternFiles, AProcessFileTheStoreRefusesIsTold) {
+  Add_Pattern_Row(t, "OLD", {5});
+  t.write("proc.txt", "P1,PROFILE1,FRAME,A1-7,2,15,192,10\r\n");
+  {
+    HeldDatabase other(t.path("pattern.mdb"));
+    ASSERT_TRUE(other.held());
+    t.dialogs->expect("THE PATTERNS OF proc.txt COULD NOT BE TAKEN IN", msgbox::Ok);
+    EXPECT_EQ(MERGE_PATTERN_FILE(st, t.path("proc.txt")), t.path("proc.txt"));
+  }
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_FALSE(OPTMSG_Loaded(st));
+  EXPECT_EQ(Pattern_Names(t), QStringList({"OLD"}));
 }
 
 TEST(PatternFileLines, ProcessNamesSplitIntoOrderAndItem) {
