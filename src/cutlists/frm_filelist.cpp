@@ -195,9 +195,8 @@ void Frm_FILELIST::refreshFolders() {
 
 void Frm_FILELIST::refreshFiles() {
   File1_->clear();
-  const QStringList masks = Text1_->text().split(u';', Qt::SkipEmptyParts);
   QDir dir(folder_);
-  dir.setNameFilters(masks);
+  dir.setNameFilters(fileMaskPatterns(Text1_->text()));
   File1_->addItems(dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase));
   if (File1_->count() > 0) {
     File1_->setCurrentRow(0);

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "cutlists/merge_files.h"
 #include "services/basic.h"
 #include "services/dialogs.h"
 #include "services/station.h"
@@ -195,8 +196,8 @@ void Frm_Merge_Format::TestMerge_Click() {
   DialogRequest request{QStringLiteral("file"), QStringLiteral("TEST MERGE: choose a sample file"),
                         QStringLiteral("TEST MERGE"), msgbox::OkCancel, mask};
   const DialogReply chosen = st_.dialogs().ask(request, [&] {
-    const QString path =
-        QFileDialog::getOpenFileName(this, QStringLiteral("TEST MERGE"), folder, mask);
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("TEST MERGE"), folder,
+                                                      fileMaskPatterns(mask).join(u' '));
     return DialogReply{path.isEmpty() ? msgbox::Cancel : msgbox::Ok, path};
   });
   if (chosen.text.isEmpty()) {

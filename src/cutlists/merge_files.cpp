@@ -114,6 +114,16 @@ QString impossibleRow(const OrderParse& p, int& row) {
 
 }  // namespace
 
+QStringList fileMaskPatterns(const QString& mask) {
+  QStringList patterns;
+  for (const QString& part : mask.split(u';', Qt::SkipEmptyParts)) {
+    const QString pattern = part.trimmed();
+    if (!pattern.isEmpty())
+      patterns << (pattern == QStringLiteral("*.*") ? QStringLiteral("*") : pattern);
+  }
+  return patterns;
+}
+
 QStringList orderFileLines(const QByteArray& bytes) {
   QString text;
   // A spreadsheet saves "Unicode text" as UTF-16 behind its byte-order mark: read in the code

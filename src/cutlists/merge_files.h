@@ -45,6 +45,10 @@ MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection);
 // order database's batch size for the parsers that need them.
 OrderFormat importFormat(Station& st, const Parameters& p);
 
+// The name patterns of a file mask ("*.csv", several joined by ";"), any letter case: "*.*"
+// takes every file, also one without an extension, as the order systems' own file lists do.
+QStringList fileMaskPatterns(const QString& mask);
+
 // The lines of an order file read as text: in the code page (as UTF-8 or UTF-16 when it begins
 // with their byte-order mark), up to the DOS end-of-file mark (Ctrl+Z) that older order systems
 // write after the last line.

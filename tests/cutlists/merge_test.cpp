@@ -425,6 +425,32 @@ TEST(ImportScreen, SelectShowsTheNewListOnTheCutlistScreen) {
   delete &screen;
 }
 
+// The file list shows the files of the mask in any letter case; "*.*" shows every file, also
+// an order file that its system writes without an extension.
+TEST(ImportScreen, FileListTakesTheMaskAsTheOrderSystemsDo) {
+  struct Case {
+    QString mask;
+    QStringList listed;
+  };
+  for (const Case& c :
+       {Case{"*.*", {"a.csv", "B.TXT", "ORDERS 12", "Été.csv"}},
+        Case{"*.csv", {"a.csv", "Été.csv"}}, Case{"*.txt; *.CSV", {"a.csv", "B.TXT", "Été.csv"}}}) {
+    SCOPED_TRACE(c.mask.toStdString());
+    TestStation t;
+    delimitedSettings(*t);
+    t->shell.params.MERGE_MASK = c.mask;
+    for (const QString& name : {"a.csv", "B.TXT", "ORDERS 12", "Été.csv"})
+      t.write("orders/" + name, "A,W,36,1,O,1,B,R\n");
+    t->settings.setDriveFolder(u'A', t.path("orders"));
+    auto* files = new Frm_FILELIST(*t);
+    QStringList listed;
+    for (int i = 0; i < files->fileList()->count(); ++i)
+      listed << files->fileList()->item(i)->text();
+    EXPECT_EQ(listed, c.listed);
+    delete files;
+  }
+}
+
 // Select All merges every listed file; build code 2 (also in demonstration mode) and a
 // pattern-file station offer only the files picked.
 TEST(ImportScreen, SelectAllOfferedByBuildAndMarker) {
