@@ -88,6 +88,18 @@ BookingResult listFailure(Database& db, const QString& criterion) {
                                QStringLiteral("UNABLE TO UPDATE CUTLIST - ") + criterion);
 }
 
+// A piece the saw has cut but its list could not take (a full disk, the list database held
+// or damaged): its row stays open and would be offered again, so the operator is told, with
+// the file, besides the error log, which a full disk may refuse as well.
+void tellNotBooked(Station& st, const QString& path, const QString& list, const CutBooking& cut,
+                   const DbError& error) {
+  MsgBox(st.dialogs(),
+         QStringLiteral("THE CUT OF ") + cut.part + ' ' + SingleText(cut.length) + ' ' +
+             cut.finish + QStringLiteral(" COULD NOT BE BOOKED IN THE LIST ") + list + " (" + path +
+             "):\n" + error.description + QStringLiteral("\nITS PIECE IS STILL OPEN IN THE LIST."),
+         msgbox::OkOnly | msgbox::Exclamation, QStringLiteral("CUTLIST NOT BOOKED"));
+}
+
 void notPlaced(Station& st, const QString& what) {
   DEBUG_MSG(st, what);
   Write_Error_Log(st, what);
@@ -272,7 +284,14 @@ BookingResult Book_Cut(Station& st, const CutBooking& cut) {
     result = Write_In_Transaction(list, BookingStage::Caller, [&] {
       return Update_Cutlist_Rows(st, list, cut, patternLength);
     });
-    if (!result.written()) Write_Error_Log(st, "CUTLIST NOT BOOKED -- " + result.row);
+    if (!result.written()) {
+      Write_Error_Log(st, "CUTLIST NOT BOOKED -- " + result.row);
+      const QString table = bookingList(st, cut.rail);
+      tellNotBooked(
+          st, list.path(),
+          table.isEmpty() ? st.run.rail[size_t(qBound(0, cut.rail, 1))].planRecuts : table, cut,
+          result.error);
+    }
     if (record) record->PATTERN_LENGTH = patternLength;
   }
   if (record) {

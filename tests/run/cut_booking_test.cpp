@@ -301,6 +301,36 @@ TEST_F(Bookkeeping, ACutIsBookedWhollyAndAFailedCounterNeverHoldsTheList) {
   EXPECT_TRUE(errorLog().contains("NOT WRITTEN"));
 }
 
+// A cut the list database cannot take (its disk full) leaves the row open and says so, naming
+// the list and its file: the run went on as if the piece were booked, and the only trace was
+// an error-log line the full disk refused as well, so the piece was offered to be cut again.
+TEST_F(Bookkeeping, ACutTheListCannotTakeIsToldAndLeavesTheRowOpen) {
+  list({{"P1", 40, "B1", 5, 0}});
+  CutBooking booking;
+  booking.part = "P1";
+  booking.length = 40;
+  booking.quantity = 1;
+  booking.finish = "WHITE";
+  booking.bin = "B1";
+  booking.qty0 = 1;
+  // The child's files cannot grow past one page: the list's journal is refused.
+  EXPECT_EQ(Run_With_File_Limit(
+                1024,
+                [&] {
+                  t.dialogs->expect("COULD NOT BE BOOKED IN THE LIST JOB1", msgbox::Ok);
+                  const bool written = Book_Cut(st, booking).written();
+                  const QString told = t.dialogs->seenTexts().join('|');
+                  return !written && t.dialogs->allAnswered() &&
+                         told.contains(t.path("cutlist.mdb")) && told.contains("STILL OPEN");
+                }),
+            true);
+  EXPECT_EQ(cut(), QList<int>{0});
+  // With room again the same cut is booked without a word.
+  Book_Cut(st, booking);
+  EXPECT_EQ(cut(), QList<int>{1});
+  EXPECT_TRUE(t.dialogs->seen().empty()) << t.dialogs->seenTexts().join('|').toStdString();
+}
+
 TEST_F(Bookkeeping, TheEndOfAReCutListFoldsItsCountsBackAndShowsTheProductionListAgain) {
   st.shell.machineRecord.Mfg_Number = 25;
   list({{"P1", 40, "B1", 5, 3}, {"P2", 30, "B2", 4, 4}});
