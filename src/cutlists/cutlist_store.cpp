@@ -68,11 +68,13 @@ void noteCreated(Station& st, Database& db, const QString& name) {
   noteListDate(db, name, toDbDateTime(st.clock().now()));
 }
 
-void dropList(Database& db, const QString& name) {
-  db.dropTable(name);
+// False, with the database's error, when the list could not be dropped.
+bool dropList(Database& db, const QString& name) {
+  if (!db.dropTable(name)) return false;
   if (db.tableExists(kListDatesTable))
     db.exec(QStringLiteral("DELETE FROM %1 WHERE NAME = ?").arg(quoteIdentifier(kListDatesTable)),
             {name});
+  return true;
 }
 
 bool openOrCreate(Database& db, Station& st, const QString& path) {
@@ -144,7 +146,9 @@ bool makePlanned(Station& st, Database& db, Creator creator, const CutlistPlan& 
   if (plan.replace) {
     // The screen lets go of the list it replaces first.
     if (creator != Creator::Net) releaseShownList(st);
-    dropList(db, plan.name);
+    // A list that cannot be dropped (its disk full) is the reason told, not the "already
+    // exists" of the new table made over it.
+    if (db.tableExists(plan.name) && !dropList(db, plan.name)) return false;
   }
   return makeTable(st, db, creator, plan.name, notlist);
 }

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <random>
 
+#include "common/file_size_limit.h"
 #include "common/test_station.h"
 #include "common/unchangeable_file.h"
 #include "cutlists/cutlist_store.h"
@@ -205,6 +206,28 @@ TEST(MergeFiles, DamagedFileLeavesEveryListAndFileAlone) {
   EXPECT_EQ(names(readCutlistRows(*t, "basicMULT")), QStringList({"KEPT/1"}));
   EXPECT_TRUE(QFile::exists(t.path("orders/basic.csv")));
   EXPECT_TRUE(QFile::exists(t.path("orders/bad_quantity.csv")));
+}
+
+// A list to be replaced that its full disk will not let go: the operator is told the disk's
+// refusal, and the list keeps its rows. The message gave the new table's "already exists", as if
+// the replace had not been asked for.
+TEST(MergeFiles, AListTheFullDiskKeepsIsToldWithTheDisksReason) {
+  TestStation t;
+  delimitedSettings(*t);
+  ASSERT_NO_FATAL_FAILURE(listWithOneRow(t, "basic"));
+  const MergeSelection sel = orders(t, {"basic.csv"});
+  // The child's files cannot grow past one page: the list's journal is refused.
+  EXPECT_EQ(Run_With_File_Limit(1024,
+                                [&] {
+                                  t.dialogs->expect("The name already exists", msgbox::No)
+                                      .expect("THE LIST basic COULD NOT BE MADE", msgbox::Ok);
+                                  const bool made = !MERGE_FILES(*t, sel).listName.isEmpty();
+                                  const QString told = t.dialogs->seenTexts().join('|');
+                                  return !made && t.dialogs->allAnswered() &&
+                                         !told.contains("already exists.");
+                                }),
+            true);
+  EXPECT_EQ(names(readCutlistRows(*t, "basic")), QStringList({"KEPT/1"}));
 }
 
 // A station's format setting that no parser reads: no list is made or replaced and no
