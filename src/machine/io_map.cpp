@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <algorithm>
 #include <optional>
 
 #include "services/basic.h"
@@ -81,10 +82,19 @@ void Read_IO_Map(Station& st, const QString& text) {
     if (board < 0 || board >= IoMap::kBoards) return finish();
     const size_t b = size_t(board);
 
-    // A block is its input lines, its output lines and one axis line, in that order;
-    // the first line of each part counts whatever its own word says.
-    auto readLines = [&](const QString& word, IoMap::Table<QString>& names,
-                         IoMap::Table<qint16>& levels, qint16& count) -> bool {
+    // A block is its input lines, its output lines and one axis line, in that order; the
+    // first line of each part counts whatever its own word says, unless it names a later
+    // part. A station started without a main script has no input lines to write, and its
+    // first output must not be read as an input, nor every output after it one place up.
+    auto readLines = [&](const QString& word, const QStringList& later,
+                         IoMap::Table<QString>& names, IoMap::Table<qint16>& levels,
+                         qint16& count) -> bool {
+      const QString first = EXTRACT(*line, 2, kComma);
+      if (std::any_of(later.begin(), later.end(),
+                      [&](const QString& w) { return first.contains(w); })) {
+        count = 0;
+        return true;
+      }
       int k = 0;
       do {
         // The name is kept even when the level that follows it is unusable.
@@ -99,9 +109,11 @@ void Read_IO_Map(Station& st, const QString& text) {
       count = qint16(std::min(k, IoMap::kLines));
       return true;
     };
-    if (!readLines(QStringLiteral("INPUT"), map.INPUT_NAME, map.INPUT_LEVEL, map.INPUT_COUNT))
+    const QString outputWord = QStringLiteral("OUTPUT"), axisWord = QStringLiteral("AXIS");
+    if (!readLines(QStringLiteral("INPUT"), {outputWord, axisWord}, map.INPUT_NAME, map.INPUT_LEVEL,
+                   map.INPUT_COUNT))
       return finish();
-    if (!readLines(QStringLiteral("OUTPUT"), map.OUTPUT_NAME, map.OUTPUT_LEVEL, map.OUTPUT_COUNT))
+    if (!readLines(outputWord, {axisWord}, map.OUTPUT_NAME, map.OUTPUT_LEVEL, map.OUTPUT_COUNT))
       return finish();
     st.machine.AXIS_NAME[b] = EXTRACT(*line, 3, kComma);
     const std::optional<qint16> direction = Level(*line);

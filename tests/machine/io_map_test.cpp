@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include "common/test_station.h"
 #include "machine/io_map.h"
 
@@ -118,6 +120,42 @@ TEST_F(IoMapTest, WrittenFileLoadsBackAndTheMainCopyDiffersOnlyInItsName) {
   EXPECT_EQ(back.axisForward, h.axisForward);
   EXPECT_EQ(back.inputCount, 3);
   EXPECT_EQ(back.outputCount, 2);
+}
+
+// A station started without a main script has no input lines (and might have no output
+// lines) to write: its saved header loads back with every output and axis in place. The first
+// output was read as input 1 and every later output one place up, so the scripts switched the
+// clamp's output for the saw.
+TEST_F(IoMapTest, AHeaderWithoutInputOrOutputLinesLoadsBackInPlace) {
+  for (const qint16 outputs : {8, 0}) {
+    SCOPED_TRACE(outputs);
+    CuePlanHeader h;
+    h.outputCount = outputs;
+    for (size_t b = 0; b < 4; ++b) {
+      for (size_t k = 0; k < 8; ++k) {
+        h.outputName[k][b] = QStringLiteral("OUT %1-%2").arg(b).arg(k);
+        h.outputNormal[k][b] = true;
+      }
+      h.axisName[b] = QStringLiteral("AXIS%1").arg(b);
+      h.axisForward[b] = b != 1;
+    }
+    TestStation saved;
+    QDir().mkpath(saved.path("CUEPLAN"));
+    ASSERT_TRUE(Write_CuePlan_File(*saved, saved.path("CUEPLAN/saw.scr"), h, {"001: MOTOR OFF"}));
+    restart(saved);
+    Load_IO_Map(*saved);
+    const CuePlanHeader back = Header_From_IO_Map(*saved);
+    EXPECT_EQ(back.inputCount, 0);
+    EXPECT_EQ(back.outputCount, outputs);
+    EXPECT_EQ(back.inputName[0][0], "");
+    for (size_t k = 0; k < size_t(outputs); ++k)
+      for (size_t b = 0; b < 4; ++b) {
+        EXPECT_EQ(back.outputName[k][b], h.outputName[k][b]);
+        EXPECT_TRUE(back.outputNormal[k][b]);
+      }
+    EXPECT_EQ(back.axisName, h.axisName);
+    EXPECT_EQ(back.axisForward, h.axisForward);
+  }
 }
 
 TEST_F(IoMapTest, SavingKeepsTheBoardNumberingOfAMainScriptNumberedFromZero) {
