@@ -6,6 +6,7 @@
 
 #include "manual/pattern_files.h"
 #include "manual/pattern_store.h"
+#include "platform/db/station_db.h"
 #include "services/basic.h"
 #include "services/dialogs.h"
 #include "services/lengths.h"
@@ -81,8 +82,11 @@ std::optional<qint64> Add_Pattern(Station& st, bool processLayout) {
   }
   if (!db.exec(QStringLiteral("INSERT INTO ") + quoteIdentifier(kPatternTable) + u'(' +
                    names.join(u',') + QStringLiteral(") VALUES (") + marks.join(u',') + u')',
-               values))
+               values)) {
+    // The store refused the row (held by another program, a full disk): ADD did nothing.
+    reportGridNotSaved(st, kPatternTable, db.lastError());
     return std::nullopt;
+  }
   return db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
 }
 
@@ -96,9 +100,14 @@ bool Delete_Pattern(Station& st, qint64 rowId, const QString& name, bool process
   if (answer != msgbox::Yes) return false;
   Database db;
   if (Open_Pattern_Store(st, db) != PatternStoreState::Ready) return false;
-  return db.exec(QStringLiteral("DELETE FROM ") + quoteIdentifier(kPatternTable) +
-                     QStringLiteral(" WHERE rowid = ?"),
-                 {rowId});
+  if (!db.exec(QStringLiteral("DELETE FROM ") + quoteIdentifier(kPatternTable) +
+                   QStringLiteral(" WHERE rowid = ?"),
+               {rowId})) {
+    // The pattern the operator agreed to delete is still there.
+    reportGridNotSaved(st, kPatternTable, db.lastError());
+    return false;
+  }
+  return true;
 }
 
 QString Pattern_Merge_Path(Station& st, const QString& entered) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/held_database.h"
+
 #include "manual/pattern_edit.h"
 #include "manual/pattern_fixture.h"
 
@@ -73,6 +75,28 @@ TEST_F(PatternEdit, DeleteAsksOutsideTheProcessLayoutOnly) {
   EXPECT_EQ(Pattern_Names(t), QStringList({"1"}));
   EXPECT_TRUE(Delete_Pattern(st, id(0), "1", true)) << "no question in the process layout";
   EXPECT_TRUE(Pattern_Names(t).isEmpty());
+}
+
+// ADD and DELETE PATTERN that the store refuses (another program holds pattern.mdb for
+// writing) are told, as a refused grid cell is; ADD did nothing without a word, and DELETE left
+// the pattern the operator had agreed to delete.
+TEST_F(PatternEdit, AnAddOrDeleteTheStoreRefusesIsTold) {
+  Add_Pattern_Row(t, "1", {10}, {{"PATTERN_NO", 1}});
+  for (const bool add : {true, false}) {
+    SCOPED_TRACE(add ? "ADD" : "DELETE PATTERN");
+    {
+      HeldDatabase other(t.path(kPatternDatabase));
+      ASSERT_TRUE(other.held());
+      if (!add) t.dialogs->expect("DO YOU WANT TO DELETE 1 ?", msgbox::Yes);
+      t.dialogs->expect("THE CHANGE WAS NOT SAVED.", msgbox::Ok);
+      if (add)
+        EXPECT_FALSE(Add_Pattern(st, false));
+      else
+        EXPECT_FALSE(Delete_Pattern(st, 1, "1", false));
+    }
+    EXPECT_TRUE(t.dialogs->allAnswered());
+    EXPECT_EQ(Pattern_Names(t), QStringList({"1"}));
+  }
 }
 
 TEST(PatternCells, TypedCellsAreCleanedByColumn) {
