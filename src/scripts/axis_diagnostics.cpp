@@ -20,6 +20,7 @@
 #include "machine/machine_io.h"
 #include "machine/moves.h"
 #include "scripts/runners.h"
+#include "scripts/script_file.h"
 #include "services/basic.h"
 #include "services/keypad.h"
 #include "services/lengths.h"
@@ -130,6 +131,13 @@ void AxisDiagnostics::Position_Axis(const QString& entered) {
   const Parameters& p = st_.shell.params;
   const qint16 a = axis();
   const size_t i = size_t(a);
+  // A move script that is missing ends quietly: the axis would stand still with no word why
+  // (a second axis whose move1.scr was never written).
+  const QString script = QStringLiteral("move%1.scr").arg(a);
+  if (st_.shell.DEMO == 0 && !Find_Script(st_, script)) {
+    Tell_Missing_Script(st_, QStringLiteral("Position_Axis"), script);
+    return;
+  }
   m.motion.VERIFY_MOVE_FLAG = -1;
   m.AXIS_HALT[i] = 0;
   // Typed as a length on the keypad, fractions included ("12 3/4").
@@ -138,7 +146,7 @@ void AxisDiagnostics::Position_Axis(const QString& entered) {
   Delay(st_.clock(), 0.1);
   target = std::clamp(target, p.MINDIM[i], std::max(p.MINDIM[i], p.MAXDIM[i]));
   m.AXIS_TARGET[i] = target;
-  READ_SCRIPT(st_, QStringLiteral("move%1.scr").arg(a), a);
+  READ_SCRIPT(st_, script, a);
   Delay(st_.clock(), 1);
 }
 

@@ -40,7 +40,8 @@ class AxisDiagnostics {
   void Change_Axis();
   // Sends the current axis to a position typed as its distance from MINDIM in display
   // units (held to MINDIM .. MAXDIM) through its move script "move<axis>.scr". An entry
-  // without a digit (ENTER on an untouched keypad, the only way to close it) moves nothing.
+  // without a digit (ENTER on an untouched keypad, the only way to close it) moves nothing,
+  // and so does an axis without its move script ("NO SCRIPT" and the script's name).
   void Position_Axis(const QString& entered);
   // The hidden encoder test: homes, makes six random moves, runs to the far end and back
   // home and reports whether the counter came back to zero. `showPosition` is given the

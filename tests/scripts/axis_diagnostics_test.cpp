@@ -190,6 +190,21 @@ TEST_F(AxisDiag, PositionAxisLeftWithNothingTypedMovesNothing) {
   }
 }
 
+// A second axis whose move script was never written: POSITION AXIS says so and sets nothing
+// (it ended quietly, and the engineer was left to guess why the axis stood still).
+TEST_F(AxisDiag, PositionAxisWithoutTheAxisMoveScriptSaysSo) {
+  st.shell.machineRecord.Max_Axis = 2;
+  AxisDiagnostics d(st);
+  d.Change_Axis();
+  ASSERT_EQ(st.machine.CURRENT_AXIS, 1);
+  st.machine.AXIS_TARGET[1] = 33;
+  t.dialogs->expect("NO SCRIPT move1.scr", msgbox::Ok);
+  d.Position_Axis("50");
+  ASSERT_TRUE(t.dialogs->allAnswered());
+  EXPECT_EQ(t.dialogs->seen().back().title, "move1.scr");
+  EXPECT_FLOAT_EQ(st.machine.AXIS_TARGET[1], 33);
+}
+
 TEST(AxisDiagSpeed, SpeedBoxIsHeldToTheControllersRange) {
   struct Case {
     const char* typed;
