@@ -371,6 +371,20 @@ MergeOutcome MERGE_FILES(Station& st, const MergeSelection& selection) {
   if (!plan) return out;
   const QString made = plan->name;
 
+  // A file that its writer is still adding to (an order system still exporting it, a copy to
+  // the share not yet done) was read only in part: none of it goes into a list, which would
+  // lack the rest or cut a piece from a line read half way.
+  for (int i = 0; i < paths.size(); ++i) {
+    const FileStamp now = stampOf(paths.at(i));
+    if (now.size >= 0 && now != read[size_t(i)]) {
+      MsgBox(st.dialogs(), QStringLiteral("THE ORDER FILE ") + paths.at(i) +
+                               QStringLiteral(" IS STILL BEING WRITTEN: IT CHANGED WHILE IT WAS "
+                                              "READ.\nNO LIST WAS CHANGED AND NO FILE WAS "
+                                              "DELETED.\nIMPORT IT AGAIN WHEN IT IS COMPLETE."));
+      return out;
+    }
+  }
+
   // The list is made and filled in one transaction: after a crash it is whole or absent.
   Database db;
   if (!openCutlistDatabase(st, db)) return out;

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <random>
 
@@ -737,4 +739,36 @@ TEST(MergeFiles, AFileWrittenToDuringTheImportIsNotDeleted) {
   EXPECT_TRUE(t.dialogs->allAnswered());
   EXPECT_EQ(names(readCutlistRows(*t, "MERGE")), QStringList({"A/1"}));
   EXPECT_EQ(t.read("merge.txt"), "A,white,10,1,500.1,1,,\nB,white,20,2,500.2,1,,\n");
+}
+
+// An order file that its writer is still adding to while it is read (an export not yet done)
+// gives no list at all: the operator is told to import it again when it is complete.
+TEST(MergeFiles, AFileStillBeingWrittenGivesNoList) {
+  TestStation t;
+  delimitedSettings(*t);
+  t->shell.params.DELETE_AFTER_MERGE = 1;
+  const QString path = t.path("orders/export.csv");
+  QByteArray first;
+  for (int i = 0; i < 20000; ++i) first += "A,white,10,1,O" + QByteArray::number(i) + ",1,B1,R\n";
+  MergeSelection sel = writtenOrder(t, "export.csv", first);
+  QProcess writer;
+  writer.start("/bin/sh", {"-c", QStringLiteral("i=0; while [ $i -lt 50000 ]; do "
+                                                "echo \"B,white,20,1,O$i,1,B2,R\" >> '%1'; "
+                                                "i=$((i+1)); done")
+                                     .arg(path)});
+  ASSERT_TRUE(writer.waitForStarted());
+  for (int wait = 0; wait < 2000 && QFileInfo(path).size() == first.size(); ++wait)
+    QThread::msleep(5);
+  t.dialogs->expect("export.csv IS STILL BEING WRITTEN", msgbox::Ok);
+  const MergeOutcome outcome = MERGE_FILES(*t, sel);
+  const bool stillWriting = writer.state() == QProcess::Running;
+  writer.kill();
+  writer.waitForFinished();
+  ASSERT_TRUE(stillWriting) << "the writer ended before the import";
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_TRUE(outcome.listName.isEmpty());
+  Database db;
+  ASSERT_TRUE(db.open(cutlistDatabasePath(*t)));
+  EXPECT_FALSE(db.tableExists("export"));
+  EXPECT_TRUE(QFile::exists(path));
 }
