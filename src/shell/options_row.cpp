@@ -60,7 +60,11 @@ void fillOptionsTable(Station& st, Database& db, bool report) {
 void createOptionsTable(Station& st, Database& db, bool report) {
   const bool together = db.transaction();
   fillOptionsTable(st, db, report);
-  if (together && !db.commit()) db.rollback();
+  if (together && !db.commit()) {
+    // A disk that fills up refuses the table and its row only here.
+    if (report) reportStep(st, db.lastError());
+    db.rollback();
+  }
 }
 
 QVariant firstRowId(Database& db) {
@@ -190,6 +194,13 @@ bool Check_Options_DB(Station& st) {
   // The database holds the operators' passwords.
   QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
   createOptionsTable(st, db, true);
+  // A database the disk had no room to give its row is not left behind: every later start
+  // would take it as made, and its copy OPTIONS.mak, which the start brings in while there is
+  // no OPTIONS.MDB, would never come.
+  if (firstRowId(db).isNull()) {
+    db.close();
+    for (const QString& file : {path, path + QStringLiteral("-journal")}) QFile::remove(file);
+  }
   return true;
 }
 

@@ -229,6 +229,27 @@ TEST(OptionsRow, AKilledFirstStartLeavesAWholeRowOrNone) {
   }
 }
 
+// A new station whose disk has room for an empty database but not for its options: nothing is
+// left as OPTIONS.mdb. The empty file stayed, and every later start, with room again, took it as
+// its options database and never brought in OPTIONS.mak (its options, labels and tables).
+TEST(OptionsRow, ADatabaseTheDiskHasNoRoomToFillIsNotLeftBehind) {
+  TestStation t;
+  // Two pages: the new file's first page is written, its table's page is refused.
+  EXPECT_EQ(Run_With_File_Limit(6000,
+                                [&] {
+                                  t.dialogs->expect("", msgbox::Ok);
+                                  Check_Options_DB(*t);
+                                  return t.dialogs->allAnswered();
+                                }),
+            true);
+  EXPECT_FALSE(QFile::exists(t.path("OPTIONS.mdb")));
+  EXPECT_FALSE(QFile::exists(t.path("OPTIONS.mdb-journal")));
+
+  // With room, the same step makes the database with its row.
+  Check_Options_DB(*t);
+  EXPECT_EQ(optionsColumn(t, "DROPS_FIRST").toInt(), -1);
+}
+
 TEST(MachineRecord, FieldsRoundAndKeepTheirBytes) {
   const struct {
     const char* key;
