@@ -38,10 +38,11 @@ struct Restorable {
   const char* copy;
   const char* message;
 };
+constexpr Restorable kOptionsRestorable{"OPTIONS.MDB", "OPTIONS.mak", "OPTIONS MDB not FOUND"};
 constexpr Restorable kRestorable[] = {
     {"VRO_REPORT.MDB", "VRO_REPORT.mak", "VRO_REPORT MDB not FOUND"},
     {"VRORPT.MDB", "VRORPT.mak", "VRORPT MDB not FOUND"},
-    {"OPTIONS.MDB", "OPTIONS.mak", "OPTIONS MDB not FOUND"},
+    kOptionsRestorable,
 };
 
 bool RestoreFromCopy(Station& st, const QString& database, const QString& copy) {
@@ -53,13 +54,22 @@ bool RestoreFromCopy(Station& st, const QString& database, const QString& copy) 
   return true;
 }
 
+// Tells the operator of a database that is missing and was not restored; a copy that is there
+// but could not be copied (its disk full) is named with it.
+void TellMissingDatabase(Station& st, const Restorable& r) {
+  QString text = r.message;
+  if (st.files.exists(r.copy))
+    text += QStringLiteral("\nITS COPY %1 COULD NOT BE COPIED IN ITS PLACE.").arg(r.copy);
+  MsgBox(st.dialogs(), text, msgbox::OkOnly | msgbox::Critical);
+}
+
 // False when a database is missing with its copy; the operator is told which.
 bool RestoreMissingDatabases(Station& st) {
   for (const Restorable& r : kRestorable) {
     if (st.files.exists(r.database)) continue;
     Write_Error_Log(st, r.message);
     if (RestoreFromCopy(st, r.database, r.copy)) continue;
-    MsgBox(st.dialogs(), r.message, msgbox::OkOnly | msgbox::Critical);
+    TellMissingDatabase(st, r);
     return false;
   }
   return true;
@@ -231,7 +241,15 @@ StartupEnd Startup_Load(Station& st, SingleInstance& instance, StartupView* view
   // of a station whose databases never come.
   const bool firstStart = !st.files.exists("kelvane.fle");
   // The options database comes from its template before anything would create a bare one.
-  if (!st.files.exists("OPTIONS.MDB")) RestoreFromCopy(st, "OPTIONS.MDB", "OPTIONS.mak");
+  // A template that cannot be copied (its disk full) ends the start as a missing database
+  // does: a bare one made now would stand in its place at every later start.
+  const Restorable& options = kOptionsRestorable;
+  if (!st.files.exists(options.database) && !RestoreFromCopy(st, options.database, options.copy) &&
+      st.files.exists(options.copy)) {
+    Write_Error_Log(st, options.message);
+    TellMissingDatabase(st, options);
+    return StartupEnd::MissingDatabase;
+  }
 
   Load_Kelvane(st, !firstStart);
   UPGRADE_DATABASES(st);

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLockFile>
 #include <QMouseEvent>
@@ -16,6 +17,7 @@
 
 #include "app/main_menu.h"
 #include "app/splash.h"
+#include "common/file_size_limit.h"
 #include "common/kill_child.h"
 #include "common/machine_script.h"
 #include "common/test_station.h"
@@ -209,6 +211,46 @@ TEST(Startup, MissingDatabaseIsRestoredFromItsCopyOrEndsTheProgram) {
       EXPECT_TRUE(t.dialogs->allAnswered());
     }
   }
+}
+
+// A station whose options database is to come from its copy OPTIONS.mak, on a disk with no room
+// for the copy: the start ends naming both, and the next start with room takes the copy. A bare
+// options database was made in its place, which every later start kept: the copy's options and
+// tables (the designed labels among them) never came.
+TEST(Startup, AnOptionsCopyTheDiskHasNoRoomForEndsTheStartUntilThereIsRoom) {
+  TestStation t;
+  StartOnce(t);
+  {
+    Database db;
+    ASSERT_TRUE(db.open(t->files.path("OPTIONS.MDB")));
+    ASSERT_TRUE(db.exec("UPDATE OPTIONS SET MFG_NAME = 'FROM THE COPY'"));
+    // A copy larger than the room left below.
+    ASSERT_TRUE(db.createTable("BULK", {{"DATA", ColumnType::Memo, 0, {}}}));
+    ASSERT_TRUE(db.exec("INSERT INTO BULK VALUES (?)", {QString(40000, 'x')}));
+  }
+  ASSERT_TRUE(QFile::remove(t->files.path("OPTIONS.mak")));
+  ASSERT_TRUE(QFile::rename(t->files.path("OPTIONS.MDB"), t.path("OPTIONS.mak")));
+  ASSERT_GT(QFileInfo(t.path("OPTIONS.mak")).size(), 40000);
+
+  restart(t);
+  EXPECT_EQ(
+      Run_With_File_Limit(
+          20000,
+          [&] {
+            t.dialogs->expect(
+                "OPTIONS MDB not FOUND\nITS COPY OPTIONS.mak COULD NOT BE COPIED IN ITS PLACE",
+                msgbox::Ok);
+            return Start(t) == StartupEnd::MissingDatabase && t.dialogs->allAnswered();
+          }),
+      true);
+  EXPECT_FALSE(t->files.exists("OPTIONS.MDB"));
+
+  restart(t);
+  ASSERT_EQ(Start(t), StartupEnd::Continue);
+  Database db;
+  ASSERT_TRUE(db.open(t->files.path("OPTIONS.MDB")));
+  EXPECT_EQ(db.scalar("SELECT MFG_NAME FROM OPTIONS").toString(), "FROM THE COPY");
+  EXPECT_TRUE(db.tableExists("BULK"));
 }
 
 // A material master the engine cannot read is named to the operator at start, and the
