@@ -185,12 +185,14 @@ bool placeholderRow(Database& db) {
 
 PatternMergeResult Merge_Pattern_Csv(Station& st, const QString& path, bool masterpl) {
   if (path.isEmpty() || !QFileInfo(path).isFile()) return PatternMergeResult::NoFile;
-  const auto text = readTextFile(path);
+  // A spreadsheet or an order system may save the file in UTF-8: its accented names are
+  // read as written.
+  const auto text = readTextFileAsWritten(path);
   if (!text) return PatternMergeResult::NoFile;
   Database db;
   if (Open_Pattern_Store(st, db) != PatternStoreState::Ready)
     return PatternMergeResult::StoreUnusable;
-  const QStringList lines = splitLines(withoutUtf8Mark(*text));
+  const QStringList lines = splitLines(*text);
   bool ok = db.transaction() && emptyTable(db);
   PatternInserter inserter(db);
   int used = 0;
@@ -223,13 +225,13 @@ QString MERGE_PATTERN_FILE(Station& st, const QString& path) {
   window.show();
   st.clock().idle(0);
 
-  const auto text = QFileInfo(path).isFile() ? readTextFile(path) : std::nullopt;
+  const auto text = QFileInfo(path).isFile() ? readTextFileAsWritten(path) : std::nullopt;
   Database db;
   if (!text || Open_Pattern_Store(st, db) != PatternStoreState::Ready) {
     OPTMSG_Unload(st);
     return text ? path : QString();
   }
-  const QStringList lines = splitLines(withoutUtf8Mark(*text));
+  const QStringList lines = splitLines(*text);
   bool ok = db.transaction() && emptyTable(db);
   PatternInserter inserter(db);
   for (int i = 0; ok && i < lines.size(); ++i) {

@@ -5,6 +5,7 @@
 #include "manual/pattern_edit.h"
 #include "manual/pattern_files.h"
 #include "manual/pattern_fixture.h"
+#include "services/codepage.h"
 #include "services/vromsg.h"
 
 namespace {
@@ -146,6 +147,33 @@ TEST_F(PatternFiles, AProcessFileTheStoreRefusesIsTold) {
   EXPECT_TRUE(t.dialogs->allAnswered());
   EXPECT_FALSE(OPTMSG_Loaded(st));
   EXPECT_EQ(Pattern_Names(t), QStringList({"OLD"}));
+}
+
+// Pattern files saved in UTF-8 (by the order system or a spreadsheet), with or without the
+// byte-order mark, keep their accented names as files in the code page do; without the mark
+// each accented letter became two (ÉTÉ stored as Ã‰TÃ‰).
+TEST_F(PatternFiles, AccentedNamesAreReadAsTheFileWasWritten) {
+  const QString ete = QStringLiteral("ÉTÉ"), facade = QStringLiteral("FAÇADE");
+  const struct {
+    const char* encoding;
+    QByteArray mark, ete, facade;
+  } cases[] = {{"code page", "", toCp1252(ete), toCp1252(facade)},
+               {"UTF-8", "", ete.toUtf8(), facade.toUtf8()},
+               {"UTF-8 with its mark", "\xEF\xBB\xBF", ete.toUtf8(), facade.toUtf8()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.encoding);
+    t.write("PATTERN.CSV", c.mark + c.ete + ",10\r\n");
+    ASSERT_EQ(Merge_Pattern_Csv(st, t.path("PATTERN.CSV"), false), PatternMergeResult::Merged);
+    EXPECT_EQ(Pattern_Names(t), QStringList{ete});
+
+    t.write("proc.txt", c.mark + "P1," + c.facade + "," + c.ete + ",A1-7,1,1,100,10\r\n");
+    MERGE_PATTERN_FILE(st, t.path("proc.txt"));
+    const QList<QVariantMap> rows = Pattern_Table(t);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0]["Process_Number"], "P1");
+    EXPECT_EQ(rows[0]["PART_NAME"], facade);
+    EXPECT_EQ(rows[0]["Part_Desc"], ete);
+  }
 }
 
 TEST(PatternFileLines, ProcessNamesSplitIntoOrderAndItem) {
