@@ -9,7 +9,7 @@
 namespace {
 
 QString bad(const QString& what, const QString& text) {
-  return QStringLiteral("THE %1 \"%2\" IS NOT A NUMBER.").arg(what, text);
+  return QStringLiteral("THE %1 \"%2\" IS NOT A NUMBER.").arg(what, fieldForMessage(text));
 }
 
 // One parse of one file: the values that run from line to line.

@@ -40,6 +40,12 @@ bool hasOrderField(const QString& line, int n, const QString& delimiter) {
   return line.count(delimiter) >= n;
 }
 
+QString fieldForMessage(const QString& text) {
+  constexpr qsizetype kShown = 40;
+  const QString t = trimBlanks(text);
+  return t.size() > kShown ? t.left(kShown) + QStringLiteral("...") : t;
+}
+
 std::optional<double> orderNumber(const QString& text) {
   static const QRegularExpression number(
       QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
@@ -87,7 +93,8 @@ bool readNumber(OrderParse& out, int place, const QString& what, const QString& 
                 double& value) {
   const auto v = orderNumber(text);
   if (!v) {
-    out.fail(place, QStringLiteral("THE %1 \"%2\" IS NOT A NUMBER.").arg(what, trimBlanks(text)),
+    out.fail(place,
+             QStringLiteral("THE %1 \"%2\" IS NOT A NUMBER.").arg(what, fieldForMessage(text)),
              out.errorUnit);
     return false;
   }

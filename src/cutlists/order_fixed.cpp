@@ -7,7 +7,7 @@
 namespace {
 
 QString bad(const QString& what, const QString& text) {
-  return QStringLiteral("THE %1 \"%2\" IS NOT A NUMBER.").arg(what, text);
+  return QStringLiteral("THE %1 \"%2\" IS NOT A NUMBER.").arg(what, fieldForMessage(text));
 }
 
 // Build code 12: frame members of one window are paired by their remarks.

@@ -166,7 +166,8 @@ OrderParse MERGE_NOTCH_CSV(const QStringList& lines, const OrderFormat& f, Notch
       vertical = customNotchList(positionsDown);
     } else {
       if (!gridBars(code, across, down)) {
-        out.fail(lineNo, QStringLiteral("THE GRID CODE \"%1\" CANNOT BE READ.").arg(code));
+        out.fail(lineNo,
+                 QStringLiteral("THE GRID CODE \"%1\" CANNOT BE READ.").arg(fieldForMessage(code)));
         return out;
       }
       horizontal = notchList(across, width, extraWidth, f.cutback);

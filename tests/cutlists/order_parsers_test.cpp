@@ -8,6 +8,7 @@
 #include "cutlists/order_delimited.h"
 #include "cutlists/order_fixed.h"
 #include "cutlists/order_format.h"
+#include "cutlists/order_sites.h"
 #include "order_rows.h"
 #include "services/codepage.h"
 
@@ -216,6 +217,23 @@ TEST(DelimitedOrders, BadNumberNamesTheLineAndGivesNoRows) {
   const auto length = MERGE_DELIMITED({"A,w,1O,1,O,1,B,R"}, delimited());
   EXPECT_EQ(length.errorLine, 1);
   EXPECT_TRUE(length.error.contains("LENGTH"));
+
+  // A very long field that is no number is quoted by its start: the whole of it made a message
+  // box wider than the screen, its OK button out of reach.
+  const QString junk = QString(5000, u'X');
+  OrderFormat fixed;
+  fixed.field = {1, 0, 2, 3, 0, 0, 0, 0, 0};
+  fixed.size = {4, 0, 5000, 3, 0, 0, 0, 0, 0};
+  OrderFormat sites;
+  for (const OrderParse& got :
+       {MERGE_DELIMITED({"A,w," + junk + ",1,O,1,B,R"}, delimited()),
+        MERGE_FIXED({"SASH" + junk + "  1"}, fixed),
+        MERGE_TAB({"12\twhite\t36\t" + junk + "\tA9\tx\ty\tz\tw\t17"}, sites)}) {
+    EXPECT_EQ(got.errorLine, 1);
+    EXPECT_TRUE(got.error.contains(QString(40, u'X') + "...\" IS NOT A NUMBER."))
+        << got.error.left(200).toStdString();
+    EXPECT_LT(got.error.size(), 100);
+  }
 }
 
 TEST(BinLabels, CountSlotsRowsAndRacks) {
