@@ -251,7 +251,7 @@ class PatternRun {
       panel_.notice = note.text;
       panel_.notify();
       DialogRequest request{
-          QStringLiteral("frmFLIP"), note.text, QStringLiteral("NOTICE"), msgbox::OkOnly, {}};
+          QStringLiteral("frmFLIP"), note.text, QStringLiteral("FLIP "), msgbox::OkOnly, {}};
       st_.dialogs().ask(request);
     } else {
       if (halt(ca) != 0) return false;

@@ -115,6 +115,7 @@ TEST_F(PatternRunTest, ADadoNoticeWaitsForTheOperator) {
   t.dialogs->expect("STOP DADO -- 12.5", msgbox::Ok);
   Pattern_Start(st, panel, machine);
   EXPECT_EQ(moves(), QStringList({"MOVE.scr 0 at 30.000"}));
+  EXPECT_EQ(t.dialogs->seen().back().title, "FLIP ") << "the notice window's caption";
 }
 
 TEST_F(PatternRunTest, MetricLengthsAreNeverNoticeCodes) {
