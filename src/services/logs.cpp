@@ -18,13 +18,18 @@ QString stampedLine(Station& st, const QString& separator, const QString& text) 
   return ShortDateText(now) + '-' + LongTimeText(now) + separator + text;
 }
 
-// Writes one line; any failure is swallowed.
+// Writes one line; any failure is swallowed. An added line goes in whole or not at all: a
+// full disk leaves no half line in the log for the next one to run on from.
 void writeLine(const QString& path, const QString& line, bool rewrite) noexcept {
   try {
+    const QByteArray bytes = toCp1252(line + QStringLiteral("\r\n"));
+    if (!rewrite) {
+      appendFileWhole(path, bytes);
+      return;
+    }
     QFile file(path);
-    const auto mode = QIODevice::WriteOnly | (rewrite ? QIODevice::Truncate : QIODevice::Append);
-    if (!file.open(mode)) return;
-    file.write(toCp1252(line + QStringLiteral("\r\n")));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    file.write(bytes);
   } catch (...) {
   }
 }

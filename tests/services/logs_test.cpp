@@ -3,6 +3,7 @@
 #include <QDir>
 #include <functional>
 
+#include "common/file_size_limit.h"
 #include "common/test_station.h"
 #include "services/logs.h"
 
@@ -108,6 +109,32 @@ TEST(Logs, AnUnwritableLogNeverFailsTheCaller) {
   EXPECT_NO_THROW(Write_Start_Stop_Log(*t, "X"));
   EXPECT_NO_THROW(Write_Motion_Log(*t, "X"));
   EXPECT_TRUE(QFileInfo(t.path("error.log")).isDir());
+}
+
+// A line the disk has no room for is left out whole: its first part stayed in the log, and the
+// next line ran on from it.
+TEST(Logs, ALineWithoutRoomLeavesNoHalfLine) {
+  std::vector<std::pair<const char*, Writer>> logs;
+  for (const auto& log : kLogs) logs.emplace_back(log.target, log.write);
+  logs.emplace_back("START_STOP.log", Write_Start_Stop_Log);
+  for (const auto& [target, write] : logs) {
+    SCOPED_TRACE(target);
+    TestStation t;
+    for (const auto& log : kLogs) t.write(log.switchFile, "");
+    write(*t, "FIRST");
+    const QByteArray before = t.read(target);
+    ASSERT_TRUE(before.endsWith("FIRST\r\n"));
+    EXPECT_EQ(Run_With_File_Limit(rlim_t(before.size() + 10),
+                                  [&] {
+                                    write(*t, "A LINE LONGER THAN THE ROOM LEFT");
+                                    return true;
+                                  }),
+              true);
+    EXPECT_EQ(t.read(target).toStdString(), before.toStdString());
+    write(*t, "NEXT");
+    EXPECT_EQ(t.read(target).toStdString(),
+              (before + QByteArray(before).replace("FIRST", "NEXT")).toStdString());
+  }
 }
 
 TEST(Logs, StampsUseTheUsRegionalFormat) {
