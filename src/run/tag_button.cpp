@@ -64,6 +64,7 @@ void sscmdPrintTags_Click(Station& st, int index) {
   const Parameters& p = st.shell.params;
   const RailWork& w = st.run.rail[index];
   const int line = w.LST_OPT.index;
+  if (line < 0) return;  // no selected piece (no plan on the rail): nothing to print
   if (m.WND_LIST_MODE != 0 && p.MERGE_MASK != QLatin1String("*.wnd")) {
     // Window lists: the pressed rail's own part and lists.
     PrintZebraTag(st, w.txtPartName, w.lst_ORDER.selected(), w.LST_OPT.selected(),
@@ -72,7 +73,6 @@ void sscmdPrintTags_Click(Station& st, int index) {
     return;
   }
   if (p.PRINT_LABELS == 0) return;
-  if (line < 0) return;  // no selected piece: nothing to print
   const QString part = p.CUR_PART_NAME[index];
   const QString quantity = w.lst_Qty.items.value(line);
   switch (m.Mfg_Number) {

@@ -64,6 +64,21 @@ TEST_F(TagButton, BuildTwoMultipliesByTheStockMultipleAndRaisesAZeroOne) {
   EXPECT_EQ(count(), 3 + 6);
 }
 
+// In window-list mode the tag is the pressed rail's selected piece under the part name box;
+// a rail without a plan has no piece, and no blank tag is printed for it.
+TEST_F(TagButton, WindowListsPrintTheSelectedPieceOrNothingWithoutOne) {
+  st.shell.machineRecord.WND_LIST_MODE = 1;
+  st.shell.params.MERGE_MASK = "*.csv";
+  st.run.rail[1].setTxtPartName("GRID-B");
+  sscmdPrintTags_Click(st, 1);
+  ASSERT_EQ(count(), 1);
+  EXPECT_TRUE(text(0).contains("GRID-B")) << text(0).toStdString();
+
+  st.run.rail[1].clearPieceLists();
+  sscmdPrintTags_Click(st, 1);
+  EXPECT_EQ(count(), 1);
+}
+
 TEST_F(TagButton, PunchMachineAndLabelsOffPrintNothing) {
   st.shell.params.PRINT_LABELS = 0;
   sscmdPrintTags_Click(st, 0);
