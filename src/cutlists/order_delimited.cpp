@@ -257,6 +257,10 @@ bool DelimitedParse::line(int lineNo, QString text) {
     buildBin = QStringLiteral(" ** ") + orderField(text, 2, d);
   }
 
+  // Build code 10 makes a row of every piece: a quantity field that lies (a field number set
+  // to the order number's column) must not fill the memory before the import can refuse it.
+  if (out_.rows.size() + size_t(copies) > kMaxOrderRows)
+    return fail(lineNo, QStringLiteral("THE FILE GIVES MORE THAN %1 ROWS.").arg(kMaxOrderRows));
   for (int copy = 0; copy < copies; ++copy) {
     CUTLIST_RECORD row = base;
     binAndBatch(row, text, copy == 0, copy == copies - 1);

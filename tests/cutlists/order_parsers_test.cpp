@@ -192,6 +192,16 @@ TEST(DelimitedOrders, BuildCode10CopiesAndBatches) {
              {row("A", "W", 1, 10, "1 - A-1", "7.1", 1, "", "0"),
               row("A", "W", 1, 10, "1 - A-1", "7.1", 1, "", "0"),
               row("XA", "W", 1, 5, "1 - A-1", "7.1", 1, "", "0")});
+
+  // A quantity that lies (the order number's column taken for it) stops the file at the line
+  // that would pass the rows one file may give, before they are made.
+  f.partGroup = {};
+  QStringList lied;
+  for (int i = 0; i < 10; ++i) lied << "A,w,10,30000,7.1,1,,";
+  const auto stopped = MERGE_DELIMITED(lied, f);
+  EXPECT_EQ(stopped.errorLine, 7);
+  EXPECT_TRUE(stopped.error.contains("MORE THAN 200000 ROWS")) << stopped.error.toStdString();
+  EXPECT_TRUE(stopped.rows.empty());
 }
 
 TEST(DelimitedOrders, BuildCode10BinMarkedFileAdvancesOnEmptyLines) {
