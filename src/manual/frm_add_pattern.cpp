@@ -254,21 +254,31 @@ void frmADD_PATTERN::closeEvent(QCloseEvent* event) {
 }
 
 void frmADD_PATTERN::sscmdMERGE_Click() {
-  Merge_Patterns(st_, [this](bool busy) {
-    if (busy) {
-      tdbgPATTERN_->hide();
-      setWindowTitle(QStringLiteral("MERGING FILES"));
-      SSPanel1_->setText(QStringLiteral("REMOVING PATTERNS"));
-      setStyleSheet(QStringLiteral("QWidget#frmADD_PATTERN { background-color: %1; }")
-                        .arg(WinColor(wincolor::Blue).name()));
-      return;
+  Merge_Patterns(st_, [this](PatternMergeStage stage) {
+    switch (stage) {
+      case PatternMergeStage::Removing:
+        tdbgPATTERN_->hide();
+        SSPanel1_->setText(QStringLiteral("REMOVING PATTERNS"));
+        return;
+      case PatternMergeStage::Merging:
+        SSPanel1_->clear();
+        setWindowTitle(QStringLiteral("MERGING FILES"));
+        setStyleSheet(QStringLiteral("QWidget#frmADD_PATTERN { background-color: %1; }")
+                          .arg(WinColor(wincolor::Blue).name()));
+        return;
+      case PatternMergeStage::Adding:
+        SSPanel1_->setText(QStringLiteral("ADDING PATTERNS"));
+        SSPanel1_->repaint();  // the lines are added without a turn of the event loop
+        return;
+      case PatternMergeStage::Done:
+        SSPanel1_->clear();
+        tdbgPATTERN_->show();
+        tdbgPATTERN_->setEnabled(true);
+        setWindowTitle(QStringLiteral("ADD PATTERN"));
+        setStyleSheet(QString());
+        reload(0);
+        return;
     }
-    SSPanel1_->clear();
-    tdbgPATTERN_->show();
-    tdbgPATTERN_->setEnabled(true);
-    setWindowTitle(QStringLiteral("ADD PATTERN"));
-    setStyleSheet(QString());
-    reload(0);
   });
 }
 

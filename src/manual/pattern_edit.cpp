@@ -118,18 +118,23 @@ QString Pattern_Merge_Path(Station& st, const QString& entered) {
   return st.files.path(path);
 }
 
-bool Merge_Patterns(Station& st, const std::function<void(bool)>& busy) {
+bool Merge_Patterns(Station& st, const std::function<void(PatternMergeStage)>& stage) {
   if (MsgBox(st.dialogs(),
              QStringLiteral("This will ERASE all previous patterns, continue with merge?"),
              msgbox::YesNo, QStringLiteral("WARNING")) != msgbox::Yes)
     return false;
-  if (busy) busy(true);
+  const auto tell = [&](PatternMergeStage s) {
+    if (stage) stage(s);
+  };
+  tell(PatternMergeStage::Removing);
+  tell(PatternMergeStage::Merging);
   const QString entered =
       InputBox(st.dialogs(), QStringLiteral("ENTER MERGE FILE NAME."), QStringLiteral("MERGE FILE"),
                QDir::toNativeSeparators(st.files.root()) + QStringLiteral("\\PATTERN.CSV"));
   const bool masterpl = entered.trimmed() == QStringLiteral("Masterpl.csv");
-  const PatternMergeResult result =
-      Merge_Pattern_Csv(st, Pattern_Merge_Path(st, entered), masterpl);
+  const QString path = Pattern_Merge_Path(st, entered);
+  if (!masterpl && !path.isEmpty() && QFileInfo(path).isFile()) tell(PatternMergeStage::Adding);
+  const PatternMergeResult result = Merge_Pattern_Csv(st, path, masterpl);
   if (result == PatternMergeResult::NoFile) {
     MsgBox(st.dialogs(), QStringLiteral("DATA FILES NOT FOUND"), msgbox::OkOnly, kProgramTitle);
   } else if (result == PatternMergeResult::StoreUnusable) {
@@ -140,6 +145,6 @@ bool Merge_Patterns(Station& st, const std::function<void(bool)>& busy) {
            QStringLiteral("THE PATTERNS COULD NOT BE MERGED; THE PATTERNS THERE WERE KEPT."),
            msgbox::Critical);
   }
-  if (busy) busy(false);
+  tell(PatternMergeStage::Done);
   return result == PatternMergeResult::Merged;
 }

@@ -38,12 +38,16 @@ std::optional<qint64> Add_Pattern(Station& st, bool processLayout);
 // layout (the answer kept in MSG_ANSWER). True when the row was deleted.
 bool Delete_Pattern(Station& st, qint64 rowId, const QString& name, bool processLayout);
 
+// What the editor shows while MERGE works: REMOVING PATTERNS with its grid hidden, then
+// its caption MERGING FILES on blue while the file is asked for, ADDING PATTERNS while the
+// lines of a PATTERN.CSV file are added, and its grid again when the merge is done.
+enum class PatternMergeStage { Removing, Merging, Adding, Done };
+
 // MERGE of the editor: asks whether to erase the patterns, then for the file (default
 // PATTERN.CSV of the program folder; the exact name "Masterpl.csv" takes that layout) and
 // replaces the table by it. "DATA FILES NOT FOUND" when no file is there; the patterns are
-// then kept. `busy` is told when the replacing starts and ends (the editor's captions).
-// True when the table was replaced.
-bool Merge_Patterns(Station& st, const std::function<void(bool)>& busy = {});
+// then kept. `stage` is told each stage as it begins. True when the table was replaced.
+bool Merge_Patterns(Station& st, const std::function<void(PatternMergeStage)>& stage = {});
 
 // The path an entered merge-file name reads: backslashes as separators, a relative name
 // inside the program folder.

@@ -16,6 +16,7 @@
 #include "common/press_button.h"
 #include "manual/frm_add_pattern.h"
 #include "manual/frm_pattern.h"
+#include "manual/pattern_edit.h"
 #include "manual/pattern_files.h"
 #include "manual/pattern_fixture.h"
 #include "manual/pattern_screen.h"
@@ -289,6 +290,50 @@ TEST_F(PatternScreenTest, TheEditorLeftEitherWayHandsItsRowBack) {
     EXPECT_EQ(text(s, "Text9"), "10");
     EXPECT_EQ(lengths(s), QStringList({length, "20"}));
   }
+}
+
+// The editor's MERGE: while the file is asked for its caption reads MERGING FILES and the panel
+// is empty (it read REMOVING PATTERNS, though nothing is removed before the file is found);
+// ADDING PATTERNS while a PATTERN.CSV file's lines are added; then the grid with the merged
+// patterns under the caption ADD PATTERN.
+TEST_F(PatternScreenTest, TheEditorsMergeShowsEachStage) {
+  frmADD_PATTERN& e = Open_Pattern_Editor(st);
+  auto* panel = find<QLabel>(&e, "SSPanel1");
+  QStringList shown;
+  t.dialogs->onAsk = [&](const DialogRequest& r) {
+    if (r.text.startsWith("ENTER MERGE FILE NAME."))
+      shown << e.windowTitle() + " / " + panel->text() + " / grid " +
+                   (find<QTableView>(&e, "tdbgPATTERN")->isVisible() ? "shown" : "hidden");
+  };
+  QObject::connect(e.model(), &QAbstractItemModel::modelReset, [&] { shown << panel->text(); });
+  t.write("PATTERN.CSV", "21,5\r\n");
+  t.dialogs->expect("ERASE", msgbox::Yes)
+      .expect("ENTER MERGE FILE NAME.", msgbox::Ok, "PATTERN.CSV");
+  click(&e, "sscmdMERGE");
+  EXPECT_EQ(shown, QStringList({"MERGING FILES /  / grid hidden", ""}));
+  EXPECT_EQ(e.windowTitle(), "ADD PATTERN");
+  EXPECT_EQ(e.model()->rowCount(), 1);
+
+  const struct {
+    const char* file;
+    QList<PatternMergeStage> stages;
+  } cases[] = {
+      {"PATTERN.CSV",
+       {PatternMergeStage::Removing, PatternMergeStage::Merging, PatternMergeStage::Adding,
+        PatternMergeStage::Done}},
+      {"NOPE.CSV",
+       {PatternMergeStage::Removing, PatternMergeStage::Merging, PatternMergeStage::Done}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    QList<PatternMergeStage> stages;
+    t.dialogs->expect("ERASE", msgbox::Yes).expect("ENTER MERGE FILE NAME.", msgbox::Ok, c.file);
+    if (QLatin1String(c.file) == QLatin1String("NOPE.CSV"))
+      t.dialogs->expect("DATA FILES NOT FOUND", msgbox::Ok);
+    Merge_Patterns(st, [&](PatternMergeStage s) { stages << s; });
+    EXPECT_EQ(stages, c.stages);
+  }
+  EXPECT_TRUE(t.dialogs->allAnswered());
 }
 
 // A cell the pattern store refuses (another program holds pattern.mdb) is told and shows what is
