@@ -44,12 +44,13 @@ QString stamp(Station& st) {
   return ShortDateText(now) + '-' + LongTimeText(now);
 }
 
-// Appends lines (CR LF) to a text file of the program folder; a file that cannot be
-// written is passed over.
+// Appends lines (CR LF) to a text file of the program folder, all of them or none: a full
+// disk leaves no half line for the next one to run on from. A file that cannot be written is
+// passed over.
 void appendLines(Station& st, const QString& name, const QStringList& lines) {
-  QFile f(st.files.path(name));
-  if (!f.open(QIODevice::Append)) return;
-  for (const QString& l : lines) f.write(toCp1252(l) + "\r\n");
+  QByteArray bytes;
+  for (const QString& l : lines) bytes += toCp1252(l) + "\r\n";
+  appendFileWhole(st.files.path(name), bytes);
 }
 
 bool dropLogOn(Station& st) {

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <tuple>
 
+#include "common/file_size_limit.h"
 #include "optimizer/drop_bin_report.h"
 #include "optimizer/drop_racks.h"
 #include "optimizer/drop_stock.h"
@@ -341,6 +342,30 @@ TEST_F(RemoveDrop, ADropThatIsGoneLeavesTheRackAsItIsAndIsNoted) {
   QFile::remove(t.path("DROP_DATA.log"));
   Remove_Drop(st, 0, 48.5f);
   EXPECT_FALSE(QFile::exists(t.path("DROP_DATA.log")));
+}
+
+// Drop-log lines the disk has no room for are left out whole: the first part of a line stayed,
+// and the next one ran on from it.
+TEST_F(RemoveDrop, DropLogLinesWithoutRoomLeaveNoHalfLine) {
+  t.write("DROP.log", "");
+  setPieces("8");
+  Remove_Drop(st, 0, 48.5f);
+  const QByteArray log = t.read("DROP.log");
+  t.write("DROP_DATA.log", "");
+  // The slots are empty now: each removal notes its drop in both logs.
+  EXPECT_EQ(Run_With_File_Limit(rlim_t(log.size() + 10),
+                                [&] {
+                                  Remove_Drop(st, 0, 48.5f);
+                                  return true;
+                                }),
+            true);
+  EXPECT_EQ(t.read("DROP.log").toStdString(), log.toStdString());
+  EXPECT_EQ(t.read("DROP_DATA.log").toStdString(), "");
+  Remove_Drop(st, 0, 48.5f);
+  EXPECT_EQ(t.read("DROP.log").toStdString(), (log + log).toStdString());
+  EXPECT_EQ(t.read("DROP_DATA.log").toStdString(),
+            "Drop_SIZE= 48.5  - 12/14/2026-9:00:00 AM\r\n"
+            "    LENGTH = 48.5 AND NAME = 'P1' AND FINISH = 'WHITE'\r\n");
 }
 
 TEST_F(RemoveDrop, ACommitRefusedWhileAnotherProgramReadsLeavesTheDropAndIsNoted) {
