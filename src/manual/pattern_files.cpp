@@ -193,8 +193,9 @@ PatternMergeResult Merge_Pattern_Csv(Station& st, const QString& path, bool mast
   if (Open_Pattern_Store(st, db) != PatternStoreState::Ready)
     return PatternMergeResult::StoreUnusable;
   const QStringList lines = splitLines(*text);
-  bool ok = db.transaction() && emptyTable(db);
+  // The table's columns are read first: reading them clears the error of a refused start.
   PatternInserter inserter(db);
+  bool ok = db.transaction() && emptyTable(db);
   int used = 0;
   for (int i = 0; ok && i < lines.size(); ++i) {
     std::optional<PatternValues> row;
@@ -232,8 +233,9 @@ QString MERGE_PATTERN_FILE(Station& st, const QString& path) {
     return text ? path : QString();
   }
   const QStringList lines = splitLines(*text);
-  bool ok = db.transaction() && emptyTable(db);
+  // The table's columns are read first: reading them clears the error of a refused start.
   PatternInserter inserter(db);
+  bool ok = db.transaction() && emptyTable(db);
   for (int i = 0; ok && i < lines.size(); ++i) {
     const int number = i + 1;  // every line read counts, skipped ones too
     const auto row = Process_File_Row(lines[i], number);

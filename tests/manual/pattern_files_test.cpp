@@ -145,6 +145,9 @@ TEST_F(PatternFiles, AProcessFileTheStoreRefusesIsTold) {
     EXPECT_EQ(MERGE_PATTERN_FILE(st, t.path("proc.txt")), t.path("proc.txt"));
   }
   EXPECT_TRUE(t.dialogs->allAnswered());
+  const QString told = t.dialogs->seen().back().text;
+  EXPECT_FALSE(told.section('\n', 1).trimmed().isEmpty())
+      << "the reason follows: " << told.toStdString();
   EXPECT_FALSE(OPTMSG_Loaded(st));
   EXPECT_EQ(Pattern_Names(t), QStringList({"OLD"}));
 }
