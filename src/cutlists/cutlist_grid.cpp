@@ -1,6 +1,5 @@
 #include "cutlists/cutlist_grid.h"
 
-#include <QFile>
 #include <QStringList>
 
 #include "cutlists/cutlist_store.h"
@@ -110,15 +109,8 @@ std::optional<qint64> copyLastCutlistRow(Station& st, const QString& list,
 
 bool resetCutlist(Station& st, const QString& list) {
   st.cutlists.CURRENT_LIST = list;
-  if (st.shell.machineRecord.Mfg_Number == Build::Site25) {
-    QFile log(st.files.path(QStringLiteral("MERGE.log")));
-    if (log.open(QIODevice::Append | QIODevice::Text)) {
-      const QDateTime now = st.clock().now();
-      log.write((QStringLiteral("Manual Reset  -- ") + ShortDateText(now) + QStringLiteral("  ") +
-                 LongTimeText(now) + u'\n')
-                    .toLocal8Bit());
-    }
-  }
+  if (st.shell.machineRecord.Mfg_Number == Build::Site25)
+    Write_Merge_Log(st, QStringLiteral("Manual Reset "));
   Database db;
   if (!db.open(cutlistDatabasePath(st), stationPathMapper(st))) return false;
   return db.exec(QStringLiteral("UPDATE %1 SET QTY_CUT = 0").arg(quoteIdentifier(list)));

@@ -1,7 +1,5 @@
 #include "cutlists/duplicate_record.h"
 
-#include <QFile>
-
 #include "cutlists/cutlist_store.h"
 #include "cutlists/frm_cutlist.h"
 #include "cutlists/order_fields.h"
@@ -47,15 +45,8 @@ std::optional<CUTLIST_RECORD> duplicateRecordRow(const QString& LineString,
 
 bool Duplicate_Record(Station& st, const QString& list, const QString& LineString,
                       const QString& Delimiter) {
-  if (st.shell.machineRecord.Mfg_Number == Build::Site25) {
-    QFile log(st.files.path(QStringLiteral("MERGE.log")));
-    if (log.open(QIODevice::Append | QIODevice::Text)) {
-      const QDateTime now = st.clock().now();
-      log.write((QStringLiteral("Duplicate Record  -- ") + ShortDateText(now) +
-                 QStringLiteral("  ") + LongTimeText(now) + u'\n')
-                    .toLocal8Bit());
-    }
-  }
+  if (st.shell.machineRecord.Mfg_Number == Build::Site25)
+    Write_Merge_Log(st, QStringLiteral("Duplicate Record "));
 
   const auto row = duplicateRecordRow(LineString, Delimiter, st.shell.params.MERGE_FIELD);
   if (!row) return false;

@@ -1,7 +1,5 @@
 #include "cutlists/recuts.h"
 
-#include <QFile>
-
 #include "cutlists/cutlist_store.h"
 #include "cutlists/frm_cutlist.h"
 #include "platform/db/database.h"
@@ -77,12 +75,7 @@ bool mayBeOrderSource(const QString& list) {
 
 void logIntegration(Station& st) {
   if (!st.files.exists(QStringLiteral("debug.txt"))) return;
-  QFile log(st.files.path(QStringLiteral("MERGE.log")));
-  if (!log.open(QIODevice::Append | QIODevice::Text)) return;
-  const QDateTime now = st.clock().now();
-  log.write((QStringLiteral("Integrating Recuts -  -- ") + ShortDateText(now) +
-             QStringLiteral("  ") + LongTimeText(now) + u'\n')
-                .toLocal8Bit());
+  Write_Merge_Log(st, QStringLiteral("Integrating Recuts - "));
 }
 
 }  // namespace

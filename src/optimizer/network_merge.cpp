@@ -31,12 +31,7 @@ struct MergeFault {
 };
 
 void logFile(Station& st, const QString& what, const QString& path) {
-  QFile log(st.files.path(QStringLiteral("MERGE.log")));
-  if (!log.open(QIODevice::Append | QIODevice::Text)) return;
-  const QDateTime now = st.clock().now();
-  log.write((what + path + QStringLiteral(" -- ") + ShortDateText(now) + QStringLiteral("  ") +
-             LongTimeText(now) + u'\n')
-                .toLocal8Bit());
+  Write_Merge_Log(st, what + path);
 }
 
 // Copies a file into the folder "MergeBak" beside it (made when missing), over an older copy.

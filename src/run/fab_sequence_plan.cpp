@@ -1,6 +1,6 @@
 #include "run/fab_sequence_plan.h"
 
-#include <QFile>
+#include "services/codepage.h"
 
 #include "platform/db/database.h"
 #include "run/step_tools.h"
@@ -75,10 +75,11 @@ bool AddHoles(QList<PlanRow>& rows, const QString& holeText, float leadingEnd, f
   return true;
 }
 
+// The whole log is written anew, or the last one kept when the disk refuses it.
 void WriteLog(Station& st, const QStringList& lines) {
-  QFile file(st.files.path(kLog));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-  for (const QString& line : lines) file.write(line.toLatin1() + "\r\n");
+  QByteArray bytes;
+  for (const QString& line : lines) bytes += line.toLatin1() + "\r\n";
+  writeFileAtomic(st.files.path(kLog), bytes);
 }
 
 }  // namespace

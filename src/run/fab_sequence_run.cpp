@@ -1,6 +1,5 @@
 #include "run/fab_sequence_run.h"
 
-#include <QFile>
 #include <algorithm>
 #include <cmath>
 
@@ -127,14 +126,6 @@ bool shortStock(Station& st, float measured) {
              QStringLiteral(" inches required."),
          msgbox::OkOnly, QStringLiteral("Short Material"));
   return true;
-}
-
-void appendMeasuredLength(Station& st, float measured) {
-  const QString name = QStringLiteral("Measured_Length.LOG");
-  if (!st.files.exists(name)) return;
-  QFile file(st.files.path(name));
-  if (file.open(QIODevice::Append))
-    file.write((st.shell.params.CUR_PART_NAME[0] + ',' + SingleText(measured)).toLatin1() + "\r\n");
 }
 
 // The production record of the stock being started.
@@ -387,7 +378,7 @@ void NZT_PROCESS_ENGINE_OPT(Station& st) {
       QStringLiteral("Part Length....") + Format(measured, QStringLiteral("###.00"));
   run.StatusBar = lengthText;
   w.txtSTATUS = lengthText;
-  appendMeasuredLength(st, measured);
+  Log_Measured_Length(st, 0, measured);
   if (shortStock(st, measured)) {
     m.AXIS_HALT[0] = 1;
     return;

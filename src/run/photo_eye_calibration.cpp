@@ -1,6 +1,7 @@
 #include "run/photo_eye_calibration.h"
 
 #include "services/basic.h"
+#include "services/codepage.h"
 #include "services/dialogs.h"
 #include "services/lengths.h"
 #include "services/station.h"
@@ -27,4 +28,13 @@ Calibration Photo_Eye_Calibration(Station& st, int rail, float measuredLength) {
   run.PHOTO_EYE_CALIBRATION = false;
   Update_defaults(st);
   return Calibration::Done;
+}
+
+void Log_Measured_Length(Station& st, int rail, float measuredLength) {
+  const QString name = QStringLiteral("Measured_Length.LOG");
+  if (!st.files.exists(name)) return;
+  appendFileWhole(
+      st.files.path(name),
+      (st.shell.params.CUR_PART_NAME[size_t(rail)] + ',' + SingleText(measuredLength)).toLatin1() +
+          "\r\n");
 }

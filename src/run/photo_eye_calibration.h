@@ -13,3 +13,7 @@ enum class Calibration {
   Cancelled,  // nothing changed; the request stays
 };
 Calibration Photo_Eye_Calibration(Station& st, int rail, float measuredLength);
+
+// While Measured_Length.LOG exists, a measured load adds "part,length" to it, the line whole or
+// not at all.
+void Log_Measured_Length(Station& st, int rail, float measuredLength);

@@ -1,7 +1,6 @@
 // The steps that bring a new stock length onto a rail and square its front end: the load
 // move, the wait for the load position, the operator's load with its length check and stock
 // record, the trim position and the trim cut.
-#include <QFile>
 #include <cmath>
 
 #include "machine/isa_board.h"
@@ -209,11 +208,7 @@ void Step_Wait_Load(RunTick& tick, int rail) {
     const QString lengthText = Format(measured, QStringLiteral("###.00"));
     run.StatusBar = QStringLiteral("Part Length....") + lengthText;
     w.txtSTATUS = QStringLiteral("Part Length....") + lengthText;
-    if (st.files.exists(QStringLiteral("Measured_length.LOG"))) {
-      QFile log(st.files.path(QStringLiteral("Measured_Length.LOG")));
-      if (log.open(QIODevice::Append))
-        log.write((p.CUR_PART_NAME[r] + ',' + SingleText(measured) + "\r\n").toLatin1());
-    }
+    Log_Measured_Length(st, rail, measured);
     Delay(st.clock(), 0.01);
     const float required = pieceLength(st, rail) + p.MINDIM[r] + p.MAT_TRIM[r];
     if (measured < required) {

@@ -1,7 +1,6 @@
 #include "scripts/script_bench.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
@@ -28,9 +27,8 @@ class CycleLog {
       : st_(st), on_(st.shell.DEMO == 0 && st.files.exists(QStringLiteral("SCRIPT.LOG"))) {}
   void write(const QString& text) {
     if (!on_) return;
-    QFile file(st_.files.path(QStringLiteral("SCRIPT.LOG")));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-      file.write(toCp1252(text + QStringLiteral("\r\n")));
+    appendFileWhole(st_.files.path(QStringLiteral("SCRIPT.LOG")),
+                    toCp1252(text + QStringLiteral("\r\n")));
   }
   QString time() const { return LongTimeText(st_.clock().now()); }
   QString date() const { return ShortDateText(st_.clock().now()); }

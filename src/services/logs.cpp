@@ -53,6 +53,17 @@ void writeSwitched(Station& st, const QString& switchFile, const QString& target
 
 }  // namespace
 
+void Write_Merge_Log(Station& st, const QString& text) {
+  try {
+    const QDateTime now = st.clock().now();
+    appendFileWhole(st.files.path(QStringLiteral("MERGE.log")),
+                    (text + QStringLiteral(" -- ") + ShortDateText(now) + kTwoBlanks +
+                     LongTimeText(now) + u'\n')
+                        .toLocal8Bit());
+  } catch (...) {
+  }
+}
+
 QString ShortDateText(const QDateTime& when) {
   return when.date().toString(QStringLiteral("M/d/yyyy"));
 }

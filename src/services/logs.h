@@ -36,6 +36,10 @@ void RECORD_BUTTON(Station& st, const QString& buttonMessage);
 // the whole line, e.g. "Start-" + ShortDateText(now) + " " + LongTimeText(now).
 void Write_Start_Stop_Log(Station& st, const QString& text);
 
+// MERGE.log, the import's and order merge's trace, always written: the text, " -- ", the date,
+// two blanks and the time, appended as one line.
+void Write_Merge_Log(Station& st, const QString& text);
+
 // The plant PC's short date ("12/13/2026") and long time ("5:26:00 PM").
 QString ShortDateText(const QDateTime& when);
 QString LongTimeText(const QDateTime& when);

@@ -137,6 +137,19 @@ TEST(Logs, ALineWithoutRoomLeavesNoHalfLine) {
   }
 }
 
+// MERGE.log is always written, the stamp after the text; a line without room is left out whole.
+TEST(Logs, MergeLogLinesGoInWhole) {
+  TestStation t;
+  Write_Merge_Log(*t, "MERGING C:\\ORDERS\\A.CSV");
+  const QByteArray before = t.read("MERGE.log");
+  EXPECT_EQ(before.toStdString(), "MERGING C:\\ORDERS\\A.CSV -- 12/14/2026  9:00:00 AM\n");
+  EXPECT_TRUE(Run_With_File_Limit(rlim_t(before.size() + 10), [&] {
+    Write_Merge_Log(*t, "UPDATING A LINE LONGER THAN THE ROOM LEFT");
+    return true;
+  }));
+  EXPECT_EQ(t.read("MERGE.log").toStdString(), before.toStdString());
+}
+
 TEST(Logs, StampsUseTheUsRegionalFormat) {
   const std::pair<QTime, const char*> cases[] = {{QTime(0, 0, 0), "12:00:00 AM"},
                                                  {QTime(12, 0, 5), "12:00:05 PM"},
