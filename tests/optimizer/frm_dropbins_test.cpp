@@ -335,10 +335,14 @@ TEST(DropBinScreenLeaving, DoneTakesAnOpenRackChooserAlong) {
     screen->findChild<QPushButton*>("NGO")->click();
     chooserClosed = !chooser || !chooser->isVisible();
   });
-  // Whatever happens above, the chooser is let go of in the end, so the test cannot hang.
-  QTimer::singleShot(2000, [&] {
+  // Whatever happens above, the chooser is let go of in the end, so the test cannot hang. The
+  // guard dies with the test, so its time-out never fires into a later test's wait.
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&] {
     if (chooser) chooser->done(QDialog::Rejected);
   });
+  guard.start(2000);
   screen->ChangeRack_Click();
   EXPECT_TRUE(chooserClosed);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
