@@ -32,6 +32,17 @@ struct Bookkeeping : ::testing::Test {
     st.cutlists.PRODUCTION_LIST = "JOB1";
     st.optimizer.GROUP = {1, 1, 1, 1};
   }
+  // One piece of 40 in. of P1 in bin B1, the list's first row.
+  static CutBooking onePieceOfP1() {
+    CutBooking booking;
+    booking.part = "P1";
+    booking.length = 40;
+    booking.quantity = 1;
+    booking.finish = "WHITE";
+    booking.bin = "B1";
+    booking.qty0 = 1;
+    return booking;
+  }
   void list(const std::vector<Row>& rows, const QString& table = "JOB1") {
     Database db;
     ASSERT_TRUE(openCutlistDatabase(st, db));
@@ -267,13 +278,7 @@ TEST_F(Bookkeeping, AHistoryLineWithoutRoomLeavesNoHalfLine) {
 TEST_F(Bookkeeping, ACutIsBookedWhollyAndAFailedCounterNeverHoldsTheList) {
   Make_Record_Databases(t);
   list({{"P1", 40, "B1", 5, 0}});
-  CutBooking booking;
-  booking.part = "P1";
-  booking.length = 40;
-  booking.quantity = 1;
-  booking.finish = "WHITE";
-  booking.bin = "B1";
-  booking.qty0 = 1;
+  CutBooking booking = onePieceOfP1();
   ReportRecord r;
   r.NAME = "P1";
   r.FINISH = "WHITE";
@@ -306,13 +311,7 @@ TEST_F(Bookkeeping, ACutIsBookedWhollyAndAFailedCounterNeverHoldsTheList) {
 // an error-log line the full disk refused as well, so the piece was offered to be cut again.
 TEST_F(Bookkeeping, ACutTheListCannotTakeIsToldAndLeavesTheRowOpen) {
   list({{"P1", 40, "B1", 5, 0}});
-  CutBooking booking;
-  booking.part = "P1";
-  booking.length = 40;
-  booking.quantity = 1;
-  booking.finish = "WHITE";
-  booking.bin = "B1";
-  booking.qty0 = 1;
+  CutBooking booking = onePieceOfP1();
   // The child's files cannot grow past one page: the list's journal is refused.
   EXPECT_EQ(Run_With_File_Limit(
                 1024,
