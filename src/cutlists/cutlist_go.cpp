@@ -28,18 +28,38 @@ std::vector<CutlistGroup> groupRows(const std::vector<GoRow>& rows, bool recuts)
   return groups;
 }
 
+namespace {
+
+// The list's texts sort without regard to case, while GO groups them as they are written:
+// "White" and "WHITE" sort as equals and came interleaved, each run a group of its own, so
+// one part, finish and batch was offered twice, and each entry loaded all of its rows. Every
+// text key is followed by itself in exact order, which keeps such rows together.
+QString exactTies(const QStringList& keys) {
+  QStringList out;
+  for (const QString& key : keys) {
+    out << key;
+    const QStringList words = key.split(u' ');
+    if (words.first() == QLatin1String("BIN_INFO")) continue;  // no group is parted by it
+    out << words.first() + QStringLiteral(" COLLATE BINARY") +
+               (words.size() > 1 ? u' ' + words.last() : QString());
+  }
+  return out.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
 ListSource openRowsSource(qint16 buildCode, const QString& list) {
   const QString open = QStringLiteral("QTY_CUT < QTY");
   const bool recuts = Is_Recut_List(list);
-  if (buildCode == Build::Site8) return {open, QStringLiteral("BATCH DESC, FINISH ASC")};
-  if (buildCode == Build::Site25 && recuts) return {open, QStringLiteral("NAME DESC, FINISH")};
+  if (buildCode == Build::Site8) return {open, exactTies({"BATCH DESC", "FINISH ASC"})};
+  if (buildCode == Build::Site25 && recuts) return {open, exactTies({"NAME DESC", "FINISH"})};
   if (buildCode == Build::Site16) return {open, QStringLiteral("Sort_Order ASC")};
-  if (recuts) return {open, QStringLiteral("NAME DESC, FINISH, BIN_INFO DESC")};
-  return {open, QStringLiteral("BATCH, NAME DESC, FINISH, BIN_INFO DESC")};
+  if (recuts) return {open, exactTies({"NAME DESC", "FINISH", "BIN_INFO DESC"})};
+  return {open, exactTies({"BATCH", "NAME DESC", "FINISH", "BIN_INFO DESC"})};
 }
 
 ListSource fallbackSource() {
-  return {QStringLiteral("QTY_CUT < QTY"), QStringLiteral("NAME DESC, FINISH, BIN_INFO DESC")};
+  return {QStringLiteral("QTY_CUT < QTY"), exactTies({"NAME DESC", "FINISH", "BIN_INFO DESC"})};
 }
 
 namespace {

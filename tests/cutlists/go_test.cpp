@@ -145,6 +145,53 @@ TEST(Go, RecutsKeepTheProductionList) {
   EXPECT_EQ(t->cutlists.GROUP_QTY, (std::vector<qint32>{0, 2}));
 }
 
+// Rows whose part, finish or batch differ only in letter case sort together in the database,
+// yet GO tells them apart: each of them is one entry, holding all its rows, and none is
+// offered twice (SELECT PART loads every row of an entry's part, finish and batch, so an
+// entry offered twice had its pieces planned twice).
+TEST(Go, TextsThatDifferOnlyInCaseMakeOneEntryEach) {
+  struct Case {
+    const char* list;
+    std::vector<CUTLIST_RECORD> rows;
+  };
+  auto finish = [](CUTLIST_RECORD r, QString f) {
+    r.FINISH = f;
+    return r;
+  };
+  const std::vector<Case> cases{
+      {"JOB",
+       {finish(row("A", 1, 0, "5"), "WHITE"), finish(row("A", 2, 0, "5"), "White"),
+        finish(row("A", 4, 0, "5"), "WHITE"), row("b", 1, 0, "7"), row("B", 2, 0, "7"),
+        row("b", 4, 0, "7"), row("C", 1, 0, "x1"), row("C", 2, 0, "X1"), row("C", 4, 0, "x1")}},
+      {"RECUTS",
+       {finish(row("A", 1, 0, "1"), "WHITE"), finish(row("A", 2, 0, "2"), "White"),
+        finish(row("A", 4, 0, "3"), "WHITE"), row("b", 1, 0, "1"), row("B", 2, 0, "1"),
+        row("b", 4, 0, "1")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    TestStation t;
+    makeList(*t, c.list, c.rows);
+    ASSERT_TRUE(NGO(*t, c.list));
+    const bool recuts = QString(c.list) == "RECUTS";
+    const auto& s = t->cutlists.partSelection;
+    QStringList keys;
+    for (int i = 0; i < s.lstRUN_NAME.size(); ++i) {
+      const QString key =
+          s.lstRUN_NAME[i] + "|" + s.lstRUN_FINISH[i] + "|" + (recuts ? "" : s.lstBATCH[i]);
+      EXPECT_FALSE(keys.contains(key)) << key.toStdString();
+      keys << key;
+      int want = 0;
+      for (const auto& r : c.rows)
+        if (r.NAME == s.lstRUN_NAME[i] && r.FINISH == s.lstRUN_FINISH[i] &&
+            (recuts || r.BATCH == s.lstBATCH[i]))
+          want += r.QTY;
+      EXPECT_EQ(s.lstRUN_QTY[i], QString::number(want)) << key.toStdString();
+    }
+    EXPECT_EQ(keys.size(), recuts ? 4 : 6);
+  }
+}
+
 TEST(RowCheck, CellsAsTheyAreSaved) {
   struct Case {
     const char* what;
