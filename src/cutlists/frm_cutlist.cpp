@@ -212,7 +212,7 @@ frmCUTLIST::frmCUTLIST(Station& st, QWidget* parent) : QWidget(parent), st_(st) 
     if (scanPending() || !grid_->currentIndex().isValid()) return;
     const QModelIndex at = grid_->currentIndex();
     if (!model_->removeRow(at.row())) reportRefusedGridSave(st_, *model_, at.row());
-    model_->select();
+    reselect();
     // The grid stays in place, on the row that followed the deleted one.
     const int rows = model_->rowCount();
     if (rows > 0) grid_->setCurrentIndex(model_->index(qMin(at.row(), rows - 1), at.column()));
@@ -387,9 +387,15 @@ void frmCUTLIST::copyLastRow() {
   showRow(added);
 }
 
-void frmCUTLIST::showRow(std::optional<qint64> rowid) {
+void frmCUTLIST::reselect() {
   model_->select();
+  // The whole list, as at its loading: read again in its first few hundred rows only, the
+  // grid lost its place in a long list and took the last row read for the list's last row.
   while (model_->canFetchMore()) model_->fetchMore();
+}
+
+void frmCUTLIST::showRow(std::optional<qint64> rowid) {
+  reselect();
   int row = model_->rowCount() - 1;
   if (rowid)
     for (int r = 0; r < model_->rowCount(); ++r)
@@ -448,7 +454,10 @@ void frmCUTLIST::zeroCutColumn() {
                  QStringLiteral(" SET ") + quoteIdentifier(gridColumnField(3)) +
                  QStringLiteral(" = 0") + where))
     reportGridNotSaved(st_, model_->tableName(), db_->lastError());
-  model_->select();
+  const QModelIndex at = grid_->currentIndex();
+  reselect();
+  if (at.isValid() && at.row() < model_->rowCount())
+    grid_->setCurrentIndex(model_->index(at.row(), at.column()));
 }
 
 void frmCUTLIST::resetCut() {

@@ -59,6 +59,8 @@ class frmCUTLIST : public QWidget {
   // Reads the list again and goes to the row of that rowid (a row just added), or to the
   // last row when the grid does not show it.
   void showRow(std::optional<qint64> rowid);
+  // Reads every row of the bound list or query again.
+  void reselect();
   // The in-screen prompt: the frame over the middle of the grid, captioned with the
   // prompt, waits (window events running) until OK or CANCEL hides it and gives the typed
   // text; empty after CANCEL, or when the screen is closed while it waits.

@@ -41,7 +41,9 @@ void makeList(Station& st, const QString& list, const std::vector<CUTLIST_RECORD
     ASSERT_EQ(CREATE_CUTLIST_TABLE(st, name), list);
   Database db;
   ASSERT_TRUE(db.open(cutlistDatabasePath(st)));
+  ASSERT_TRUE(db.transaction());  // one write to the disk for a long list
   ASSERT_TRUE(appendCutlistRows(db, list, rows));
+  ASSERT_TRUE(db.commit());
 }
 
 CUTLIST_RECORD row(QString name, int qty, int cut, QString batch, QString bin = "NONE") {
@@ -568,6 +570,54 @@ TEST(Grid, AnEditOrADeletionChangesOnlyItsOwnRowAmongEqualRows) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].QTY, 4);
   EXPECT_EQ(rows[1].QTY, 7);
+}
+
+// A long list is read whole again after a DELETE or Alt+P: the rows past the first few
+// hundred stay in the grid, the grid stays on its row, and the down arrow on a row in the
+// middle adds no copy of it (the grid thought that row its last).
+TEST(Grid, ALongListStaysWholeAfterADeleteOrAltP) {
+  const struct {
+    const char* what;
+    std::function<void(frmCUTLIST&)> act;
+    int rowsAfter;
+    QString currentAfter;  // NAME of the current row
+  } cases[] = {
+      {"DELETE",
+       [](frmCUTLIST& s) {
+         for (QPushButton* b : s.findChildren<QPushButton*>())
+           if (b->property("tag").toString() == "DELETE BUTTON") b->click();
+       },
+       399, "R0301"},
+      {"Alt+P",
+       [](frmCUTLIST& s) {
+         QKeyEvent altP(QEvent::KeyPress, Qt::Key_P, Qt::AltModifier, "p");
+         QCoreApplication::sendEvent(&s, &altP);
+       },
+       400, "R0300"},
+  };
+  std::vector<CUTLIST_RECORD> rows;
+  for (int i = 0; i < 400; ++i)
+    rows.push_back(row(QString("R%1").arg(i, 4, 10, QChar('0')), 2, 1, "1"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestStation t;
+    makeList(*t, "L", rows);
+    frmCUTLIST screen(*t);
+    screen.bindList("L");
+    const int name = screen.model()->modelColumn(0);
+    screen.grid()->setCurrentIndex(screen.model()->index(300, name));
+    c.act(screen);
+    EXPECT_EQ(screen.model()->rowCount(), c.rowsAfter);
+    QModelIndex at = screen.grid()->currentIndex();
+    EXPECT_EQ(screen.model()->index(at.row(), name).data().toString(), c.currentAfter);
+    // The grid's last row is the list's last row.
+    EXPECT_EQ(screen.model()->index(screen.model()->rowCount() - 1, name).data().toString(),
+              "R0399");
+    for (QPushButton* b : screen.findChildren<QPushButton*>())
+      if (b->objectName() == "cmdDown") b->click();
+    screen.releaseList();
+    EXPECT_EQ(readCutlistRows(*t, "L").size(), size_t(c.rowsAfter));
+  }
 }
 
 // Alt+P sets CUT to 0 on every row the grid shows and changes nothing else; bound to the
