@@ -51,10 +51,13 @@ struct Uniques {
   int count() const { return int(length.size()) - 1; }
 };
 
-Uniques walk(const std::vector<CUTLIST_RECORD>& rows) {
+// `longestFirst`: the rows come longest first, where the work table's closing row of no
+// length stands before every row of a negative length (a mistyped list row): such a row is
+// no piece, and offered to the optimizer it failed the whole part as out of stock.
+Uniques walk(const std::vector<CUTLIST_RECORD>& rows, bool longestFirst) {
   Uniques u;
   for (const CUTLIST_RECORD& r : rows) {
-    if (r.LENGTH == 0) break;  // nothing after a row of no length counts
+    if (r.LENGTH == 0 || (longestFirst && r.LENGTH < 0)) break;  // nothing after it counts
     if (u.count() > 0 && r.LENGTH == u.length.back()) {
       u.qty.back() += r.QTY;
       continue;
@@ -195,7 +198,7 @@ qint16 Determine_Uniques(Station& st, int rail) {
   }
   const bool optimized = !List_Pattern_Plan(st);
   const auto back = fillWorkTable(st, rows, optimized ? kSortlistOrder : "rowid");
-  const Uniques u = walk(back.value_or(std::vector<CUTLIST_RECORD>{}));
+  const Uniques u = walk(back.value_or(std::vector<CUTLIST_RECORD>{}), optimized);
   st.optimizer.UNIQUE_LENGTH = u.length;
   st.optimizer.UNIQUE_QTY = u.qty;
   w.clearPieceLists();
@@ -212,7 +215,7 @@ std::vector<UniqueRecord> WRITE_PIECE_TABLE(Station& st, const std::vector<Piece
     r.LENGTH = p.length;
     rows.push_back(r);
   }
-  const Uniques u = walk(fillWorkTable(st, rows, kSortlistOrder).value_or(rows));
+  const Uniques u = walk(fillWorkTable(st, rows, kSortlistOrder).value_or(rows), true);
   std::vector<UniqueRecord> out(1);
   QStringList lines{PrintForm(u.count())};
   for (int i = 1; i <= u.count(); ++i) {

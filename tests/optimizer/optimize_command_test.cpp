@@ -73,6 +73,25 @@ TEST_F(OptimizeCommand, ListsThatKeepTheirOwnPatternsRunNoOptimizer) {
   EXPECT_EQ(planText(), QStringList({"1:50x1", "1:50x1", "2:40x1"}));
 }
 
+// A row of a negative length (mistyped) is no piece: the optimizer is offered the others,
+// as the pull report's piece table is. It was offered -20 and failed the part OUT OF STOCK.
+TEST_F(OptimizeCommand, ARowOfANegativeLengthIsNoPiece) {
+  t.dialogs->always("", msgbox::Ok);
+  railPieces(0, {{50, 2}, {-20, 2, "B2"}, {30, 1, "B3"}});
+  SSCommand5_Click(st, 0);
+  EXPECT_TRUE(t.read("lenfit.stk").endsWith(" 2 \\ 2 \\ 50 \\ 1 \\ 30 \\"))
+      << t.read("lenfit.stk").data();
+  const std::map<std::pair<double, QString>, int> want{{{50, "B1"}, 2}, {{30, "B3"}, 1}};
+  EXPECT_EQ(planPieces(), want);
+  EXPECT_TRUE(t.dialogs->seen().empty());
+
+  const std::vector<UniqueRecord> u =
+      WRITE_PIECE_TABLE(st, {{"P1", "WHITE", 2, -20}, {"P1", "WHITE", 1, 40}});
+  ASSERT_EQ(u.size(), 2u);
+  EXPECT_EQ(u[1].length, 40);
+  EXPECT_TRUE(t.read("UNiQUE.txt").startsWith(" 1 \r\n40,1,\r\n"));
+}
+
 TEST_F(OptimizeCommand, StockThatCannotCoverThePiecesOpensTheDropBins) {
   st.optimizer.USE_DROPS = true;  // and no rack holds the part
   railPieces(0, {{50, 2}});
