@@ -112,8 +112,13 @@ bool resetCutlist(Station& st, const QString& list) {
   if (st.shell.machineRecord.Mfg_Number == Build::Site25)
     Write_Merge_Log(st, QStringLiteral("Manual Reset "));
   Database db;
-  if (!db.open(cutlistDatabasePath(st), stationPathMapper(st))) return false;
-  return db.exec(QStringLiteral("UPDATE %1 SET QTY_CUT = 0").arg(quoteIdentifier(list)));
+  if (!db.open(cutlistDatabasePath(st), stationPathMapper(st)) ||
+      !db.exec(QStringLiteral("UPDATE %1 SET QTY_CUT = 0").arg(quoteIdentifier(list)))) {
+    // Asked for and agreed to: a reset that did not happen is told.
+    reportGridNotSaved(st, list, db.lastError());
+    return false;
+  }
+  return true;
 }
 
 int gridColumnWidth(int gridColumn, const QString& cellText) {

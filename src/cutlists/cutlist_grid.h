@@ -27,7 +27,7 @@ std::optional<QString> TDBGridS1_BeforeUpdate(Station& st, int gridColumn, const
 // row's rowid, nothing when no row was copied.
 std::optional<qint64> copyLastCutlistRow(Station& st, const QString& list,
                                          std::optional<qint64> lastRow = std::nullopt);
-// Every CUT of a list back to 0 (the double-click reset).
+// Every CUT of a list back to 0 (the double-click reset); a refusal is told.
 bool resetCutlist(Station& st, const QString& list);
 // Column widths in twips for the current row's cell texts.
 int gridColumnWidth(int gridColumn, const QString& cellText);

@@ -546,6 +546,18 @@ TEST(Grid, ARefusedSaveIsToldAndTheGridShowsWhatIsStored) {
   EXPECT_EQ(rows[0].QTY, 7);
 }
 
+// The double-click reset that the database refuses (another program holding it) says so;
+// the operator had agreed to the reset and was told nothing, the CUTs left as they were.
+TEST(Grid, ARefusedResetIsTold) {
+  TestStation t;
+  makeList(*t, "L", {row("A", 4, 3, "1")});
+  HeldDatabase other(cutlistDatabasePath(*t));
+  ASSERT_TRUE(other.held());
+  t.dialogs->expect("NOT SAVED", msgbox::Ok);
+  EXPECT_FALSE(resetCutlist(*t, "L"));
+  EXPECT_TRUE(t.dialogs->allAnswered());
+}
+
 // A list may hold equal rows (an order that names a piece twice): an edit or a deletion in
 // the grid changes the one row it was made on, not every row equal to it.
 TEST(Grid, AnEditOrADeletionChangesOnlyItsOwnRowAmongEqualRows) {
