@@ -22,6 +22,7 @@
 #include "cutlists/cutlist_grid.h"
 #include "cutlists/cutlist_store.h"
 #include "cutlists/frm_window.h"
+#include "cutlists/order_fields.h"
 #include "platform/db/database.h"
 #include "platform/db/station_db.h"
 #include "services/screen_names.h"
@@ -106,8 +107,10 @@ bool CutlistModel::setData(const QModelIndex& index, const QVariant& value, int 
                                               qint16(row.value(QStringLiteral("QTY")).toInt()),
                                               row.value(QStringLiteral("NAME")).toString());
   if (!checked) {
-    MsgBox(st_.dialogs(),
-           QStringLiteral("\"") + value.toString() + QStringLiteral("\" IS NOT A NUMBER."));
+    // Quoted short: a long text (a remark pasted into LENGTH) ran the message box off the
+    // screen, its OK button out of reach.
+    MsgBox(st_.dialogs(), QStringLiteral("\"") + fieldForMessage(value.toString()) +
+                              QStringLiteral("\" IS NOT A NUMBER."));
     return false;
   }
   return saveGridCell(st_, *this, index, *checked);

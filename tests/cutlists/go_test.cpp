@@ -546,6 +546,34 @@ TEST(Grid, ARefusedSaveIsToldAndTheGridShowsWhatIsStored) {
   EXPECT_EQ(rows[0].QTY, 7);
 }
 
+// Text typed or pasted into a number cell is refused with its first 40 characters quoted, and
+// the cell keeps its value; a long text (a remark pasted into LENGTH) was quoted whole, and
+// its message box ran off the screen with its OK button out of reach.
+TEST(Grid, TextInANumberCellIsRefusedAndQuotedShort) {
+  const QString remark = QString("PANEL WITH GLAZING BEAD ").repeated(12);
+  const struct {
+    int column;
+    QString typed;
+    QString told;
+  } cases[] = {
+      {2, "abc", "\"abc\" IS NOT A NUMBER."},
+      {4, remark, "\"" + remark.left(40) + "...\" IS NOT A NUMBER."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.told.toStdString());
+    TestStation t;
+    makeList(*t, "L", {row("A", 3, 0, "1")});
+    frmCUTLIST screen(*t);
+    screen.bindList("L");
+    const QModelIndex cell = screen.model()->index(0, screen.model()->modelColumn(c.column));
+    const QString before = cell.data().toString();
+    t.dialogs->expect("IS NOT A NUMBER", msgbox::Ok);
+    EXPECT_FALSE(screen.model()->setData(cell, c.typed));
+    EXPECT_EQ(t.dialogs->seenTexts().value(0), c.told);
+    EXPECT_EQ(cell.data().toString(), before);
+  }
+}
+
 // The double-click reset that the database refuses (another program holding it) says so;
 // the operator had agreed to the reset and was told nothing, the CUTs left as they were.
 TEST(Grid, ARefusedResetIsTold) {
