@@ -143,6 +143,12 @@ struct RailWork {
   // script while it happened finds its piece gone.
   int operatorPieceSteps = 0;
 
+  // The tag printed for the rail's piece before its cut, while that piece is still to be cut
+  // (its fields, pattern and place in the pattern; empty once it is booked). A step that comes
+  // back to the same piece (a stop and START, a reload of used-up stock) prints no second tag:
+  // the first one waits in the tray, and one more would put every later tag one piece off.
+  QString tagAwaitingCut;
+
   // What the run keeps of the piece it prepares.
   QString DRILL_INFO;              // the drill string of the piece being prepared
   float LAST_CUT_POS = 0;          // AXIS_TARGET when the piece step prepared the piece

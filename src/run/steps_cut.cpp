@@ -23,6 +23,8 @@ namespace {
 void book(RunTick& tick, const CutBooking& cut) {
   tick.onFailure(OnFailure::GoOn);
   tick.check(Book_Cut(tick.st, cut).written(), QStringLiteral("booking of a cut"));
+  // The piece is cut: its tag has gone with it, and the next piece's is due.
+  work(tick.st, cut.rail).tagAwaitingCut.clear();
   // The pattern's last piece is left by the next pattern, not by the next-piece step.
   if (cut.patternEnd) Add_Unload_Bin(tick.st, cut.bin);
 }

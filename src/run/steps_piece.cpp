@@ -157,6 +157,8 @@ bool Print_Piece_Tag(RunTick& tick, int rail) {
                                           w.LST_OPT.selected(),
                                           w.lst_FINISH.selected()}
                              .record();
+  const QString printed = record + '|' + w.Text9.text() + '|' + QString::number(w.LST_OPT.index);
+  if (work(st, rail).tagAwaitingCut == printed) return true;
   const QString port = rail == 0 ? QStringLiteral("LPT1") : QStringLiteral("LPT2");
   const qint16 qty = qint16(Val(quantity));
   switch (m.Mfg_Number) {
@@ -177,7 +179,9 @@ bool Print_Piece_Tag(RunTick& tick, int rail) {
                     w.lst_REMARKS.selected(), w.lst_FINISH.selected(), w.Text9.text(), qty,
                     m.Mfg_Number == Build::Site12 ? 0 : qint16(rail));
   }
-  return !tick.ended();
+  if (tick.ended()) return false;
+  work(st, rail).tagAwaitingCut = printed;
+  return true;
 }
 
 bool Plan_Drilling_During_Load(RunTick& tick, int rail) {

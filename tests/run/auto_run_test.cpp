@@ -677,3 +677,37 @@ TEST_F(AutoRun, TheRowsOfAPartWithoutItsPlanAreNotCut) {
     EXPECT_EQ(texts("cutlist.mdb", "SELECT QTY_CUT FROM JOB1 WHERE QTY_CUT <> 0"), QStringList());
   }
 }
+
+// STOP while both rails stand at a piece whose tag came out before its cut, then ON LINE of
+// both rails and START: the rails load again and cut those pieces. Their tags were printed a
+// second time, two tags more than pieces, and the unloader's tags ran one piece off for each.
+TEST(AutoRunStop, AStopAndStartOfADualRunTagsEveryPieceOnce) {
+  for (qint16 at : {STEP_CUT_POSITION, STEP_IN_POSITION, STEP_CUT}) {
+    SCOPED_TRACE(at);
+    struct Run : AutoRun {
+      void TestBody() override {}
+    } f;
+    f.setUpDualRun();
+    f.startRun(2);
+    bool stopped = false;
+    for (int n = 0; n < 800; ++n) {
+      f.engine->tmrProcessEngineOPT_Timer();
+      Delay(f.st.clock(), 0.2);
+      if (!stopped && f.st.run.RAIL_STEP[0] == at && f.st.run.rail[0].LST_OPT.index == 1) {
+        stopped = true;
+        SSCommand8_Click(f.st);
+        for (int r : {0, 1}) sscmdDriveReady_Click(f.st, r);
+        sscmdStartEngine_Click(f.st);
+      }
+      for (int r : {0, 1})
+        if (f.st.run.RAIL_ONLINE[r] == 0 && f.st.run.RAIL_STEP[r] == STEP_CHECK_LOAD)
+          sscmdDriveReady_Click(f.st, r);
+      if (f.st.run.rail[0].planDone && f.st.run.rail[1].planDone) break;
+    }
+    ASSERT_TRUE(stopped);
+    ASSERT_TRUE(f.st.run.rail[0].planDone && f.st.run.rail[1].planDone);
+    EXPECT_EQ(f.texts("cutlist.mdb", "SELECT group_concat(QTY_CUT, '') FROM JOB1"),
+              QStringList{"11111111"});
+    EXPECT_EQ(f.labelCount(), 8) << "a tag for every piece of both rails, and one only";
+  }
+}
