@@ -84,6 +84,67 @@ TEST_F(RunCrash, KilledRunLeavesListRecordsAndCountersInAgreement) {
   RecordProperty("interrupted", interrupted);
 }
 
+// Kills a running automatic run of a two-rail machine, whose one saw stroke cuts a piece of
+// each rail and books both: per rail, every cut is in the cut list, the part's records and the
+// rail's counters (CURRENT for rail 1, TOTAL for rail 2) alike, or in none of them.
+TEST_F(RunCrash, KilledTwoRailRunLeavesEachRailsListRecordsAndCountersInAgreement) {
+  Make_Record_Databases(t);
+  runSettings(st);
+  ASSERT_NO_FATAL_FAILURE(writePlanAndList({{1, 40, 1, "B1"}, {1, 30, 1, "B2"}, {2, 50, 1, "B3"}}));
+  std::vector<PlanPiece> plan2{{1, 35, 1, "C1"}, {1, 45, 1, "C2"}, {2, 60, 1, "C3"}};
+  std::vector<CUTLIST_RECORD> rows;
+  for (PlanPiece& piece : plan2) {
+    piece.name = "P2";
+    CUTLIST_RECORD r;
+    r.NAME = "P2";
+    r.FINISH = "WHITE";
+    r.QTY = 30000;
+    r.LENGTH = piece.length;
+    r.BIN_INFO = piece.bin;
+    rows.push_back(r);
+  }
+  writePlan(st, "FINAL_LIST1", plan2);
+  {
+    Database db;
+    ASSERT_TRUE(openCutlistDatabase(st, db));
+    ASSERT_TRUE(appendCutlistRows(db, "JOB1", rows));
+  }
+  QRandomGenerator random(20261219);
+  int last[2] = {-1, -1};
+  constexpr int kKills = 30;
+  for (int kill = 0; kill < kKills; ++kill) {
+    SCOPED_TRACE(kill);
+    ASSERT_NO_FATAL_FAILURE(
+        Kill_Child_Mid_Write(RUN_CRASH_CHILD, {t.dir.path(), "dual"}, random, 300000));
+    BookingFiles files;
+    ASSERT_NO_FATAL_FAILURE(files.open(t));
+    for (int rail : {0, 1}) {
+      SCOPED_TRACE(rail);
+      const QString part = rail == 0 ? "P1" : "P2";
+      const int cuts =
+          files.list
+              .scalar("SELECT coalesce(sum(QTY_CUT), 0) FROM JOB1 WHERE NAME = '" + part + "'")
+              .toInt();
+      const QString table = Part_Report_Table_Name(part, "WHITE");
+      const int records =
+          files.report.tableExists(table)
+              ? files.report
+                    .scalar("SELECT count(*) FROM " + quoteIdentifier(table) + " WHERE BATCH = 0")
+                    .toInt()
+              : 0;
+      EXPECT_EQ(records, cuts);
+      const QString counters = rail == 0 ? " FROM CURRENT" : " FROM TOTAL";
+      EXPECT_EQ(files.counters.scalar("SELECT coalesce(PIECES, 0)" + counters).toInt(), cuts);
+      EXPECT_EQ(files.counters.scalar("SELECT coalesce(PATTERNS, 0)" + counters).toInt(),
+                files.counters.scalar("SELECT coalesce(NO_STICKS, 0)" + counters).toInt());
+      EXPECT_GE(cuts, last[rail]) << "nothing booked is lost";
+      last[rail] = cuts;
+    }
+  }
+  EXPECT_GT(last[0], 0);
+  EXPECT_GT(last[1], 0);
+}
+
 // Kills a running automatic run of re-cut pieces, which the production list holds already cut:
 // every cut is in the re-cut list, the records and the counters alike, or in none of them.
 TEST_F(RunCrash, KilledReCutRunLeavesTheReCutListRecordsAndCountersInAgreement) {

@@ -3,7 +3,8 @@
 // killed. Prints "ready" once its first tick has run. With "notcher" after the folder it runs
 // the operator-paced list run of a notcher line instead, with "fab" the fabrication-sequence
 // run of a build-12 line, one stock per START, with "recut" the automatic run of pieces
-// selected from the re-cut list RECUTS.
+// selected from the re-cut list RECUTS, with "dual" the automatic run of a two-rail DUAL
+// machine whose rails cut part P1 and part P2 with one saw.
 #include <QCoreApplication>
 #include <cstdio>
 
@@ -11,6 +12,7 @@
 #include "run/fab_sequence_run.h"
 #include "run/notcher_run.h"
 #include "run/rail_plan.h"
+#include "run/run_controls.h"
 #include "run/run_engine.h"
 #include "services/clock.h"
 #include "services/station.h"
@@ -69,6 +71,48 @@ int main(int argc, char** argv) {
         st.run.RAIL_ONLINE[0] = -1;
         NZT_PROCESS_ENGINE_OPT(st);
         if (st.run.rail[0].txtSTATUS.startsWith("EMPTY MACHINE")) break;
+      }
+    }
+  }
+
+  if (argc > 2 && QByteArray(argv[2]) == "dual") {
+    // Two rails on one saw: rail 1 cuts part P1, rail 2 part P2, each from its own plan.
+    m.Max_Axis = 2;
+    m.DUAL = 1;
+    m.Pusher = 0;
+    {
+      const size_t a = 1;
+      p.MAT_STOCK_SIZE[a] = 144;
+      p.MAT_SAW_KERF[a] = 0.125f;
+      p.MAT_TRIM[a] = 1;
+      p.MINDIM[a] = 10;
+      p.MAXDIM[a] = 150;
+      p.MIN_CUT_LENGTH[a] = 12;
+      p.BACKUP_DISTANCE[a] = 2;
+    }
+    p.CUR_PART_NAME[1] = "P2";
+    st.optimizer.GROUP[1] = 1;
+    RunEngine engine(st);
+    for (bool first = true;; first = false) {
+      for (int r : {0, 1}) {
+        showPlan(st, r, {"144", "144"});
+        st.run.RAIL_STEP[r] = STEP_LOAD;
+        st.run.RAIL_ONLINE[r] = -1;
+        st.machine.AXIS_HALT[r] = 0;
+      }
+      st.run.tmrProcessEngineOPT = true;
+      for (int n = 0; n < 400 && st.run.tmrProcessEngineOPT; ++n) {
+        engine.tmrProcessEngineOPT_Timer();
+        if (first && n == 0) {
+          std::puts("ready");
+          std::fflush(stdout);
+        }
+        // The operator puts each rail back on line once its stock is loaded.
+        for (int r : {0, 1})
+          if (st.run.RAIL_ONLINE[r] == 0 && st.run.RAIL_STEP[r] == STEP_CHECK_LOAD &&
+              !st.run.rail[r].planDone)
+            sscmdDriveReady_Click(st, r);
+        if (st.run.rail[0].planDone && st.run.rail[1].planDone) break;
       }
     }
   }
