@@ -117,7 +117,10 @@ StockFile stockFile(Station& st, int rail, float h, float pieceOffset) {
   o.TOTAL_PIECES = 0;
   for (int i = 1; i <= n; ++i) {
     const double length = metric(st) ? o.UNIQUE_LENGTH[i] / uf : o.UNIQUE_LENGTH[i] + pieceOffset;
-    out.text += PrintForm(o.UNIQUE_QTY[i]) + '\\' + PrintForm(float(length)) + '\\';
+    // A single prints with seven digits at most: a millimetre length in inches (1200 mm:
+    // 47.24409) was written with the fifteen of its widened value (47.2440948486328).
+    out.text +=
+        PrintForm(o.UNIQUE_QTY[i]) + '\\' + PrintForm(Val(SingleText(float(length)))) + '\\';
     o.TOTAL_PIECES += o.UNIQUE_QTY[i];
   }
   return out;

@@ -92,6 +92,18 @@ TEST_F(OptimizeCommand, ARowOfANegativeLengthIsNoPiece) {
   EXPECT_TRUE(t.read("UNiQUE.txt").startsWith(" 1 \r\n40,1,\r\n"));
 }
 
+// A metric station's pieces go to the optimizer in inches, printed as singles are.
+TEST_F(OptimizeCommand, MillimetrePiecesArePrintedInInchesAsSingles) {
+  st.shell.params.METRIC = 1;
+  st.shell.params.UNIT_FACTOR = 25.4f;
+  st.shell.params.MAT_STOCK_SIZE[0] = 236.2205f;  // 6000 mm
+  railPieces(0, {{1200, 3}, {254, 1, "B2"}});
+  SSCommand5_Click(st, 0);
+  EXPECT_TRUE(t.read("lenfit.stk").endsWith(" 2 \\ 3 \\ 47.24409 \\ 1 \\ 10 \\"))
+      << t.read("lenfit.stk").data();
+  EXPECT_EQ(planText(), QStringList({"1:1200x1", "1:1200x1", "1:1200x1", "1:254x1"}));
+}
+
 TEST_F(OptimizeCommand, StockThatCannotCoverThePiecesOpensTheDropBins) {
   st.optimizer.USE_DROPS = true;  // and no rack holds the part
   railPieces(0, {{50, 2}});
