@@ -23,7 +23,7 @@ RawPrintSink& Settings_Label_Sink(Station& st) {
   const QString folder = stationPrintFolder(st);
   if (!r.settingsSink || r.settingsSinkFolder != folder) {
     if (folder.isEmpty())
-      r.settingsSink = std::make_unique<CupsPrintSink>();
+      r.settingsSink = std::make_unique<CupsPrintSink>(st.clock());
     else
       r.settingsSink = std::make_unique<FilePrintSink>(folder);
     r.settingsSinkFolder = folder;

@@ -9,6 +9,8 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,6 +21,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include "platform/report/report.h"
 #include "platform/report/report_output.h"
@@ -269,5 +272,49 @@ TEST(ReportsThroughCups, PrintOnThePrintersPaperInTheReportsOwnPageAndOrientatio
   EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
   EXPECT_EQ(printer.pageRect(QPrinter::Point), printer.paperRect(QPrinter::Point));
   EXPECT_EQ(printer.paperRect(QPrinter::Point).size(), QSizeF(792, 612));
+#endif
+}
+
+// A scheduler that takes the connection and never answers (hung, or a print server that
+// stalls): the tag gives up after the sink's limit on the station's clock, the screen's
+// events run all the while, and the operator is told.
+TEST(LabelsThroughCups, SpoolerThatNeverAnswersDoesNotHoldTheScreen) {
+#ifndef HAVE_CUPS_HEADERS
+  FAIL() << "this build has no CUPS headers: scripts/setup installs libcups2-dev";
+#else
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QByteArray path = dir.filePath("hung.sock").toLocal8Bit();
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(size_t(path.size()), sizeof address.sun_path);
+  memcpy(address.sun_path, path.constData(), size_t(path.size()));
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);  // connections wait in the backlog, never answered
+  cupsSetServer(path.constData());
+
+  LabelRig rig;
+  rig.write("DEBUG.txt", "");
+  rig->records.labelSink = std::make_unique<CupsPrintSink>(rig->clock(), 1000);
+  bool eventsRan = false;
+  QTimer::singleShot(0, [&] { eventsRan = true; });
+  rig.dialogs->expect("Cannot open printer VRO1", 1);
+  const qint64 start = rig->clock().elapsedMs();
+  EXPECT_FALSE(WriteToPrntr(*rig, "N\r\nP1\r\n", "LABEL-1", "LPT1"));
+  EXPECT_TRUE(eventsRan) << "the wait let no window event run";
+  EXPECT_GE(rig->clock().elapsedMs() - start, 1000);
+  EXPECT_TRUE(rig.read("error.log").contains("did not take the job"))
+      << rig.read("error.log").toStdString();
+
+  // No scheduler there at all (a station without CUPS running): refused at once.
+  ::close(listener);
+  QFile::remove(dir.filePath("hung.sock"));
+  rig.dialogs->expect("Cannot open printer VRO1", 1);
+  const qint64 second = rig->clock().elapsedMs();
+  EXPECT_FALSE(WriteToPrntr(*rig, "N\r\nP1\r\n", "LABEL-2", "LPT1"));
+  EXPECT_LT(rig->clock().elapsedMs() - second, 1000);
+  cupsSetServer(nullptr);
 #endif
 }

@@ -3,7 +3,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
 
+#include <cerrno>
+#include <memory>
+
+#include "services/clock.h"
 #include "services/codepage.h"
 #include "services/station.h"
 
@@ -11,26 +16,82 @@
 #include <cups/cups.h>
 #endif
 
+#ifdef CUTLINE_HAVE_CUPS
+namespace {
+
+// One turn of a wait for the scheduler: libcups waits this long on the connection, then
+// the clock lets window events run.
+constexpr int kTurnMs = 100;
+
+struct SchedulerWait {
+  Clock& clock;
+  qint64 deadline;
+  bool timedOut = false;
+
+  bool due() {
+    if (clock.elapsedMs() < deadline) return false;
+    timedOut = true;
+    return true;
+  }
+};
+
+// libcups calls this whenever a turn passed without an answer: 0 gives the job up.
+int keepWaiting(http_t*, void* data) {
+  auto* wait = static_cast<SchedulerWait*>(data);
+  wait->clock.idle(kTurnMs);
+  return wait->due() ? 0 : 1;
+}
+
+}  // namespace
+#endif
+
 QString CupsPrintSink::send(const RawPrintJob& job) {
 #ifdef CUTLINE_HAVE_CUPS
-  const QByteArray queue = job.queue.toUtf8();
+  SchedulerWait wait{clock_, clock_.elapsedMs() + limitMs_};
+  const QString late =
+      QStringLiteral("the spooler did not take the job within %1 s").arg(limitMs_ / 1000.0);
+  // A connection of this job's own, so that every wait on it is a turn of the clock (the
+  // default connection of libcups waits a minute and more for each answer, and looks the
+  // queue up on further connections of its own).
+  http_t* http =
+      httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 0, nullptr);
+  if (!http) return QString::fromUtf8(cupsLastErrorString());
+  const std::unique_ptr<http_t, void (*)(http_t*)> closed(http, httpClose);
+  // Attempts of one turn each: a scheduler that does not answer the connection keeps the
+  // events running; one that is not there at all refuses it at once.
+  while (httpReconnect2(http, kTurnMs, nullptr) != 0) {
+    if (errno != ETIMEDOUT && errno != EINPROGRESS && errno != EAGAIN)
+      return QString::fromUtf8(cupsLastErrorString());
+    if (wait.due()) return late;
+    clock_.idle(kTurnMs);
+  }
+  httpSetTimeout(http, kTurnMs / 1000.0, keepWaiting, &wait);
+
+  const QByteArray resource = "/printers/" + QUrl::toPercentEncoding(job.queue);
+  const QByteArray uri = "ipp://localhost" + resource;
   const QByteArray title = job.title.toUtf8();
-  http_t* http = CUPS_HTTP_DEFAULT;
-  const int id = cupsCreateJob(http, queue.constData(), title.constData(), 0, nullptr);
-  if (id == 0) return QString::fromUtf8(cupsLastErrorString());
-  auto refuse = [&] {
+  // One Print-Job request with the bytes as its document, raw so no filter touches them.
+  ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               cupsUser());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.constData());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+               CUPS_FORMAT_RAW);
+  http_status_t status = cupsSendRequest(http, request, resource.constData(), CUPS_LENGTH_VARIABLE);
+  if (status == HTTP_STATUS_CONTINUE && !job.bytes.isEmpty())
+    status = cupsWriteRequestData(http, job.bytes.constData(), size_t(job.bytes.size()));
+  ipp_t* response =
+      status == HTTP_STATUS_CONTINUE ? cupsGetResponse(http, resource.constData()) : nullptr;
+  const bool answered = response != nullptr;
+  ippDelete(request);
+  ippDelete(response);
+  if (wait.timedOut) return late;
+  if (!answered && status != HTTP_STATUS_CONTINUE) return QString::fromUtf8(httpStatus(status));
+  if (!answered || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
     const QString why = QString::fromUtf8(cupsLastErrorString());
-    cupsCancelJob2(http, queue.constData(), id, 0);
     return why.isEmpty() ? QStringLiteral("job refused") : why;
-  };
-  if (cupsStartDocument(http, queue.constData(), id, title.constData(), CUPS_FORMAT_RAW, 1) !=
-      HTTP_STATUS_CONTINUE)
-    return refuse();
-  if (!job.bytes.isEmpty() &&
-      cupsWriteRequestData(http, job.bytes.constData(), size_t(job.bytes.size())) !=
-          HTTP_STATUS_CONTINUE)
-    return refuse();
-  if (cupsFinishDocument(http, queue.constData()) != IPP_STATUS_OK) return refuse();
+  }
   return {};
 #else
   Q_UNUSED(job);

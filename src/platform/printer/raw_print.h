@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class Clock;
 class Station;
 
 // Raw print jobs for the label printers: the bytes go to a printer queue unchanged, as
@@ -29,10 +30,21 @@ class RawPrintSink {
 };
 
 // The CUPS scheduler that libcups finds (CUPS_SERVER, client.conf or the local one),
-// each job sent as a raw document so that no filter changes its bytes.
+// each job sent as a raw document so that no filter changes its bytes. Every wait for the
+// scheduler goes through the clock, window events running on every turn; a scheduler
+// that has not taken the job within `limitMs` (hung, or a print server that accepts the
+// connection and never answers) refuses it, so a tag printed in the middle of a cycle
+// never holds the screen for minutes.
 class CupsPrintSink : public RawPrintSink {
  public:
+  static constexpr qint64 kDefaultLimitMs = 10000;
+  explicit CupsPrintSink(Clock& clock, qint64 limitMs = kDefaultLimitMs)
+      : clock_(clock), limitMs_(limitMs) {}
   QString send(const RawPrintJob& job) override;
+
+ private:
+  Clock& clock_;
+  qint64 limitMs_;
 };
 
 // One file per job in a folder (made when missing): "<queue>-<number> <title>.prn", the
