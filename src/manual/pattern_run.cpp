@@ -200,6 +200,8 @@ class PatternRun {
       st_.machine.AXIS_TARGET[size_t(rail_)] = position;
       machine_.script(QStringLiteral("cut2.scr"), qint16(ma));
       machine_.axisOff();
+      // A cut the stop ended may not have cut: the piece may still be on the bar.
+      if (halt(rail_) != 0) return;
       // The cut and its piece are counted together.
       Update_REPORT_DATA(
           st_, {{1, counter::Cuts, qint16(ma), {}}, {1, counter::Pieces, qint16(ma), {}}});
@@ -221,7 +223,8 @@ class PatternRun {
     panel_.setStatus(QStringLiteral("Cut Part -- Press CONTINUE Button!"));
     machine_.script(QStringLiteral("Continue.scr"), rail_);
     // A CONTINUE wait that the stop ended cut nothing.
-    if (halt(rail_) != 1) count(counter::Cuts, ma);
+    lastCut_ = halt(rail_) != 1;
+    if (lastCut_) count(counter::Cuts, ma);
     if (halt(rail_) == 0) refresh();
     const float backup = p_.BACKUP_DISTANCE[size_t(rail_)];
     if (backup != 0) {
@@ -300,7 +303,9 @@ class PatternRun {
         }
         if (!moveAndCut()) return;
       }
-      count(counter::Pieces, materialAxis());
+      // The repetition is a piece once its last cut is made: a stop that ended the last
+      // cut's wait leaves it uncut.
+      if (lastCut_) count(counter::Pieces, materialAxis());
       if (halt(rail_) != 0) return;
       countDown();
       refresh();
@@ -317,6 +322,7 @@ class PatternRun {
   PatternMachine& machine_;
   qint16 rail_ = 0;
   int kept_ = 1;
+  bool lastCut_ = false;  // the last move-and-cut step counted its cut
 };
 
 }  // namespace

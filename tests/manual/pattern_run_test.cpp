@@ -153,6 +153,46 @@ TEST_F(PatternRunTest, StartDuringARunAndStopDuringTheCutWait) {
   EXPECT_EQ(panel.repeat(), "5");
 }
 
+// A STOP counts only what was cut: a repetition whose last cut wait the stop ended is no
+// piece (the piece counter took it as cut, ahead of the cuts), one stopped in the back-up after
+// its last cut is; in grid mode a saw-2 cut the stop ended counts neither cut nor piece.
+TEST_F(PatternRunTest, AStopCountsOnlyTheCutsAndPiecesMade) {
+  struct Case {
+    const char* name;
+    bool grid;
+    float backup;
+    QString stopAt;  // the action during which STOP is pressed
+    int nth;         // its occurrence, from 1
+    int cuts, pieces;
+  } cases[] = {
+      {"last cut wait", false, 0, "Continue.scr", 2, 1, 0},
+      {"back-up after the last cut", false, 5, "Continue.scr", 4, 2, 1},
+      {"first cut wait", false, 0, "Continue.scr", 1, 0, 0},
+      {"grid cut", true, 0, "cut2.scr", 2, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PatternPanel pn;
+    RecordingMachine m{st, pn};
+    const QVariantMap before = counters();
+    st.machine.AXIS_HALT = {1, 1, 1, 1};
+    st.shell.machineRecord.Fabricate = c.grid ? 1 : 0;
+    st.shell.params.BACKUP_DISTANCE[0] = c.backup;
+    st.shell.params.MAXDIM[0] = 100;
+    pn.lines = c.grid ? QStringList{"48", "10"} : QStringList{"10", "20"};
+    pn.selected = 0;
+    pn.setRepeat("3");
+    int seen = 0;
+    m.during = [&](const QString& action) {
+      if (action.startsWith(c.stopAt) && ++seen == c.nth) Pattern_Stop(st, pn, m);
+    };
+    Pattern_Start(st, pn, m);
+    EXPECT_FALSE(pn.running);
+    EXPECT_EQ(counters()["CUTS"].toInt() - before["CUTS"].toInt(), c.cuts);
+    EXPECT_EQ(counters()["PIECES"].toInt() - before["PIECES"].toInt(), c.pieces);
+  }
+}
+
 // A part chosen for the second rail makes it the run's rail, while the stop's moves leave
 // axis 0 current: STOP and the emergency stop still end the run there (it had gone on to
 // "PATTERN COMPLETE", asking for every cut).
