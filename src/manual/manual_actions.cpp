@@ -136,6 +136,8 @@ void sscmdMANUAL_CUT_Click(Station& st) {
   READ_SCRIPT(st, QStringLiteral("Continue.scr"), 0);
   if (mach.AXIS_HALT[0] == 1) return;
   READ_SCRIPT(st, QStringLiteral("saw.scr"), 0);
+  // A stroke the stop ended may not have cut: it is not counted, and the stop stays put.
+  if (mach.AXIS_HALT[0] != 0) return;
   Update_REPORT_DATA(st, 1, 2, 0);
   countDown(st);
   backUp(st);

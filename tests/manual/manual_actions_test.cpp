@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/recording_front_screen.h"
 #include "manual/manual_actions.h"
 #include "manual/manual_cycles.h"
 #include "manual/manual_rig.h"
@@ -177,6 +178,34 @@ TEST_F(ManualActions, ManualCutSawsOnlyAfterContinueWithoutAStop) {
   sscmdManualStart_Click(st);
   EXPECT_TRUE(scripts().isEmpty());
   EXPECT_EQ(st.manual.sscmdManualStart, "Press to Start");
+}
+
+// STOP pressed while the saw strokes: the stroke may not have cut, so it counts no cut and
+// nothing more moves; a stroke that ran to its end is counted.
+TEST_F(ManualActions, AManualCutCountsOnlyAStrokeTheStopLeftWhole) {
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "STOP during the stroke" : "stroke whole");
+    ActionRig f;
+    f.stopPosition();
+    f.st.shell.params.BACKUP_DISTANCE[0] = 2;
+    f.script("saw.scr", {"MOVE ABSOLUTE STOP TO VARIABLE: move_var1"});
+    f.st.manual.head[0].Pos = "40";
+    f.st.manual.head[0].Text7 = "3";
+    f.st.manual.head[0].Text8 = "40";  // the stop stands at the size: the saw is next
+    RecordingFrontScreen front(f.st);
+    bool pressed = false;
+    front.onRefresh = [&] {
+      if (!stop || pressed || !f.t.read("MOTION.LOG").contains("saw.scr")) return;
+      pressed = true;
+      SSCommand7_Click(f.st);
+    };
+    sscmdMANUAL_CUT_Click(f.st);
+    EXPECT_EQ(pressed, stop);
+    EXPECT_EQ(Query_Texts(f.t.path("VRORPT.MDB"), "SELECT CUTS FROM CURRENT"),
+              QStringList{stop ? "0" : "1"});
+    EXPECT_EQ(f.st.manual.head[0].Text7, stop ? "3" : "2");
+    EXPECT_EQ(f.scripts().contains("backup.scr"), !stop);
+  }
 }
 
 // After a cut the stop backs up its back-up distance (inches, as vro2.ini keeps it) from
