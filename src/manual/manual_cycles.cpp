@@ -88,6 +88,13 @@ void gridMode(Station& st, int pieces) {
       End_Of_Manual_Cycle(st);
       return;
     }
+    // From here on a stop leaves the piece notched part way, and the bar's end no longer at
+    // the saw where the next piece is counted from: the bar is homed and squared again first.
+    const auto stopped = [&] {
+      if (mach.AXIS_HALT[0] == 0) return false;
+      man.New_Stick = true;
+      return true;
+    };
     const float start = p.EYE_TO_NOTCH_1 - p.EYE_TO_SAW_2;
     offsetCorrection = start;
     float position = start;
@@ -100,16 +107,18 @@ void gridMode(Station& st, int pieces) {
       man.head[0].Pos = metric ? Format(fromStart * unit, QStringLiteral("####.0")) + " mm"
                                : Format(fromStart, QStringLiteral("####.0##")) + " in";
       position += d;
-      if (mach.AXIS_HALT[0] != 0) return;
+      if (stopped()) return;
       Screen_UPDATE1(st);
       Run_Notch_Script(st, position);
       Screen_UPDATE1(st);
+      // A notch that a stop cut short is not counted.
+      if (stopped()) return;
       Update_REPORT_DATA(st, 1, 4, 0);
     }
     position = float(Val(overall) / unit);
     man.head[0].Pos = metric ? Format(Val(overall), QStringLiteral("####.0")) + " mm"
                              : Format(position, QStringLiteral("####.0##")) + " in";
-    if (mach.AXIS_HALT[0] != 0) return;
+    if (stopped()) return;
     Screen_UPDATE1(st);
     Read_Inputs(st);
     // The piece is cut off with saw 2 (the saw choice of this screen reads "SAW 2 CUT").
@@ -117,10 +126,7 @@ void gridMode(Station& st, int pieces) {
     offsetCorrection = p.EYE_TO_SAW_2 + p.MAT_SAW_KERF[0];
     READ_CUT2(st, position);
     Screen_UPDATE1(st);
-    if (mach.AXIS_HALT[0] != 0) {
-      man.New_Stick = true;
-      return;
-    }
+    if (stopped()) return;
     // The cut and its piece are counted together.
     Update_REPORT_DATA(st, {{1, counter::Cuts, 0, {}}, {1, counter::Pieces, 0, {}}});
     Screen_UPDATE1(st);

@@ -442,4 +442,52 @@ TEST_F(NotchCycle, AStatusTextInPlaceOfTheGridCutsNothing) {
   }
 }
 
+// A STOP or an emergency stop while a grid is notched leaves a piece notched part way on the
+// bar, whose end is no longer at the saw: the next START homes and squares the bar first (it
+// counted from wherever the bar stood and notched the next piece from there), and a notch
+// that the stop cut short is not counted.
+TEST_F(NotchCycle, AStopWhileAGridIsNotchedLeavesTheBarToBeSquared) {
+  struct Case {
+    const char* what;
+    bool estop;
+    QString counters;  // PIECES CUTS FLIPS after the stopped cycle
+  } cases[] = {{"STOP after the first notch", false, "0 0 1"},
+               {"emergency stop in the first notch", true, "0 0 0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NotchRig f;
+    f.notcher(1);
+    f.script("HOME0.scr", {"MOVE ABSOLUTE STOP TO VARIABLE: move_var1"});
+    for (const char* name : {"notch.scr", "cut2.scr"})
+      f.script(name, {"MOVE ABSOLUTE STOP TO VARIABLE: move_var1", "DELAY SEC: 1"});
+    f.st.shell.params.EYE_TO_NOTCH_1 = 30;
+    f.st.shell.params.EYE_TO_SAW_2 = 20;
+    f.st.manual.New_Stick = false;
+    f.st.manual.head[0].txtSTATUS = "30 / 10/10/";
+    f.st.manual.head[0].Text7 = "2";
+    f.t.dialogs->always("EMEGENCY STOP PRESSED", msgbox::Cancel);
+    {
+      RecordingFrontScreen front(f.st);
+      int refreshes = 0;
+      front.onRefresh = [&] {
+        ++refreshes;
+        if (c.estop && refreshes == 1) f.sim().pressEstopAt(f.t.clock->elapsedMs() + 200);
+        if (!c.estop && refreshes == 3) SSCommand7_Click(f.st);
+      };
+      GO_MANUAL_NOTCH(f.st);
+    }
+    EXPECT_EQ(f.counters().toStdString(), c.counters.toStdString());
+    EXPECT_EQ(f.scripts().filter(QRegularExpression("notch|cut")).count("cut2.scr"), 0)
+        << "no piece was cut off";
+    EXPECT_TRUE(f.st.manual.New_Stick) << "the bar is to be squared";
+    f.sim().setEstop(false);
+    SSCommand7_Click(f.st);
+
+    GO_MANUAL_NOTCH(f.st);
+    EXPECT_EQ(f.scripts().filter(QRegularExpression("notch|cut")).join(' ').toStdString(),
+              "cut2.scr notch.scr notch.scr cut2.scr notch.scr notch.scr cut2.scr")
+        << "homed and squared before the two pieces";
+  }
+}
+
 }  // namespace
