@@ -201,11 +201,14 @@ std::optional<qint64> Copy_Material(Station& st, qint64 rowId) {
   const QString proposed = r.CUR_PART_NAME[ax];
   st.shell.params = kept;
 
-  const QString name = InputBox(st.dialogs(), "Enter the New Part Name.", "COPY PART", proposed);
-  if (name.trimmed().isEmpty()) return std::nullopt;
-  copy.insert("PART_NAME", name.trimmed().toUpper());
-  if (Material_Name_Row(db, name.trimmed())) {
-    Material_Name_Taken(st, name.trimmed().toUpper());
+  const QString typed = InputBox(st.dialogs(), "Enter the New Part Name.", "COPY PART", proposed);
+  if (typed.trimmed().isEmpty()) return std::nullopt;
+  // Looked up as it is stored: the master tells apart only the case of A to Z, so an accented
+  // name typed in small letters (éclair) passed for free and was stored as a second ÉCLAIR.
+  const QString name = typed.trimmed().toUpper();
+  copy.insert("PART_NAME", name);
+  if (Material_Name_Row(db, name)) {
+    Material_Name_Taken(st, name);
     return std::nullopt;
   }
   return insertRow(st, db, copy);
@@ -228,12 +231,15 @@ std::optional<qint64> Search_Material(Station& st) {
   const QString typed = InputBox(st.dialogs(), "Please Enter the Part Name");
   Database db;
   if (!openMaterial(st, db)) return std::nullopt;
-  const QVariant found = db.scalar(
-      "SELECT rowid FROM EXTRUSION WHERE PART_NAME LIKE ? ESCAPE '\\' "
-      "ORDER BY PART_NAME, rowid LIMIT 1",
-      {likePrefix(typed)});
-  if (found.isNull()) return std::nullopt;
-  return found.toLongLong();
+  // The names are compared here, without regard to the case of any letter: the database's
+  // comparison knows only A to Z, and é found no ÉCLAIR the screen had stored in capitals.
+  auto q = db.select(
+      "SELECT rowid, PART_NAME FROM EXTRUSION WHERE PART_NAME IS NOT NULL "
+      "ORDER BY PART_NAME, rowid");
+  while (q && q->next())
+    if (q->value(1).toString().startsWith(typed, Qt::CaseInsensitive))
+      return q->value(0).toLongLong();
+  return std::nullopt;
 }
 
 bool Global_Kerf_Change(Station& st) {

@@ -452,6 +452,29 @@ TEST_F(MaterialScreenTest, SearchFindsTheFirstPartStartingWithTheText) {
   screen.close();
 }
 
+// A name with accented letters is one part whatever the case it is typed in: SEARCH finds it,
+// and COPY does not make a second row of it (the database tells apart the case of letters
+// other than A to Z).
+TEST_F(MaterialScreenTest, AccentedNamesAreOnePartWhateverTheirCase) {
+  addPart(t, "ÉCLAIR", {{"STOCK_SIZE", 120}});
+  frmMATERIAL& screen = show("FRAME");
+  for (const QString typed : {"é", "éc", "ÉCL"}) {
+    SCOPED_TRACE(typed.toStdString());
+    screen.setCurrentRow(0);
+    t.dialogs->expect("Please Enter the Part Name", msgbox::Ok, typed);
+    click(screen, "SEARCH");
+    EXPECT_EQ(screen.currentPartName(), "ÉCLAIR");
+  }
+  screen.setCurrentRow(0);
+  ASSERT_EQ(screen.currentPartName(), "FRAME");
+  t.dialogs->expect("Do you want to copy this record?", msgbox::Yes)
+      .expect("Enter the New Part Name.", msgbox::Ok, " éclair")
+      .expect("PART ÉCLAIR IS ALREADY IN THE MATERIAL LIST.", msgbox::Ok);
+  click(screen, "COPY");
+  EXPECT_EQ(partNames(t), (QStringList{"FRAME", "JAMB", "SASH", "ÉCLAIR"}));
+  screen.close();
+}
+
 TEST_F(MaterialScreenTest, GlobalKerfChangesEveryRowOnlyForANumber) {
   st.shell.params.METRIC = -1;
   st.shell.params.UNIT_FACTOR = 25.4f;
