@@ -126,16 +126,43 @@ OptionsForm Options_Load(Station& st) {
   return form;
 }
 
+std::optional<float> Options_Number(const QString& typed) {
+  QString text = typed.trimmed();
+  return StrictSingle(GET_DECIMAL(text));
+}
+
 std::optional<float> Options_Yield(const QString& percent) {
-  const QString text = Format(Val(percent) / 100, QStringLiteral(".###"));
+  const auto typed = Options_Number(percent);
+  if (!typed) return std::nullopt;
+  const QString text = Format(double(*typed) / 100, QStringLiteral(".###"));
   const auto value = StrictSingle(text);
   if (!value || *value == 0) return std::nullopt;
   return value;
 }
 
-bool Options_Done(Station& st, OptionsForm& form) {
+QString Options_Done(Station& st, OptionsForm& form) {
+  // Every box that must hold a number is read before anything changes: a text read as its
+  // leading digits (36,25 as 36, 87,5 % as 87 %) or as nothing was stored as if typed, and a
+  // number too large for the value was written as 0.
+  const auto notANumber = [](const QString& what, const QString& typed) {
+    const QString shown = typed.trimmed();
+    return QStringLiteral("THE %1 \"%2\" IS NOT A NUMBER.")
+        .arg(what, shown.size() > 40 ? shown.left(40) + QStringLiteral("...") : shown);
+  };
+  if (!Options_Number(form.maxDropLength))
+    return notANumber(QStringLiteral("MAXIMUM DROP LENGTH"), form.maxDropLength);
+  if (!form.minYield.trimmed().isEmpty() && !Options_Number(form.minYield))
+    return notANumber(QStringLiteral("MINIMUM ACCEPTABLE YIELD"), form.minYield);
   const auto yield = Options_Yield(form.minYield);
-  if (!yield) return false;
+  if (!yield) return QStringLiteral("THE MINIMUM ACCEPTABLE YIELD MUST BE ABOVE 0 %.");
+  const auto decelRate = Options_Number(form.decelRate);
+  if (decelMachine(st)) {
+    if (!Options_Number(form.useDecelDist))
+      return notANumber(QStringLiteral("MINIMUM DISTANCE TO DECELERATE"), form.useDecelDist);
+    if (!Options_Number(form.decelDist))
+      return notANumber(QStringLiteral("DECELERATION MOVE DISTANCE"), form.decelDist);
+    if (!decelRate) return notANumber(QStringLiteral("DECELERATION RATE"), form.decelRate);
+  }
   Parameters& p = st.shell.params;
   p.MFG_NAME[0] = Remove_BYTE(form.companyName, QStringLiteral(","));
   p.NETWORK_PATH = form.networkAddress;
@@ -167,11 +194,11 @@ bool Options_Done(Station& st, OptionsForm& form) {
     m.USE_Decel = flag(form.useDecel);
     m.Use_DECEL_DIST = float(Typed_Length(form.useDecelDist));
     m.Decel_Dist = float(Typed_Length(form.decelDist));
-    m.DECEL_RATE = float(Val(form.decelRate));
+    m.DECEL_RATE = *decelRate;
   }
   if (!WriteKelvane(st)) notSaved(st, QStringLiteral("kelvane.fle"));
   Update_defaults(st);
-  return true;
+  return {};
 }
 
 void Options_Write_Rows(Station& st, const OptionsForm& form) {
@@ -190,11 +217,22 @@ void Options_Write_Rows(Station& st, const OptionsForm& form) {
   if (!form.decelShown) return;
   const QVariant decel =
       db.scalar(QStringLiteral("SELECT rowid FROM DECEL ORDER BY rowid LIMIT 1"));
+  // A box left holding no number keeps the value its column holds, not 0.
+  QStringList sets{QStringLiteral("Use_Decel = ?")};
+  QVariantList bound{toDbYesNo(form.useDecel)};
+  const auto take = [&](const char* column, const QString& typed, float value) {
+    if (!Options_Number(typed)) return;
+    sets << QLatin1String(column) + QStringLiteral(" = ?");
+    bound << value;
+  };
+  take("Use_DECEL_DIST", form.useDecelDist, float(Typed_Length(form.useDecelDist)));
+  take("Decel_Dist", form.decelDist, float(Typed_Length(form.decelDist)));
+  take("Decel_RAte", form.decelRate, Options_Number(form.decelRate).value_or(0));
+  bound << decel;
   if (decel.isNull() ||
-      !db.exec(QStringLiteral("UPDATE DECEL SET Use_Decel = ?, Use_DECEL_DIST = ?, Decel_Dist = ?, "
-                              "Decel_RAte = ? WHERE rowid = ?"),
-               {toDbYesNo(form.useDecel), float(Typed_Length(form.useDecelDist)),
-                float(Typed_Length(form.decelDist)), float(Val(form.decelRate)), decel}))
+      !db.exec(QStringLiteral("UPDATE DECEL SET ") + sets.join(QStringLiteral(", ")) +
+                   QStringLiteral(" WHERE rowid = ?"),
+               bound))
     Log_Fault(st, QStringLiteral("VRO OPTIONS: the DECEL row cannot be written"));
 }
 
@@ -393,10 +431,9 @@ OptionsForm frmOPTIONS::read() const {
 
 void frmOPTIONS::sscmdDONE_Click() {
   OptionsForm form = read();
-  if (!Options_Done(st_, form)) {
-    Log_Fault(st_, QStringLiteral("VRO OPTIONS: minimum acceptable yield ") + form.minYield);
-    MsgBox(st_.dialogs(), QStringLiteral("THE MINIMUM ACCEPTABLE YIELD MUST BE ABOVE 0 %."),
-           msgbox::Exclamation, windowTitle());
+  if (const QString refused = Options_Done(st_, form); !refused.isEmpty()) {
+    Log_Fault(st_, QStringLiteral("VRO OPTIONS: ") + refused);
+    MsgBox(st_.dialogs(), refused, msgbox::Exclamation, windowTitle());
     return;
   }
   fill(form);

@@ -41,15 +41,21 @@ struct OptionsForm {
 // read leaves the box empty). The DECEL row is made when a pusher or dual machine lacks it.
 OptionsForm Options_Load(Station& st);
 
-// MIN_YIELD from the box's percent ("87.5" gives 0.875); nothing when it is 0, empty or
-// too small to keep.
+// The number typed into one of the screen's number boxes (a length may be written with a
+// fraction: 48 1/2); nothing for an empty box, a text that is not wholly one number (36,25)
+// or a number too large to keep.
+std::optional<float> Options_Number(const QString& typed);
+
+// MIN_YIELD from the box's percent ("87.5" gives 0.875); nothing when it is 0, empty, no
+// number or too small to keep.
 std::optional<float> Options_Yield(const QString& percent);
 
 // DONE: everything into the running values, then the machine record, every parameter
 // file, the OPTIONS row and (networked stations, build 25) ini\network.ini are written.
-// Build 25 ticks the options it forces. False, with nothing changed or written, when the
-// yield cannot be taken.
-bool Options_Done(Station& st, OptionsForm& form);
+// Build 25 ticks the options it forces. When a number box holds no number, or the yield
+// cannot be taken, nothing is changed or written and the message for the operator comes
+// back; empty when DONE went through.
+QString Options_Done(Station& st, OptionsForm& form);
 
 // What the bound boxes write into the OPTIONS row (and, when bound, the DECEL row) as the
 // screen closes, whether by DONE or by its close box. The company name is stored without

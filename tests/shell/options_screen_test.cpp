@@ -111,6 +111,68 @@ TEST_F(OptionsScreen, AYieldOfNothingKeepsTheScreenOpenAndChangesNothing) {
   }
 }
 
+// A number box holding text that is not wholly one number (a comma for the point, a word,
+// nothing) or a number too large to keep: DONE names the box and its text and stops with
+// nothing changed or written. Read by its leading digits, 36,25 was stored as 36 and 87,5 %
+// as 87 %; a drop length of 1E40 was held as infinite and written as 0.
+TEST_F(OptionsScreen, DoneRefusesANumberBoxThatHoldsNoNumber) {
+  struct Case {
+    QLineEdit* frmOPTIONS::*box;
+    const char* typed;
+    const char* message;
+  };
+  const Case cases[] = {
+      {&frmOPTIONS::Text3, "36,25", "THE MAXIMUM DROP LENGTH \"36,25\" IS NOT A NUMBER."},
+      {&frmOPTIONS::Text3, "ABC", "THE MAXIMUM DROP LENGTH \"ABC\" IS NOT A NUMBER."},
+      {&frmOPTIONS::Text3, "", "THE MAXIMUM DROP LENGTH \"\" IS NOT A NUMBER."},
+      {&frmOPTIONS::Text3, "1E40", "THE MAXIMUM DROP LENGTH \"1E40\" IS NOT A NUMBER."},
+      {&frmOPTIONS::Text4, "87,5", "THE MINIMUM ACCEPTABLE YIELD \"87,5\" IS NOT A NUMBER."},
+      {&frmOPTIONS::Text4, "90%", "THE MINIMUM ACCEPTABLE YIELD \"90%\" IS NOT A NUMBER."},
+      {&frmOPTIONS::txtDecel_RATE, "60,5", "THE DECELERATION RATE \"60,5\" IS NOT A NUMBER."},
+      {&frmOPTIONS::txtDecel_Dist, "2 1/2 IN",
+       "THE DECELERATION MOVE DISTANCE \"2 1/2 IN\" IS NOT A NUMBER."},
+      {&frmOPTIONS::txtUSE_DECEL_DIST, "",
+       "THE MINIMUM DISTANCE TO DECELERATE \"\" IS NOT A NUMBER."},
+  };
+  t->shell.machineRecord.Pusher = 1;
+  Parameters& p = t->shell.params;
+  p.MAX_DROP_LENGTH = 48;
+  p.MIN_YIELD = 0.9f;
+  t->machine.motion.DECEL_RATE = 50;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    open();
+    screen->Text1->setText("CHANGED");
+    (screen->*c.box)->setText(c.typed);
+    t.dialogs->expect(c.message, msgbox::Ok);
+    screen->sscmdDONE->click();
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_NE(p.MFG_NAME[0], "CHANGED");
+    EXPECT_FLOAT_EQ(p.MAX_DROP_LENGTH, 48);
+    EXPECT_FLOAT_EQ(p.MIN_YIELD, 0.9f);
+    EXPECT_FLOAT_EQ(t->machine.motion.DECEL_RATE, 50);
+    EXPECT_FALSE(QFile::exists(t.path("vro2.ini")));
+    delete screen.data();
+  }
+}
+
+// Left by the close box, a deceleration box that holds no number keeps what its column holds;
+// it was written as 0, and the next DONE took a rate of 0 % (the pusher's slowest approach).
+TEST_F(OptionsScreen, CloseBoxKeepsADecelerationColumnWhoseBoxHoldsNoNumber) {
+  t->shell.machineRecord.Pusher = 1;
+  open();
+  screen->txtDecel_RATE->setText("60");
+  screen->txtDecel_Dist->setText("2 1/2");
+  screen->close();
+  open();
+  screen->txtDecel_RATE->setText("SIXTY");
+  screen->txtDecel_Dist->setText("3");
+  screen->close();
+  EXPECT_FLOAT_EQ(rowValue(t, "DECEL", "Decel_RAte").toFloat(), 60);
+  EXPECT_FLOAT_EQ(rowValue(t, "DECEL", "Decel_Dist").toFloat(), 3);
+}
+
 TEST_F(OptionsScreen, CloseBoxWritesOnlyTheBoundRows) {
   t->shell.params.MFG_NAME[0] = "OLD";
   open();
