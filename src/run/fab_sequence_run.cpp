@@ -151,12 +151,27 @@ void zebraTag(Station& st) {
                 qint16(Val(w.lst_Qty.selected())), 0);
 }
 
-// The tag of the current piece, while labels are on.
+// The tag of the current piece, while labels are on. A piece whose tag came out before its
+// cut and that a stop left uncut gets no second one when the next stock comes back to it: the
+// first waits in the tray, and one more would put every later tag one piece off.
 void tagPiece(Station& st) {
   if (!labelsOn(st) || st.files.exists(QStringLiteral("No_Part_Tag.txt"))) return;
   qint16& group = st.optimizer.GROUP[0];
   if (group < 1) group = 1;
+  RailWork& w = work(st);
+  const QString printed = QStringList{st.shell.params.CUR_PART_NAME[0],
+                                      w.lst_ORDER.selected(),
+                                      w.LST_OPT.selected(),
+                                      w.lst_Tag_ID.selected(),
+                                      w.lst_REMARKS.selected(),
+                                      w.lst_FINISH.selected(),
+                                      w.lst_Qty.selected(),
+                                      w.Text9.text(),
+                                      QString::number(w.LST_OPT.index)}
+                              .join('|');
+  if (w.tagAwaitingCut == printed) return;
   zebraTag(st);
+  w.tagAwaitingCut = printed;
 }
 
 // The two-saw run's label of the current piece, in the layout of the site's build.
@@ -195,6 +210,7 @@ void labelPiece(Station& st) {
 void bookPiece(Station& st) {
   // The list row, the record and the counters of one cut commit together.
   Book_Cut(st, Piece_Booking(st, 0));
+  work(st).tagAwaitingCut.clear();  // its tag has gone with it
 }
 
 // The run's own press of next piece: it neither stops the saw nor the rail.
@@ -225,6 +241,7 @@ void bookLastPiece(Station& st, CutBooking cut) {
   cut.patternEnd = true;
   cut.yieldFraction = float(Val(shown.left(shown.size() - 1)) / 100);
   Book_Cut(st, cut);
+  work(st).tagAwaitingCut.clear();
 }
 
 // After the last pattern: the machine is emptied and the rail's plan ends.

@@ -453,6 +453,29 @@ TEST_F(FabSequenceRun, StopPressedDuringAMoveEndsTheStockThere) {
   EXPECT_EQ(st.run.rail[0].sscmdDriveReady, "START");
 }
 
+// A stock stopped after its first piece's tag came out, and started again: the piece still to
+// be cut gets no second tag, so the tray holds one tag per piece in the order of the cuts.
+TEST_F(FabSequenceRun, AStockStoppedAndStartedAgainTagsEachPieceOnce) {
+  setUp({{1, 40, 1, "B1", R"(A\5\)"}, {1, 30, 1, "B2"}}, {"144", "144"});
+  QTimer operatorWatch;
+  QObject::connect(&operatorWatch, &QTimer::timeout, [&] {
+    if (st.machine.AXIS_TARGET[0] == 107.875f && st.machine.AXIS_HALT[0] == 0) {
+      SSCommand8_Click(st);
+      operatorWatch.stop();
+    }
+  });
+  operatorWatch.start(0);
+  NZT_PROCESS_ENGINE_OPT(st);
+  ASSERT_EQ(counters().value("PIECES").toInt(), 0);
+  EXPECT_EQ(pieceLabels(), 1);
+
+  st.machine.AXIS_HALT[0] = 0;
+  st.run.RAIL_ONLINE[0] = -1;
+  NZT_PROCESS_ENGINE_OPT(st);
+  EXPECT_EQ(counters().value("PIECES").toInt(), 2);
+  EXPECT_EQ(pieceLabels(), 2) << "one tag per piece";
+}
+
 TEST_F(FabSequenceRun, AStockThatCannotBeWorkedMovesNoFurtherThanItsLoad) {
   struct Case {
     const char* name;
