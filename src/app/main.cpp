@@ -22,10 +22,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (args.size() == 2) folder = QDir(args[1]).absolutePath();
-  if (!QDir(folder).exists()) {
-    QTextStream(stderr) << "cutline: no such station folder: " << folder << "\n";
-    return 2;
-  }
   Station station(folder);
   SingleInstance instance(folder);
   // A later start on this station brings this program to the front, with a notice that
@@ -59,6 +55,7 @@ int main(int argc, char** argv) {
     case StartupEnd::SecondInstance:
     case StartupEnd::MissingDatabase:
     case StartupEnd::FolderNotWritable:
+    case StartupEnd::FolderMissing:
       return 1;
     case StartupEnd::Continue:
       break;

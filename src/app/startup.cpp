@@ -207,6 +207,17 @@ std::optional<QSize> CheckImageSize(const QString& sImageFileName) {
 
 StartupEnd Startup_Load(Station& st, SingleInstance& instance, StartupView* view) {
   const QString folder = QDir::toNativeSeparators(st.files.root());
+  // A station folder on a network drive that is not there (not yet mounted, the server down)
+  // is named as missing: it is no folder the operator could make writable.
+  if (!QFileInfo(st.files.root()).isDir()) {
+    Log_Fault(st, "THE STATION FOLDER " + folder + " CANNOT BE FOUND");
+    MsgBox(st.dialogs(),
+           "THE STATION FOLDER " + folder +
+               " CANNOT BE FOUND.\nTHE PROGRAM KEEPS ITS DATABASES AND SETTINGS THERE AND ENDS "
+               "NOW.",
+           msgbox::OkOnly | msgbox::Critical);
+    return StartupEnd::FolderMissing;
+  }
   if (!FolderWritable(st.files.root())) {
     Log_Fault(st, "THE STATION FOLDER " + folder + " CANNOT BE WRITTEN");
     MsgBox(st.dialogs(),

@@ -55,6 +55,8 @@ enum class StartupEnd {
   SecondInstance,     // another instance runs on this folder: the operator is told, end
   MissingDatabase,    // a database and its template copy are both missing: end
   FolderNotWritable,  // nothing can be written in the station folder: the operator is told, end
+  FolderMissing,  // the station folder is not there (a network drive away): the operator is told,
+                  // end
 };
 
 // The start-up screen's load, steps in order: among them the optimizer's buffer set-up

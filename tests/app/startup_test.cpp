@@ -367,6 +367,22 @@ TEST(Startup, ReadOnlyStationFolderIsNamedOnceAndTheStartEnds) {
   QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// A station folder on a network drive that is not there (not mounted yet, the server down)
+// is named as missing in one message, and the start ends without making it or anything in it.
+TEST(Startup, MissingStationFolderIsNamedOnceAndTheStartEnds) {
+  QTemporaryDir dir;
+  const QString folder = dir.path() + "/line1";
+  auto dialogs = std::make_unique<ScriptedDialogs>();
+  ScriptedDialogs& seen = *dialogs;
+  Station st(folder, std::make_unique<ManualClock>(), std::move(dialogs));
+  seen.expect("THE STATION FOLDER " + QDir::toNativeSeparators(folder) + " CANNOT BE FOUND",
+              msgbox::Ok);
+  SingleInstance instance(folder);
+  EXPECT_EQ(Startup_Load(st, instance), StartupEnd::FolderMissing);
+  EXPECT_EQ(seen.seen().size(), 1u);
+  EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
 // The lock file a program leaves when it dies does not block the next start: one of this
 // computer whose process is gone, and one that names another computer (the station folder
 // moved or copied here from a computer where the program died), which no one holds.
