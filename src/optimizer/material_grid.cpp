@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "cutlists/order_fields.h"
 #include "optimizer/material.h"
 #include "platform/db/database.h"
 #include "platform/db/station_db.h"
@@ -203,19 +204,22 @@ bool MaterialGridModel::setData(const QModelIndex& index, const QVariant& value,
   if (role != Qt::EditRole) return false;
   const QString typed = value.toString().toUpper();
   const auto cleaned = Material_Cell_Value(c.field, typed);
+  // Quoted short: a long text pasted into a number cell ran the message box off the screen,
+  // its OK button out of reach.
+  const QString quoted = "\"" + fieldForMessage(typed) + "\"";
   // A negative kerf or trim would let the optimizer plan more than the stick holds.
   if (cleaned && isOneOf(c.field, {"SAW_kerf", "INFO", "TRIM"}) && cleaned->toDouble() < 0) {
-    MsgBox(st_.dialogs(), "\"" + typed + "\" CANNOT BE NEGATIVE.");
+    MsgBox(st_.dialogs(), quoted + " CANNOT BE NEGATIVE.");
     return false;
   }
   if (!cleaned) {
-    MsgBox(st_.dialogs(), "\"" + typed + "\" IS NOT A NUMBER.");
+    MsgBox(st_.dialogs(), quoted + " IS NOT A NUMBER.");
     return false;
   }
   // The counts are 16-bit: one beyond that came back wrapped round when the part was loaded.
   if (isOneOf(c.field, {"MAX_MULTIPLES", "GROUP", "QUANTITY", "Stock_Weight"}) &&
       std::fabs(cleaned->toDouble()) > 32767) {
-    MsgBox(st_.dialogs(), "\"" + typed + "\" IS TOO LARGE.");
+    MsgBox(st_.dialogs(), quoted + " IS TOO LARGE.");
     return false;
   }
   return store(index.row(), index.column(), *cleaned);

@@ -346,6 +346,20 @@ TEST_F(MaterialScreenTest, GridCellsAreCheckedBeforeTheyAreStored) {
   screen.close();
 }
 
+// A long text pasted into a number cell is quoted by its first 40 characters in the message
+// that refuses it; quoted whole, the message box ran off the screen with its OK button.
+TEST_F(MaterialScreenTest, TextInANumberCellIsQuotedShort) {
+  frmMATERIAL& screen = show("FRAME");
+  MaterialGridModel& m = *screen.model();
+  const QString remark = QString("PANEL WITH GLAZING BEAD ").repeated(12);
+  const QModelIndex waste = m.index(screen.currentRow(), columnOf(screen, "MIN_OPT_LENGTH"));
+  t.dialogs->expect("IS NOT A NUMBER", msgbox::Ok);
+  EXPECT_FALSE(m.setData(waste, remark));
+  EXPECT_EQ(t.dialogs->seenTexts().value(0), "\"" + remark.left(40) + "...\" IS NOT A NUMBER.");
+  EXPECT_EQ(column(t, "FRAME", "MIN_OPT_LENGTH").toDouble(), 30);
+  screen.close();
+}
+
 // What the operator types into a cell goes through the grid's editor: shown in upper case
 // while typed, checked and stored when the cell is left.
 TEST_F(MaterialScreenTest, TypedCellsShowInUpperCaseAndAreStoredChecked) {
