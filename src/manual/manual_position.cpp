@@ -1,5 +1,6 @@
 #include "manual/manual_position.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -187,6 +188,7 @@ Manual_Position::Manual_Position(Station& st, QWidget* opener)
 
 Manual_Position::~Manual_Position() {
   st_.frontScreens.closed(*this);
+  if (superseded_) return;
   for (int code : {1, 65, 12, 66, 64, 67, 68, 69}) st_.services.KEYPAD_TARGETS.erase(code);
   st_.services.GRID_KEYPAD_TARGETS = {};
   st_.manual.tmrProcessEngine = false;
@@ -482,6 +484,23 @@ void Manual_Position::leave(int next) {
   close();
 }
 
+void Manual_Position::Unload() {
+  superseded_ = true;
+  setProperty("closed", true);
+  if (!leaving_) {
+    leaving_ = true;
+    tmrProcessEngine_->stop();
+    MStatus_->stop();
+    refreshTimer_->stop();
+    st_.frontScreens.closed(*this);
+  }
+  if (handlers_.hold()) {
+    hide();
+    return;
+  }
+  close();
+}
+
 void Manual_Position::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   st_.frontScreens.shown(*this);
@@ -565,6 +584,11 @@ void Manual_Position::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void Open_Manual_Position(Station& st, QWidget* opener) {
+  // One screen at a time: a second tap of MANUAL POSITION finds the first one still open.
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* open = qobject_cast<Manual_Position*>(w);
+    if (open && open->property("station").value<void*>() == static_cast<void*>(&st)) open->Unload();
+  }
   auto* screen = new Manual_Position(st, opener);
   if (st.run.MANUAL_FROM_OPTIMIZER == 1) {
     st.manual.Return_to_main = QStringLiteral("Optimizer");

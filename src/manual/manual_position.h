@@ -68,6 +68,10 @@ class Manual_Position : public QWidget, public FrontScreen {
   void sscmdFabChange_Click(int h);
   void sscmdChgPart_Click(int h);
   void Return_to_main_Click();
+  // Unloads the screen for a fresh one that takes its place: its timers stop and it closes
+  // (once a handler still running has returned); the keypad's targets and the run flags
+  // belong to the fresh screen from now on.
+  void Unload();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -107,9 +111,10 @@ class Manual_Position : public QWidget, public FrontScreen {
   std::unique_ptr<ManualEngine> engine_;
   bool manualTestShown_ = false;
   bool leaving_ = false;
-  HeldClose handlers_;  // the handlers running (act); a close meanwhile waits for them
+  bool superseded_ = false;  // a fresh screen took this one's place
+  HeldClose handlers_;       // the handlers running (act); a close meanwhile waits for them
 };
 
 // Opens the single-position screen from `opener` (the main menu or the production screen): a
-// new screen each time, so its load runs afresh.
+// new screen each time, so its load runs afresh; one still open is unloaded first.
 void Open_Manual_Position(Station& st, QWidget* opener);

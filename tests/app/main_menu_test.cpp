@@ -16,6 +16,7 @@
 #include "machine/io_map.h"
 #include "machine/machine_fixture.h"
 #include "machine/serial_network.h"
+#include "manual/manual_position.h"
 #include "platform/desktop/kiosk.h"
 #include "platform/ports/sim_machine.h"
 #include "platform/servonet/simulated_network.h"
@@ -134,6 +135,33 @@ TEST_F(MainMenu, TheSinglePositionScreenLoadsAsTheScreenInFront) {
                  [&](Station& s, QWidget*) { screenAtOpening = s.shell.CURRENT_SCREEN; });
   menu->MANUAL->click();
   EXPECT_EQ(screenAtOpening, 1);
+}
+
+// MANUAL POSITION tapped twice (a bounce of the touch screen) leaves one single-position screen,
+// loaded afresh, whose keypad entries reach it; leaving it leaves none behind. (Each tap opened
+// a screen of its own: the operator left one and found the other, and when the first went it
+// took the keypad's way into the boxes with it.)
+TEST_F(MainMenu, ManualPositionTappedTwiceOpensOneScreen) {
+  Station& st = *t;
+  st.screens.add(screen::kManualPosition,
+                 [](Station& s, QWidget* opener) { Open_Manual_Position(s, opener); });
+  menu->show();
+  pressThroughEvents(menu->MANUAL);
+  pressThroughEvents(menu->MANUAL);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QList<Manual_Position*> screens;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* s = qobject_cast<Manual_Position*>(w); s && s->isVisible()) screens << s;
+  ASSERT_EQ(screens.size(), 1);
+  EXPECT_EQ(st.shell.CURRENT_SCREEN, 1);
+  EXPECT_TRUE(st.services.KEYPAD_TARGETS.contains(1)) << "the piece-length box takes no entry";
+
+  screens[0]->Return_to_main_Click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(qobject_cast<Manual_Position*>(w) && w->isVisible());
+  EXPECT_EQ(st.shell.CURRENT_SCREEN, 0);
+  EXPECT_TRUE(menu->isVisible());
 }
 
 TEST_F(MainMenu, LoadCaptionsAndHighSecurity) {
