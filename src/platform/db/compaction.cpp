@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <atomic>
+#include <optional>
 
 #include "platform/db/database.h"
 #include "services/codepage.h"
@@ -50,6 +51,48 @@ DbError runOn(const QString& file, const QString& sql, const QVariantList& value
   return err;
 }
 
+// Holds the database's write lock on a private connection while it lives. Another program
+// that reaches the file through the engine but not through this layer's file lock (a query
+// tool, a script) cannot begin a write meanwhile, and one that is in the middle of a write
+// keeps the lock from being taken: its change would go into the file that the compacted copy
+// replaces, and be lost with it, though it was reported saved.
+class WriteHold {
+ public:
+  explicit WriteHold(const QString& file)
+      : name_(QStringLiteral("cl_compact_%1").arg(++gCompactCounter)) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    db.setDatabaseName(file);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+    if (!db.open()) {
+      error_ = mapSqlError(db.lastError());
+      return;
+    }
+    // Nothing is written under the hold, so no journal is made beside the database.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) error_ = mapSqlError(q.lastError());
+    if (error_.number == dberr::Generic && error_.description.contains("locked"))
+      error_.number = dberr::OpenedExclusively;
+  }
+  ~WriteHold() {
+    {
+      QSqlDatabase db = QSqlDatabase::database(name_, false);
+      if (db.isOpen()) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        db.close();
+      }
+    }
+    QSqlDatabase::removeDatabase(name_);
+  }
+  WriteHold(const WriteHold&) = delete;
+  WriteHold& operator=(const WriteHold&) = delete;
+
+  const DbError& error() const { return error_; }
+
+ private:
+  QString name_;
+  DbError error_;
+};
+
 // Forces a file's or a folder's contents onto the disk. The compacted copy must be on the
 // disk before it replaces the database, and the replacement itself (the folder's entry)
 // before the compaction counts as done: a power loss must find the old database or the
@@ -88,6 +131,13 @@ DbError compactDatabase(const QString& path) {
   DbError lockError;
   const int fd = lockDatabaseFile(path, true, lockError);
   if (fd < 0) return lockError;
+  std::optional<WriteHold> hold(std::in_place, path);
+  if (hold->error()) {
+    const DbError held = hold->error();
+    hold.reset();
+    ::close(fd);
+    return held;
+  }
   const QFileInfo info(path);
   // A compaction cut short (program killed, power lost) leaves its copy behind. With the
   // file locked exclusively no other compaction of it runs, so every such copy is stale.
@@ -126,6 +176,7 @@ DbError compactDatabase(const QString& path) {
     }
   }
   if (err) QFile::remove(tmp);
+  hold.reset();
   ::close(fd);
   return err;
 }

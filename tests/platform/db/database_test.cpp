@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include "common/file_size_limit.h"
@@ -341,6 +343,23 @@ TEST_F(DbFixture, CompactionReplacesTheFileOnlyWhenNobodyHoldsIt) {
   waitpid(child, nullptr, 0);
   for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
 
+  // Written to by a program that reaches the file through the engine alone, as a query tool
+  // does: refused while its write is open, and the write, saved afterwards, is in the file.
+  // The copy put in its place had made a write saved then go into the file it replaced.
+  {
+    QSqlDatabase tool = QSqlDatabase::addDatabase("QSQLITE", "query tool");
+    tool.setDatabaseName(file("t.mdb"));
+    ASSERT_TRUE(tool.open());
+    QSqlQuery q(tool);
+    ASSERT_TRUE(q.exec("BEGIN IMMEDIATE"));
+    ASSERT_TRUE(q.exec("INSERT INTO ORDER1 (NAME, QTY) VALUES ('TOOL', 1)"));
+    EXPECT_EQ(compactDatabase(file("t.mdb")).number, dberr::OpenedExclusively);
+    EXPECT_TRUE(q.exec("COMMIT"));
+    q.finish();
+    tool.close();
+  }
+  QSqlDatabase::removeDatabase("query tool");
+
   // Free: compacted, rows kept, no temporary file left, nor the copy that a compaction
   // killed before its end left behind.
   QFile leftover(file("~t.mdb.4194000.1.compact"));
@@ -352,7 +371,7 @@ TEST_F(DbFixture, CompactionReplacesTheFileOnlyWhenNobodyHoldsIt) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"t.mdb"});
   Database db;
   ASSERT_TRUE(db.open(file("t.mdb")));
-  EXPECT_EQ(db.scalar("SELECT NAME FROM ORDER1").toString(), "KEEP");
+  EXPECT_EQ(db.scalar("SELECT group_concat(NAME) FROM ORDER1").toString(), "KEEP,TOOL");
   EXPECT_EQ(compactDatabase(file("gone.mdb")).number, dberr::FileNotFound);
 }
 
