@@ -265,7 +265,8 @@ class PatternRun {
       panel_.notify();
     }
     ++j;
-    if (j < panel_.lines.size()) {
+    const bool lineFollows = j < panel_.lines.size();
+    if (lineFollows) {
       // The line after a code is taken as it stands: no unit, offset or correction.
       panel_.select(j);
       panel_.setPos(panel_.lines[j]);
@@ -275,7 +276,9 @@ class PatternRun {
     count(counter::Flips, ca);
     panel_.notice.clear();
     panel_.notify();
-    return moveAndCut();
+    // A code on the last line ends the repetition with its notice: there is no length left to
+    // move to, and no cut to count.
+    return lineFollows ? moveAndCut() : true;
   }
 
   // Every other machine: the stop moves to each length in turn and the operator cuts.

@@ -110,6 +110,20 @@ TEST_F(PatternRunTest, NoticeCodesShowTheirNoticeAndTakeTheNextLineAsItStands) {
   }
 }
 
+// A code on the last line (the board flipped for the next repetition) ends the repetition with
+// its notice: the stop was sent to the code itself as a length (999.5 in.) and the operator
+// asked for one more cut there, counted as a cut.
+TEST_F(PatternRunTest, ANoticeOnTheLastLineAsksForNoFurtherCut) {
+  load({"40", "999"}, 2);
+  Pattern_Start(st, panel, machine);
+  EXPECT_EQ(moves(), QStringList({"MOVE.scr 0 at 40.500", "MOVE.scr 0 at 40.500"}));
+  EXPECT_EQ(machine.actions.filter("Continue.scr").size(), 2);
+  EXPECT_EQ(counters()["FLIPS"].toInt(), 2);
+  EXPECT_EQ(counters()["CUTS"].toInt(), 2);
+  EXPECT_EQ(counters()["PIECES"].toInt(), 2);
+  EXPECT_EQ(panel.status, "PATTERN COMPLETE");
+}
+
 TEST_F(PatternRunTest, ADadoNoticeWaitsForTheOperator) {
   load({"912.5", "30"});
   t.dialogs->expect("STOP DADO -- 12.5", msgbox::Ok);
