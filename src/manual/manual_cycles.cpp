@@ -98,15 +98,18 @@ void gridMode(Station& st, int pieces) {
     const float start = p.EYE_TO_NOTCH_1 - p.EYE_TO_SAW_2;
     offsetCorrection = start;
     float position = start;
-    // Field 1 is the overall length; every spacing after it is followed by "/". What follows
-    // the last "/" is not a spacing.
+    // Field 1 is the overall length; every notch after it is followed by "/". What follows
+    // the last "/" is not a notch. The grid keypad takes the notches as spacings from one to
+    // the next, or, with absolute fabrication values, as distances from the start.
+    const bool absolute = p.ABSOLUTE_FAB != 0;
     const int slashes = int(grid.count(QLatin1Char('/')));
     for (int k = 2; k <= slashes; ++k) {
       const float d = float(Val(EXTRACT(grid, k, QStringLiteral("/"))) / unit);
-      const float fromStart = position + d - offsetCorrection;
+      const float next = absolute ? start + d : position + d;
+      const float fromStart = next - offsetCorrection;
       man.head[0].Pos = metric ? Format(fromStart * unit, QStringLiteral("####.0")) + " mm"
                                : Format(fromStart, QStringLiteral("####.0##")) + " in";
-      position += d;
+      position = next;
       if (stopped()) return;
       Screen_UPDATE1(st);
       Run_Notch_Script(st, position);

@@ -353,32 +353,60 @@ TEST_F(NotchCycle, AStopDuringAPieceEndsTheLengthCycleUncounted) {
   EXPECT_EQ(st.machine.AXIS_HALT[0], 1) << "the screen is idle: the next START begins a cycle";
 }
 
+// The notches lie beyond the start 20 - 4, one spacing after another or, with absolute
+// fabrication values, each at its distance from the start (those were taken as spacings too,
+// so 10 and 25 were notched at 10 and 35, past the piece's end); the piece box shows each
+// notch's distance from the start; saw 2 cuts at the overall length plus the kerf. A metric
+// station's grid is typed and shown in millimetres.
 TEST_F(NotchCycle, GridModeNotchesEverySpacingAndCutsWithSawTwo) {
-  notcher(5);
-  st.shell.params.EYE_TO_NOTCH_1 = 20;
-  st.shell.params.EYE_TO_SAW_2 = 4;
-  for (const char* name : {"notch.scr", "cut2.scr"})
-    script(name, {"MOVE ABSOLUTE STOP TO VARIABLE: move_var1"});
-  st.manual.New_Stick = false;
-  st.manual.head[0].txtSTATUS = "30 / 10/10/";
-  st.manual.head[0].Text7 = "1";
-  RecordingFrontScreen front(st);
-  std::vector<float> moves;
-  QStringList shown;
-  front.onRefresh = [&] {
-    if (moves.empty() || moves.back() != target()) {
-      moves.push_back(target());
-      shown << st.manual.head[0].Pos;
-    }
+  struct Case {
+    const char* what;
+    qint16 absolute, metric;
+    QString grid;
+    std::vector<float> moves;
+    QStringList shown;
+  } cases[] = {
+      {"spacings", 0, 0, "30 / 10/10/", {26, 36, 30.125f}, {"10.0 in", "20.0 in", "30.0 in"}},
+      {"distances", -1, 0, "30 / 10/25/", {26, 41, 30.125f}, {"10.0 in", "25.0 in", "30.0 in"}},
+      {"millimetres",
+       0,
+       1,
+       "762 / 254/254/",
+       {26, 36, 30.125f},
+       {"254.0 mm", "508.0 mm", "762.0 mm"}},
   };
-  GO_MANUAL_NOTCH(st);
-  EXPECT_EQ(scripts(), (QStringList{"notch.scr", "notch.scr", "cut2.scr"}));
-  // The notches lie one spacing after another beyond the start 20 - 4; the piece box shows
-  // each notch's distance from there; saw 2 cuts at the overall length plus the kerf.
-  EXPECT_EQ(moves, (std::vector<float>{26, 36, 30.125f}));
-  EXPECT_EQ(shown, (QStringList{"10.0 in", "20.0 in", "30.0 in"}));
-  EXPECT_EQ(counters(), "1 1 2");
-  EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NotchRig f;
+    f.notcher(5);
+    Parameters& p = f.st.shell.params;
+    p.EYE_TO_NOTCH_1 = 20;
+    p.EYE_TO_SAW_2 = 4;
+    p.ABSOLUTE_FAB = c.absolute;
+    p.METRIC = c.metric;
+    p.UNIT_FACTOR = c.metric != 0 ? 25.4f : 1;
+    for (const char* name : {"notch.scr", "cut2.scr"})
+      f.script(name, {"MOVE ABSOLUTE STOP TO VARIABLE: move_var1"});
+    f.st.manual.New_Stick = false;
+    f.st.manual.head[0].txtSTATUS = c.grid;
+    f.st.manual.head[0].Text7 = "1";
+    RecordingFrontScreen front(f.st);
+    std::vector<float> moves;
+    QStringList shown;
+    front.onRefresh = [&] {
+      if (moves.empty() || moves.back() != f.target()) {
+        moves.push_back(f.target());
+        shown << f.st.manual.head[0].Pos;
+      }
+    };
+    GO_MANUAL_NOTCH(f.st);
+    EXPECT_EQ(f.scripts(), (QStringList{"notch.scr", "notch.scr", "cut2.scr"}));
+    ASSERT_EQ(moves.size(), c.moves.size());
+    for (size_t i = 0; i < moves.size(); ++i) EXPECT_NEAR(moves[i], c.moves[i], 1e-4) << i;
+    EXPECT_EQ(shown.join('|').toStdString(), c.shown.join('|').toStdString());
+    EXPECT_EQ(f.counters(), "1 1 2");
+    EXPECT_EQ(f.st.machine.AXIS_HALT[0], 1);
+  }
 }
 
 // A new bar is homed and squared before its first piece. A STOP during that homing leaves
