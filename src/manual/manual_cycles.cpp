@@ -419,7 +419,8 @@ void GO_MANUAL_NOTCH(Station& st) {
     finish();
     return;
   }
-  if (!grid && Box_Number(man.head[0].Pos) == 0) {
+  // A length below 0 (the keypad's minus key) is no length to cut either.
+  if (!grid && !(Box_Number(man.head[0].Pos) > 0)) {
     MsgBox(st.dialogs(), QStringLiteral("Please Enter a Length to Cut."));
     finish();
     return;

@@ -263,20 +263,28 @@ TEST_F(NotchCycle, DoesNotBeginWhileACycleRunsOrInDemonstrationMode) {
   }
 }
 
+// A length below 0 (typed with the keypad's minus key) is no length to cut either: the
+// pusher moved back past the stock's end for it and showed more stock left than it had.
 TEST_F(NotchCycle, MissingEntriesBeginNoCycle) {
   struct Case {
-    qint16 fabricate;
-    QString message;
-  } cases[] = {{0, "Please Enter a Length to Cut."}, {5, "Please Enter a Grid to Cut."}};
+    qint16 fabricate, pusher;
+    QString length, message;
+  } cases[] = {{0, 0, "", "Please Enter a Length to Cut."},
+               {0, 0, "-40.00", "Please Enter a Length to Cut."},
+               {0, 1, "-40.00", "Please Enter a Length to Cut."},
+               {5, 0, "", "Please Enter a Grid to Cut."}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.length.toStdString());
     NotchRig f;
-    f.notcher(c.fabricate);
-    f.st.manual.head[0].Pos = "";
+    f.notcher(c.fabricate, 1, 0, c.pusher);
+    f.script("move.scr", {"MOVE ABSOLUTE STOP TO VARIABLE: move_var1"});
+    f.st.manual.head[0].Pos = c.length;
     f.st.manual.head[0].txtSTATUS = "";
     f.t.dialogs->expect(c.message, msgbox::Ok);
     GO_MANUAL_NOTCH(f.st);
     EXPECT_EQ(f.st.machine.AXIS_HALT[0], 1) << "still idle";
     EXPECT_TRUE(f.scripts().isEmpty());
+    EXPECT_EQ(f.st.manual.head[0].Text2, "144") << "the stock is as it was";
   }
 }
 
