@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cfloat>
 #include <cmath>
+#include <optional>
 
 #include "services/basic.h"
 #include "services/dialogs.h"
@@ -30,14 +32,37 @@ float round2(double value) {
   return float(std::round(value * 100) / 100);
 }
 
+// A number typed into one of the screen's boxes (a length may be written with a fraction:
+// 12 3/4); nothing for a text that is not wholly one number or too large to keep.
+std::optional<double> typedNumber(const QString& text) {
+  QString typed = text.trimmed();
+  const auto value = StrictDouble(GET_DECIMAL(typed));
+  if (!value || std::fabs(*value) > FLT_MAX) return std::nullopt;
+  return value;
+}
+
 // The calibration 0-20 that UPDATE and CHANGE AXIS store: the typed value within the
 // limits the screen holds to (none on build 90); nothing for 0 or no number, which would
 // make every position of the axis infinite.
 std::optional<float> stepinchToStore(Station& st, const QString& text) {
-  const double value = Val(text);
+  const double value = typedNumber(text).value_or(0);
   if (value == 0) return std::nullopt;
   if (st.shell.machineRecord.Mfg_Number == kBuild90) return float(value);
   return float(qBound(100.0, value, 7000.0));
+}
+
+// The boxes an engineer types into: read by their leading digits, a minimum position of 12,5
+// was stored as 12 and one of ABC as 0, and every position of the axis was off by the
+// difference.
+QString typedRefusal(const SettingsTexts& t) {
+  const auto notANumber = [](const QString& what, const QString& typed) {
+    const QString shown = typed.trimmed();
+    return QStringLiteral("THE %1 \"%2\" IS NOT A NUMBER.")
+        .arg(what, shown.size() > 40 ? shown.left(40) + QStringLiteral("...") : shown);
+  };
+  if (!typedNumber(t.Text2)) return notANumber(QStringLiteral("MINIMUM POSITION"), t.Text2);
+  if (!typedNumber(t.Text1)) return notANumber(QStringLiteral("CALIBRATION 0-20"), t.Text1);
+  return {};
 }
 
 // The machine dimensions are those NOTCHER.ini keeps: a machine of any fabrication kind
@@ -117,7 +142,8 @@ void Settings_Take_Stepinch(Station& st, int axis, const QString& text) {
   st.shell.params.STEPINCH[clampAxis(axis)] = float(qBound(100.0, value, 7000.0));
 }
 
-void Settings_Update(Station& st, int axis, const SettingsTexts& t) {
+QString Settings_Update(Station& st, int axis, const SettingsTexts& t) {
+  if (QString refused = typedRefusal(t); !refused.isEmpty()) return refused;
   axis = clampAxis(axis);
   Parameters& p = st.shell.params;
   const double factor = p.UNIT_FACTOR;
@@ -126,7 +152,7 @@ void Settings_Update(Station& st, int axis, const SettingsTexts& t) {
   p.CALIBRATION_40_72 = float(Val(t.Text5));
   storeDimensions(st, axis, t);
   p.MAXDIM[axis] = float(Val(t.Text3) / factor);
-  p.MINDIM[axis] = float(Val(t.Text2) / factor);
+  p.MINDIM[axis] = float(*typedNumber(t.Text2) / factor);
   if (st.shell.NOTCHER_BUILD != 0) {
     p.EYE_TO_NOTCH_1 = float(Val(t.Label1) / factor);
     // Axis 0's own: the files keep them as that axis' distances.
@@ -135,20 +161,23 @@ void Settings_Update(Station& st, int axis, const SettingsTexts& t) {
       p.SAW1_TO_SAW2 = float(Val(t.Label3) / factor);
     }
   }
+  return {};
 }
 
-void Settings_Store_Axis(Station& st, int axis, const SettingsTexts& t) {
+QString Settings_Store_Axis(Station& st, int axis, const SettingsTexts& t) {
+  if (QString refused = typedRefusal(t); !refused.isEmpty()) return refused;
   axis = clampAxis(axis);
   Parameters& p = st.shell.params;
   if (const auto stepinch = stepinchToStore(st, t.Text1)) p.STEPINCH[axis] = *stepinch;
   if (p.METRIC != 0) {
-    p.MINDIM[axis] = round2(Val(t.Text2) / p.UNIT_FACTOR);
+    p.MINDIM[axis] = round2(*typedNumber(t.Text2) / p.UNIT_FACTOR);
     p.MAXDIM[axis] = round2(Val(t.Text3) / p.UNIT_FACTOR);
   } else {
-    p.MINDIM[axis] = float(Val(t.Text2));
+    p.MINDIM[axis] = float(*typedNumber(t.Text2));
     p.MAXDIM[axis] = float(Val(t.Text3));
   }
   storeDimensions(st, axis, t);
+  return {};
 }
 
 int Settings_Next_Axis(Station& st, int axis) {
@@ -436,10 +465,16 @@ void settings::lockCheck(QLineEdit* lockBox, qint16 code, QLineEdit* valueBox, b
 }
 
 void settings::SSCommand1_Click() {
-  Settings_Update(st_, st_.machine.CURRENT_AXIS, texts());
+  if (!refuse(Settings_Update(st_, st_.machine.CURRENT_AXIS, texts()))) return;
   Update_defaults(st_);
   setEnabled(false);
   close();
+}
+
+bool settings::refuse(const QString& refused) {
+  if (refused.isEmpty()) return true;
+  MsgBox(st_.dialogs(), refused, msgbox::Exclamation);
+  return false;
 }
 
 void settings::SSCommand2_Click() {
@@ -449,7 +484,7 @@ void settings::SSCommand2_Click() {
 
 void settings::SSCommand6_Click() {
   qint16& axis = st_.machine.CURRENT_AXIS;
-  Settings_Store_Axis(st_, axis, texts());
+  if (!refuse(Settings_Store_Axis(st_, axis, texts()))) return;
   Update_defaults(st_);
   axis = qint16(Settings_Next_Axis(st_, axis));
   showCaption();

@@ -31,10 +31,13 @@ QString Settings_Maximum_Text(Station& st, int axis);
 // .. 7000, unless it is 0 or the build is 90.
 void Settings_Take_Stepinch(Station& st, int axis, const QString& text);
 // UPDATE: every value of the screen into the parameters of the axis and the machine.
-// The caller then writes the parameter files.
-void Settings_Update(Station& st, int axis, const SettingsTexts& texts);
-// CHANGE AXIS, steps that store the axis shown (not the 20-40 and 40-72 calibrations).
-void Settings_Store_Axis(Station& st, int axis, const SettingsTexts& texts);
+// The caller then writes the parameter files. When the minimum position or the calibration
+// 0-20 holds no number, nothing is stored and the message for the operator comes back;
+// empty when stored.
+QString Settings_Update(Station& st, int axis, const SettingsTexts& texts);
+// CHANGE AXIS, steps that store the axis shown (not the 20-40 and 40-72 calibrations); the
+// same refusal as UPDATE.
+QString Settings_Store_Axis(Station& st, int axis, const SettingsTexts& texts);
 // The axis after `axis`, back to 0 after the last of Max_Axis.
 int Settings_Next_Axis(Station& st, int axis);
 // The dimension labels CHANGE AXIS shows for the new axis; on a saw machine it also sets
@@ -106,6 +109,8 @@ class settings : public QWidget {
   void showCaption();
   void lockCheck(QLineEdit* lockBox, qint16 code, QLineEdit* valueBox, bool open);
   void request(qint16 code, const QString& prefill);
+  // Shows a refusal of UPDATE or CHANGE AXIS; true when there is none.
+  bool refuse(const QString& refused);
 
   Station& st_;
   QPointer<QWidget> opener_;

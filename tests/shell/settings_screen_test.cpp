@@ -111,6 +111,47 @@ TEST_F(SettingsScreen, UpdateNeverStoresACalibrationOfNothing) {
   EXPECT_FLOAT_EQ(t->shell.params.STEPINCH[0], 800.123f);
 }
 
+// A minimum position or calibration typed with a comma for the point, a word or nothing:
+// UPDATE and CHANGE AXIS name the box and store nothing, and the screen stays on the axis.
+// Read by its leading digits, a minimum of 12,5 was stored as 12 and one of ABC as 0, and
+// every position of the axis was off by the difference. A fraction is its decimal.
+TEST_F(SettingsScreen, UpdateAndChangeAxisRefuseABoxThatHoldsNoNumber) {
+  struct Case {
+    QLineEdit* settings::*box;
+    const char* typed;
+    const char* message;
+  };
+  const Case cases[] = {
+      {&settings::Text2, "12,5", "THE MINIMUM POSITION \"12,5\" IS NOT A NUMBER."},
+      {&settings::Text2, "ABC", "THE MINIMUM POSITION \"ABC\" IS NOT A NUMBER."},
+      {&settings::Text2, "", "THE MINIMUM POSITION \"\" IS NOT A NUMBER."},
+      {&settings::Text1, "900,5", "THE CALIBRATION 0-20 \"900,5\" IS NOT A NUMBER."},
+  };
+  t->shell.machineRecord.DUAL = 1;
+  t->shell.machineRecord.Max_Axis = 2;
+  for (QPushButton* settings::*button : {&settings::SSCommand1, &settings::SSCommand6}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.typed);
+      open();
+      screen->Label3->setText("9");
+      (screen->*c.box)->setText(c.typed);
+      t.dialogs->expect(c.message, msgbox::Ok);
+      (screen->*button)->click();
+      ASSERT_TRUE(screen);
+      EXPECT_TRUE(screen->isVisible());
+      EXPECT_EQ(t->machine.CURRENT_AXIS, 0);
+      EXPECT_FLOAT_EQ(t->shell.params.MINDIM[0], 10);
+      EXPECT_FLOAT_EQ(t->shell.params.SAW_TO_SAW[0], 4);
+      EXPECT_FALSE(QFile::exists(t.path("vro2.ini")));
+      delete screen.data();
+    }
+  }
+  open();
+  screen->Text2->setText("12 3/4");
+  screen->SSCommand1->click();
+  EXPECT_FLOAT_EQ(t->shell.params.MINDIM[0], 12.75f);
+}
+
 TEST_F(SettingsScreen, CalibrationLocksFollowThePasskeys) {
   Parameters& p = t->shell.params;
   // No operator passkey: CALIBRATION 0-20 does nothing at all.
