@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <cmath>
 
 #include "services/basic.h"
 #include "services/dialogs.h"
@@ -26,6 +27,9 @@ PasskeyAccept Accept_Passkey(Station& st, const QString& oldEntry, const QString
   if (!Passkey_Proven(st, oldEntry)) return PasskeyAccept::NotChanged;
   const double value = Val(newEntry);
   if (value < -32768.5 || value > 32767.5) return PasskeyAccept::OutOfRange;
+  // Rounded, a passkey typed with a fraction (12.5) became another one (12), and the passkey
+  // the operator typed twice opened nothing.
+  if (value != std::floor(value)) return PasskeyAccept::OutOfRange;
   const qint32 whole = RoundHalfEven(value);
   if (whole < -32768 || whole > 32767) return PasskeyAccept::OutOfRange;
   // The keypad hands over 0 for an entry left untouched or typed without a digit; as the
@@ -181,7 +185,7 @@ void frmPASSKEY::SSCommand2_Click() {
       // The screen stays open for another try; the passkey is not logged.
       Log_Fault(st_, QStringLiteral("frmPASSKEY: the new passkey is out of range"));
       MsgBox(st_.dialogs(),
-             QStringLiteral("THE NEW PASSKEY MUST BE A NUMBER FROM -32768 TO 32767."),
+             QStringLiteral("THE NEW PASSKEY MUST BE A WHOLE NUMBER FROM -32768 TO 32767."),
              msgbox::Critical, QStringLiteral("PASSWORD CHANGE FAILED"));
       return;
   }

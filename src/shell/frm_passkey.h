@@ -19,7 +19,7 @@ enum class PasskeyAccept {
   NothingEntered,  // no new passkey: nothing changes
   Changed,         // USER_PASSKEY holds the new passkey and the parameter files were written
   NotChanged,      // the old passkey does not prove the right
-  OutOfRange,      // the new passkey does not fit an operator passkey; nothing changes
+  OutOfRange,      // the new passkey is no whole number that fits an operator passkey
   NoPasskey,       // the new entry is 0 (nothing, or no number, typed): no lock would open
   NotSaved,        // the parameter files could not be written; the old passkey stays
 };

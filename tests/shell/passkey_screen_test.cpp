@@ -100,16 +100,29 @@ TEST_F(PasskeyScreen, WrongOldPasskeyAndMismatchedEntriesChangeNothing) {
 }
 
 TEST_F(PasskeyScreen, AcceptWithoutANewPasskeyOrOneTooLarge) {
-  // Too large for an operator passkey: reported, nothing changes, the screen stays open.
-  expectOld("1200");
-  expectNew("40000", "40000");
-  t.dialogs->expect("PRESS ACCEPT TO CHANGE!", msgbox::Ok);
-  screen->SSCommand1->click();
-  t.dialogs->expect("FROM -32768 TO 32767", msgbox::Ok);
-  screen->SSCommand2->click();
-  EXPECT_EQ(t->shell.params.USER_PASSKEY, 1200);
-  EXPECT_TRUE(screen->isVisible());
-  EXPECT_FALSE(setupMenu.isEnabled());
+  // Too large for an operator passkey, or typed with a fraction (rounded, 12.5 was stored as
+  // 12, and the passkey typed twice opened nothing): reported, nothing changes, the screen
+  // stays open.
+  for (const QString typed : {"12.5", "40000"}) {
+    SCOPED_TRACE(typed.toStdString());
+    if (typed == "40000") {
+      delete screen.data();
+      Open_Passkey_Screen(*t, &setupMenu);
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* s = qobject_cast<frmPASSKEY*>(w); s && s->isVisible()) screen = s;
+      ASSERT_TRUE(screen);
+    }
+    expectOld("1200");
+    expectNew(typed, typed);
+    t.dialogs->expect("PRESS ACCEPT TO CHANGE!", msgbox::Ok);
+    screen->SSCommand1->click();
+    t.dialogs->expect("THE NEW PASSKEY MUST BE A WHOLE NUMBER FROM -32768 TO 32767.", msgbox::Ok);
+    screen->SSCommand2->click();
+    EXPECT_EQ(t->shell.params.USER_PASSKEY, 1200);
+    EXPECT_FALSE(QFile::exists(t.path("vro2.ini")));
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_FALSE(setupMenu.isEnabled());
+  }
 
   // Nothing entered: ACCEPT only closes.
   screen->txtPKEY6->clear();
