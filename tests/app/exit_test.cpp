@@ -14,6 +14,7 @@
 #include "app/exit_sequence.h"
 #include "app/main_menu.h"
 #include "app/wiring.h"
+#include "common/file_size_limit.h"
 #include "common/kill_child.h"
 #include "common/machine_script.h"
 #include "common/test_station.h"
@@ -338,6 +339,30 @@ TEST(ExitSequence, ShutsTheSerialNetworkDownOutsideDemonstrationMode) {
     ASSERT_TRUE(Exit_Sequence(run.st, run.menu));
     EXPECT_EQ(run.network().isOpen(), demo != 0) << demo;
   }
+}
+
+// The disk fills up during the exit's maintenance: a copy that finds no room is dropped, and
+// every database stays whole under its name, as it was; the maintenance goes on to its end.
+TEST(ExitSequence, ADiskWithoutRoomForTheCopiesLeavesEveryDatabaseAsItWas) {
+  TestStation t;
+  t.clock->setNow(kMonday);
+  makeDatabase(t, "cutlist.mdb", 3000, 1000);
+  makeDatabase(t, "pattern.mdb", 2000);
+  makeDatabase(t, "OPTIONS.MDB", 10, 400);
+  const QByteArray cutlist = t.read("cutlist.mdb"), pattern = t.read("pattern.mdb");
+  const qint64 options = QFileInfo(t.path("OPTIONS.MDB")).size();
+  // Room for the small options database's copy and the log, none for the large ones.
+  const auto ran = Run_With_File_Limit(64 * 1024, [&] {
+    Compact_Databases(*t);
+    return true;
+  });
+  ASSERT_EQ(ran, std::optional<bool>(true));
+  EXPECT_EQ(t.read("cutlist.mdb"), cutlist);
+  EXPECT_EQ(t.read("pattern.mdb"), pattern);
+  EXPECT_LT(QFileInfo(t.path("OPTIONS.MDB")).size(), options);
+  EXPECT_EQ(rowCount(t, "OPTIONS.MDB"), 10);
+  EXPECT_EQ(QDir(t.dir.path()).entryList({"~*"}, QDir::Files), QStringList());
+  EXPECT_TRUE(logLines(t, "compact.log").last().endsWith("Compact -- COMPLETE"));
 }
 
 const char* kCompactFolder = "CUTLINE_COMPACT_WRITER";
