@@ -184,9 +184,13 @@ SettingsWrite Write_Rack_Settings(Station& st, const QString& rack, const RackSe
   if (!minSize || !maxSize) return SettingsWrite::Refused;
   // The preference is a 16-bit column: a larger one typed to put the rack last was read back
   // wrapped below 0, and the rack was tried first.
-  const double preference = Val(edit.preference);
-  if (!(preference >= -32768 && preference <= 32767)) return SettingsWrite::Refused;
-  const QVariantList values{edit.products, RoundHalfEven(preference), RoundHalfEven(*minSize),
+  // One that is no number (a word, 2,5) is refused as well: read as its leading digits or as 0,
+  // it moved the rack to the front. An empty box is 0, as it always was.
+  const auto preference = edit.preference.trimmed().isEmpty() ? std::optional<double>(0)
+                                                              : StrictDouble(edit.preference);
+  if (!preference || !(*preference >= -32768 && *preference <= 32767))
+    return SettingsWrite::Refused;
+  const QVariantList values{edit.products, RoundHalfEven(*preference), RoundHalfEven(*minSize),
                             RoundHalfEven(*maxSize)};
   const int differing =
       db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NOT (Acceptable_Products IS ? AND "

@@ -51,5 +51,5 @@ struct RackSettingsEdit {
 enum class SettingsWrite { NoRows, Unchanged, Written, Refused };
 // Writes the settings into every slot of the rack and clears its reservations, unless every
 // slot holds them already with nothing reserved. Refused, writing nothing, when a drop size
-// is empty or no number, or the preference lies beyond a 16-bit number.
+// is empty or no number, or the preference is no number or lies beyond a 16-bit number.
 SettingsWrite Write_Rack_Settings(Station& st, const QString& rack, const RackSettingsEdit& edit);

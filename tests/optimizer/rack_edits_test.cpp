@@ -188,11 +188,13 @@ TEST_F(RackEdits, SettingsGoIntoEverySlotAndClearReservations) {
 
   // A drop size box left empty or holding no number writes nothing (a maximum of 0 would
   // turn every drop away), nor does a preference beyond the column (40000 came back below 0
-  // and put the rack first).
+  // and put the rack first) or one that is no number (read as 0 or as its leading digits).
   const QStringList before = contents("R1");
   for (const RackSettingsEdit& bad :
        {RackSettingsEdit{"P1,", "3", "24", ""}, RackSettingsEdit{"P1,", "3", " ", "120"},
-        RackSettingsEdit{"P1,", "3", "24", "abc"}, RackSettingsEdit{"P1,", "40000", "24", "120"}}) {
+        RackSettingsEdit{"P1,", "3", "24", "abc"}, RackSettingsEdit{"P1,", "40000", "24", "120"},
+        RackSettingsEdit{"P1,", "LAST", "24", "120"},
+        RackSettingsEdit{"P1,", "2,5", "24", "120"}}) {
     SCOPED_TRACE((bad.preference + "/" + bad.minSize + "/" + bad.maxSize).toStdString());
     EXPECT_EQ(Write_Rack_Settings(st, "R1", bad), SettingsWrite::Refused);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM R1 WHERE Min_Size = 25 AND Max_Size = 130").toInt(), 3);
