@@ -162,14 +162,7 @@ bool Homing_Wait(Station& st) {
   Parameters& p = st.shell.params;
   const size_t cur = size_t(std::clamp<int>(m.CURRENT_AXIS, 0, 3));
   // The percentage of travel needs both values.
-  if (p.STEPINCH[cur] == 0) {
-    p.STEPINCH[cur] = 383.9f;
-    Write_Error_Log(st, QStringLiteral("STEPINCH change to 383.9,tmrhome"));
-  }
-  if (p.MAXDIM[cur] == 0) {
-    p.MAXDIM[cur] = 100;
-    Write_Error_Log(st, QStringLiteral("Maxdim change to 100,tmrhome"));
-  }
+  Check_Homing_Scale(st);
   const qint64 began = st.clock().elapsedMs();
   if (st.shell.CONTROLLER_TYPE == 0) {
     bool rested = true;

@@ -13,7 +13,9 @@
 #include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
+#include <algorithm>
 
+#include "services/logs.h"
 #include "services/station.h"
 #include "services/text.h"
 #include "services/vromsg_drawing.h"
@@ -71,6 +73,19 @@ void CaptionPanel::paintEvent(QPaintEvent* event) {
   painter.setFont(font());
   const QRect area = area_.isValid() ? area_ : contentsRect();
   painter.drawText(area, int(alignment_) | Qt::TextWordWrap, text_);
+}
+
+void Check_Homing_Scale(Station& st) {
+  const size_t axis = size_t(std::clamp<int>(st.machine.CURRENT_AXIS, 0, 3));
+  Parameters& p = st.shell.params;
+  if (p.STEPINCH[axis] == 0) {
+    p.STEPINCH[axis] = 383.9f;
+    Write_Error_Log(st, QStringLiteral("STEPINCH change to 383.9,tmrhome"));
+  }
+  if (p.MAXDIM[axis] == 0) {
+    p.MAXDIM[axis] = 100;
+    Write_Error_Log(st, QStringLiteral("Maxdim change to 100,tmrhome"));
+  }
 }
 
 QColor WinColor(quint32 bgr) {
@@ -161,8 +176,11 @@ frmOPTMSG::frmOPTMSG(Station& st, QWidget* parent)
   tmrHOME->setSingleShot(true);
   tmrHOME->setInterval(50);
   // The homings of the machine layer wait for their axis themselves while they show this
-  // window (Homing_Window_Wait): the tick has nothing left to do.
-  connect(tmrHOME, &QTimer::timeout, tmrHOME, &QTimer::stop);
+  // window (Homing_Wait): the tick only checks the current axis's scale and travel.
+  connect(tmrHOME, &QTimer::timeout, this, [this] {
+    tmrHOME->stop();
+    Check_Homing_Scale(st_);
+  });
 
   const QRect screen = screenRect();
   move(screen.x() + (screen.width() - width()) / 2, screen.y() + (screen.height() - height()) / 2);

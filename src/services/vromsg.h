@@ -130,6 +130,11 @@ bool OPTMSG_Loaded(Station& st);
 // Unloads that window when it is loaded; a message waiting for its answer stays.
 void OPTMSG_Unload(Station& st);
 
+// The check of the current axis's scale and travel that every showing of the message window
+// makes (and the homing wait before it reads the travel): a scale of 0 becomes 383.9 counts an
+// inch and a travel of 0 100 in., each with a line in the error log.
+void Check_Homing_Scale(Station& st);
+
 // Sets up the window for an operator message (colour, warning style, buttons, die
 // drawings). Removes the warning mark "*" from `msg`.
 void Prepare_VROMSG(Station& st, frmOPTMSG& window, QString& msg, quint32 fCOLOR,

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -211,6 +212,34 @@ TEST(MessageWindow, UpdatingProgressSitsLowAndIsNotTopmost) {
   EXPECT_TRUE(w.isTopmost());
   EXPECT_EQ(w.y(), screen.y() + (screen.height() - w.height()) / 2);
   OPTMSG_Unload(*t);
+}
+
+// Every showing of the window, a progress caption or a message, checks the current axis: a
+// scale or travel of 0 (a new axis not yet set up) takes 383.9 counts an inch or 100 in., with
+// a line in the error log, so that the homing's percentage of travel can be worked out. Only
+// the current axis is touched.
+TEST(MessageWindow, EveryShowingChecksTheCurrentAxisScaleAndTravel) {
+  TestStation t;
+  Station& st = *t;
+  t.write("DEBUG.txt", "");
+  Parameters& p = st.shell.params;
+  p.STEPINCH = {500, 0, 0, 0};
+  p.MAXDIM = {120, 0, 0, 0};
+  st.machine.CURRENT_AXIS = 1;
+  frmOPTMSG& w = OPTMSG(st);
+  w.SSPanel1->setText("OPTIMIZING - SASH-100");
+  w.show();
+  QEventLoop wait;  // the window's 50 ms timer
+  QTimer::singleShot(150, &wait, &QEventLoop::quit);
+  wait.exec();
+  EXPECT_FLOAT_EQ(p.STEPINCH[1], 383.9f);
+  EXPECT_FLOAT_EQ(p.MAXDIM[1], 100);
+  EXPECT_EQ(p.STEPINCH[2], 0);
+  EXPECT_FLOAT_EQ(p.STEPINCH[0], 500);
+  const QString log = QString::fromLatin1(t.read("error.log"));
+  EXPECT_TRUE(log.contains("STEPINCH change to 383.9,tmrhome")) << log.toStdString();
+  EXPECT_TRUE(log.contains("Maxdim change to 100,tmrhome")) << log.toStdString();
+  OPTMSG_Unload(st);
 }
 
 // A list run that goes on inside one call (the notcher line's run homes each stock under the
