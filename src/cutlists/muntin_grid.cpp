@@ -113,6 +113,9 @@ QString muntinMisfit(const MuntinWindow& w) {
   if (w.quantity > std::numeric_limits<qint16>::max())
     return QStringLiteral("THE QUANTITY %1 IS TOO LARGE.").arg(w.quantity);
   if (w.quantity < 0) return QStringLiteral("THE QUANTITY %1 IS BELOW 0.").arg(w.quantity);
+  // No window (an emptied box): the fish mouth's pieces, one per lite whatever the quantity,
+  // would still be cut for it.
+  if (w.quantity == 0) return QStringLiteral("THE QUANTITY IS 0.");
   if (w.litesWide > kMostMuntinLites || w.litesHigh > kMostMuntinLites)
     return QStringLiteral("A WINDOW HAS AT MOST %1 LITES ACROSS AND %1 DOWN.")
         .arg(kMostMuntinLites);

@@ -42,7 +42,8 @@ inline constexpr int kMuntinRemarksWidth = 255;
 inline constexpr int kMostMuntinLites = (kMuntinRemarksWidth - 1) / 2 + 1;
 
 // Why the window's bars cannot go into the list (empty: they can). Before the rows are built:
-// a quantity the list cannot hold, or more lites than a bar's remarks can list.
+// no window (a quantity of 0), a quantity the list cannot hold, or more lites than a bar's
+// remarks can list.
 QString muntinMisfit(const MuntinWindow& w);
 // On the rows built: a bar whose notches run off it (more bars than the window has room for)
 // or do not fit in its remarks.

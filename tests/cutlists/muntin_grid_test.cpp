@@ -297,7 +297,8 @@ TEST(MuntinGrid, MetricStationKeepsTheGridSettingsInInches) {
   }
 }
 
-// Windows whose bars cannot be listed as computed stay out of the list: a quantity that
+// Windows whose bars cannot be listed as computed stay out of the list: no window (a quantity
+// box left empty; the fish mouth's pieces were listed to be cut all the same), a quantity that
 // would wrap round in the list's 16-bit column, more lites than a bar's remarks can list (a typing
 // slip of thousands of lites would otherwise build millions of rows), or lites so many for the size
 // that crossings fall off their bar.
@@ -317,6 +318,8 @@ TEST(MuntinGrid, WindowScreenRefusesBarsThatDoNotFit) {
       {"100 lites in 40 inches", false, "40", "100", "2", "THE NOTCHES OF A BAR DO NOT FIT"},
       {"70000 windows", false, "36", "3", "4", "THE QUANTITY 70000 IS TOO LARGE", "70000"},
       {"-40000 windows", false, "36", "3", "4", "THE QUANTITY -40000 IS BELOW 0", "-40000"},
+      {"no window, fish mouth", true, "36", "3", "4", "THE QUANTITY IS 0", ""},
+      {"0 windows", false, "36", "3", "4", "THE QUANTITY IS 0", "0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
