@@ -263,7 +263,13 @@ void loadVro2(Station& st) {
     return;
   }
   const QStringList lines = splitLines(*text);
-  for (int i = 0; i < 4 && i < lines.size(); ++i) readVro2Line(st, i, lines[i], false, true);
+  for (int i = 0; i < 4 && i < lines.size(); ++i) {
+    // A blank line (left by a hand edit) holds no values. Read as a line whose fields are all
+    // empty, it turned every machine-wide option off (reporting, fish mouth, the bin slots
+    // ...) and the next save wrote them so.
+    if (lines[i].trimmed().isEmpty()) continue;
+    readVro2Line(st, i, lines[i], false, true);
+  }
 }
 
 void loadTimers(Station& st) {
@@ -275,8 +281,15 @@ void loadTimers(Station& st) {
   }
   const auto text = readParameterText(path);
   if (!text) return;
-  const QStringList lines = splitLines(*text);
-  const QString line = lines.isEmpty() ? QString() : lines.first();
+  // The timers' one line; a blank line left above it by a hand edit named every timer after
+  // nothing.
+  QString line;
+  for (const QString& held : splitLines(*text)) {
+    if (!held.trimmed().isEmpty()) {
+      line = held;
+      break;
+    }
+  }
   Parameters& p = st.shell.params;
   const QString comma = QStringLiteral(",");
   // An older build kept fewer timers. A field the line does not hold reads as empty, not

@@ -243,6 +243,33 @@ TEST(ParameterFiles, OlderLinesWithFewerFieldsLeaveTheLaterOnesAlone) {
   }
 }
 
+// A parameter file edited by hand may keep a blank line: after the lines of the axes
+// (vro2.ini) or above the one line of timer.ini. A blank line holds no values: read as fields
+// that were all empty, it turned every machine-wide option of vro2.ini off and named every
+// timer after nothing, and the next save wrote them so.
+TEST(ParameterFiles, BlankLinesLeftByAHandEditHoldNoValues) {
+  QString line = QString::fromLatin1(kDefaultVro2Line).trimmed();
+  line = lineWith(line, 20, "50");    // EXTENSION_JIG_LENGTH
+  line = lineWith(line, 43, "True");  // ENABLE_REPORTING
+  line = lineWith(line, 47, " 12 ");  // BIN_SLOTS
+  line = lineWith(line, 52, "True");  // FISH_MOUTH
+  TestStation t;
+  t.write("ini/vro2.ini", (line + "\r\n" + line + "\r\n \r\n\r\n").toLatin1());
+  t.write("ini/timer.ini", "\r\nCLAMP, 2 , 1 , 5 ,\r\n");
+  Load_Defaults(*t);  // any message fails the test
+  const Parameters& p = (*t).shell.params;
+  EXPECT_EQ(p.EXTENSION_JIG_LENGTH, 50.0f);
+  EXPECT_EQ(p.ENABLE_REPORTING, -1);
+  EXPECT_EQ(p.BIN_SLOTS, 12);
+  EXPECT_EQ(p.FISH_MOUTH, -1);
+  EXPECT_EQ(p.TIMER_NAME[0], "CLAMP");
+  EXPECT_EQ(p.TIMER_VALUE[0], 2.0f);
+  ASSERT_TRUE(Update_defaults(*t));
+  const QString saved = QString::fromLatin1(t.read("ini/vro2.ini")).section("\r\n", 3, 3);
+  EXPECT_EQ(EXTRACT(saved, 43, ","), "True");
+  EXPECT_TRUE(QString::fromLatin1(t.read("ini/timer.ini")).startsWith("CLAMP, 2 , 1 , 5 ,"));
+}
+
 TEST(ParameterFiles, BuildCode25AndUnsupportedController) {
   TestStation t;
   const QString base = QString::fromLatin1(kDefaultVro2Line).trimmed();
