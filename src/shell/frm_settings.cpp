@@ -209,9 +209,9 @@ bool Settings_Lock_Upper_Open(Station& st) {
 }
 
 bool Settings_Set_Maximum(Station& st, int axis, const QString& answer) {
-  // Written with a fraction (130 1/4), the position is its decimal.
-  QString decimal = answer.trimmed();
-  const auto value = StrictDouble(GET_DECIMAL(decimal));
+  // Written with a fraction (130 1/4), the position is its decimal. A number too large to
+  // keep (1E40) is none: held as infinite, it was saved as a maximum of 0.
+  const auto value = typedNumber(answer);
   if (answer.trimmed().isEmpty() || !value) return false;
   st.shell.params.MAXDIM[clampAxis(axis)] = float(*value / st.shell.params.UNIT_FACTOR);
   return true;

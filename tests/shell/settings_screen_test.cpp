@@ -222,7 +222,8 @@ TEST_F(SettingsScreen, ChangeAxisCyclesTheAxesOfADualMachine) {
 
 TEST_F(SettingsScreen, MaximumKeyTakesOnlyANumber) {
   open();
-  for (const QString answer : {"", "ABC"}) {
+  for (const QString answer : {"", "ABC", "12,5", "1E40"}) {
+    SCOPED_TRACE(answer.toStdString());
     t.dialogs->expect("Enter the new MAXIMUM Position.", msgbox::Ok, answer);
     screen->Set_Maximum_Key();
     EXPECT_FLOAT_EQ(t->shell.params.MAXDIM[0], 100);
