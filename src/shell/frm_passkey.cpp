@@ -131,6 +131,10 @@ void frmPASSKEY::requestKeypad(qint16 code) {
 
 void frmPASSKEY::SSCommand1_Click() {
   txtPKEY5->clear();
+  // The change starts anew: the new passkey is asked for twice again. A first entry kept
+  // from an earlier change (one ACCEPT refused, or one the operator left to start over) was
+  // compared with the next new passkey, and one typed once was answered PASSKEYS DO NOT MATCH.
+  Text1->clear();
   MsgBox(st_.dialogs(), QStringLiteral("PLEASE ENTER THE CURRENT PASSKEY."), msgbox::OkOnly,
          QStringLiteral("CURRENT PASSKEY"));
   requestKeypad(KP_NEW_PASSKEY);

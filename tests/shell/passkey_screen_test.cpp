@@ -99,6 +99,30 @@ TEST_F(PasskeyScreen, WrongOldPasskeyAndMismatchedEntriesChangeNothing) {
   EXPECT_TRUE(setupMenu.isEnabled());
 }
 
+// CHANGE PASSKEY starts the change anew, after one ACCEPT refused or one left for another
+// passkey: the new passkey is asked for twice again. The first entry of the earlier change was
+// kept and compared with the next new passkey, typed once, and PASSKEYS DO NOT MATCH came.
+TEST_F(PasskeyScreen, ChangingAgainAsksForTheNewPasskeyTwice) {
+  for (const QString first : {"40000", "11"}) {
+    SCOPED_TRACE(first.toStdString());
+    expectOld("1200");
+    expectNew(first, first);
+    t.dialogs->expect("PRESS ACCEPT TO CHANGE!", msgbox::Ok);
+    screen->SSCommand1->click();
+    if (first == "40000") {
+      t.dialogs->expect("FROM -32768 TO 32767", msgbox::Ok);
+      screen->SSCommand2->click();
+    }
+  }
+  expectOld("1200");
+  expectNew("22", "22");
+  t.dialogs->expect("PRESS ACCEPT TO CHANGE!", msgbox::Ok);
+  screen->SSCommand1->click();
+  t.dialogs->expect("PASSKEY HAS BEEN CHANGED", msgbox::Ok);
+  screen->SSCommand2->click();
+  EXPECT_EQ(t->shell.params.USER_PASSKEY, 22);
+}
+
 TEST_F(PasskeyScreen, AcceptWithoutANewPasskeyOrOneTooLarge) {
   // Too large for an operator passkey, or typed with a fraction (rounded, 12.5 was stored as
   // 12, and the passkey typed twice opened nothing): reported, nothing changes, the screen
