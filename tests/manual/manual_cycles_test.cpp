@@ -478,6 +478,35 @@ TEST_F(NotchCycle, AStatusTextInPlaceOfTheGridCutsNothing) {
   }
 }
 
+// The notcher's out-of-material input (input 5) at a piece: the screen stops, says OUT OF
+// MATERIAL! and notches nothing; the next bar is homed and squared before its first piece.
+TEST_F(NotchCycle, OutOfMaterialStopsTheGridUntilANewBarIsSquared) {
+  notcher(1);
+  script("HOME0.scr", {"MOVE ABSOLUTE STOP TO VARIABLE: move_var1"});
+  for (const char* name : {"notch.scr", "cut2.scr"})
+    script(name, {"MOVE ABSOLUTE STOP TO VARIABLE: move_var1"});
+  st.shell.params.EYE_TO_NOTCH_1 = 30;
+  st.shell.params.EYE_TO_SAW_2 = 20;
+  st.manual.New_Stick = false;
+  st.manual.head[0].txtSTATUS = "30 / 10/";
+  st.manual.head[0].Text7 = "2";
+  sim().stickInput(0, 5, false);
+  t.dialogs->expect("OUT OF MATERIAL!", msgbox::Ok);
+  GO_MANUAL_NOTCH(st);
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_TRUE(scripts().filter(QRegularExpression("notch|cut")).isEmpty());
+  EXPECT_TRUE(st.manual.New_Stick);
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 1) << "stopped: the next START begins a cycle";
+  EXPECT_EQ(st.manual.head[0].Text7, "2");
+  EXPECT_EQ(counters(), "0 0 0");
+
+  sim().freeInput(0, 5);
+  GO_MANUAL_NOTCH(st);
+  EXPECT_EQ(scripts().filter(QRegularExpression("notch|cut")).join(' ').toStdString(),
+            "cut2.scr notch.scr cut2.scr notch.scr cut2.scr");
+  EXPECT_EQ(counters(), "2 2 2");
+}
+
 // A STOP or an emergency stop while a grid is notched leaves a piece notched part way on the
 // bar, whose end is no longer at the saw: the next START homes and squares the bar first (it
 // counted from wherever the bar stood and notched the next piece from there), and a notch
