@@ -6,13 +6,16 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTimer>
 
+#include "common/kill_child.h"
 #include "common/test_station.h"
 #include "cutlists/cutlist_store.h"
 #include "cutlists/frm_cutlist.h"
 #include "cutlists/frm_window.h"
 #include "cutlists/muntin_grid.h"
+#include "platform/db/database.h"
 
 namespace {
 
@@ -414,4 +417,57 @@ TEST(MuntinGrid, WindowScreenBoxesTakeWhatIsTypedInPlaceOfTheirText) {
       << "the horizontal bars of both windows, crossed once";
   Unload_Window_Screen();
   delete &list;
+}
+
+namespace {
+
+const char* const kWindowAdderVariable = "CUTLINE_WINDOW_ADDER";
+// Fish mouth, 128 lites across and 40 down: 128 x 39 pieces and 127 bars, each bar's 39
+// crossings 10 in. apart.
+constexpr int kRowsOfAWindow = 128 * 39 + 127;
+
+}  // namespace
+
+// The child of the test below: adds the same window to the list GRIDS again and again until
+// it is killed.
+TEST(WindowAdder, AddsUntilKilled) {
+  const auto st = Test_Child_Station(kWindowAdderVariable);
+  if (!st) GTEST_SKIP() << "runs only as the child of AKilledAddLeavesEveryWindowWholeOrAbsent";
+  Parameters& p = st->shell.params;
+  p.FISH_MOUTH = -1;
+  p.EQUAL_LENGTH = -1;
+  p.CUTBACK = 0.875f;
+  p.GRID_WIDTH = 0.72f;
+  p.GRID_DEDUCT = 0.354f;
+  cutlistScreen(*st).bindList("GRIDS");
+  Open_Window_Screen(*st);
+  frmWINDOW* screen = shownWindowScreen();
+  if (!screen) return;
+  screen->box("txtWidth")->setText("2000");
+  screen->box("txtHeight")->setText("400.875");
+  screen->box("txtHorzLites")->setText("128");
+  screen->box("txtVertLites")->setText("40");
+  for (;;) screen->AddToList_Click();
+}
+
+// ADD TO LIST killed part way leaves each window's rows in the list whole, or none of them:
+// never a window short of pieces or bars.
+TEST(MuntinGrid, AKilledAddLeavesEveryWindowWholeOrAbsent) {
+  TestStation t;
+  QString name = "GRIDS";
+  ASSERT_EQ(CREATE_CUTLIST_TABLE(*t, name), "GRIDS");
+  QRandomGenerator random(2112);
+  int added = 0;
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_NO_FATAL_FAILURE(Kill_Child_Mid_Write(
+        {"WindowAdder.AddsUntilKilled", kWindowAdderVariable, t.dir.path()}, random, 1200000));
+    Database db;
+    ASSERT_TRUE(openCutlistDatabase(*t, db));
+    ASSERT_TRUE(db.quickCheck());
+    const int rows = db.scalar("SELECT count(*) FROM GRIDS").toInt();
+    EXPECT_EQ(rows % kRowsOfAWindow, 0) << rows;
+    added = rows / kRowsOfAWindow;
+  }
+  EXPECT_GT(added, 0) << "no window was added before a kill";
 }
