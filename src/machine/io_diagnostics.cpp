@@ -73,13 +73,15 @@ void Io_Toggle_Output(Station& st, int index) {
   MotionState& m = st.machine.motion;
   qint16& state = m.OUTPUT_STATE[size_t(index)];
   if (Serial(st)) {
-    if (state != 0) {
-      state = 0;
-      OPEN_RLY(st, qint16(index + 1));
-    } else {
-      state = -1;
+    // The module's relay routines take the raw bit: an INVERT output is on while its bit is
+    // clear, so switching it off sets the bit.
+    const bool turnOn = state == 0;
+    const bool normal = st.machine.IO_MAP.OUTPUT_LEVEL[size_t(index)][Board(st)] != 0;
+    state = turnOn ? -1 : 0;
+    if (turnOn == normal)
       CLOSE_RLY(st, qint16(index + 1));
-    }
+    else
+      OPEN_RLY(st, qint16(index + 1));
   } else if (index < 8) {
     if (state != 0)
       OPEN_R(st, index + 1);

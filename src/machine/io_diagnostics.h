@@ -29,7 +29,8 @@ quint32 Io_Caption_Colour(qint16 level);
 // The input state word the lamp of input k looks at: board b above 0 of a machine with
 // more than one axis keeps its inputs from entry 8 b on, where the input read puts them.
 qint16 Io_Input_State(const Station& st, int k);
-// Switches output `index` (0 to 15) of the current board over and reads the outputs back.
+// Switches output `index` (0 to 15) of the current board over, with its level, and reads the
+// outputs back.
 // The ISA board switches relays 1 to 8 only.
 void Io_Toggle_Output(Station& st, int index);
 // The next board, back to 0 after the last axis.

@@ -104,3 +104,21 @@ TEST_F(IoDiag, ChangeBoardRelabelsAndEachBoardsLampsFollowItsOwnInputs) {
   EXPECT_EQ(st.machine.CURRENT_AXIS, 0) << "back to board 0 after the last";
   EXPECT_EQ(screen.sscmdOUTPUT[2]->text(), "");
 }
+
+// An INVERT output is on while its module bit is clear: its button must switch that output
+// off and on again like any other (it cleared the bit already clear, and the output stayed on).
+TEST_F(IoDiag, SerialInvertOutputButtonSwitchesTheOutputOffAndOn) {
+  serial(1);
+  st.machine.IO_MAP.OUTPUT_LEVEL[2][0] = 0;
+  DIAGS screen(st);
+  screen.Form_Load();
+  screen.Timer1_Timer();
+  ASSERT_EQ(DIAGS::backColour(screen.sspnlIN[2]), io_colour::OutputOn) << "bit clear: on";
+  for (const bool on : {false, true, false}) {
+    screen.sscmdOUTPUT[2]->click();
+    screen.Timer1_Timer();
+    EXPECT_EQ(sim().output(0, 2), !on) << "module bit 10";
+    EXPECT_EQ(DIAGS::backColour(screen.sspnlIN[2]),
+              on ? io_colour::OutputOn : io_colour::OutputOff);
+  }
+}
