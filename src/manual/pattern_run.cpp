@@ -182,6 +182,8 @@ class PatternRun {
         st_.machine.AXIS_TARGET[size_t(ma)] = position;
         machine_.script(QStringLiteral("notch.scr"), qint16(ma));
         machine_.axisOff();
+        // A notch the stop ended may not have been made.
+        if (halt(rail_) != 0) return;
         count(counter::Flips, ma);
       }
       // A pattern chosen while a notch was made has stopped the run and may have left the

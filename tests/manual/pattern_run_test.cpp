@@ -169,7 +169,8 @@ TEST_F(PatternRunTest, StartDuringARunAndStopDuringTheCutWait) {
 
 // A STOP counts only what was cut: a repetition whose last cut wait the stop ended is no
 // piece (the piece counter took it as cut, ahead of the cuts), one stopped in the back-up after
-// its last cut is; in grid mode a saw-2 cut the stop ended counts neither cut nor piece.
+// its last cut is; in grid mode a saw-2 cut the stop ended counts neither cut nor piece, and a
+// notch it ended is no notch.
 TEST_F(PatternRunTest, AStopCountsOnlyTheCutsAndPiecesMade) {
   struct Case {
     const char* name;
@@ -177,12 +178,13 @@ TEST_F(PatternRunTest, AStopCountsOnlyTheCutsAndPiecesMade) {
     float backup;
     QString stopAt;  // the action during which STOP is pressed
     int nth;         // its occurrence, from 1
-    int cuts, pieces;
+    int cuts, pieces, flips;
   } cases[] = {
-      {"last cut wait", false, 0, "Continue.scr", 2, 1, 0},
-      {"back-up after the last cut", false, 5, "Continue.scr", 4, 2, 1},
-      {"first cut wait", false, 0, "Continue.scr", 1, 0, 0},
-      {"grid cut", true, 0, "cut2.scr", 2, 0, 0},
+      {"last cut wait", false, 0, "Continue.scr", 2, 1, 0, 0},
+      {"back-up after the last cut", false, 5, "Continue.scr", 4, 2, 1, 0},
+      {"first cut wait", false, 0, "Continue.scr", 1, 0, 0, 0},
+      {"grid cut", true, 0, "cut2.scr", 2, 0, 0, 1},
+      {"grid notch", true, 0, "notch.scr", 2, 1, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -204,6 +206,7 @@ TEST_F(PatternRunTest, AStopCountsOnlyTheCutsAndPiecesMade) {
     EXPECT_FALSE(pn.running);
     EXPECT_EQ(counters()["CUTS"].toInt() - before["CUTS"].toInt(), c.cuts);
     EXPECT_EQ(counters()["PIECES"].toInt() - before["PIECES"].toInt(), c.pieces);
+    EXPECT_EQ(counters()["FLIPS"].toInt() - before["FLIPS"].toInt(), c.flips);
   }
 }
 
