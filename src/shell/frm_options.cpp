@@ -1,5 +1,6 @@
 #include "shell/frm_options.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -473,7 +474,19 @@ void frmOPTIONS::showEvent(QShowEvent* event) {
 }
 
 frmOPTIONS* Open_Options(Station& st, QWidget* opener) {
+  // One screen at a time: opened again from the menu while it is open, it comes to the front.
+  // A second screen loaded the rows as they were, and whichever closed last wrote its boxes
+  // over what the other had stored.
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* open = qobject_cast<frmOPTIONS*>(w);
+    if (open && open->isVisible() && open->property("station").value<void*>() == &st) {
+      open->raise();
+      open->activateWindow();
+      return open;
+    }
+  }
   auto* screen = new frmOPTIONS(st, opener);
+  screen->setProperty("station", QVariant::fromValue(static_cast<void*>(&st)));
   screen->setWindowFlag(Qt::Window);
   screen->show();
   return screen;

@@ -119,4 +119,5 @@ class frmOPTIONS : public QDialog {
   bool rowsWritten_ = false;
 };
 
+// Opens the screen; one of the station already open is brought to the front instead.
 frmOPTIONS* Open_Options(Station& st, QWidget* opener);

@@ -1,5 +1,6 @@
 #include "shell/frm_settings.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -564,7 +565,20 @@ void settings::closeEvent(QCloseEvent* event) {
 }
 
 void Open_System_Settings(Station& st, QWidget* opener) {
+  // One screen at a time: a second tap of the button that opens it (a bounce of the touch
+  // screen) or a second Ctrl+Alt+S finds it open and brings it to the front. Two screens
+  // shared the keypad's way into their boxes, which the first to close took with it, and the
+  // one left behind stored its older values over what the other had stored.
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* open = qobject_cast<settings*>(w);
+    if (open && open->isVisible() && open->property("station").value<void*>() == &st) {
+      open->raise();
+      open->activateWindow();
+      return;
+    }
+  }
   auto* screen = new settings(st, opener);
+  screen->setProperty("station", QVariant::fromValue(static_cast<void*>(&st)));
   Fill_Screen(screen);
   screen->showMaximized();
 }

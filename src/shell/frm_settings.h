@@ -116,5 +116,6 @@ class settings : public QWidget {
   QPointer<QWidget> opener_;
 };
 
-// Opens the screen (maximised); Cancel enables `opener` again.
+// Opens the screen (maximised); Cancel enables `opener` again. A screen of the station already
+// open is brought to the front instead.
 void Open_System_Settings(Station& st, QWidget* opener);

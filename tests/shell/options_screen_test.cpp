@@ -173,6 +173,22 @@ TEST_F(OptionsScreen, CloseBoxKeepsADecelerationColumnWhoseBoxHoldsNoNumber) {
   EXPECT_FLOAT_EQ(rowValue(t, "DECEL", "Decel_Dist").toFloat(), 3);
 }
 
+// Opened again from the menu while it is open, the screen comes to the front. A second screen
+// loaded the rows as they were, and whichever closed last wrote its boxes over what the other's
+// DONE had stored.
+TEST_F(OptionsScreen, OpenedAgainItIsTheOneScreen) {
+  QWidget menu;
+  screen = Open_Options(*t, &menu);
+  EXPECT_EQ(Open_Options(*t, &menu), screen.data());
+  screen->Text1->setText("NEW");
+  screen->sscmdDONE->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(screen);
+  EXPECT_EQ(rowValue(t, "OPTIONS", "Mfg_Name").toString(), "NEW");
+  screen = Open_Options(*t, &menu);
+  EXPECT_EQ(screen->Text1->text(), "NEW");
+}
+
 TEST_F(OptionsScreen, CloseBoxWritesOnlyTheBoundRows) {
   t->shell.params.MFG_NAME[0] = "OLD";
   open();

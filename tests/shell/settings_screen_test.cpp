@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -416,6 +417,29 @@ TEST_F(SettingsScreen, DimensionKeypadsStartFromTheDimensionShown) {
   EXPECT_FLOAT_EQ(p.EYE_TO_NOTCH_1, 3.5f);
   EXPECT_FLOAT_EQ(p.EYE_TO_SAW_2, 30.25f);
   EXPECT_FLOAT_EQ(p.SAW1_TO_SAW2, 12.75f);
+}
+
+// SYSTEM SETTINGS tapped twice (a bounce of the touch screen), or Ctrl+Alt+S pressed again,
+// brings the open screen to the front. Each opened a screen of its own: the first to close took
+// the keypad's way into the boxes with it, and the one left behind stored its older values over
+// what the other had stored.
+TEST_F(SettingsScreen, OpenedAgainItIsTheOneScreen) {
+  const auto openScreens = [] {
+    QList<settings*> found;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* s = qobject_cast<settings*>(w); s && s->isVisible()) found << s;
+    return found;
+  };
+  Open_System_Settings(*t, &setupMenu);
+  Open_System_Settings(*t, &setupMenu);
+  ASSERT_EQ(openScreens().size(), 1);
+  screen = openScreens().first();
+  screen->SSCommand2->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(openScreens().isEmpty());
+  Open_System_Settings(*t, &setupMenu);
+  EXPECT_EQ(openScreens().size(), 1);
+  screen = openScreens().value(0);
 }
 
 TEST_F(SettingsScreen, CancelStoresNothingAndEnablesTheOpener) {
