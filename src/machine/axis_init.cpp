@@ -104,10 +104,18 @@ void frmINIT::SSCommand6_Click() {
 }
 
 void frmINIT::SSCommand1_Click() {
+  if (running_) return;
+  running_ = true;
   setEnabled(false);
   Initialize_Axis(st_, st_.machine.CURRENT_AXIS);
   setEnabled(true);
+  running_ = false;
   accept();
+}
+
+void frmINIT::reject() {
+  if (running_) return;
+  QDialog::reject();
 }
 
 void Open_Axis_Init(Station& st, QWidget* opener) {

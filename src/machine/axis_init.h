@@ -35,10 +35,15 @@ class frmINIT : public QDialog {
   void SSCommand1_Click();
   void SSCommand6_Click();
 
+  // A close asked for while INITIALIZE runs (the window's close box) waits for the run,
+  // which closes the screen when it ends: the screen must outlive the handler that runs it.
+  void reject() override;
+
  private:
   void caption();
 
   Station& st_;
+  bool running_ = false;
 };
 
 // Shows the screen (deleted when closed); closing it enables the opener again.

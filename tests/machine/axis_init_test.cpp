@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 #include "machine/axis_init.h"
 #include "machine/isa_board.h"
@@ -149,4 +151,32 @@ TEST_F(SerialAxisInit, EmergencyStopDuringTheHomingOrTheEndRunFailsTheInitialisa
     EXPECT_GT(fromHome, 1000) << "stopped short of home";
     EXPECT_LT(fromHome, 140000) << "stopped short of the far end";
   }
+}
+
+// The window's close box pressed while INITIALIZE runs the axis to its far end: the
+// initialisation goes on to its end and the screen closes then, enabling the menu; the
+// screen was deleted under the running initialisation and the program crashed.
+TEST_F(SerialAxisInit, ClosingTheScreenDuringTheEndRunClosesItAfterTheInitialisation) {
+  QWidget menu;
+  menu.setEnabled(false);
+  Open_Axis_Init(st, &menu);
+  QPointer<frmINIT> init;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* f = qobject_cast<frmINIT*>(w)) init = f;
+  ASSERT_TRUE(init);
+  bool stillShown = false;
+  t.dialogs->onAsk = [&](const DialogRequest& r) {
+    if (r.text.contains("MEASURING RAIL")) QTimer::singleShot(0, init, [&] { init->close(); });
+    if (r.text.contains("NEW MAXIMUM DISTANCE=")) stillShown = init && init->isVisible();
+  };
+  t.dialogs->expect("DID AXIS HOME TO CORRECT END?", msgbox::Yes)
+      .expect("MEASURING RAIL DISTANCE ON STOP", msgbox::Ok)
+      .expect("NEW MAXIMUM DISTANCE= ", msgbox::Ok);
+  init->SSCommand1->click();
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_TRUE(stillShown) << "the close waited for the end run";
+  EXPECT_NEAR(st.shell.params.MAXDIM[0], 151.5, 0.5) << "the measured travel was taken";
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(init);
+  EXPECT_TRUE(menu.isEnabled());
 }
