@@ -254,6 +254,7 @@ frmOPTIMIZE::frmOPTIMIZE(Station& st, QWidget* parent)
     refresh();
   });
   connect(SSCommand8_, &QPushButton::clicked, this, [this] {
+    ++st_.run.operatorStops;
     SSCommand8_Click(st_);
     refresh();
   });
@@ -596,6 +597,7 @@ void frmOPTIMIZE::showRailView() {
 }
 
 void frmOPTIMIZE::Return_to_main_Click() {
+  ++st_.run.operatorStops;
   Return_To_Main_Click(st_);
   QCoreApplication::processEvents();
   if (mainMenu_) {

@@ -63,6 +63,8 @@ struct RunState {
   // The production screen's own state: which view it shows, the operator-paced list run,
   // the status timer's notices, the key buffer and what the jump to manual mode leaves.
   bool listMenuShown = true;     // the list-menu view (else the rail view)
+  int operatorStops = 0;         // STOP and MAIN MENU pressed, counted (a step that waits
+                                 // sees whether the operator stopped the run meanwhile)
   bool screenEnabled = true;     // false while the list run homes the notcher
   bool NOTCHER_RUNNING = false;  // the operator-paced list run is in progress
   bool START_AFTER_RUN = false;  // START pressed while the list run ends its list

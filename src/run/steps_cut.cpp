@@ -258,8 +258,11 @@ void Step_Cut(RunTick& tick, int rail) {
   if (!lastPattern(w)) {
     if (unloads) READ_SCRIPT(st, unload, qint16(rail));
     const bool stopped = tick.halted(rail);
+    const int operatorStops = run.operatorStops;
     SSCommand1_Click(st, rail);
-    if (stopped) return;
+    // The next pattern is shown with a pause in which the screen's buttons act: a STOP or
+    // MAIN MENU pressed then stops the run there, and the rail is not put back on line.
+    if (stopped || run.operatorStops != operatorStops) return;
     st.machine.AXIS_HALT[r] = 0;
     if (m.Pusher == 1 || (m.DUAL == 0 && m.AUTOMATIC != 0)) {
       run.RAIL_ONLINE[r] = 0;
