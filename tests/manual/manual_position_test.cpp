@@ -13,6 +13,7 @@
 #include "manual/manual_engine.h"
 #include "manual/manual_position.h"
 #include "manual/manual_rig.h"
+#include "records/records_fixture.h"
 #include "services/basic.h"
 #include "services/dialogs.h"
 #include "services/screen_names.h"
@@ -256,6 +257,36 @@ TEST_F(ManualScreen, MainMenuRightAfterMillLengthLeavesTheScreenAfterThePress) {
   EXPECT_FALSE(screen) << "the screen is gone";
   EXPECT_EQ(st.shell.CURRENT_SCREEN, 0);
   t.dialogs->onAsk = nullptr;
+}
+
+// A notcher's grid from the screen on: PART LENGTH opens the grid keypad, whose grid goes into
+// head 0's status box and its overall length into the piece box; START notches and cuts it
+// on the simulated machine as often as REPEAT says, squaring the new bar first.
+TEST_F(ManualScreen, ANotcherNotchesAndCutsTheGridTypedOnTheGridKeypad) {
+  open(1, 0, 0);
+  st.shell.NOTCHER_BUILD = -1;
+  st.shell.machineRecord.Fabricate = 1;
+  st.shell.params.EYE_TO_NOTCH_1 = 30;
+  st.shell.params.EYE_TO_SAW_2 = 20;
+  for (const char* name : {"HOME0.scr", "notch.scr", "cut2.scr"})
+    script(name, {"MOVE ABSOLUTE STOP TO VARIABLE: move_var1"});
+  Make_Record_Databases(t);
+  ManualHeadPanel& h = screen->head(0);
+  t.dialogs->expect("Enter Overall Grid Length.", msgbox::Ok, "30\n10\n10");
+  h.cmd1->click();
+  EXPECT_EQ(h.txtSTATUS->text(), "30 / 10/10/");
+  EXPECT_EQ(h.Pos->text(), "30");
+  t.dialogs->expect("ENTER NUMBER OF PIECES", msgbox::Ok, "2");
+  h.SSCommand5->click();
+  scripts();
+  button("sscmdManualStart")->click();
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_EQ(scripts().filter(QRegularExpression("notch|cut")).join(' ').toStdString(),
+            "cut2.scr notch.scr notch.scr cut2.scr notch.scr notch.scr cut2.scr");
+  EXPECT_EQ(Query_Texts(t.path("VRORPT.MDB"), "SELECT PIECES, CUTS, FLIPS FROM CURRENT"),
+            QStringList{"2 2 4"});
+  EXPECT_EQ(h.Text7->text(), "2");
+  EXPECT_EQ(button("sscmdManualStart")->text(), "Press to Start");
 }
 
 }  // namespace
