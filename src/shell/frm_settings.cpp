@@ -297,8 +297,9 @@ settings::settings(Station& st, QWidget* opener) : QWidget(nullptr), st_(st), op
   Text1 = valueBox(SSPanel2, QStringLiteral("Text1"));
   Text4 = valueBox(SSPanel2, QStringLiteral("Text4"));
   Text5 = valueBox(SSPanel2, QStringLiteral("Text5"));
-  // The calibrations 20-40 and 40-72 come only from the keypad behind their locks; typed
-  // straight into the box they would pass a closed lock.
+  // The calibrations come only from the keypad behind their locks; typed straight into the
+  // box they would pass a closed lock (the 0-20 one with no operator passkey set, too).
+  Text1->setReadOnly(true);
   Text4->setReadOnly(true);
   Text5->setReadOnly(true);
   row(positions, 1, SSCommand3, Text2, lblunits[3]);

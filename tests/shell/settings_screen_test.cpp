@@ -181,22 +181,25 @@ TEST_F(SettingsScreen, CalibrationLocksFollowThePasskeys) {
   EXPECT_EQ(screen->Text5->text(), "590.");
 }
 
-// The upper calibrations take a value only through their locks: typed straight into the box,
-// a value went past a closed lock and UPDATE stored it.
+// The calibrations take a value only through their locks: typed straight into the box, a
+// value went past a closed lock and UPDATE stored it (the 0-20 one took it at once, and with
+// no operator passkey set its lock never opens).
 TEST_F(SettingsScreen, TypingIntoALockedCalibrationChangesNothing) {
   Parameters& p = t->shell.params;
-  p.USER_PASSKEY = 1200;  // the 20-40 and 40-72 locks stay closed
+  p.USER_PASSKEY = 0;  // every lock stays closed
   p.CALIBRATION_20_40 = 580;
   p.CALIBRATION_40_72 = 590;
   open();
-  for (QLineEdit* box : {screen->Text4, screen->Text5}) {
+  for (QLineEdit* box : {screen->Text1, screen->Text4, screen->Text5}) {
     box->setFocus();
+    box->selectAll();
     for (const char* key : {"1", "2"}) {
       QKeyEvent press(QEvent::KeyPress, Qt::Key_1 + (key[0] - '1'), Qt::NoModifier, key);
       QCoreApplication::sendEvent(box, &press);
     }
   }
   screen->SSCommand1->click();
+  EXPECT_FLOAT_EQ(p.STEPINCH[0], 800.123f);
   EXPECT_FLOAT_EQ(p.CALIBRATION_20_40, 580);
   EXPECT_FLOAT_EQ(p.CALIBRATION_40_72, 590);
 }
