@@ -17,7 +17,7 @@ void Load_Kelvane(Station& st, bool writeNewRecord = true);
 // or a value is out of range (the values read before it stay).
 bool ReadKelvane(Station& st);
 // Writes the record; a longer file keeps its bytes beyond 40. False on failure (a value
-// out of range writes nothing).
+// out of range, or a record there that could not be read this run, writes nothing).
 bool WriteKelvane(Station& st);
 // Fill the machine record with the defaults of a new record; neither writes the file.
 void Default_Kelvane(Station& st);

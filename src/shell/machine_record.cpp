@@ -75,6 +75,8 @@ void Load_Kelvane(Station& st, bool writeNewRecord) {
 }
 
 bool ReadKelvane(Station& st) {
+  // Cleared only once the record has been read whole.
+  st.shell.machineRecordUnread = true;
   QFile f(st.files.path(kFile));
   if (!f.open(QIODevice::ReadOnly)) {
     Write_Error_Log(st, QStringLiteral("ReadKelvane: ") + f.errorString());
@@ -123,6 +125,7 @@ bool ReadKelvane(Station& st) {
   if (has(32, 4)) r.Program_Ver = readLe<float>(b, 32);
   if (has(36, 2)) r.Offset_Correction = readLe<qint16>(b, 36);
   if (has(38, 2)) r.Mfg_Number = readLe<qint16>(b, 38);
+  st.shell.machineRecordUnread = false;
   return true;
 }
 
@@ -162,6 +165,14 @@ bool WriteKelvane(Station& st) {
     return false;
   }
   const QString path = st.files.path(kFile);
+  // A record that could not be read is not replaced by the values held in its place (the
+  // values of no record, or those read before a field out of range): the options screen's
+  // DONE wrote them, and the station lost its build code, its axes and its master passkey.
+  if (st.shell.machineRecordUnread && QFileInfo::exists(path)) {
+    Write_Error_Log(st, QStringLiteral("WriteKelvane: ") + path +
+                            QStringLiteral(" could not be read; it is not written over"));
+    return false;
+  }
   // A longer file keeps its bytes beyond the record.
   QByteArray bytes;
   QFile old(path);

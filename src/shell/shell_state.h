@@ -33,6 +33,8 @@ struct ShellState {
   QString STATION_NAME;          // stamped into every production record
   qint16 CURRENT_SCREEN = 0;     // 0 main menu, 1 single position, 2 pattern, 3 production
   qint16 NOTCHER_BUILD = 0;      // set at start, never cleared
+  // kelvane.fle is there but could not be read (whole) this run: it is not written over.
+  bool machineRecordUnread = false;
 
   // The main menu.
   QString BARCODE_BUFFER;  // characters typed by the keyboard-wedge bar-code scanner

@@ -346,6 +346,32 @@ TEST(MachineRecord, OutOfRangeValuesFailWithoutWriting) {
   EXPECT_EQ(t.read("kelvane.fle"), b);
 }
 
+// A record there that could not be read (another user's file, a field out of range) is not
+// written over with the values held in its place: the options screen's DONE wrote them, and
+// the station lost its build code, its axes and its master passkey. Once read, it is written.
+TEST(MachineRecord, ARecordThatCouldNotBeReadIsNotWrittenOver) {
+  TestStation t;
+  QByteArray b(40, '\0');
+  b[10] = 2;           // Max_Axis
+  b[24] = 99;          // MyKey
+  b[29] = char(0x80);  // a decimal flag out of range
+  b[38] = 25;          // Mfg_Number
+  t.write("kelvane.fle", b);
+  EXPECT_FALSE(ReadKelvane(*t));
+  EXPECT_FALSE(WriteKelvane(*t));
+  EXPECT_EQ(t.read("kelvane.fle"), b);
+  b[29] = 0;
+  t.write("kelvane.fle", b);
+  ASSERT_TRUE(ReadKelvane(*t));
+  (*t).shell.machineRecord.Max_Axis = 3;
+  ASSERT_TRUE(WriteKelvane(*t));
+  restart(t);
+  ASSERT_TRUE(ReadKelvane(*t));
+  EXPECT_EQ((*t).shell.machineRecord.Max_Axis, 3);
+  EXPECT_EQ((*t).shell.machineRecord.Mfg_Number, 25);
+  EXPECT_EQ((*t).shell.machineRecord.MyKey, "99");
+}
+
 // A record the disk has no room for is refused and the old one stays: an empty kelvane.fle took
 // its place, and the next start began as a new station.
 TEST(MachineRecord, ARecordTheDiskHasNoRoomForLeavesTheOldOne) {
