@@ -46,5 +46,6 @@ class frmINIT : public QDialog {
   bool running_ = false;
 };
 
-// Shows the screen (deleted when closed); closing it enables the opener again.
+// Shows the screen (deleted when closed), or brings the one already open to the front;
+// closing it enables the opener again.
 void Open_Axis_Init(Station& st, QWidget* opener);

@@ -1,5 +1,6 @@
 #include "machine/io_diagnostics.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -99,6 +100,7 @@ void Io_Next_Board(Station& st) {
 
 DIAGS::DIAGS(Station& st, QWidget* parent) : QWidget(parent), st_(st) {
   setObjectName(QStringLiteral("DIAGS"));
+  setProperty("station", QVariant::fromValue(static_cast<void*>(&st)));
   setWindowTitle(QStringLiteral("DIAGNOSTICS"));
   setProperty("tag", QStringLiteral("DIAGNOSTICS SCREEN"));
   setAutoFillBackground(true);
@@ -235,6 +237,20 @@ void DIAGS::closeEvent(QCloseEvent* event) {
 }
 
 void Open_Io_Diagnostics(Station& st, QWidget* opener) {
+  // One screen at a time: a second tap of I/O TESTING (a bounce of the touch screen), or the
+  // key of another screen, brings the open one to the front. Two screens polled the board
+  // twice over, and CHANGE BOARD on one left the other's names on another board's lamps.
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* open = qobject_cast<DIAGS*>(w);
+    if (!open || !open->isVisible() ||
+        open->property("station").value<void*>() != static_cast<void*>(&st))
+      continue;
+    if (opener)
+      QObject::connect(open, &QObject::destroyed, opener, [opener] { opener->setEnabled(true); });
+    open->raise();
+    open->activateWindow();
+    return;
+  }
   auto* screen = new DIAGS(st);
   screen->setAttribute(Qt::WA_DeleteOnClose);
   if (opener)

@@ -74,6 +74,6 @@ class DIAGS : public QWidget {
   Station& st_;
 };
 
-// Opens DIAGS for the board of CURRENT_AXIS (modeless, deleted when closed); closing it
-// enables the opener again.
+// Opens DIAGS for the board of CURRENT_AXIS (modeless, deleted when closed), or brings the
+// one already open to the front; closing it enables the opener again.
 void Open_Io_Diagnostics(Station& st, QWidget* opener);

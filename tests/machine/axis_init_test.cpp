@@ -100,6 +100,16 @@ TEST_F(AxisInit, ShortTravelIsRefusedAndTheScreenCyclesItsAxes) {
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(menu.isEnabled());
 
+  // A second tap of INITIALIZE AXIS (a bounce of the touch screen) shows the screen open.
+  Open_Axis_Init(st, &menu);
+  Open_Axis_Init(st, &menu);
+  QList<frmINIT*> open;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* f = qobject_cast<frmINIT*>(w); f && f->isVisible()) open << f;
+  EXPECT_EQ(open.size(), 1);
+  for (frmINIT* f : open) f->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
   st.shell.machineRecord.Max_Axis = 1;
   frmINIT one(st);
   EXPECT_FALSE(one.SSCommand6->isEnabled());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFrame>
 #include <QPushButton>
 
@@ -121,4 +122,24 @@ TEST_F(IoDiag, SerialInvertOutputButtonSwitchesTheOutputOffAndOn) {
     EXPECT_EQ(DIAGS::backColour(screen.sspnlIN[2]),
               on ? io_colour::OutputOn : io_colour::OutputOff);
   }
+}
+
+// I/O TESTING tapped twice (a bounce of the touch screen), or its key on another screen while
+// the screen is open, shows the one screen; each opened a screen of its own, and CHANGE BOARD
+// on one left the other naming the lines of another board.
+TEST_F(IoDiag, OpenedAgainShowsTheScreenAlreadyOpen) {
+  serial(2);
+  QWidget menu, manual;
+  Open_Io_Diagnostics(st, &menu);
+  Open_Io_Diagnostics(st, &manual);
+  QList<DIAGS*> open;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<DIAGS*>(w); d && d->isVisible()) open << d;
+  ASSERT_EQ(open.size(), 1);
+  menu.setEnabled(false);
+  manual.setEnabled(false);
+  open[0]->cmd3->click();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(menu.isEnabled());
+  EXPECT_TRUE(manual.isEnabled());
 }
