@@ -22,9 +22,12 @@ bool Passkey_Proven(Station& st, const QString& entry) {
          Passkey_Matches(entry, qint64(st.shell.params.USER_PASSKEY));
 }
 
-PasskeyAccept Accept_Passkey(Station& st, const QString& oldEntry, const QString& newEntry) {
+PasskeyAccept Accept_Passkey(Station& st, const QString& oldEntry, const QString& newEntry,
+                             bool verified) {
   if (newEntry.trimmed().isEmpty()) return PasskeyAccept::NothingEntered;
-  if (!Passkey_Proven(st, oldEntry)) return PasskeyAccept::NotChanged;
+  // A new passkey whose second entry was left (the keypad cancelled) may hold a slip of the
+  // finger that nobody can type again; taken, it was reported as changed.
+  if (!Passkey_Proven(st, oldEntry) || !verified) return PasskeyAccept::NotChanged;
   const double value = Val(newEntry);
   if (value < -32768.5 || value > 32767.5) return PasskeyAccept::OutOfRange;
   // Rounded, a passkey typed with a fraction (12.5) became another one (12), and the passkey
@@ -135,6 +138,7 @@ void frmPASSKEY::SSCommand1_Click() {
   // from an earlier change (one ACCEPT refused, or one the operator left to start over) was
   // compared with the next new passkey, and one typed once was answered PASSKEYS DO NOT MATCH.
   Text1->clear();
+  verified_ = false;
   MsgBox(st_.dialogs(), QStringLiteral("PLEASE ENTER THE CURRENT PASSKEY."), msgbox::OkOnly,
          QStringLiteral("CURRENT PASSKEY"));
   requestKeypad(KP_NEW_PASSKEY);
@@ -168,11 +172,12 @@ void frmPASSKEY::txtPKEY6_Change() {
     SSCommand1_Click();
     return;
   }
+  verified_ = true;
   MsgBox(st_.dialogs(), QStringLiteral("PRESS ACCEPT TO CHANGE!"));
 }
 
 void frmPASSKEY::SSCommand2_Click() {
-  switch (Accept_Passkey(st_, txtPKEY5->text(), txtPKEY6->text())) {
+  switch (Accept_Passkey(st_, txtPKEY5->text(), txtPKEY6->text(), verified_)) {
     case PasskeyAccept::NothingEntered:
       break;
     case PasskeyAccept::Changed:

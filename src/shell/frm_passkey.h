@@ -18,14 +18,15 @@ bool Passkey_Proven(Station& st, const QString& entry);
 enum class PasskeyAccept {
   NothingEntered,  // no new passkey: nothing changes
   Changed,         // USER_PASSKEY holds the new passkey and the parameter files were written
-  NotChanged,      // the old passkey does not prove the right
+  NotChanged,      // the old passkey does not prove the right, or the new one is unverified
   OutOfRange,      // the new passkey is no whole number that fits an operator passkey
   NoPasskey,       // the new entry is 0 (nothing, or no number, typed): no lock would open
   NotSaved,        // the parameter files could not be written; the old passkey stays
 };
 // ACCEPT: the new passkey (a whole number) becomes the operator passkey when the old entry
-// proves the right.
-PasskeyAccept Accept_Passkey(Station& st, const QString& oldEntry, const QString& newEntry);
+// proves the right and the new one was entered twice alike (`verified`).
+PasskeyAccept Accept_Passkey(Station& st, const QString& oldEntry, const QString& newEntry,
+                             bool verified);
 
 // "SECURITY": the old passkey, then the new one twice on the masked keypad, then ACCEPT.
 // It closes by ACCEPT or Cancel, and enables its opener (the machine-setup menu) again.
@@ -61,6 +62,7 @@ class frmPASSKEY : public QDialog {
 
   Station& st_;
   QPointer<QWidget> opener_;
+  bool verified_ = false;  // the new passkey was entered twice alike
 };
 
 // Opens the screen from `opener`, which is disabled until the screen closes.

@@ -123,6 +123,21 @@ TEST_F(PasskeyScreen, ChangingAgainAsksForTheNewPasskeyTwice) {
   EXPECT_EQ(t->shell.params.USER_PASSKEY, 22);
 }
 
+// A new passkey whose second entry was left (the keypad cancelled) is not taken by ACCEPT: it
+// may hold a slip of the finger that nobody can type again. It was reported as changed.
+TEST_F(PasskeyScreen, AcceptTakesOnlyANewPasskeyEnteredTwice) {
+  expectOld("1200");
+  t.dialogs->expect("ENTER NEW PASSKEY", msgbox::Ok)
+      .expect("ENTER PASSKEY", msgbox::Ok, "4312")
+      .expect("FOR VERIFICATION.", msgbox::Ok)
+      .expect("ENTER PASSKEY", msgbox::Cancel);
+  screen->SSCommand1->click();
+  t.dialogs->expect("PASSKEY HAS NOT BEEN CHANGED", msgbox::Ok);
+  screen->SSCommand2->click();
+  EXPECT_EQ(t->shell.params.USER_PASSKEY, 1200);
+  EXPECT_FALSE(QFile::exists(t.path("vro2.ini")));
+}
+
 TEST_F(PasskeyScreen, AcceptWithoutANewPasskeyOrOneTooLarge) {
   // Too large for an operator passkey, or typed with a fraction (rounded, 12.5 was stored as
   // 12, and the passkey typed twice opened nothing): reported, nothing changes, the screen
