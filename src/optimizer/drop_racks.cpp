@@ -447,20 +447,32 @@ bool removeDrop(Station& st, int rail, float length, Database* shared) {
     const QString table = quoteIdentifier(rack);
     const qint16 group = qMax<qint16>(1, st.optimizer.GROUP[rail]);
     const qint32 wanted = RoundHalfEven(Val(work.lst_Qty.selected()) / group);
+    // The slot the operator was sent to ("BIN b --  Slot s") gives its pieces first while it
+    // still holds the stick: a slot of the same length that an earlier plan had promised was
+    // emptied in the racks in its place, and the next plan sent the operator to a bare slot.
+    static const QRegularExpression slotText(QStringLiteral("^BIN (.*) --  Slot (.*)$"));
+    const QRegularExpressionMatch pulled = slotText.match(work.lstStartLocation.selected());
+    const QVariantList args{
+        double(length), part, finish,
+        pulled.hasMatch() ? QVariant(pulled.captured(1).trimmed()) : QVariant(),
+        pulled.hasMatch() ? QVariant(pulled.captured(2).trimmed()) : QVariant()};
     // A drop leaves once: only slots that still hold pieces are taken from, and all pieces
     // of the stroke leave together.
     const auto nextSlot = [&](double tolerance) {
-      return QStringLiteral("SELECT rowid, QTY FROM %1 WHERE %2 AND QTY > 0 ORDER BY rowid LIMIT 1")
+      return QStringLiteral(
+                 "SELECT rowid, QTY FROM %1 WHERE %2 AND QTY > 0 ORDER BY "
+                 "COALESCE(CAST(BIN_NUMBER AS TEXT) = ? AND CAST(SLOT AS TEXT) = ?, 0) "
+                 "DESC, rowid LIMIT 1")
           .arg(table, lengthPartFinish(tolerance));
     };
     // The length given is the pull list's, in tenths: when no slot holds it exactly, the
     // slot whose length shows as it (the stick was planned from there).
     QString next = nextSlot(kLengthTolerance);
-    if (auto exact = db.select(next, {double(length), part, finish}); exact && !exact->next())
+    if (auto exact = db.select(next, args); exact && !exact->next())
       next = nextSlot(kTenthTolerance);
     if (shared || db.transaction()) {
       for (qint32 taken = 0;; ++taken) {
-        auto q = db.select(next, {double(length), part, finish});
+        auto q = db.select(next, args);
         if (!q) {
           ok = false;
           break;

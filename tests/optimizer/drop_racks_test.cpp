@@ -327,6 +327,26 @@ TEST_F(RemoveDrop, TheDropLogKeepsNamesInTheCodePage) {
             "1,WHIT\xC9,WHIT\xC9\r\n");
 }
 
+// The stick leaves the slot the pull list sent the operator to, while that slot still holds
+// it; a slot changed meanwhile (another station filed something else there) gives way to the
+// first slot that holds the stick.
+TEST_F(RemoveDrop, TakesFromTheSlotThePullListNames) {
+  makeRack("TWO", {{1, 1, "P1", "WHITE", 1, 48.5, 1}, {1, 2, "P1", "WHITE", 1, 48.5}});
+  work(0).lst_BinName.fill({"TWO"});
+  work(0).lst_BinName.index = 0;
+  work(0).lstStartLocation.fill({"BIN 1 --  Slot 2"});
+  work(0).lstStartLocation.index = 0;
+  setPieces("2");
+  Remove_Drop(st, 0, 48.5f);
+  EXPECT_EQ(contents("TWO"), (QStringList{"1/1 P1 WHITE 1 48.5 1", "1/2    0 0 0"}));
+
+  makeRack("CHANGED", {{1, 1, "P1", "WHITE", 1, 48.5}, {1, 2, "P2", "WHITE", 1, 48.5}});
+  work(0).lst_BinName.fill({"CHANGED"});
+  work(0).lst_BinName.index = 0;
+  Remove_Drop(st, 0, 48.5f);
+  EXPECT_EQ(contents("CHANGED"), (QStringList{"1/1    0 0 0", "1/2 P2 WHITE 1 48.5 0"}));
+}
+
 TEST_F(RemoveDrop, ADropThatIsGoneLeavesTheRackAsItIsAndIsNoted) {
   t.write("DROP.log", "");
   setPieces("8");
