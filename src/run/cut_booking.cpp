@@ -236,7 +236,8 @@ BookingResult Update_Cutlist_Rows(Station& st, Database& db, const CutBooking& c
   // A re-cut piece: the production list takes it where its row is still open (an order
   // selected again before it was cut), and the re-cut list's row always, so that the piece is
   // not offered again and the fold-back at the list's end carries the count it was cut to.
-  if (!table.isEmpty()) {
+  // A production list deleted since has no row of the piece: the re-cut list alone takes it.
+  if (!table.isEmpty() && (recuts.isEmpty() || db.tableExists(table))) {
     const BookingResult r =
         bookRows(st, db, table, cut, *quantity, recuts.isEmpty(), patternLength);
     if (!r.written() || recuts.isEmpty() || recuts == table) return r;

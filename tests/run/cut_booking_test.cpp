@@ -348,7 +348,8 @@ TEST_F(Bookkeeping, TheEndOfAReCutListFoldsItsCountsBackAndShowsTheProductionLis
 // A piece of the re-cut list was cut before and is cut again: the re-cut list's row takes it
 // (it went on offering the piece, and its fold-back put the short count into the list), and
 // the production list takes it only where its row is still open (an order selected again
-// before it was cut). Neither case is an unbooked piece.
+// before it was cut). Neither case is an unbooked piece, nor is a piece whose production list
+// was deleted since: the missing list failed the booking, and the re-cut list's row too.
 TEST_F(Bookkeeping, AReCutPieceIsBookedInTheReCutListAndInTheProductionListWhereOpen) {
   struct Case {
     const char* what;
@@ -360,6 +361,7 @@ TEST_F(Bookkeeping, AReCutPieceIsBookedInTheReCutListAndInTheProductionListWhere
       {"cut before, marked again", "JOB1", 4, {4}, {3}},
       {"an order not cut yet", "JOB1", 2, {3}, {3}},
       {"no production list", "", 4, {4}, {3}},
+      {"production list deleted since", "JOB9", 4, {4}, {3}},
   };
   const auto recuts = [&] {
     QList<int> out;
