@@ -40,16 +40,17 @@ bool columnsMatch(const QMap<QString, bool>& recuts, const QMap<QString, bool>& 
   return true;
 }
 
-// The UPDATE that copies the counts of the matching RECUTS row into `list`. Joined, so that
-// the engine looks the rows up through an index of its own rather than scanning RECUTS for
-// every row of every list.
-QString integrateSql(const QString& list) {
+// The UPDATE that copies the counts of the matching RECUTS row into `list`; with `sameBatch`
+// only a RECUTS row of the list row's own batch. Joined, so that the engine looks the rows up
+// through an index of its own rather than scanning RECUTS for every row of every list.
+QString integrateSql(const QString& list, bool sameBatch) {
   const QString t = quoteIdentifier(list), r = quoteIdentifier(kRecuts);
   QStringList match;
   for (const QString& c : kMatchColumns) {
     const QString column = quoteIdentifier(c);
     match << QStringLiteral("%1.%2 = %3.%2").arg(r, column, t);
   }
+  if (sameBatch) match << QStringLiteral("%1.BATCH IS %2.BATCH").arg(r, t);
   // RECUTS by its own name, which no other list has: an alias could be a list's name.
   return QStringLiteral(
              "UPDATE %1 SET QTY_CUT = %2.QTY_CUT, PATTERN_LENGTH = %2.PATTERN_LENGTH "
@@ -95,10 +96,18 @@ void INTEGRATE_RECUTS(Station& st) {
   for (const QString& table : Listed_Database_Tables(st, cutlistDatabaseName(st))) {
     if (table.trimmed().isEmpty() || table.toUpper() == kRecuts || !tables.contains(table))
       continue;
-    if (!columnsMatch(recuts, columnKinds(db, table))) continue;
-    if (!db.exec(integrateSql(table))) {
+    const QMap<QString, bool> kinds = columnKinds(db, table);
+    if (!columnsMatch(recuts, kinds)) continue;
+    // The same piece of an order in two batches: each of the list's rows matches both re-cut
+    // rows, and takes the counts of the one of its own batch, not of either.
+    const bool byBatch =
+        recuts.contains(QStringLiteral("BATCH")) && kinds.contains(QStringLiteral("BATCH"));
+    if (!db.transaction() || !db.exec(integrateSql(table, false)) ||
+        (byBatch && !db.exec(integrateSql(table, true))) || !db.commit()) {
+      const DbError e = db.lastError();
+      db.rollback();
       Write_Error_Log(st, QStringLiteral("INTEGRATE_RECUTS: ") + table + QStringLiteral(" -- ") +
-                              db.lastError().description);
+                              e.description);
       return;
     }
   }

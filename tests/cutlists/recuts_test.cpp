@@ -99,6 +99,46 @@ TEST_F(RecutLists, CountsAndReasonsReplaceThoseOfTheMatchingRowsOfEveryOtherList
   EXPECT_EQ(db.scalar("SELECT QTY_CUT FROM OTHER").toInt(), 5);
 }
 
+// The same piece of one order in two batches, re-cut and cut in full: each list row takes the
+// count of the re-cut row of its own batch. Both took the count of one of them, so one row was
+// booked with more pieces than it holds and the other reopened for a piece already cut.
+TEST(RecutBatches, EachRowTakesTheCountOfItsOwnBatch) {
+  struct Case {
+    const char* what;
+    QStringList recutBatches;  // in RECUTS' row order
+  } cases[] = {
+      {"RECUTS in the list's order", {"1", "2"}},
+      {"RECUTS in the other order", {"2", "1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestStation t;
+    Database db;
+    ASSERT_TRUE(openCutlistDatabase(*t, db));
+    const auto piece = [](const QString& batch, int cut) {
+      CUTLIST_RECORD r = row("P1", "100", 40, cut);
+      r.QTY = batch == "1" ? 2 : 3;
+      r.BATCH = batch;
+      return r;
+    };
+    std::vector<CUTLIST_RECORD> recuts;
+    for (const QString& batch : c.recutBatches)
+      recuts.push_back(piece(batch, batch == "1" ? 2 : 3));
+    for (const auto& [name, rows] :
+         {std::pair{QStringLiteral("JOB A"), std::vector{piece("1", 0), piece("2", 1)}},
+          std::pair{QStringLiteral("RECUTS"), recuts}}) {
+      ASSERT_TRUE(makeCutlistTable(*t, db, {name, false}));
+      ASSERT_TRUE(appendCutlistRows(db, name, rows));
+    }
+    t->cutlists.CURRENT_LIST = "RECUTS";
+    INTEGRATE_RECUTS(*t);
+    const auto list = readCutlistRows(*t, "JOB A");
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].QTY_CUT, 2);
+    EXPECT_EQ(list[1].QTY_CUT, 3);
+  }
+}
+
 // Only the list named exactly RECUTS is the re-cut list, here as for the run's end of a list.
 TEST_F(RecutLists, AnotherCurrentListChangesNothing) {
   for (const QString& current :
