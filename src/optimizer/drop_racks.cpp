@@ -487,7 +487,11 @@ bool removeDrop(Station& st, int rail, float length, Database* shared) {
             qty <= 1 ? QStringLiteral(
                            "UPDATE %1 SET NAME = ' ', LENGTH = 0, FINISH = '', QTY = 0, "
                            "Delta_Height = 0 WHERE rowid = ?")
-                     : QStringLiteral("UPDATE %1 SET QTY = QTY - 1 WHERE rowid = ?");
+                     // The piece taken was the one promised: a slot whose pieces were all
+                     // promised kept one promised for good and was passed over by every plan.
+                     : QStringLiteral(
+                           "UPDATE %1 SET QTY = QTY - 1, Delta_Height = "
+                           "MAX(COALESCE(Delta_Height, 0) - 1, 0) WHERE rowid = ?");
         if (!(ok = db.exec(take.arg(table), {row}))) break;
       }
       // A commit refused (another program reading the racks) leaves the drop on its rack:

@@ -347,6 +347,18 @@ TEST_F(RemoveDrop, TakesFromTheSlotThePullListNames) {
   EXPECT_EQ(contents("CHANGED"), (QStringList{"1/1    0 0 0", "1/2 P2 WHITE 1 48.5 0"}));
 }
 
+// A piece taken from a slot is no longer promised: the slot keeps its other pieces free for
+// the next plan, and a promise never falls below none.
+TEST_F(RemoveDrop, APieceTakenIsNoLongerPromised) {
+  makeRack("HELD", {{1, 1, "P1", "WHITE", 3, 48.5, 2}, {1, 2, "P1", "WHITE", 3, 60, 0}});
+  work(0).lst_BinName.fill({"HELD"});
+  work(0).lst_BinName.index = 0;
+  setPieces("2");
+  Remove_Drop(st, 0, 48.5f);
+  Remove_Drop(st, 0, 60.0f);
+  EXPECT_EQ(contents("HELD"), (QStringList{"1/1 P1 WHITE 2 48.5 1", "1/2 P1 WHITE 2 60 0"}));
+}
+
 TEST_F(RemoveDrop, ADropThatIsGoneLeavesTheRackAsItIsAndIsNoted) {
   t.write("DROP.log", "");
   setPieces("8");

@@ -149,8 +149,9 @@ TEST_F(PlanReading, PullItemsNameTheRackSlotOrMillStock) {
 }
 
 // The stock of every pattern is pulled from the slot that holds it, and the load takes it
-// out of that slot: mill lengths kept in a stock rack as well as drops, and the pull length
-// is the slot's own, in the display unit, also where a repeated pattern is cut as several.
+// out of that slot, its promise with it: mill lengths kept in a stock rack as well as drops, and
+// the pull length is the slot's own, in the display unit, also where a repeated pattern is cut as
+// several.
 TEST(PullItems, TheLoadTakesEachSticksFromItsSlot) {
   struct Case {
     const char* what;
@@ -173,7 +174,7 @@ TEST(PullItems, TheLoadTakesEachSticksFromItsSlot) {
        {{1, 1, "P1", "WHITE", 30, 144}},
        "1\r\n2\\143.5\\1\\1\\\r\nEND OF RUN\\\r\n",
        {"144 BIN 1 --  Slot 1 STOCK", "144 BIN 1 --  Slot 1 STOCK"},
-       {"1/1 P1 WHITE 28 144 2"}},
+       {"1/1 P1 WHITE 28 144 0"}},
       {"metric drops of a repeated pattern",
        true,
        false,
