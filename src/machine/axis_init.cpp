@@ -1,6 +1,5 @@
 #include "machine/axis_init.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -12,6 +11,7 @@
 #include "machine/isa_board.h"
 #include "services/basic.h"
 #include "services/dialogs.h"
+#include "services/screens.h"
 #include "services/station.h"
 #include "services/window_helpers.h"
 #include "shell/parameter_files.h"
@@ -71,7 +71,7 @@ void Initialize_Axis(Station& st, qint16 a) {
 
 frmINIT::frmINIT(Station& st, QWidget* parent) : QDialog(parent), st_(st) {
   setObjectName(QStringLiteral("frmINIT"));
-  setProperty("station", QVariant::fromValue(static_cast<void*>(&st)));
+  Mark_Station_Screen(*this, st);
   SSPanel1 = new QFrame(this);
   SSPanel1->setObjectName(QStringLiteral("SSPanel1"));
   SSPanel1->setFrameShape(QFrame::Panel);
@@ -123,15 +123,7 @@ void frmINIT::reject() {
 void Open_Axis_Init(Station& st, QWidget* opener) {
   // One screen at a time: a second tap of INITIALIZE AXIS (a bounce of the touch screen)
   // brings the open one to the front, its axis kept.
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    auto* open = qobject_cast<frmINIT*>(w);
-    if (!open || !open->isVisible() ||
-        open->property("station").value<void*>() != static_cast<void*>(&st))
-      continue;
-    open->raise();
-    open->activateWindow();
-    return;
-  }
+  if (Raise_Station_Screen(st, frmINIT::staticMetaObject)) return;
   auto* screen = new frmINIT(st);
   screen->setAttribute(Qt::WA_DeleteOnClose);
   if (opener)

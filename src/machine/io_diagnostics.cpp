@@ -1,6 +1,5 @@
 #include "machine/io_diagnostics.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -15,6 +14,7 @@
 #include "machine/hardware.h"
 #include "machine/machine_io.h"
 #include "services/clock.h"
+#include "services/screens.h"
 #include "services/station.h"
 #include "services/window_helpers.h"
 
@@ -100,7 +100,7 @@ void Io_Next_Board(Station& st) {
 
 DIAGS::DIAGS(Station& st, QWidget* parent) : QWidget(parent), st_(st) {
   setObjectName(QStringLiteral("DIAGS"));
-  setProperty("station", QVariant::fromValue(static_cast<void*>(&st)));
+  Mark_Station_Screen(*this, st);
   setWindowTitle(QStringLiteral("DIAGNOSTICS"));
   setProperty("tag", QStringLiteral("DIAGNOSTICS SCREEN"));
   setAutoFillBackground(true);
@@ -240,15 +240,9 @@ void Open_Io_Diagnostics(Station& st, QWidget* opener) {
   // One screen at a time: a second tap of I/O TESTING (a bounce of the touch screen), or the
   // key of another screen, brings the open one to the front. Two screens polled the board
   // twice over, and CHANGE BOARD on one left the other's names on another board's lamps.
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    auto* open = qobject_cast<DIAGS*>(w);
-    if (!open || !open->isVisible() ||
-        open->property("station").value<void*>() != static_cast<void*>(&st))
-      continue;
+  if (QWidget* open = Raise_Station_Screen(st, DIAGS::staticMetaObject)) {
     if (opener)
       QObject::connect(open, &QObject::destroyed, opener, [opener] { opener->setEnabled(true); });
-    open->raise();
-    open->activateWindow();
     return;
   }
   auto* screen = new DIAGS(st);

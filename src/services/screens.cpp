@@ -14,6 +14,7 @@
 namespace {
 
 const char* const kScreenProperty = "screenName";
+const char* const kStationProperty = "station";
 
 class PlaceholderWindow : public QWidget {
  public:
@@ -68,6 +69,27 @@ bool Raise_Open_Window(const QMetaObject& screen) {
       return true;
     }
   return false;
+}
+
+void Mark_Station_Screen(QWidget& screen, Station& st) {
+  screen.setProperty(kStationProperty, QVariant::fromValue(static_cast<void*>(&st)));
+}
+
+QWidget* Open_Station_Screen(Station& st, const QMetaObject& screen) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->metaObject()->inherits(&screen) && w->isVisible() &&
+        w->property(kStationProperty).value<void*>() == static_cast<void*>(&st))
+      return w;
+  return nullptr;
+}
+
+QWidget* Raise_Station_Screen(Station& st, const QMetaObject& screen) {
+  QWidget* open = Open_Station_Screen(st, screen);
+  if (open) {
+    open->raise();
+    open->activateWindow();
+  }
+  return open;
 }
 
 bool Open_Screen(Station& st, const QString& name, QWidget* opener) {

@@ -36,6 +36,15 @@ bool Open_Screen(Station& st, const QString& name, QWidget* opener = nullptr);
 // open, brings it to the front and returns true; the caller then opens no second one.
 bool Raise_Open_Window(const QMetaObject& screen);
 
+// Marks a screen as the station's own, so that the lookups below find it.
+void Mark_Station_Screen(QWidget& screen, Station& st);
+// The station's visible top-level window of `screen`'s class (marked as above), or null.
+QWidget* Open_Station_Screen(Station& st, const QMetaObject& screen);
+// Screens shown one at a time per station (a second tap of their button, a bounce of the
+// touch screen): brings the station's open one to the front and returns it; null when none
+// is open, and the caller opens one.
+QWidget* Raise_Station_Screen(Station& st, const QMetaObject& screen);
+
 // A button of a placeholder (caption, action).
 struct PlaceholderButton {
   QString caption;

@@ -1,6 +1,5 @@
 #include "shell/frm_options.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -22,6 +21,7 @@
 #include "services/dialogs.h"
 #include "services/lengths.h"
 #include "services/logs.h"
+#include "services/screens.h"
 #include "services/station.h"
 #include "services/text.h"
 #include "services/window_helpers.h"
@@ -477,16 +477,10 @@ frmOPTIONS* Open_Options(Station& st, QWidget* opener) {
   // One screen at a time: opened again from the menu while it is open, it comes to the front.
   // A second screen loaded the rows as they were, and whichever closed last wrote its boxes
   // over what the other had stored.
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    auto* open = qobject_cast<frmOPTIONS*>(w);
-    if (open && open->isVisible() && open->property("station").value<void*>() == &st) {
-      open->raise();
-      open->activateWindow();
-      return open;
-    }
-  }
+  if (QWidget* open = Raise_Station_Screen(st, frmOPTIONS::staticMetaObject))
+    return static_cast<frmOPTIONS*>(open);
   auto* screen = new frmOPTIONS(st, opener);
-  screen->setProperty("station", QVariant::fromValue(static_cast<void*>(&st)));
+  Mark_Station_Screen(*screen, st);
   screen->setWindowFlag(Qt::Window);
   screen->show();
   return screen;

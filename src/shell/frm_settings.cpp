@@ -1,6 +1,5 @@
 #include "shell/frm_settings.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -16,6 +15,7 @@
 #include "services/dialogs.h"
 #include "services/keypad.h"
 #include "services/lengths.h"
+#include "services/screens.h"
 #include "services/station.h"
 #include "services/window_helpers.h"
 #include "shell/builds.h"
@@ -570,16 +570,9 @@ void Open_System_Settings(Station& st, QWidget* opener) {
   // screen) or a second Ctrl+Alt+S finds it open and brings it to the front. Two screens
   // shared the keypad's way into their boxes, which the first to close took with it, and the
   // one left behind stored its older values over what the other had stored.
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    auto* open = qobject_cast<settings*>(w);
-    if (open && open->isVisible() && open->property("station").value<void*>() == &st) {
-      open->raise();
-      open->activateWindow();
-      return;
-    }
-  }
+  if (Raise_Station_Screen(st, settings::staticMetaObject)) return;
   auto* screen = new settings(st, opener);
-  screen->setProperty("station", QVariant::fromValue(static_cast<void*>(&st)));
+  Mark_Station_Screen(*screen, st);
   Fill_Screen(screen);
   screen->showMaximized();
 }
