@@ -1,6 +1,7 @@
 #include "cutlists/frm_recut.h"
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -8,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
@@ -35,6 +37,36 @@ const char* const kCaptions[] = {"EXTRUSION", "FINISH", "LENGTH", "QTY", "QTY CU
 
 constexpr quint32 kYellow = 0x00FFFF;  // the system's colour order: blue, green, red
 constexpr quint32 kGreen = 0x00FF00;
+
+// The reason-code screen: the plant's reasons in a list of large rows; a tap on one and OK
+// (or a double tap) chooses it, CANCEL chooses none.
+class ReasonCodeWindow : public QDialog {
+ public:
+  ReasonCodeWindow(const QStringList& choices, bool onTop) {
+    setObjectName(QStringLiteral("frmREASON_CODE"));
+    setWindowTitle(QStringLiteral("REASON CODE"));
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    list_ = new QListWidget(this);
+    QFont large = list_->font();
+    large.setPointSize(16);
+    list_->setFont(large);
+    list_->addItems(choices);
+    list_->setCurrentRow(0);
+    connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    QPushButton* ok = Touch_Button(this, QStringLiteral("cmdOK"), QStringLiteral("OK"));
+    QPushButton* cancel = Touch_Button(this, QStringLiteral("cmdCancel"), QStringLiteral("CANCEL"));
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(list_);
+    layout->addLayout(Touch_Button_Rows({ok, cancel}, 2));
+    resize(600, 500);
+  }
+  QString chosen() const { return list_->currentItem() ? list_->currentItem()->text() : QString(); }
+
+ private:
+  QListWidget* list_ = nullptr;
+};
 
 }  // namespace
 
@@ -191,7 +223,23 @@ void frmRECUT::refreshKeepingRow() {
   if (Data1_->rowCount() > 0) tdbGrid1_->selectRow(qMin(row, Data1_->rowCount() - 1));
 }
 
-QString frmRECUT::askReason() {
+QString frmRECUT::askReason(bool onTop) {
+  // A plant that keeps its reasons in OPTIONS.MDB chooses one of them; the others type it.
+  if (const auto choices = Recut_Reason_Choices(st_)) {
+    const DialogReply reply = st_.dialogs().ask({QStringLiteral("frmREASON_CODE"),
+                                                 QStringLiteral("SELECT THE REASON CODE"),
+                                                 QStringLiteral("REASON CODE"),
+                                                 msgbox::OkCancel,
+                                                 {}},
+                                                [&] {
+                                                  ReasonCodeWindow window(*choices, onTop);
+                                                  if (window.exec() != QDialog::Accepted)
+                                                    return DialogReply{msgbox::Cancel, {}};
+                                                  return DialogReply{msgbox::Ok, window.chosen()};
+                                                });
+    st_.services.DIALOG_RESULT = reply.code == msgbox::Ok ? reply.text : QString();
+    return Recut_Reason_Code(st_.services.DIALOG_RESULT);
+  }
   Request_Keypad(st_, 73);
   st_.services.DIALOG_RESULT.clear();
   if (!Show_Keypad(st_, {73, QStringLiteral("ENTER REASON CODE"), kYellow})) return {};
@@ -237,7 +285,7 @@ bool frmRECUT::FILL_FIRST_ORDER() {
     return false;
   }
   setWindowTitle(QStringLiteral("RECUTS - ") + order);
-  const float reason = Recut_Reason(askReason());
+  const float reason = Recut_Reason(askReason(true));
   if (!Fill_First_Recut_Order(st_, *source, order, reason)) return false;
   Next_Group = 99;
   return true;
@@ -272,7 +320,7 @@ void frmRECUT::ADD_ORDER(QString& order) {
   const auto source = Recut_Order_Source(st_, lstTABLES_, wanted);
   if (!source) return notFound();
   ClearFormOnTopHWND(st_, this);
-  const float reason = Recut_Reason(askReason());
+  const float reason = Recut_Reason(askReason(false));
   if (Add_Recut_Order(st_, *source, wanted, Next_Group - 1, reason)) --Next_Group;
   sspnlMAIN_Click();
 }

@@ -58,7 +58,9 @@ class frmRECUT : public QWidget {
  private:
   bool load();
   bool FILL_FIRST_ORDER();
-  QString askReason();
+  // The reason code of an order: chosen on the reason-code screen (made topmost when
+  // `onTop`) where the station keeps REASON_CODES, else typed on the keypad.
+  QString askReason(bool onTop);
   bool scanPending();  // build 25: a press while the scanner's buffer holds text only hands it on
   void showRows(const QString& where);
   qint64 currentRowId() const;

@@ -118,6 +118,25 @@ float Recut_Reason(const QString& typed) {
   return value == 0 ? 999.0f : float(value);
 }
 
+std::optional<QStringList> Recut_Reason_Choices(Station& st) {
+  // Looked for, never made: opening a database file that is not there would create it.
+  if (!st.files.exists(QStringLiteral("OPTIONS.MDB"))) return std::nullopt;
+  Database db;
+  if (!openStationDatabase(db, st, QStringLiteral("OPTIONS.MDB")) ||
+      !db.tableExists(QStringLiteral("REASON_CODES")))
+    return std::nullopt;
+  QStringList choices;
+  auto q = db.select(QStringLiteral("SELECT ID, REASON FROM REASON_CODES ORDER BY ID, rowid"));
+  while (q && q->next())
+    choices << q->value(0).toString() + u'.' + q->value(1).toString().trimmed();
+  if (choices.isEmpty()) return std::nullopt;
+  return choices;
+}
+
+QString Recut_Reason_Code(const QString& choice) {
+  return choice.section(u'.', 0, 0).trimmed();
+}
+
 bool Fill_First_Recut_Order(Station& st, const QString& source, const QString& order,
                             float reason) {
   Database db;

@@ -23,6 +23,13 @@ bool Recuts_Hold_Order(Station& st, const QString& order);
 // A typed reason code as stored: its value, 999 when that is 0.
 float Recut_Reason(const QString& typed);
 
+// The reasons a plant keeps in table REASON_CODES of OPTIONS.MDB, as the reason-code screen
+// offers them: "ID.REASON", by ID. Nothing when the station keeps no such table or it holds no
+// rows: the reason code is then typed on the keypad.
+std::optional<QStringList> Recut_Reason_Choices(Station& st);
+// The reason code of a choice of that screen: the text before its first ".".
+QString Recut_Reason_Code(const QString& choice);
+
 // The first order: RECUTS (made when missing) holds only the order's rows of `source`, as
 // they are, with the reason code and group 99. All or nothing.
 bool Fill_First_Recut_Order(Station& st, const QString& source, const QString& order, float reason);

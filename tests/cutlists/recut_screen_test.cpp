@@ -14,6 +14,9 @@
 #include "cutlists/frm_recut.h"
 #include "cutlists/recut_screen.h"
 #include "platform/db/database.h"
+#include "platform/db/station_db.h"
+#include "shell/options_row.h"
+#include "shell/schema.h"
 #include "shell/schema_tables.h"
 
 namespace {
@@ -136,6 +139,34 @@ TEST_F(RecutScreen, EachOrderIsAGroupAndTheLastAddedIsShownFirst) {
   screen->RemoveOrder_Click();
   EXPECT_EQ(screen->shownGroup(), 98);
   EXPECT_EQ(shownParts(*screen), (QStringList{"P5"}));
+  EXPECT_TRUE(t.dialogs->allAnswered());
+}
+
+// A plant that keeps its reasons in OPTIONS.MDB chooses one on the reason-code screen; the
+// code is what stands before the first "." of the choice, 999 when none is chosen. Without the
+// table, or with the table empty, the code is typed on the keypad.
+TEST_F(RecutScreen, ReasonsKeptInTheOptionsDatabaseAreChosenNotTyped) {
+  ASSERT_TRUE(Check_Options_DB(st));
+  EXPECT_EQ(Recut_Reason_Choices(st), std::nullopt) << "no table: the keypad";
+  const QString options = stationDatabasePath(st, "OPTIONS.MDB");
+  ASSERT_EQ(Create_REASON_CODES_TABLE(options), "REASON_CODES");
+  EXPECT_EQ(Recut_Reason_Choices(st), std::nullopt) << "no rows: the keypad";
+  {
+    Database db;
+    ASSERT_TRUE(db.open(options));
+    for (const auto& [id, reason] : {std::pair{12, "WRONG LENGTH"}, std::pair{3, "CHIPPED"}})
+      ASSERT_TRUE(db.exec("INSERT INTO REASON_CODES (ID, REASON) VALUES (?, ?)", {id, reason}));
+  }
+  EXPECT_EQ(Recut_Reason_Choices(st), (QStringList{"3.CHIPPED", "12.WRONG LENGTH"}));
+
+  st.services.DIALOG_RESULT = "1234.5.6";
+  t.dialogs->expect("SELECT THE REASON CODE", msgbox::Ok, "12.WRONG LENGTH");
+  std::unique_ptr<frmRECUT> screen(new frmRECUT(st));
+  ASSERT_TRUE(screen->Form_Load());
+  t.dialogs->expect("SELECT THE REASON CODE", msgbox::Cancel);
+  QString order = "77";
+  screen->ADD_ORDER(order);
+  EXPECT_EQ(recuts(), (QStringList{"P1 1234.5.6 99 12 2/2 5", "P5 77 98 999 3/3 8"}));
   EXPECT_TRUE(t.dialogs->allAnswered());
 }
 
