@@ -209,22 +209,20 @@ StartupEnd Startup_Load(Station& st, SingleInstance& instance, StartupView* view
   const QString folder = QDir::toNativeSeparators(st.files.root());
   // A station folder on a network drive that is not there (not yet mounted, the server down)
   // is named as missing: it is no folder the operator could make writable.
-  if (!QFileInfo(st.files.root()).isDir()) {
-    Log_Fault(st, "THE STATION FOLDER " + folder + " CANNOT BE FOUND");
+  // The operator is told why the program ends: it keeps everything in that folder.
+  const auto refuseFolder = [&](const QString& why) {
+    Log_Fault(st, "THE STATION FOLDER " + folder + " " + why);
     MsgBox(st.dialogs(),
-           "THE STATION FOLDER " + folder +
-               " CANNOT BE FOUND.\nTHE PROGRAM KEEPS ITS DATABASES AND SETTINGS THERE AND ENDS "
-               "NOW.",
+           "THE STATION FOLDER " + folder + " " + why +
+               ".\nTHE PROGRAM KEEPS ITS DATABASES AND SETTINGS THERE AND ENDS NOW.",
            msgbox::OkOnly | msgbox::Critical);
+  };
+  if (!QFileInfo(st.files.root()).isDir()) {
+    refuseFolder(QStringLiteral("CANNOT BE FOUND"));
     return StartupEnd::FolderMissing;
   }
   if (!FolderWritable(st.files.root())) {
-    Log_Fault(st, "THE STATION FOLDER " + folder + " CANNOT BE WRITTEN");
-    MsgBox(st.dialogs(),
-           "THE STATION FOLDER " + folder +
-               " CANNOT BE WRITTEN.\nTHE PROGRAM KEEPS ITS DATABASES AND SETTINGS THERE AND "
-               "ENDS NOW.",
-           msgbox::OkOnly | msgbox::Critical);
+    refuseFolder(QStringLiteral("CANNOT BE WRITTEN"));
     return StartupEnd::FolderNotWritable;
   }
   if (!instance.acquire()) {
