@@ -27,6 +27,7 @@
 #include "platform/db/station_db.h"
 #include "services/screen_names.h"
 #include "services/station.h"
+#include "services/text.h"
 #include "services/text_cell_delegate.h"
 #include "services/window_helpers.h"
 

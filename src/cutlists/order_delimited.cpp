@@ -8,10 +8,6 @@
 
 namespace {
 
-QString bad(const QString& what, const QString& text) {
-  return QStringLiteral("THE %1 \"%2\" IS NOT A NUMBER.").arg(what, fieldForMessage(text));
-}
-
 // One parse of one file: the values that run from line to line.
 class DelimitedParse {
  public:
@@ -157,12 +153,15 @@ bool DelimitedParse::line(int lineNo, QString text) {
 
   // Numbers first: a line that gives rows must have readable ones.
   const auto machine = machineOf(text);
-  if (!machine) return fail(lineNo, bad(QStringLiteral("MACHINE NUMBER"), field(text, kMachine)));
+  if (!machine)
+    return fail(lineNo, notANumberMessage(QStringLiteral("MACHINE NUMBER"), field(text, kMachine)));
   if (!forThisMachine(*machine)) return true;
   const auto quantity = orderNumber(field(text, kQuantity));
-  if (!quantity) return fail(lineNo, bad(QStringLiteral("QUANTITY"), field(text, kQuantity)));
+  if (!quantity)
+    return fail(lineNo, notANumberMessage(QStringLiteral("QUANTITY"), field(text, kQuantity)));
   const auto length = orderLength(field(text, kLength));
-  if (!length) return fail(lineNo, bad(QStringLiteral("LENGTH"), field(text, kLength)));
+  if (!length)
+    return fail(lineNo, notANumberMessage(QStringLiteral("LENGTH"), field(text, kLength)));
   if (const QString why = impossiblePiece(*quantity, roundLength(*length)); !why.isEmpty())
     return fail(lineNo, why);
 
@@ -218,7 +217,8 @@ bool DelimitedParse::line(int lineNo, QString text) {
   if (base.ORDER.isEmpty()) base.ORDER = QStringLiteral(" ");
 
   const auto machineNo = wholeNumber(*machine);
-  if (!machineNo) return fail(lineNo, bad(QStringLiteral("MACHINE NUMBER"), field(text, kMachine)));
+  if (!machineNo)
+    return fail(lineNo, notANumberMessage(QStringLiteral("MACHINE NUMBER"), field(text, kMachine)));
   base.MACHINE = *machineNo;
 
   if (f_.field[kRemarks] == 0) {
@@ -245,11 +245,13 @@ bool DelimitedParse::line(int lineNo, QString text) {
     const auto patternLength = orderNumber(orderField(text, 5, d));
     const auto machine16 = orderNumber(orderField(text, 11, d));
     if (!pattern || !wholeNumber(*pattern))
-      return fail(lineNo, bad(QStringLiteral("PATTERN"), orderField(text, 2, d)));
+      return fail(lineNo, notANumberMessage(QStringLiteral("PATTERN"), orderField(text, 2, d)));
     if (!patternLength)
-      return fail(lineNo, bad(QStringLiteral("PATTERN LENGTH"), orderField(text, 5, d)));
+      return fail(lineNo,
+                  notANumberMessage(QStringLiteral("PATTERN LENGTH"), orderField(text, 5, d)));
     if (!machine16 || !wholeNumber(*machine16))
-      return fail(lineNo, bad(QStringLiteral("MACHINE NUMBER"), orderField(text, 11, d)));
+      return fail(lineNo,
+                  notANumberMessage(QStringLiteral("MACHINE NUMBER"), orderField(text, 11, d)));
     base.PATTERN = *wholeNumber(*pattern);
     base.PATTERN_LENGTH = float(*patternLength);
     base.MACHINE = *wholeNumber(*machine16);

@@ -7,6 +7,7 @@
 #include "cutlists/order_format.h"
 #include "services/basic.h"
 #include "services/lengths.h"
+#include "services/text.h"
 
 QString trimBlanks(const QString& text) {
   qsizetype begin = 0;
@@ -38,12 +39,6 @@ bool hasOrderField(const QString& line, int n, const QString& delimiter) {
   if (n < 1) n = 1;
   if (delimiter.isEmpty()) return n == 1;
   return line.count(delimiter) >= n;
-}
-
-QString fieldForMessage(const QString& text) {
-  constexpr qsizetype kShown = 40;
-  const QString t = trimBlanks(text);
-  return t.size() > kShown ? t.left(kShown) + QStringLiteral("...") : t;
 }
 
 std::optional<double> orderNumber(const QString& text) {
@@ -93,9 +88,7 @@ bool readNumber(OrderParse& out, int place, const QString& what, const QString& 
                 double& value) {
   const auto v = orderNumber(text);
   if (!v) {
-    out.fail(place,
-             QStringLiteral("THE %1 \"%2\" IS NOT A NUMBER.").arg(what, fieldForMessage(text)),
-             out.errorUnit);
+    out.fail(place, notANumberMessage(what, text), out.errorUnit);
     return false;
   }
   value = *v;

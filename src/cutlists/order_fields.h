@@ -20,10 +20,6 @@ QString orderField(const QString& line, int n, const QString& delimiter);
 // fields as it holds delimiters).
 bool hasOrderField(const QString& line, int n, const QString& delimiter);
 
-// A field's text as a message quotes it: at most 40 characters, "..." after a longer one, so
-// that the message box of a very long field stays on the screen.
-QString fieldForMessage(const QString& text);
-
 // The value of a number field. Empty counts as 0; anything else must be a number.
 std::optional<double> orderNumber(const QString& text);
 

@@ -3,12 +3,9 @@
 #include <array>
 
 #include "cutlists/order_fields.h"
+#include "services/text.h"
 
 namespace {
-
-QString bad(const QString& what, const QString& text) {
-  return QStringLiteral("THE %1 \"%2\" IS NOT A NUMBER.").arg(what, fieldForMessage(text));
-}
 
 // Build code 12: frame members of one window are paired by their remarks.
 struct Pairing {
@@ -162,12 +159,13 @@ OrderParse MERGE_FIXED(const QStringList& lines, const OrderFormat& f) {
     row.FINISH = at(kFinish);
 
     auto length = orderLength(at(kLength));
-    if (!length) return fail(lineNo, bad(QStringLiteral("LENGTH"), at(kLength)));
+    if (!length) return fail(lineNo, notANumberMessage(QStringLiteral("LENGTH"), at(kLength)));
     if (f.buildCode == Build::Site12) *length /= 32;
     row.LENGTH = roundLength(*length);
 
     auto quantity = orderNumber(at(kQuantity));
-    if (!quantity) return fail(lineNo, bad(QStringLiteral("QUANTITY"), at(kQuantity)));
+    if (!quantity)
+      return fail(lineNo, notANumberMessage(QStringLiteral("QUANTITY"), at(kQuantity)));
     if (const QString why = impossiblePiece(*quantity, row.LENGTH); !why.isEmpty())
       return fail(lineNo, why);
     if (standard && f.matchLine && f.matchLine->toUpper().contains(row.NAME + QStringLiteral(",")))
@@ -178,7 +176,7 @@ OrderParse MERGE_FIXED(const QStringList& lines, const OrderFormat& f) {
 
     const auto machine = orderNumber(at(kMachine));
     if (!machine || !wholeNumber(*machine))
-      return fail(lineNo, bad(QStringLiteral("MACHINE NUMBER"), at(kMachine)));
+      return fail(lineNo, notANumberMessage(QStringLiteral("MACHINE NUMBER"), at(kMachine)));
     row.MACHINE = *wholeNumber(*machine);
 
     if (f.binSlots != 0) {

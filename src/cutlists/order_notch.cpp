@@ -8,6 +8,7 @@
 #include "cutlists/order_fields.h"
 #include "services/basic.h"
 #include "services/codepage.h"
+#include "services/text.h"
 
 namespace {
 

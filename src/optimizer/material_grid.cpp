@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "cutlists/order_fields.h"
 #include "optimizer/material.h"
 #include "platform/db/database.h"
 #include "platform/db/station_db.h"
@@ -11,6 +10,7 @@
 #include "services/lengths.h"
 #include "services/logs.h"
 #include "services/station.h"
+#include "services/text.h"
 
 namespace {
 

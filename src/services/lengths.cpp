@@ -1,5 +1,6 @@
 #include "services/lengths.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "services/basic.h"
@@ -50,6 +51,13 @@ QString GET_DECIMAL(QString& text) {
 double Typed_Length(const QString& typed) {
   QString text = typed;
   return Val(GET_DECIMAL(text));
+}
+
+std::optional<double> Typed_Number(const QString& typed) {
+  QString text = typed.trimmed();
+  const auto value = StrictDouble(GET_DECIMAL(text));
+  if (!value || std::fabs(*value) > FLT_MAX) return std::nullopt;
+  return value;
 }
 
 QString FRAC(float value, bool decimalDisplay) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 #include <utility>
 
 // Lengths written with fractions and the small number helpers that go with them.
@@ -16,6 +17,10 @@ QString GET_DECIMAL(QString& text);
 // decimal, not with its blank skipped (144 1/2 is not 1441); a text that starts with no
 // number is 0.
 double Typed_Length(const QString& typed);
+
+// A number typed into a screen's box, a fraction (12 3/4) read as its decimal: nothing for an
+// empty box, a text that is not wholly one number (12,5, a word) or one too large for a single.
+std::optional<double> Typed_Number(const QString& typed);
 
 // A length for display and labels: whole inches and 32nds (" 12 3/4", " 1/2", " 13",
 // "0.0" below a 32nd and for negative lengths), or, with decimal display (the machine

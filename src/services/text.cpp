@@ -233,3 +233,13 @@ QString Char_Code_Text(const QString& text) {
   }
   return result;
 }
+
+QString fieldForMessage(const QString& text) {
+  constexpr qsizetype kShown = 40;
+  const QString t = trimBlanks(text);
+  return t.size() > kShown ? t.left(kShown) + QStringLiteral("...") : t;
+}
+
+QString notANumberMessage(const QString& what, const QString& text) {
+  return QStringLiteral("THE %1 \"%2\" IS NOT A NUMBER.").arg(what, fieldForMessage(text));
+}

@@ -77,6 +77,12 @@ void INSERT_STRING(const QString& value, QString& text, int n, const QString& de
 // first 6 characters and "~1" (C:\Program Files\Saw -> C:\Progra~1\Saw).
 QString Get_Short_Path(const QString& path);
 
+// A typed text or a file's field as a message quotes it, blanks around it trimmed: at most 40
+// characters, "..." after a longer one, so that the message box stays on the screen.
+QString fieldForMessage(const QString& text);
+// The refusal of a text that must be a number: THE <what> "<text>" IS NOT A NUMBER.
+QString notANumberMessage(const QString& what, const QString& text);
+
 // A database text value; empty text for a null.
 QString NULL_CHECK(const QVariant& value);
 

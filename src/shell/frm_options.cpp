@@ -128,8 +128,9 @@ OptionsForm Options_Load(Station& st) {
 }
 
 std::optional<float> Options_Number(const QString& typed) {
-  QString text = typed.trimmed();
-  return StrictSingle(GET_DECIMAL(text));
+  const auto value = Typed_Number(typed);
+  if (!value) return std::nullopt;
+  return float(*value);
 }
 
 std::optional<float> Options_Yield(const QString& percent) {
@@ -145,24 +146,22 @@ QString Options_Done(Station& st, OptionsForm& form) {
   // Every box that must hold a number is read before anything changes: a text read as its
   // leading digits (36,25 as 36, 87,5 % as 87 %) or as nothing was stored as if typed, and a
   // number too large for the value was written as 0.
-  const auto notANumber = [](const QString& what, const QString& typed) {
-    const QString shown = typed.trimmed();
-    return QStringLiteral("THE %1 \"%2\" IS NOT A NUMBER.")
-        .arg(what, shown.size() > 40 ? shown.left(40) + QStringLiteral("...") : shown);
-  };
   if (!Options_Number(form.maxDropLength))
-    return notANumber(QStringLiteral("MAXIMUM DROP LENGTH"), form.maxDropLength);
+    return notANumberMessage(QStringLiteral("MAXIMUM DROP LENGTH"), form.maxDropLength.trimmed());
   if (!form.minYield.trimmed().isEmpty() && !Options_Number(form.minYield))
-    return notANumber(QStringLiteral("MINIMUM ACCEPTABLE YIELD"), form.minYield);
+    return notANumberMessage(QStringLiteral("MINIMUM ACCEPTABLE YIELD"), form.minYield.trimmed());
   const auto yield = Options_Yield(form.minYield);
   if (!yield) return QStringLiteral("THE MINIMUM ACCEPTABLE YIELD MUST BE ABOVE 0 %.");
   const auto decelRate = Options_Number(form.decelRate);
   if (decelMachine(st)) {
     if (!Options_Number(form.useDecelDist))
-      return notANumber(QStringLiteral("MINIMUM DISTANCE TO DECELERATE"), form.useDecelDist);
+      return notANumberMessage(QStringLiteral("MINIMUM DISTANCE TO DECELERATE"),
+                               form.useDecelDist.trimmed());
     if (!Options_Number(form.decelDist))
-      return notANumber(QStringLiteral("DECELERATION MOVE DISTANCE"), form.decelDist);
-    if (!decelRate) return notANumber(QStringLiteral("DECELERATION RATE"), form.decelRate);
+      return notANumberMessage(QStringLiteral("DECELERATION MOVE DISTANCE"),
+                               form.decelDist.trimmed());
+    if (!decelRate)
+      return notANumberMessage(QStringLiteral("DECELERATION RATE"), form.decelRate.trimmed());
   }
   Parameters& p = st.shell.params;
   p.MFG_NAME[0] = Remove_BYTE(form.companyName, QStringLiteral(","));

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cfloat>
 #include <cmath>
 #include <optional>
 
@@ -17,6 +16,7 @@
 #include "services/lengths.h"
 #include "services/screens.h"
 #include "services/station.h"
+#include "services/text.h"
 #include "services/window_helpers.h"
 #include "shell/builds.h"
 #include "shell/parameter_files.h"
@@ -33,20 +33,11 @@ float round2(double value) {
   return float(std::round(value * 100) / 100);
 }
 
-// A number typed into one of the screen's boxes (a length may be written with a fraction:
-// 12 3/4); nothing for a text that is not wholly one number or too large to keep.
-std::optional<double> typedNumber(const QString& text) {
-  QString typed = text.trimmed();
-  const auto value = StrictDouble(GET_DECIMAL(typed));
-  if (!value || std::fabs(*value) > FLT_MAX) return std::nullopt;
-  return value;
-}
-
 // The calibration 0-20 that UPDATE and CHANGE AXIS store: the typed value within the
 // limits the screen holds to (none on build 90); nothing for 0 or no number, which would
 // make every position of the axis infinite.
 std::optional<float> stepinchToStore(Station& st, const QString& text) {
-  const double value = typedNumber(text).value_or(0);
+  const double value = Typed_Number(text).value_or(0);
   if (value == 0) return std::nullopt;
   if (st.shell.machineRecord.Mfg_Number == kBuild90) return float(value);
   return float(qBound(100.0, value, 7000.0));
@@ -56,13 +47,10 @@ std::optional<float> stepinchToStore(Station& st, const QString& text) {
 // was stored as 12 and one of ABC as 0, and every position of the axis was off by the
 // difference.
 QString typedRefusal(const SettingsTexts& t) {
-  const auto notANumber = [](const QString& what, const QString& typed) {
-    const QString shown = typed.trimmed();
-    return QStringLiteral("THE %1 \"%2\" IS NOT A NUMBER.")
-        .arg(what, shown.size() > 40 ? shown.left(40) + QStringLiteral("...") : shown);
-  };
-  if (!typedNumber(t.Text2)) return notANumber(QStringLiteral("MINIMUM POSITION"), t.Text2);
-  if (!typedNumber(t.Text1)) return notANumber(QStringLiteral("CALIBRATION 0-20"), t.Text1);
+  if (!Typed_Number(t.Text2))
+    return notANumberMessage(QStringLiteral("MINIMUM POSITION"), t.Text2.trimmed());
+  if (!Typed_Number(t.Text1))
+    return notANumberMessage(QStringLiteral("CALIBRATION 0-20"), t.Text1.trimmed());
   return {};
 }
 
@@ -153,7 +141,7 @@ QString Settings_Update(Station& st, int axis, const SettingsTexts& t) {
   p.CALIBRATION_40_72 = float(Val(t.Text5));
   storeDimensions(st, axis, t);
   p.MAXDIM[axis] = float(Val(t.Text3) / factor);
-  p.MINDIM[axis] = float(*typedNumber(t.Text2) / factor);
+  p.MINDIM[axis] = float(*Typed_Number(t.Text2) / factor);
   if (st.shell.NOTCHER_BUILD != 0) {
     p.EYE_TO_NOTCH_1 = float(Val(t.Label1) / factor);
     // Axis 0's own: the files keep them as that axis' distances.
@@ -171,10 +159,10 @@ QString Settings_Store_Axis(Station& st, int axis, const SettingsTexts& t) {
   Parameters& p = st.shell.params;
   if (const auto stepinch = stepinchToStore(st, t.Text1)) p.STEPINCH[axis] = *stepinch;
   if (p.METRIC != 0) {
-    p.MINDIM[axis] = round2(*typedNumber(t.Text2) / p.UNIT_FACTOR);
+    p.MINDIM[axis] = round2(*Typed_Number(t.Text2) / p.UNIT_FACTOR);
     p.MAXDIM[axis] = round2(Val(t.Text3) / p.UNIT_FACTOR);
   } else {
-    p.MINDIM[axis] = float(*typedNumber(t.Text2));
+    p.MINDIM[axis] = float(*Typed_Number(t.Text2));
     p.MAXDIM[axis] = float(Val(t.Text3));
   }
   storeDimensions(st, axis, t);
@@ -212,7 +200,7 @@ bool Settings_Lock_Upper_Open(Station& st) {
 bool Settings_Set_Maximum(Station& st, int axis, const QString& answer) {
   // Written with a fraction (130 1/4), the position is its decimal. A number too large to
   // keep (1E40) is none: held as infinite, it was saved as a maximum of 0.
-  const auto value = typedNumber(answer);
+  const auto value = Typed_Number(answer);
   if (answer.trimmed().isEmpty() || !value) return false;
   st.shell.params.MAXDIM[clampAxis(axis)] = float(*value / st.shell.params.UNIT_FACTOR);
   return true;
