@@ -14,6 +14,7 @@
 #include "platform/db/station_db.h"
 #include "services/basic.h"
 #include "services/keypad.h"
+#include "services/screens.h"
 #include "services/station.h"
 #include "services/text_cell_delegate.h"
 #include "services/vromsg.h"
@@ -104,7 +105,7 @@ frmADD_PATTERN::frmADD_PATTERN(Station& st, QWidget* parent)
   setWindowTitle("ADD PATTERN");
   setProperty("tag", "ADD PATTERN SCREEN");
   setAttribute(Qt::WA_DeleteOnClose);
-  setProperty("station", QVariant::fromValue(static_cast<void*>(&st)));
+  Mark_Station_Screen(*this, st);
 
   auto* layout = new QVBoxLayout(this);
   SSPanel1_ = new QLabel(this);

@@ -19,6 +19,7 @@
 #include "manual/pattern_files.h"
 #include "services/keypad.h"
 #include "services/screen_names.h"
+#include "services/screens.h"
 #include "services/station.h"
 #include "services/window_helpers.h"
 
@@ -54,7 +55,7 @@ PATTERN::PATTERN(Station& st, QWidget* parent)
   setWindowTitle("PATTERN MODE");
   setProperty("tag", "PATTERN MODE SCREEN");
   setAttribute(Qt::WA_DeleteOnClose);
-  setProperty("station", QVariant::fromValue(static_cast<void*>(&st)));
+  Mark_Station_Screen(*this, st);
 
   auto* layout = new QVBoxLayout(this);
   sspnlCAPTION_ = new QLabel(QStringLiteral("PATTERN MODE"), this);
@@ -465,7 +466,7 @@ void PATTERN::changeEvent(QEvent* event) {
 QWidget* Open_Station_Window(Station& st, const QString& name) {
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w->objectName() != name || w->property("closed").toBool()) continue;
-    if (w->property("station").value<void*>() == static_cast<void*>(&st)) return w;
+    if (Is_Station_Screen(*w, st)) return w;
   }
   return nullptr;
 }

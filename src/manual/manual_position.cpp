@@ -99,7 +99,7 @@ Manual_Position::Manual_Position(Station& st, QWidget* opener)
     : QWidget(nullptr), st_(st), opener_(opener) {
   setObjectName(QStringLiteral("Manual_Position"));
   // Found by the station's other screens (the muntin upload leaves the position to it).
-  setProperty("station", QVariant::fromValue(static_cast<void*>(&st)));
+  Mark_Station_Screen(*this, st);
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(st.manual.Caption);
   engine_ = std::make_unique<ManualEngine>(st);
@@ -587,7 +587,7 @@ void Open_Manual_Position(Station& st, QWidget* opener) {
   // One screen at a time: a second tap of MANUAL POSITION finds the first one still open.
   for (QWidget* w : QApplication::topLevelWidgets()) {
     auto* open = qobject_cast<Manual_Position*>(w);
-    if (open && open->property("station").value<void*>() == static_cast<void*>(&st)) open->Unload();
+    if (open && Is_Station_Screen(*open, st)) open->Unload();
   }
   auto* screen = new Manual_Position(st, opener);
   if (st.run.MANUAL_FROM_OPTIMIZER == 1) {

@@ -15,6 +15,7 @@
 #include "machine/isa_board.h"
 #include "manual/frm_pattern.h"
 #include "services/dialogs.h"
+#include "services/screens.h"
 #include "services/station.h"
 #include "services/window_helpers.h"
 
@@ -193,7 +194,7 @@ void Upload_move::mouseDoubleClickEvent(QMouseEvent*) {
 
 Upload_move& Open_Muntin_Upload(Station& st, const MuntinUploadLists& lists) {
   auto* screen = new Upload_move(st, lists);
-  screen->setProperty("station", QVariant::fromValue(static_cast<void*>(&st)));
+  Mark_Station_Screen(*screen, st);
   screen->show();
   return *screen;
 }

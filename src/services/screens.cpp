@@ -61,35 +61,33 @@ void BringToFront(QWidget* window) {
 
 }  // namespace
 
-bool Raise_Open_Window(const QMetaObject& screen) {
+// The first visible top-level window of `screen`'s class (of station `st` when given),
+// brought to the front; null when there is none.
+QWidget* raiseOpenWindow(const QMetaObject& screen, Station* st) {
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->metaObject()->inherits(&screen) && w->isVisible()) {
+    if (w->metaObject()->inherits(&screen) && w->isVisible() &&
+        (!st || Is_Station_Screen(*w, *st))) {
       w->raise();
       w->activateWindow();
-      return true;
+      return w;
     }
-  return false;
+  return nullptr;
+}
+
+bool Raise_Open_Window(const QMetaObject& screen) {
+  return raiseOpenWindow(screen, nullptr) != nullptr;
 }
 
 void Mark_Station_Screen(QWidget& screen, Station& st) {
   screen.setProperty(kStationProperty, QVariant::fromValue(static_cast<void*>(&st)));
 }
 
-QWidget* Open_Station_Screen(Station& st, const QMetaObject& screen) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->metaObject()->inherits(&screen) && w->isVisible() &&
-        w->property(kStationProperty).value<void*>() == static_cast<void*>(&st))
-      return w;
-  return nullptr;
+bool Is_Station_Screen(const QWidget& screen, Station& st) {
+  return screen.property(kStationProperty).value<void*>() == static_cast<void*>(&st);
 }
 
 QWidget* Raise_Station_Screen(Station& st, const QMetaObject& screen) {
-  QWidget* open = Open_Station_Screen(st, screen);
-  if (open) {
-    open->raise();
-    open->activateWindow();
-  }
-  return open;
+  return raiseOpenWindow(screen, &st);
 }
 
 bool Open_Screen(Station& st, const QString& name, QWidget* opener) {

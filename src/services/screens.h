@@ -38,8 +38,8 @@ bool Raise_Open_Window(const QMetaObject& screen);
 
 // Marks a screen as the station's own, so that the lookups below find it.
 void Mark_Station_Screen(QWidget& screen, Station& st);
-// The station's visible top-level window of `screen`'s class (marked as above), or null.
-QWidget* Open_Station_Screen(Station& st, const QMetaObject& screen);
+// Whether the screen was marked as the station's own.
+bool Is_Station_Screen(const QWidget& screen, Station& st);
 // Screens shown one at a time per station (a second tap of their button, a bounce of the
 // touch screen): brings the station's open one to the front and returns it; null when none
 // is open, and the caller opens one.
