@@ -73,12 +73,13 @@ void PrintBuild20Tag(Station& st, const PieceTagArgs& a) {
 
 namespace {
 
-// Build 21: the fields of one label, from the remarks (single form) or one element of them.
-QString Build21Label(Station& st, const PieceTagArgs& a, const QString& order, const QString& e,
-                     const QString& firstLineField, const QString& bin, int copies) {
+// Build 21: the fields of one label, from the remarks (single form) or one element of them;
+// the first line differs between the two forms.
+QString Build21Label(Station& st, const PieceTagArgs& a, const QString& firstLine, const QString& e,
+                     const QString& bin, int copies) {
   auto r = [&](int n) { return Field(e, n, kCaret); };
   Epl2Text t = H1();
-  t.field("A25,0,0,3,1,2,N,", First(order, 20) + "   " + firstLineField + "   ")
+  t.field("A25,0,0,3,1,2,N,", firstLine)
       .field("A575,0,0,3,1,2,N,", r(12) + "  " + r(5))
       .field("A25,40,0,2,1,2,N,", First(Field(r(2), 1, ","), 65))
       .field("A25,75,0,2,1,2,N,", r(3) + "   " + Field(r(11), 1, ","))
@@ -103,7 +104,8 @@ void PrintBuild21Tag(Station& st, const PieceTagArgs& a) {
     const QString remarks = a.Remarks + "^^";
     if (!HasTop(remarks)) return;
     WriteToPrntr(st,
-                 Build21Label(st, a, a.Order, remarks, Field(remarks, 8, kCaret), a.BinID, a.Qty),
+                 Build21Label(st, a, First(a.Order, 20) + "   " + Field(remarks, 8, kCaret) + "   ",
+                              remarks, a.BinID, a.Qty),
                  QtyJob(a), "LPT1");
     Pause(st);
     return;
@@ -112,8 +114,8 @@ void PrintBuild21Tag(Station& st, const PieceTagArgs& a) {
     const QString e = Element(a.Remarks, i);
     if (!HasTop(e)) continue;
     WriteToPrntr(st,
-                 Build21Label(st, a, Element(a.Order, i), e, Field(e, 10, kCaret),
-                              BinElement(a.BinID, i), 1),
+                 Build21Label(st, a, First(Element(a.Order, i), 20) + "   " + Field(e, 10, kCaret),
+                              e, BinElement(a.BinID, i), 1),
                  QtyJob(a), "LPT1");
   }
 }

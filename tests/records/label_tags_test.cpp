@@ -191,14 +191,21 @@ TEST(SiteTags, Build21PrintsOnlyTopPieces) {
   t.print(*rig);
   EXPECT_EQ(rig.count(), 1);
 
-  // List form: only the elements marked TOP.
+  // List form: only the elements marked TOP, each with its tenth field after the order (and
+  // no blanks after it), one copy.
   t.BinID = "A\\B\\C\\";
   t.Order = "O1\\O2\\O3\\";
-  t.Remarks = "x^\\y^TOP^\\z^\\";
+  t.Remarks = "x^\\F1^D2^D3^F4^D5^F6^D7^D8^F9^D10^D11^D12^TOP^\\z^\\";
+  t.Qty = 3;
   t.print(*rig);
   ASSERT_EQ(rig.count(), 2);
-  EXPECT_TRUE(rig.text(1).contains("A575,110,0,2,2,2,R,\"B\"\r\n"));
-  EXPECT_TRUE(rig.text(1).contains("A25,0,0,3,1,2,N,\"O2   "));
+  EXPECT_EQ(rig.text(1), Job({"", "N", "Q200,12+0", "q800", "D6", "ZT",
+                              "A25,0,0,3,1,2,N,\"O2   D10\"", "A575,0,0,3,1,2,N,\"D12  D5\"",
+                              "A25,40,0,2,1,2,N,\"D2\"", "A25,75,0,2,1,2,N,\"D3   D11\"",
+                              "A25,110,0,3,1,2,N,\"D8\"", "A575,110,0,2,2,2,R,\"B\"",
+                              "A25,160,0,2,1,1,N,\"12/14/26  09:05    Length:24 1/2\"",
+                              "A625,160,0,2,1,1,N,\"D7\"", "P1"}));
+  EXPECT_EQ(rig.title(1), "LABEL-3");
 }
 
 TEST(SiteTags, Build22SingleAndListOnTheRailsPrinter) {
