@@ -214,15 +214,17 @@ bool READ_HOME(Station& st, qint16 axis) {
 
   LoadMaterialPrompt(st, axis);
 
-  // The stop flag is tested once per line of the file, not inside a loop's repetitions. The
-  // emergency stop ends the homing before any step: the delays it cuts short must not hurry
-  // the rest of the script on, switching on outputs that come on with the release.
+  // The stop flag is tested once per line of the file, a LOOP line before its repetitions, not
+  // inside them. The emergency stop ends the homing before any step: the delays it cuts short
+  // must not hurry the rest of the script on, switching on outputs that come on with the
+  // release.
   int lastLine = -1;
-  for (const int line : order.indices) {
+  for (size_t step = 0; step < order.indices.size(); ++step) {
+    const int line = order.indices[step];
     if (CHECK_FAULT(st)) return notHomed();
-    if (line > lastLine) {
+    if (order.fileLines[step] != lastLine) {
       if (m.AXIS_HALT[size_t(axis)] != 0) return notHomed();
-      lastLine = line;
+      lastLine = order.fileLines[step];
     }
     for (;;) {
       if (Script_Decrypt(st, (*lines)[line], m.CURRENT_AXIS) != 0) {

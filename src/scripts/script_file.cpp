@@ -71,6 +71,7 @@ ScriptOrder Script_Order(const QStringList& lines) {
     const ScriptWords w(lines[i]);
     if (w[2] != QLatin1String("LOOP")) {
       order.indices.push_back(i);
+      order.fileLines.push_back(i);
       continue;
     }
     const auto target = StrictInteger(w[6]);
@@ -78,10 +79,14 @@ ScriptOrder Script_Order(const QStringList& lines) {
     if (!target || !count || *target < 1 || *target > i + 1) {
       order.error = QStringLiteral("SCRIPT LINE %1: BAD LOOP LINE").arg(i + 1);
       order.indices.clear();
+      order.fileLines.clear();
       return order;
     }
     for (int pass = 0; pass < *count; ++pass)
-      for (int j = *target - 1; j < i; ++j) order.indices.push_back(j);
+      for (int j = *target - 1; j < i; ++j) {
+        order.indices.push_back(j);
+        order.fileLines.push_back(i);
+      }
   }
   return order;
 }

@@ -40,7 +40,9 @@ ScriptLines Read_Script_Lines(const QString& path);
 // (and fails as a step).
 struct ScriptOrder {
   std::vector<int> indices;  // line indices, in running order
-  QString error;             // a LOOP line that cannot be run; empty when fine
+  // The line of the file each entry stands for: a loop's repetitions stand for its LOOP line.
+  std::vector<int> fileLines;
+  QString error;  // a LOOP line that cannot be run; empty when fine
 };
 ScriptOrder Script_Order(const QStringList& lines);
 

@@ -427,3 +427,19 @@ TEST_F(Runners, HomingScriptCancelledOrStoppedLeavesTheMachineUnhomed) {
   EXPECT_EQ(st.machine.MACHINE_HOMED, -1);
   EXPECT_EQ(st.machine.AXIS_HALT[0], 0);
 }
+
+// A homing step that stops the axis (a move below the minimum) ends the homing at the LOOP line
+// that follows it: the loop's repetitions ran on, each line refused and put to the operator as
+// RAIL 1 IS STOPPED with Retry and Cancel.
+TEST_F(Runners, AHomingStoppedBeforeItsLoopRepeatsNothing) {
+  st.shell.machineRecord.Fabricate = 1;
+  script("HOME0.scr", {"TURN ON BOARD 1 CLAMP", "MOVE ABSOLUTE STOP TO POSITION: 5 INCHES",
+                       "LOOP TO LINE NUM: 1 LOOP CNT: 2", "TURN ON BOARD 1 SAW"});
+  st.machine.MACHINE_HOMED = -1;
+  t.dialogs->expect("Length is too small!", msgbox::Ok);
+  EXPECT_FALSE(READ_HOME(st, 0));
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_EQ(t.dialogs->seen().size(), 1u);
+  EXPECT_FALSE(output(1));
+  EXPECT_EQ(st.machine.MACHINE_HOMED, 0);
+}
