@@ -50,6 +50,7 @@ FabPlan Fabrication_Plan(Station& st, QString& strFAB, const QString& strLEN, fl
 
   struct Record {
     int tool;
+    QString toolText;
     QString code;
   };
   std::vector<Record> rows, percents;
@@ -58,7 +59,8 @@ FabPlan Fabrication_Plan(Station& st, QString& strFAB, const QString& strLEN, fl
     if (record.trimmed().isEmpty()) continue;
     const QStringList fields = record.split(fabDelim);
     // The tool number only ever names a tool script FAB1.scr to FAB10.scr.
-    const auto tool = StrictInteger(fields[0].trimmed());
+    const QString toolText = fields[0].trimmed();
+    const auto tool = StrictInteger(toolText);
     if (!tool || *tool < 1 || *tool > 10) {
       plan.error = "FABRICATION RECORD \"" + record + "\" HAS NO TOOL 1 TO 10";
       return plan;
@@ -66,14 +68,14 @@ FabPlan Fabrication_Plan(Station& st, QString& strFAB, const QString& strLEN, fl
     const QString code = fields.size() > 1 ? fields[1].trimmed() : QString();
     const double offset = p.FAB_TOOL_OFFSET[size_t(*tool)];
     if (record.contains('@')) {
-      rows.push_back({*tool, code});
+      rows.push_back({*tool, toolText, code});
     } else if (record.contains('%')) {
-      percents.push_back({*tool, code});
+      percents.push_back({*tool, toolText, code});
     } else {
       // A place outside the piece lies in the piece before it or in the stock after it: it is
       // passed over, like a percentage or a row beyond the piece.
       const double place = record.contains('E') ? L + Val(QString(code).remove('E')) : Val(code);
-      if (place >= 0 && place <= L) ops.push_back({*tool, place + offset + pivot});
+      if (place >= 0 && place <= L) ops.push_back({*tool, place + offset + pivot, toolText});
     }
   }
 
@@ -93,13 +95,13 @@ FabPlan Fabrication_Plan(Station& st, QString& strFAB, const QString& strLEN, fl
           last = true;
         }
         if (row.tool == 4) {
-          if (k == 1 && !Same3(hole, 3.0)) ops.push_back({4, 3.0 + offset + pivot});
-          if (last && !Same3(hole, endValue)) ops.push_back({4, L - 0.25 + pivot});
+          if (k == 1 && !Same3(hole, 3.0)) ops.push_back({4, 3.0 + offset + pivot, row.toolText});
+          if (last && !Same3(hole, endValue)) ops.push_back({4, L - 0.25 + pivot, row.toolText});
         }
       } else if (hole > L) {
         break;  // beyond the piece, like a percentage beyond it
       }
-      ops.push_back({row.tool, hole + offset + pivot});
+      ops.push_back({row.tool, hole + offset + pivot, row.toolText});
       if (last) break;
     }
   }
@@ -114,7 +116,8 @@ FabPlan Fabrication_Plan(Station& st, QString& strFAB, const QString& strLEN, fl
     const double percent = Val(code.left(code.indexOf('%')));
     const double position = percent / 100.0 * L + own;
     if (position < 0 || position > L) continue;
-    ops.push_back({record.tool, position + p.FAB_TOOL_OFFSET[size_t(record.tool)] + pivot});
+    ops.push_back(
+        {record.tool, position + p.FAB_TOOL_OFFSET[size_t(record.tool)] + pivot, record.toolText});
   }
 
   std::stable_sort(ops.begin(), ops.end(), [](const FabOperation& a, const FabOperation& b) {
@@ -137,7 +140,7 @@ qint16 Run_Fabrication(Station& st, QString& strFAB, const QString& strLEN, floa
   // works until every script is there.
   QStringList scripts{QStringLiteral("move0.scr")};
   for (const FabOperation& op : plan.operations) {
-    const QString tool = "FAB" + QString::number(op.tool) + ".scr";
+    const QString tool = "FAB" + op.toolText + ".scr";
     if (!scripts.contains(tool)) scripts << tool;
   }
   if (const auto missing = First_Missing_Script(st, scripts)) {
@@ -165,7 +168,7 @@ qint16 Run_Fabrication(Station& st, QString& strFAB, const QString& strLEN, floa
     }
     if (RowBuild(st) && op.tool == 4) p.MAT_TOLERANCE[0] = 0.25f;
     READ_SCRIPT(st, QStringLiteral("move0.scr"), 0);
-    READ_SCRIPT(st, "FAB" + QString::number(op.tool) + ".scr", 0);
+    READ_SCRIPT(st, "FAB" + op.toolText + ".scr", 0);
     p.MAT_TOLERANCE[0] = tolerance;
   }
   if (m.AXIS_HALT[0] == 1) result = 0;

@@ -15,6 +15,7 @@ class Station;
 struct FabOperation {
   int tool = 0;         // 1 to 10
   double position = 0;  // along the piece, with the tool and pivot offsets
+  QString toolText;     // the tool number as the record writes it ("04"): FAB<toolText>.scr
 };
 
 struct FabPlan {
@@ -27,8 +28,8 @@ struct FabPlan {
 FabPlan Fabrication_Plan(Station& st, QString& strFAB, const QString& strLEN, float PIVOT_OFFSET);
 
 // Runs every operation along axis 0: move0.scr to the operation's place, then the tool's
-// script FAB<tool>.scr. True (-1) when every operation ran; False (0) for a code of two
-// characters or fewer, an unusable record, a missing move or tool script (then no tool
-// works), a position below the axis's minimum, or a stop of rail 0. The material tolerance of axis
-// 0 is the same after the run as before.
+// script, FAB and the tool number as the record writes it (FAB4.scr, FAB04.scr). True (-1) when
+// every operation ran; False (0) for a code of two characters or fewer, an unusable record, a
+// missing move or tool script (then no tool works), a position below the axis's minimum, or a stop
+// of rail 0. The material tolerance of axis 0 is the same after the run as before.
 qint16 Run_Fabrication(Station& st, QString& strFAB, const QString& strLEN, float PIVOT_OFFSET);

@@ -136,3 +136,17 @@ TEST_F(Fabrication, NoToolWorksWithoutTheMoveOrAToolScript) {
     EXPECT_FALSE(f.motionLog().contains("FAB1.scr"));
   }
 }
+
+// A tool's script is named by the tool number as the code writes it: a plant whose codes write
+// 04 keeps its FAB04.scr (the run looked for FAB4.scr and refused the code).
+TEST_F(Fabrication, TheToolScriptIsNamedAsTheCodeWritesTheTool) {
+  script("move0.scr", {"MOVE ABSOLUTE STOP TO VARIABLE: move_var1"});
+  script("FAB04.scr", {"TURN ON BOARD 1 CLAMP"});
+  float start = 60;
+  MOVE_AXIS(st, start, 0, 1, 0);
+  t.write("MOTION.LOG", "");
+  QString code = "04\\3";
+  EXPECT_EQ(Run_Fabrication(st, code, "20", 0), -1);
+  EXPECT_TRUE(output(0));
+  EXPECT_TRUE(motionLog().contains("FAB04.scr"));
+}
