@@ -10,6 +10,8 @@
 QString textField(const QString& value, const QString& delimiter) {
   QString s = value;
   s.remove(delimiter);
+  s.remove(u'\r');
+  s.remove(u'\n');
   return s;
 }
 

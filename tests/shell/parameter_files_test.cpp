@@ -4,6 +4,7 @@
 
 #include "common/file_size_limit.h"
 #include "platform/db/database.h"
+#include "services/codepage.h"
 #include "services/text.h"
 #include "shell/builds.h"
 #include "shell/kelvane.h"
@@ -309,6 +310,55 @@ TEST(ParameterFiles, WritersKeepFieldsInPlace) {
   EXPECT_TRUE(t.read("ini/merge.ini").startsWith(" 2 ~*.x~"));
   EXPECT_EQ(t.read("ini/FAB.ini"), crlf("0,0,0,0,0,0,0,0,0,0,0,\nFAB DELIM=\\\nRECORD DELIM=,\n"));
   EXPECT_EQ(t.read("ini/LIMITS.ini"), "0,0,0,\r\n");
+}
+
+// A part name comes from order files and databases of other stations; a remote order file's
+// header, cut at its record marks and not at lines, can carry a line break into it. Saved as
+// it was, the break split the axis's line of vro2.ini: the next start read the rest of that
+// line as the next axis, whose counts per inch became the saw kerf, and every later axis one
+// line off. The same goes for every other text of the parameter files.
+TEST(ParameterFiles, LineBreaksInTextsNeverSplitALineOfAParameterFile) {
+  for (const char* brk : {"\r", "\n", "\r\n"}) {
+    SCOPED_TRACE(QByteArray(brk).toHex().toStdString());
+    TestStation t;
+    t.dialogs->always("", msgbox::Ok);
+    Load_Kelvane(*t);
+    Parameters& p = (*t).shell.params;
+    for (int i = 0; i < 4; ++i) {
+      p.STEPINCH[i] = 1000.5f + i;
+      p.MAT_SAW_KERF[i] = 0.125f;
+      p.GAIN_KP[i] = 300 + i;
+    }
+    p.CUR_PART_NAME[0] = QString("AB%1CD").arg(brk);
+    p.MAT_REMARKS[1] = QString("X%1Y").arg(brk);
+    p.MFG_NAME[2] = QString("ACME%1WINDOWS").arg(brk);
+    p.TIMER_NAME[1] = QString("CL%1AMP").arg(brk);
+    p.TIMER_VALUE[2] = 1.5f;
+    p.MERGE_MASK = QString("*.%1CSV").arg(brk);
+    p.MERGE_FIELD[0] = 4;
+    p.USER_PASSKEY = 4321;
+    ASSERT_TRUE(Update_defaults(*t));
+    EXPECT_EQ(splitLines(QString::fromLatin1(t.read("ini/vro2.ini"))).size(), 4);
+    EXPECT_EQ(splitLines(QString::fromLatin1(t.read("ini/timer.ini"))).size(), 1);
+    EXPECT_EQ(splitLines(QString::fromLatin1(t.read("ini/merge.ini"))).size(), 1);
+
+    restart(t);
+    Load_Kelvane(*t);
+    Load_Defaults(*t);
+    const Parameters& r = (*t).shell.params;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(r.STEPINCH[i], 1000.5f + i) << i;
+      EXPECT_EQ(r.GAIN_KP[i], 300 + i) << i;
+    }
+    EXPECT_EQ(r.CUR_PART_NAME[0], "ABCD");
+    EXPECT_EQ(r.MAT_REMARKS[1], "XY");
+    EXPECT_EQ(r.MFG_NAME[2], "ACMEWINDOWS");
+    EXPECT_EQ(r.TIMER_NAME[1], "CLAMP");
+    EXPECT_EQ(r.TIMER_VALUE[2], 1.5f);
+    EXPECT_EQ(r.MERGE_MASK, "*.CSV");
+    EXPECT_EQ(r.MERGE_FIELD[0], 4);
+    EXPECT_EQ(r.USER_PASSKEY, 4321);
+  }
 }
 
 // A parameter file the station does not have yet is made beside vro2.ini; one the station
