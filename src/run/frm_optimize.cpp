@@ -379,6 +379,14 @@ void frmOPTIMIZE::buildRail(int r) {
   auto* statusRow = new QHBoxLayout;
   p.txtSTATUS = field(QStringLiteral("txtSTATUS"), info, 13);
   statusRow->addWidget(p.txtSTATUS, 1);
+  p.txtMDR = field(QStringLiteral("txtMDR"), info, 11);
+  p.txtDEBUG = field(QStringLiteral("txtDEBUG"), info, 11);
+  p.txtMDR->setMinimumWidth(70);
+  p.txtDEBUG->setMinimumWidth(120);
+  p.txtMDR->hide();
+  p.txtDEBUG->hide();
+  statusRow->addWidget(p.txtMDR);
+  statusRow->addWidget(p.txtDEBUG);
   p.sscmdSKIP = touchButton(QStringLiteral("Change Length"), QStringLiteral("sscmdSKIP"), info);
   statusRow->addWidget(p.sscmdSKIP);
   infoLayout->addLayout(statusRow);
@@ -526,6 +534,7 @@ void frmOPTIMIZE::refresh() {
     const RailWork& w = run.rail[size_t(r)];
     showList(p.LST_OPT, w.LST_OPT);
     showList(p.lst_Qty, w.lst_Qty);
+    setBackColor(p.lst_Qty, w.lst_Qty_BackColor);
     showList(p.lst_Tag_ID, w.lst_Tag_ID);
     showList(p.lst_REMARKS, w.lst_REMARKS);
     showList(p.lst_ORDER, w.lst_ORDER);
@@ -545,6 +554,10 @@ void frmOPTIMIZE::refresh() {
       p.sscmdDriveReady->setText(w.sscmdDriveReady);
     setBackColor(p.sscmdDriveReady, w.sscmdDriveReady_BackColor);
     if (p.PicGRAPH) p.PicGRAPH->setGraph(w.graph);
+    setText(p.txtMDR, w.txtMDR);
+    setText(p.txtDEBUG, w.txtDEBUG);
+    p.txtMDR->setVisible(run.debugVisible);
+    p.txtDEBUG->setVisible(run.debugVisible);
   }
   if (StatusBar1_->text() != run.StatusBar) StatusBar1_->setText(run.StatusBar);
   setText(txtAUTO_, run.txtAUTO);

@@ -52,6 +52,10 @@ struct RailPanel {
   QLineEdit* txtYIELD = nullptr;
   QLineEdit* Text9 = nullptr;
   QLineEdit* Text12 = nullptr;
+  // The run's debug fields beside the status line: whether the rail is on line, and its step
+  // and target. Hidden until Alt+D.
+  QLineEdit* txtMDR = nullptr;
+  QLineEdit* txtDEBUG = nullptr;
   // The figures MIN LENGTH, DROP, YIELD, PATTERN and OF (Text10 to Text12 above) with their
   // headings, in their grid under the status line.
   QGridLayout* figures = nullptr;

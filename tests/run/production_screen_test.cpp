@@ -403,6 +403,41 @@ TEST(PatternGraph, SegmentsAndBarsByQuantityAndDirection) {
   EXPECT_TRUE(Graph_Segments(g, 3000).empty());
 }
 
+// What the state says of a rail's quantities and of the run's debug trace reaches the screen:
+// the quantity list turns yellow while the pattern's pieces come more than one at a time, and
+// Alt+D shows the debug fields of both rails.
+TEST_F(ProductionScreen, QuantityColourAndDebugFieldsReachTheScreen) {
+  open(2, -1, 0);
+  click("sscmdCANCEL");
+  writePlan(st, "FINAL_LIST0", {{1, 40}, {2, 50, 2}});
+  showPlan(st, 0, {"144", "144"});
+  screen->refresh();
+  QListWidget* qty = screen->rail(0).lst_Qty;
+  const auto background = [qty] {
+    const QImage image = qty->grab().toImage();
+    return image.pixelColor(image.width() / 2, image.height() - 6);
+  };
+  EXPECT_EQ(background(), QColor(0xE0, 0xE0, 0xE0)) << "one at a time: grey";
+  click("SSCommand1", 0);
+  ASSERT_EQ(st.run.rail[0].lst_Qty.first(), "2");
+  EXPECT_EQ(background(), QColor(Qt::yellow)) << "two at a time: yellow";
+
+  for (int r = 0; r < 2; ++r) {
+    st.run.rail[r].txtMDR = r == 0 ? "TRUE" : "FALSE";
+    st.run.rail[r].txtDEBUG = "4-120.5";
+  }
+  screen->refresh();
+  EXPECT_FALSE(screen->rail(0).txtMDR->isVisible());
+  QTest::keyRelease(screen, Qt::Key_D, Qt::AltModifier);
+  for (int r = 0; r < 2; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_TRUE(screen->rail(r).txtMDR->isVisible());
+    EXPECT_TRUE(screen->rail(r).txtDEBUG->isVisible());
+    EXPECT_EQ(screen->rail(r).txtDEBUG->text(), "4-120.5");
+  }
+  EXPECT_EQ(screen->rail(0).txtMDR->text(), "TRUE");
+}
+
 TEST_F(ProductionScreen, OneRailScreenPaintsThePatternGraphOfTheCurrentPattern) {
   open(1, 0, 0);
   click("sscmdCANCEL");
