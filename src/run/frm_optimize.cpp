@@ -226,7 +226,18 @@ frmOPTIMIZE::frmOPTIMIZE(Station& st, QWidget* parent)
   txtSAW_->hide();
   txtLastBin_ = field(QStringLiteral("txtLastBin"), this, 13);
   txtAUTO_ = field(QStringLiteral("txtAUTO"), this, 13);
-  txtAUTO_->setMaximumWidth(120);
+  // The fields of the bottom line keep the width of what they show; the status bar takes the
+  // rest of the line.
+  const std::pair<QLineEdit*, QString> widths[] = {
+      {txtMAINT_, QStringLiteral("MAINTENANCE")},
+      {txtTIME_, QStringLiteral("12:00 PM")},
+      {txtSAW_, QStringLiteral("SAW 1: 45  SAW 2: 45")},
+      {txtLastBin_, QStringLiteral("LAST BIN - 0000000000")},
+      {txtAUTO_, QStringLiteral("SEMI")}};
+  for (const auto& [box, sample] : widths) {
+    box->setSizePolicy(QSizePolicy::Fixed, box->sizePolicy().verticalPolicy());
+    box->setFixedWidth(box->fontMetrics().horizontalAdvance(sample) + 30);
+  }
   sscmdCLEAR_UNLOAD_ =
       touchButton(QStringLiteral("CLEAR UNLOAD LIST"), QStringLiteral("sscmdCLEAR_UNLOAD"), this);
   sscmdCLEAR_UNLOAD_->hide();

@@ -403,6 +403,31 @@ TEST(PatternGraph, SegmentsAndBarsByQuantityAndDirection) {
   EXPECT_TRUE(Graph_Segments(g, 3000).empty());
 }
 
+// The bottom line at the smallest screen: AUTO or SEMI, the last bin, the saw angles and the
+// maintenance box each show their whole text beside the status bar, also while the status bar
+// holds a long text.
+TEST_F(ProductionScreen, TheBottomLineShowsEachFieldWhole) {
+  open(1, 0, 0);
+  click("sscmdCANCEL");
+  screen->setWindowState(Qt::WindowNoState);
+  screen->resize(1024, 768);
+  st.run.txtLastBin = "LAST BIN - 1234";
+  st.run.txtSAW = "SAW 1: 45  SAW 2: 90";
+  st.run.txtMAINT_Visible = true;
+  st.run.StatusBar = "PART  144.5\" - FRAME-3-WHITE-EXTRA-LONG-NAME -- Rack STOCK RACK 12 - ";
+  screen->refresh();
+  QApplication::processEvents();
+  ASSERT_EQ(screen->size(), QSize(1024, 768));
+  for (const char* name : {"txtAUTO", "txtLastBin", "txtSAW", "txtMAINT"}) {
+    SCOPED_TRACE(name);
+    auto* box = screen->findChild<QLineEdit*>(name);
+    ASSERT_TRUE(box->isVisible());
+    ASSERT_FALSE(box->text().isEmpty());
+    EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(box->text()));
+    EXPECT_LE(box->geometry().right(), screen->width());
+  }
+}
+
 // What the state says of a rail's quantities and of the run's debug trace reaches the screen:
 // the quantity list turns yellow while the pattern's pieces come more than one at a time, and
 // Alt+D shows the debug fields of both rails.
