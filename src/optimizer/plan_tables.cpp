@@ -235,7 +235,9 @@ bool fitsPlanTable(Station& st, int rail, const QList<CutPattern>& lines) {
 }
 
 // Writes the plan into the rail's table in one step: the old rows go, the new ones come.
-bool writePlan(Station& st, const QString& table, const std::vector<CUTLIST_RECORD>& plan) {
+// A failure is told unless `tell` is false.
+bool writePlan(Station& st, const QString& table, const std::vector<CUTLIST_RECORD>& plan,
+               bool tell = true) {
   Database db;
   if (!Open_Plan_Table(st, db, table)) return false;
   std::vector<CUTLIST_RECORD> kept;
@@ -248,8 +250,9 @@ bool writePlan(Station& st, const QString& table, const std::vector<CUTLIST_RECO
   if (!ok) {
     const DbError e = db.lastError();
     db.rollback();
-    MsgBox(st.dialogs(),
-           QStringLiteral("Optimization Error --%1\r\n%2").arg(e.number).arg(e.description));
+    if (tell)
+      MsgBox(st.dialogs(),
+             QStringLiteral("Optimization Error --%1\r\n%2").arg(e.number).arg(e.description));
   }
   return ok;
 }
@@ -424,7 +427,13 @@ void READ_OPTIMIZED_FILE(Station& st, int rail, bool noSort) {
   std::vector<CUTLIST_RECORD> plan = planRows(st, rail, file->patterns, sortlist, offset);
   if (!repeats)
     total = SELECT_STOCK_FOR_PATTERN(st, rail, plan, total, offset, o.drops.PLAN_FINISH);
-  if (!writePlan(st, Plan_Table_Name(rail), plan)) return;
+  if (!writePlan(st, Plan_Table_Name(rail), plan)) {
+    // The plan before stays in the table: it must not be shown or cut as this one. The
+    // emptying may fail as well; that was told already.
+    writePlan(st, Plan_Table_Name(rail), {}, false);
+    w.dropPlan();
+    return;
+  }
 
   if (run.BOTH_RAILS != 0) {
     RailWork& o2 = run.rail[other];

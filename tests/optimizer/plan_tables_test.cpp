@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRandomGenerator>
+
+#include "common/kill_child.h"
 
 #include "optimizer/drop_racks.h"
 #include "optimizer/drop_stock.h"
@@ -303,6 +306,32 @@ TEST_F(PlanReading, DamagedResults) {
   }
 }
 
+// A plan that cannot be written (the list database full or held) leaves the rail without a
+// plan. The plan before it stayed in the table, with the new plan's pull lists beside it, and
+// its patterns were shown and cut as the new part's.
+TEST_F(PlanReading, APlanThatCannotBeWrittenLeavesTheRailWithoutOne) {
+  read();
+  ASSERT_EQ(planText().size(), 7);
+  {
+    Database db;
+    ASSERT_TRUE(db.open(cutlistDatabasePath(st)));
+    ASSERT_TRUE(
+        db.exec("CREATE TRIGGER refuse BEFORE INSERT ON FINAL_LIST0 "
+                "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+  }
+  t.write("lenfit.cut", "1\r\n2\\144\\1\\1\\\r\nEND OF RUN\\\r\n");
+  t.dialogs->expect("Optimization Error --", msgbox::Ok);
+  read();
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_TRUE(plan().empty());
+  const RailWork& w = st.run.rail[0];
+  EXPECT_TRUE(w.lstStartSize.isEmpty());
+  EXPECT_TRUE(w.LST_OPT.isEmpty());
+  EXPECT_EQ(w.Text9, "");
+  EXPECT_FALSE(Show_Next_Pattern(st, 0));
+  EXPECT_TRUE(w.LST_OPT.isEmpty());
+}
+
 TEST_F(PlanReading, ATableOfShortBinTextsIsMadeAnew) {
   Database db;
   ASSERT_TRUE(db.open(cutlistDatabasePath(st)));
@@ -395,6 +424,66 @@ TEST(PatternRows, OnlyMinusOneReadsTheOptimizersPlan) {
       EXPECT_EQ(sums.Sstar, stock);
       EXPECT_EQ(st.shell.params.MAT_STOCK_SIZE[0], stock);
     }
+  }
+}
+
+// --- a plan written while the program is killed ------------------------------------------
+
+const char* kPlanWriterFolder = "CUTLINE_PLAN_WRITER";
+
+// Two results for rail 0's pieces 50 x 4, 40 x 3 and 30 x 2, and the plans they make.
+const QByteArray kResults[] = {
+    "3\r\n3\\144\\2\\\r\n1\\144\\1\\1\\3\\\r\n1\\144\\1\\1\\3\\\r\nEND OF RUN\\\r\n",
+    "2\r\n2\\144\\1\\1\\3\\\r\n1\\144\\2\\2\\2\\\r\nEND OF RUN\\\r\n"};
+const QStringList kPlans[] = {
+    {"1:40x3", "2:50x1", "2:50x1", "2:30x1", "3:50x1", "3:50x1", "3:30x1"},
+    {"1:50x2", "1:50x2", "1:30x2", "2:40x1", "2:40x1", "2:40x1"}};
+
+// The child's side of the crash test below: reads one result and then the other into rail 0's
+// plan until it is killed. Only runs as that child.
+TEST(PlanWriter, ReadsPlansUntilKilled) {
+  const auto child = Test_Child_Station(kPlanWriterFolder);
+  if (!child) GTEST_SKIP() << "runs only as the child of PlanReading.AKilledReaderLeavesAWholePlan";
+  Station& st = *child;
+  Parameters& p = st.shell.params;
+  p.OPTIMIZE = -1;
+  p.MAT_STOCK_SIZE[0] = 144;
+  p.MAT_SAW_KERF[0] = 0.125f;
+  p.MAT_MAX_MULTIPLES[0] = 2;
+  p.CUR_PART_NAME[0] = "P1";
+  st.optimizer.GROUP[0] = 1;
+  st.cutlists.CUR_FINISH = "WHITE";
+  RailWork& w = st.run.rail[0];
+  for (const auto& [length, qty] : {std::pair{"50", "4"}, {"40", "3"}, {"30", "2"}}) {
+    w.lst_NAME.add("P1");
+    w.lst_FINISH.add("WHITE");
+    w.LST_OPT.add(length);
+    w.lst_Qty.add(qty);
+    w.lst_Tag_ID.add("B1");
+    w.lst_ORDER.add("O1");
+    w.lst_Machine.add("1");
+    w.lst_REMARKS.add("R");
+    w.lstPATTERN.add("1");
+  }
+  Determine_Uniques(st, 0);
+  for (int round = 0;; ++round) {
+    QFile f(st.files.path("lenfit.cut"));
+    if (f.open(QIODevice::WriteOnly)) f.write(kResults[round % 2]);
+    f.close();
+    READ_OPTIMIZED_FILE(st, 0, true);
+  }
+}
+
+TEST_F(PlanReading, AKilledReaderLeavesAWholePlan) {
+  QRandomGenerator random(11);
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_NO_FATAL_FAILURE(Kill_Child_Mid_Write(
+        Test_Child{"PlanWriter.ReadsPlansUntilKilled", kPlanWriterFolder, t.dir.path()}, random,
+        400000));
+    const QStringList rows = planText();
+    EXPECT_TRUE(rows.isEmpty() || rows == kPlans[0] || rows == kPlans[1])
+        << rows.join(' ').toStdString();
   }
 }
 
