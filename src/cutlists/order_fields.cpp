@@ -9,14 +9,6 @@
 #include "services/lengths.h"
 #include "services/text.h"
 
-QString trimBlanks(const QString& text) {
-  qsizetype begin = 0;
-  qsizetype end = text.size();
-  while (begin < end && text.at(begin) == u' ') ++begin;
-  while (end > begin && text.at(end - 1) == u' ') --end;
-  return text.mid(begin, end - begin);
-}
-
 bool blankLine(const QString& line) {
   return line.trimmed().isEmpty();
 }

@@ -3,10 +3,9 @@
 #include <QString>
 #include <optional>
 
-// Small readers shared by the order-file parsers.
+#include "services/text.h"  // trimBlanks, which the parsers use throughout
 
-// Blanks (spaces only) trimmed from both ends, as the field extractor trims them.
-QString trimBlanks(const QString& text);
+// Small readers shared by the order-file parsers.
 
 // True for a line that holds nothing but white space (blanks, tabs, a form feed): a blank
 // line, which gives no row in any format.

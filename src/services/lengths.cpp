@@ -5,15 +5,9 @@
 
 #include "services/basic.h"
 #include "services/codepage.h"
+#include "services/text.h"
 
 namespace {
-
-QString trimBlanks(const QString& text) {
-  qsizetype begin = 0, end = text.size();
-  while (begin < end && text[begin] == ' ') ++begin;
-  while (end > begin && text[end - 1] == ' ') --end;
-  return text.mid(begin, end - begin);
-}
 
 // A base-250 digit; a character outside the code page counts as "?".
 int digit(QChar c) {

@@ -18,10 +18,6 @@ QString trimLeft(const QString& text) {
   return text.mid(begin);
 }
 
-QString trimBlanks(const QString& text) {
-  return trimLeft(trimRight(text));
-}
-
 // The raw n-th field (n >= 1) of the working text, or nothing when fewer than n
 // delimiters follow. The working text is the text without trailing blanks plus one
 // blank, which ends the last word of a blank-separated text.
@@ -52,6 +48,10 @@ qsizetype countOverlapping(const QString& text, const QString& delimiter) {
 }
 
 }  // namespace
+
+QString trimBlanks(const QString& text) {
+  return trimLeft(trimRight(text));
+}
 
 QStringList DelimitedFields(const QString& text, const QString& delimiter) {
   QStringList fields;

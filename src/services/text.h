@@ -9,6 +9,10 @@
 // system's positional texts (parameter files, script lines, order files, records).
 // Comparisons are exact and case-sensitive; a blank is the space character only.
 
+// Blanks (the space character only) trimmed from both ends, as EXTRACT trims a field; tabs
+// and line ends stay.
+QString trimBlanks(const QString& text);
+
 // The n-th field (from 1) of a text split by a delimiter of one or more characters,
 // blanks trimmed. A field counts only when a delimiter follows it ("a,b,c," has field 3
 // "c"; in "a,b,c" field 3 is the whole text). A missing field gives the whole text,
