@@ -11,6 +11,18 @@ namespace {
 const QString kNull = QStringLiteral("null");
 const QString kPrefixEnd = QStringLiteral(": ");
 
+// Typed seconds as the one word the interpreter reads: a time typed with a fraction (1 1/2)
+// is written as its decimal; text that is no number gives nothing. The words after the
+// seconds are read by their place, so a blank in the time would shift the board of a WAIT
+// (the step refused), and a DELAY of 1 1/2 would wait 1 s.
+std::optional<QString> Seconds_Word(const QString& typed) {
+  QString seconds = typed.trimmed();
+  if (seconds.isEmpty()) return std::nullopt;
+  GET_DECIMAL(seconds);
+  if (!StrictDouble(seconds)) return std::nullopt;
+  return seconds;
+}
+
 }  // namespace
 
 QString Line_Prefix(int number) {
@@ -82,10 +94,11 @@ std::optional<QString> Build_Delay(Station& st, QWidget* parent) {
   const QString choice = st.scripts.workbench.CP_DELAY_CHOICE;
   if (choice == kNull) return std::nullopt;
   if (choice == QLatin1String("SECONDS")) {
-    const QString seconds = InputBox(st.dialogs(), QStringLiteral("Enter Delay in Seconds"),
-                                     QStringLiteral("Delay"), QStringLiteral("0.0"));
-    if (seconds.isEmpty()) return std::nullopt;
-    return QStringLiteral("DELAY SEC: ") + seconds;
+    const auto seconds =
+        Seconds_Word(InputBox(st.dialogs(), QStringLiteral("Enter Delay in Seconds"),
+                              QStringLiteral("Delay"), QStringLiteral("0.0")));
+    if (!seconds) return std::nullopt;
+    return QStringLiteral("DELAY SEC: ") + *seconds;
   }
   return QStringLiteral("DELAY VAR: ") + choice;
 }
@@ -144,8 +157,9 @@ std::optional<QString> Build_Wait(Station& st, const QString& boardCaption,
   const QString mode = wb.CP_WAIT_MODE;
   QString value;
   if (mode == QLatin1String("SEC1") || mode == QLatin1String("SEC0")) {
-    value = InputBox(st.dialogs(), QStringLiteral("Enter Wait Time in Seconds"),
-                     QStringLiteral("Wait for Input"), QStringLiteral("0.0"));
+    value = Seconds_Word(InputBox(st.dialogs(), QStringLiteral("Enter Wait Time in Seconds"),
+                                  QStringLiteral("Wait for Input"), QStringLiteral("0.0")))
+                .value_or(QString());
   } else if (mode == QLatin1String("VAR1") || mode == QLatin1String("VAR0")) {
     value = wb.CP_WAIT_VALUE;
   } else {
