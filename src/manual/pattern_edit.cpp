@@ -114,7 +114,9 @@ QString Pattern_Merge_Path(Station& st, const QString& entered) {
   QString path = entered.trimmed();
   path.replace(u'\\', u'/');
   if (path.isEmpty()) return {};
-  if (QFileInfo(path).isAbsolute()) return path;
+  // Letter case is matched as in the program folder: the offered name PATTERN.CSV finds the
+  // station's Pattern.csv.
+  if (QFileInfo(path).isAbsolute()) return StationFolder(QStringLiteral("/")).path(path);
   return st.files.path(path);
 }
 

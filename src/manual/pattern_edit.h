@@ -50,5 +50,5 @@ enum class PatternMergeStage { Removing, Merging, Adding, Done };
 bool Merge_Patterns(Station& st, const std::function<void(PatternMergeStage)>& stage = {});
 
 // The path an entered merge-file name reads: backslashes as separators, a relative name
-// inside the program folder.
+// inside the program folder, each part of it found whatever its letter case.
 QString Pattern_Merge_Path(Station& st, const QString& entered);

@@ -72,7 +72,15 @@ TEST_F(PatternFiles, EditorMergeAsksAndKeepsThePatternsWhenTheFileIsMissing) {
   EXPECT_TRUE(Merge_Patterns(st));
   EXPECT_EQ(Pattern_Names(t), QStringList({"5"}));
   const auto& asked = t.dialogs->seen();
-  EXPECT_TRUE(asked.back().defaultText.endsWith("\\PATTERN.CSV"));
+  const QString offered = asked.back().defaultText;
+  EXPECT_TRUE(offered.endsWith("\\PATTERN.CSV"));
+
+  // The offered name finds the station's file whatever its letter case, as a typed
+  // relative name does (it said DATA FILES NOT FOUND for Pattern.csv).
+  t.write("Pattern.csv", "6,2\r\n");
+  t.dialogs->expect("ERASE", msgbox::Yes).expect("ENTER MERGE FILE NAME.", msgbox::Ok, offered);
+  EXPECT_TRUE(Merge_Patterns(st));
+  EXPECT_EQ(Pattern_Names(t), QStringList({"6"}));
 }
 
 TEST_F(PatternFiles, ProcessFileReplacesTheTableNumberingEveryLineRead) {
