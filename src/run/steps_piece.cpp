@@ -212,7 +212,7 @@ bool Plan_Drilling_During_Load(RunTick& tick, int rail) {
     code = 4;
     if (target > p.MAXDIM[r]) return false;
     w.EARLY_DRILL_PLANNED = 1;
-    moveToHole(tick, rail, QStringLiteral(" EARLY DRILL -- ") + SingleText(target) + " in.");
+    moveToHole(tick, rail, QStringLiteral(" EARLY DRILL -- ") + inches(target));
     return true;
   }
 
@@ -234,7 +234,7 @@ bool Plan_Drilling_During_Load(RunTick& tick, int rail) {
       startInches(st, rail) - p.MAT_TRIM[r] - pieceLength(st, rail) * f + o + p.MIN_CUT_LENGTH[r];
   if (hole > p.MAXDIM[r]) return false;
   target = hole;
-  moveToHole(tick, rail, QStringLiteral("NEXT EARLY DRILL -- ") + SingleText(hole) + " in.");
+  moveToHole(tick, rail, QStringLiteral("NEXT EARLY DRILL -- ") + inches(hole));
   return true;
 }
 

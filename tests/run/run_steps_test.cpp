@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <array>
 #include <cmath>
 
@@ -328,5 +329,36 @@ TEST_F(RunSteps, TheOtherRailAtATrimStroke) {
     EXPECT_EQ(f.texts("VRO_REPORT.MDB",
                       "SELECT LENGTH, BIN_INFO FROM \"P1~WHITE\" WHERE BATCH = 0 ORDER BY rowid"),
               c.records);
+  }
+}
+
+// While a stock is loaded the status line names the hole the rail moves to, in the run's
+// "##.00#" inches: the current piece's hole near its leading end (FAB-1, 10 % + 1 in. of
+// 40 in.) at the load position, or the next piece's (FAB-3, 5 % of 20 in.) at 143.875 - 1 -
+// 117.5 x 5 % + 12 = 149 in. FAB-9 has no holes.
+TEST_F(RunSteps, TheStatusLineNamesTheHoleDrilledDuringLoading) {
+  struct Case {
+    std::vector<PlanPiece> plan;
+    QString status;
+  } cases[] = {{{{1, 40, 1, "B1", "FAB-1"}}, " EARLY DRILL -- 146.00 in."},
+               {{{1, 117.5f, 1, "B1", "FAB-9"}, {1, 20, 1, "B2", "FAB-3"}},
+                "NEXT EARLY DRILL -- 149.00 in."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status.toStdString());
+    StepsRig f;
+    f.loaded(c.plan, "143.875");
+    writeDrillTable(f.st, {{"1", "10", "1"}, {"3", "5", "0"}});
+    f.st.machine.AXIS_TARGET[0] = 146;  // where the load move left the stop
+    QStringList seen;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      const QString& status = f.st.run.rail[0].txtSTATUS;
+      if (seen.isEmpty() || seen.last() != status) seen << status;
+    });
+    watch.start();
+    f.tick();
+    EXPECT_TRUE(seen.contains(c.status)) << seen.join("|").toStdString();
+    EXPECT_EQ(f.runTrace().count("drill0.scr"), 1);
   }
 }
