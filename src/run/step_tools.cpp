@@ -29,7 +29,7 @@ ForcedOnLine::ForcedOnLine(Station& st, int rail)
 }
 
 ForcedOnLine::~ForcedOnLine() {
-  st_.run.RAIL_ONLINE[size_t(rail_)] = saved_;
+  if (restore_) st_.run.RAIL_ONLINE[size_t(rail_)] = saved_;
 }
 
 float machineLength(const Station& st, double displayLength) {

@@ -29,11 +29,14 @@ class ForcedOnLine {
  public:
   ForcedOnLine(Station& st, int rail);
   ~ForcedOnLine();
+  // The run was stopped on the way: the rail stays off line, as the stop left it.
+  void keepStopped() { restore_ = false; }
 
  private:
   Station& st_;
   int rail_;
   qint16 saved_;
+  bool restore_ = true;
 };
 
 // Plans and lists hold lengths in the display unit (millimetres on a metric station); the

@@ -82,9 +82,15 @@ bool clearBeforeStroke(RunTick& tick, int rail) {
     clearHalts();
     work(st, rail).txtSTATUS = QStringLiteral("CLEARING VRO MACHINE  ");
     ForcedOnLine forced(st, rail);
-    if (!runScript(tick, QStringLiteral("EXIT_CLAMP.SCR"), 0, rail)) return false;
+    // A stop on the way out leaves the rail off line with its START button, as the stop put
+    // it: on line again, the next ON LINE would take it off.
+    const auto stopped = [&] {
+      forced.keepStopped();
+      return false;
+    };
+    if (!runScript(tick, QStringLiteral("EXIT_CLAMP.SCR"), 0, rail)) return stopped();
     Load_Machine(st, p.MIN_CUT_LENGTH[r] + p.BACKUP_DISTANCE[r], qint16(rail));
-    if (tick.halted(rail)) return false;
+    if (tick.halted(rail)) return stopped();
     VErify_Position(st, qint16(rail));
   }
   if (m.Max_Axis > 1 && travel(st, o) < p.MIN_CUT_LENGTH[size_t(o)]) {

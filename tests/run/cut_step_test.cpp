@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTimer>
 
 #include "run/auto_run_rig.h"
 #include "scripts/runners.h"
@@ -40,6 +41,34 @@ TEST_F(CutStep, ARailInTheSawZoneIsMovedOutBeforeTheStroke) {
   EXPECT_EQ(st.run.RAIL_STEP[0], STEP_NEXT_PART) << "then the stroke and the booking";
   EXPECT_EQ(texts("cutlist.mdb", "SELECT QTY_CUT FROM JOB1 ORDER BY rowid"),
             (QStringList{"1", "0"}));
+}
+
+// STOP pressed while that rail moves out of the saw zone stops the run with the rail off line
+// and its button START, nothing cut or booked; ON LINE then puts it on line again (it was left
+// on line behind its START button, so ON LINE took it off).
+TEST_F(CutStep, AStopWhileTheRailMovesOutOfTheSawZoneLeavesItOffLine) {
+  onePattern();
+  st.machine.AXIS_TARGET[0] = 11;
+  READ_SCRIPT(st, "move0.scr", 0);
+  st.run.RAIL_STEP[0] = STEP_CUT;
+  QTimer stop;
+  stop.setInterval(0);
+  QObject::connect(&stop, &QTimer::timeout, [&] {
+    if (position() < 12.5) return;
+    stop.stop();
+    SSCommand8_Click(st);
+  });
+  stop.start();
+  tick();
+  EXPECT_FALSE(st.run.tmrProcessEngineOPT);
+  EXPECT_EQ(st.run.RAIL_STEP[0], STEP_LOAD);
+  EXPECT_EQ(st.run.RAIL_ONLINE[0], 0);
+  EXPECT_EQ(st.run.rail[0].sscmdDriveReady, "START");
+  EXPECT_FALSE(logTexts("MOTION.LOG").contains("Saw_Continue.scr"));
+  EXPECT_EQ(texts("cutlist.mdb", "SELECT QTY_CUT FROM JOB1 ORDER BY rowid"),
+            (QStringList{"0", "0"}));
+  sscmdDriveReady_Click(st, 0);
+  EXPECT_EQ(st.run.RAIL_ONLINE[0], -1);
 }
 
 // The end of the list: the waste bin reminder only while the list goes on; records only with
