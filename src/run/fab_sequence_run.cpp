@@ -159,16 +159,7 @@ void tagPiece(Station& st) {
   qint16& group = st.optimizer.GROUP[0];
   if (group < 1) group = 1;
   RailWork& w = work(st);
-  const QString printed = QStringList{st.shell.params.CUR_PART_NAME[0],
-                                      w.lst_ORDER.selected(),
-                                      w.LST_OPT.selected(),
-                                      w.lst_Tag_ID.selected(),
-                                      w.lst_REMARKS.selected(),
-                                      w.lst_FINISH.selected(),
-                                      w.lst_Qty.selected(),
-                                      w.Text9.text(),
-                                      QString::number(w.LST_OPT.index)}
-                              .join('|');
+  const QString printed = w.pieceTagKey(st.shell.params.CUR_PART_NAME[0]);
   if (w.tagAwaitingCut == printed) return;
   zebraTag(st);
   w.tagAwaitingCut = printed;

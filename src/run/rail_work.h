@@ -148,6 +148,20 @@ struct RailWork {
   // back to the same piece (a stop and START, a reload of used-up stock) prints no second tag:
   // the first one waits in the tray, and one more would put every later tag one piece off.
   QString tagAwaitingCut;
+  // What tagAwaitingCut holds for the rail's current piece of `part`: its list fields, the
+  // pattern and its place in the pattern.
+  QString pieceTagKey(const QString& part) const {
+    return QStringList{part,
+                       lst_ORDER.selected(),
+                       LST_OPT.selected(),
+                       lst_Tag_ID.selected(),
+                       lst_REMARKS.selected(),
+                       lst_FINISH.selected(),
+                       lst_Qty.selected(),
+                       Text9.text(),
+                       QString::number(LST_OPT.index)}
+        .join('|');
+  }
 
   // What the run keeps of the piece it prepares.
   QString DRILL_INFO;              // the drill string of the piece being prepared

@@ -157,8 +157,8 @@ bool Print_Piece_Tag(RunTick& tick, int rail) {
                                           w.LST_OPT.selected(),
                                           w.lst_FINISH.selected()}
                              .record();
-  const QString printed = record + '|' + w.Text9.text() + '|' + QString::number(w.LST_OPT.index);
-  if (work(st, rail).tagAwaitingCut == printed) return true;
+  const QString printed = w.pieceTagKey(part);
+  if (w.tagAwaitingCut == printed) return true;
   const QString port = rail == 0 ? QStringLiteral("LPT1") : QStringLiteral("LPT2");
   const qint16 qty = qint16(Val(quantity));
   switch (m.Mfg_Number) {
