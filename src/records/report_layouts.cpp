@@ -207,7 +207,7 @@ ReportPtr rptDROP_LIST(Station& st) {
   Add_Heading(part, "txtPart", "NAME", {0, 2, 300, 16});
   r->databasePath = Station_File(st, "cutlist.mdb");
   r->recordSource =
-      "SELECT DISTINCT PATTERN, DROP, NAME, FINISH, PROJECT_NAME, Qty FROM FINAL_LIST ORDER BY "
+      "SELECT DISTINCT PATTERN, [DROP], NAME, FINISH, PROJECT_NAME, Qty FROM FINAL_LIST ORDER BY "
       "NAME";
   return r;
 }

@@ -483,6 +483,24 @@ TEST_F(ReportLayouts, DateRangeModes) {
   }
 }
 
+// The cutting instructions list each pattern's drop of the plan, by part.
+TEST_F(ReportLayouts, DropListShowsTheDropsOfThePlan) {
+  {
+    Database db;
+    ASSERT_TRUE(db.create(t.path("cutlist.mdb")));
+    ASSERT_TRUE(db.createTable(
+        "FINAL_LIST", {{"PATTERN"}, {"DROP"}, {"NAME"}, {"FINISH"}, {"PROJECT_NAME"}, {"Qty"}}));
+    ASSERT_TRUE(
+        db.exec("INSERT INTO FINAL_LIST VALUES ('2', '12.5', 'B', 'TAN', 'JOB7', '1'), "
+                "('1', '30.25', 'A', 'WHITE', 'JOB7', '2')"));
+  }
+  ReportPtr r = rptDROP_LIST(st);
+  const QString texts = Texts(*r);
+  EXPECT_TRUE(texts.contains("|A|WHITE|30.25|2|1|")) << texts.toStdString();
+  EXPECT_TRUE(texts.contains("|B|TAN|12.5|1|2")) << texts.toStdString();
+  EXPECT_TRUE(texts.contains("PROJECT:|JOB7|"));
+}
+
 TEST_F(ReportLayouts, StockUsage2OnBuild100ShowsPatternsBinsAndOrders) {
   st.shell.machineRecord.Mfg_Number = Build::Site100;
   ReportPtr r = rptStock_Usage2(st);
