@@ -165,7 +165,9 @@ bool RemoteParse::piecesOf(int index, std::vector<PieceField>& pieces, bool join
   const int width = pieceTextWidth(f_);
   for (int i = 1; i < fields.size(); ++i) {
     QString field = fields.at(i);
-    while (joinShort && i + 1 < fields.size() && fields.at(i + 1).size() < kPatternFieldSize)
+    // What follows a 250 inside a piece text is short up to the blanks that pad the text.
+    while (joinShort && i + 1 < fields.size() &&
+           withoutTrailingBlanks(fields.at(i + 1)).size() < kPatternFieldSize)
       field += kFieldSep + fields.at(++i);
     if (field.isEmpty()) continue;  // a separator that ends the record
     if (field.size() < kPieceFieldSize) {

@@ -271,3 +271,25 @@ TEST(RemoteOrders, GetOrder) {
   EXPECT_EQ(Get_Order("none"), "#");
   EXPECT_EQ(Get_Order(""), "");
 }
+
+// A 250 in a build-4 piece text splits its field; the rest, up to the blanks that pad the text,
+// belongs to the piece when it is shorter than 6 characters, however many blanks follow it.
+TEST(RemoteOrders, Build4PieceTextSplitNearItsEndStaysOnePiece) {
+  OrderFormat f = wndFormat();
+  f.buildCode = 4;
+  QByteArray text = pieceText("A", "SECOND-A", "Jes");
+  text[48] = char(250);  // "Jes" + 250 + "s", then the text's blanks
+  text[49] = 's';
+  const QByteArray file =
+      header("L", "WHITE", "FRAME", 3) +
+      record(pattern(1, 1, 4608), {piece(640, "BN  ", 'C', 1, text)}) +
+      record(pattern(2, 1, 4608), {piece(320, "BN  ", 'C', 2, pieceText("B", "SECOND-B"))});
+  const QByteArray par = parSlice("DETAIL-A", 0, 0, 0, 139) + parSlice("DETAIL-B", 0, 0, 0, 139);
+  const OrderParse got = MERGE_REMOTE(file, "order.dat", f, par);
+  ASSERT_TRUE(got.ok()) << got.error.toStdString();
+  ASSERT_EQ(got.rows.size(), 2u);
+  EXPECT_EQ(got.rows[0].LENGTH, 20.0f);
+  EXPECT_TRUE(got.rows[0].REMARKS.contains("DETAIL-A")) << got.rows[0].REMARKS.toStdString();
+  EXPECT_EQ(got.rows[1].LENGTH, 10.0f);
+  EXPECT_TRUE(got.rows[1].REMARKS.contains("DETAIL-B")) << got.rows[1].REMARKS.toStdString();
+}
