@@ -324,9 +324,14 @@ OrderParse RemoteParse::build4(const QByteArray& companion) {
       const QString slice = details.mid(at, width).leftJustified(width);
       at += width;
       auto text = [&](int position, int size) { return slice.mid(position - 1, size); };
+      // A blank number is 0; any other is read whole, also where its last character has the
+      // code of a blank.
+      auto number = [&](int position) {
+        const QString raw = text(position, 4);
+        return trimBlanks(raw).isEmpty() ? QString() : raw;
+      };
       qint16 first = 0, second = 0;
-      if (!Get_Four_Char_Value(first, trimBlanks(text(120, 4))) ||
-          !Get_Four_Char_Value(second, trimBlanks(text(124, 4)))) {
+      if (!Get_Four_Char_Value(first, number(120)) || !Get_Four_Char_Value(second, number(124))) {
         out_.fail(r + 1,
                   QStringLiteral("THE .PAR DETAILS OF PIECE %1 HOLD A NUMBER THAT CANNOT BE READ.")
                       .arg(k + 1),

@@ -293,3 +293,29 @@ TEST(RemoteOrders, Build4PieceTextSplitNearItsEndStaysOnePiece) {
   EXPECT_EQ(got.rows[1].LENGTH, 10.0f);
   EXPECT_TRUE(got.rows[1].REMARKS.contains("DETAIL-B")) << got.rows[1].REMARKS.toStdString();
 }
+
+// The two numbers at 120 and 124 of a ".PAR" slice are four characters each; one whose last
+// character has the code of a blank (32, 282, ...) is read whole, and only a blank field is 0.
+TEST(RemoteOrders, Build4DetailNumbersEndingInTheBlankCode) {
+  OrderFormat f = wndFormat();
+  f.buildCode = 4;
+  const QByteArray file = header("L", "", "P", 3) +
+                          record(pattern(1, 1, 4608), {piece(640, "BN  ", 'C', 1, pieceText("A"))});
+  QByteArray blank = parSlice("D", 0, 0, 0, 139);
+  blank.replace(123, 4, "    ");
+  struct Case {
+    const char* what;
+    QByteArray slice;
+    QString numbers;
+  };
+  for (const Case& c : {Case{"32 and 282", parSlice("D", 0, 32, 282, 139), "^ 32^ 282^"},
+                        Case{"8032", parSlice("D", 0, 8032, 1, 139), "^ 8032^ 1^"},
+                        Case{"a blank field", blank, "^ 0^ 0^"}}) {
+    SCOPED_TRACE(c.what);
+    const OrderParse got = MERGE_REMOTE(file, "o.dat", f, c.slice);
+    ASSERT_TRUE(got.ok()) << got.error.toStdString();
+    ASSERT_EQ(got.rows.size(), 1u);
+    EXPECT_TRUE(got.rows[0].REMARKS.contains(pad("T90", 15) + c.numbers))
+        << got.rows[0].REMARKS.toStdString();
+  }
+}
