@@ -229,13 +229,10 @@ void OStatus_Timer(Station& st) {
   run.txtMAINT_Visible = run.MAINTENANCE_DUE;
   const qint16 controller = st.shell.CONTROLLER_TYPE;
   if (controller != 0 && controller != 3) return;
-  if (!CHECK_FAULT(st)) {
-    run.ESTOP_REPORTED = false;
-    return;
-  }
-  // One dialog per fault: a fault that stays active after its dialog closed opens no other.
-  if (run.ESTOP_REPORTED) return;
-  run.ESTOP_REPORTED = true;
+  if (!CHECK_FAULT(st)) return;
+  // The timer stands while the dialog is open, so one fault opens one dialog at a time; a
+  // fault that lasts opens it again at the next tick and halts rail 1 again, also when a START
+  // meanwhile cleared its stop flag.
   run.OStatus = false;
   if (st.services.showErrorPicture) st.services.showErrorPicture(st);
   st.machine.AXIS_HALT[0] = 1;

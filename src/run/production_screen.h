@@ -84,8 +84,8 @@ bool RETURN_TO_CURRENT_TABLE(Station& st, const QString& TABLE_NM);
 
 // The status timer's tick (every second while RunState::OStatus is on): the maintenance box,
 // and on the ISA and serial controllers the emergency stop. An active emergency stop opens the
-// fault dialog once; rail 1 is halted when it closes. Another dialog opens only after the
-// emergency stop was released and came back.
+// fault dialog, the timer standing while it is open; rail 1 is halted when it closes. While the
+// emergency stop stays active, every tick opens the dialog again.
 void OStatus_Timer(Station& st);
 
 // Refreshes the position box (Text8) of the current axis from its encoder while the screen is

@@ -70,9 +70,8 @@ struct RunState {
   bool START_AFTER_RUN = false;  // START pressed while the list run ends its list
   bool MAINTENANCE_DUE = false;  // shows txtMAINT
   bool txtMAINT_Visible = false;
-  bool ESTOP_REPORTED = false;  // the fault dialog was shown for the active emergency stop
-  QString KEY_BUFFER;           // keys typed on the screen (the pattern screen empties it)
-  QString RETURN_PART_NAME;     // rail 1's part when the operator went to manual mode
+  QString KEY_BUFFER;        // keys typed on the screen (the pattern screen empties it)
+  QString RETURN_PART_NAME;  // rail 1's part when the operator went to manual mode
   qint16 MANUAL_FROM_OPTIMIZER = 0;
   qint16 UNLOAD_INPUT = 0;             // the input (1 to 8) that steps the unloading list
   QPointer<QWidget> productionScreen;  // the screen, once made (productionScreen())

@@ -281,26 +281,34 @@ TEST_F(ProductionScreen, TheLivePositionOnTheSerialNetworkIsWhereTheStopStands) 
   }
 }
 
-TEST_F(ProductionScreen, AnEmergencyStopOpensOneFaultDialogPerFaultAndHalts) {
+// An emergency stop opens the fault dialog with the status timer standing, and halts rail 1 when
+// the dialog closes; while it stays active each tick opens the dialog again and halts rail 1
+// again, also after a START cleared its flag.
+TEST_F(ProductionScreen, AnEmergencyStopOpensTheFaultDialogEveryTickWhileItLasts) {
   open(1, 0, 0);
   int dialogs = 0;
+  bool timerStood = true;
   st.services.showErrorPicture = [&](Station&) -> qint16 {
     ++dialogs;
+    timerStood = timerStood && !st.run.OStatus;
     return 0;
   };
   ASSERT_TRUE(st.run.OStatus) << "the status timer runs on a serial machine";
-  st.machine.AXIS_HALT[0] = 0;
   net->machine().setEstop(true);
-  for (int tick = 0; tick < 3; ++tick) screen->statusTick();
-  EXPECT_EQ(dialogs, 1);
-  EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+  for (int tick = 1; tick <= 3; ++tick) {
+    st.machine.AXIS_HALT[0] = 0;  // cleared meanwhile, as a START clears it
+    screen->statusTick();
+    EXPECT_EQ(dialogs, tick);
+    EXPECT_EQ(st.machine.AXIS_HALT[0], 1) << tick;
+  }
+  EXPECT_TRUE(timerStood) << "the timer stands while the dialog is open";
   EXPECT_TRUE(st.run.OStatus) << "the timer runs again after the dialog";
 
   net->machine().setEstop(false);
+  st.machine.AXIS_HALT[0] = 0;
   screen->statusTick();
-  net->machine().setEstop(true);
-  screen->statusTick();
-  EXPECT_EQ(dialogs, 2) << "a new fault, a new dialog";
+  EXPECT_EQ(dialogs, 3) << "no fault, no dialog";
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 0);
 }
 
 TEST_F(ProductionScreen, MaintenanceBoxShowsWhileMaintenanceIsDue) {
