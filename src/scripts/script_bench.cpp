@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
+#include <array>
 
 #include "machine/machine_io.h"
 #include "scripts/interpreter.h"
@@ -40,6 +41,16 @@ class CycleLog {
 
 qint16& Halt(Station& st) {
   return st.machine.AXIS_HALT[size_t(std::clamp<int>(st.machine.CURRENT_AXIS, 0, 3))];
+}
+
+// A stop flag that went up while a step ran. A step may wait with another axis current
+// than the one it leaves current (a jog until an input of another board waits on that
+// board): a touch or EXIT in that wait stops the board's axis, and a cycle that looked only
+// at the axis current afterwards ran on with its next lines.
+bool Stopped_During(const std::array<qint16, 4>& before, const std::array<qint16, 4>& after) {
+  for (size_t a = 0; a < before.size(); ++a)
+    if (before[a] == 0 && after[a] != 0) return true;
+  return false;
 }
 
 // Field n of a header line; nothing when no comma follows it.
@@ -158,11 +169,12 @@ void Cycle_Script(Station& st, const QStringList& lines, BenchView& view) {
         view.selectLine(j);
         view.showStatus(Script_Status(st, lines[j], st.machine.CURRENT_AXIS));
         if (st.scripts.DISTANCE_CANCELLED) return end();
+        const auto halted = st.machine.AXIS_HALT;
         const qint16 done = Script_Decrypt(st, lines[j], st.machine.CURRENT_AXIS);
         // Queued touches run after every step: touching another control stops even a loop
         // of steps that never wait.
         st.clock().idle(0);
-        if (Halt(st) != 0) return end();
+        if (Halt(st) != 0 || Stopped_During(halted, st.machine.AXIS_HALT)) return end();
         if (done == 0) {
           if (st.services.SCRIPT_ERROR_TEXT.isEmpty()) {
             MsgBox(st.dialogs(), QStringLiteral("NO ERROR MESSAGE"), msgbox::AbortRetryIgnore);

@@ -552,3 +552,47 @@ TEST_F(Workbench, ExitReturnsToTheSetupMenuAndTheProgramsEndOpensNothing) {
     EXPECT_EQ(setupOpened, 1);
   }
 }
+
+// The script rig on two rails: an input EYE on the second board.
+struct TwoRailBench : Bench {
+  void SetUp() override {
+    homedSerial(2);
+    IoMap& map = st.machine.IO_MAP;
+    map.INPUT_COUNT = 4;
+    map.INPUT_NAME[0][1] = "EYE";
+    map.OUTPUT_NAME[1][0] = "SAW";
+    st.machine.AXIS_NAME[0] = "STOP";
+    describe("input 1.0 EYE\noutput 0.1 SAW\n");
+    st.machine.motion.CUEPLAN_MODE = 1;
+    Copy_IO_Map_To_Workbench(st);
+  }
+};
+
+// A jog that waits on another board's input runs its wait with that board as the current
+// axis: touching another control, or EXIT, stops the jog there, and the cycle must end with
+// it, not go on with its next line.
+TEST_F(TwoRailBench, AStopDuringAJogUntilAnotherBoardsInputEndsTheCycle) {
+  for (const bool exit : {false, true}) {
+    SCOPED_TRACE(exit);
+    auto e = editorWith({"JOG STOP FORWARD 5 UNTIL BOARD 2 EYE (NORMAL)", "TURN ON BOARD 1 SAW"});
+    e->show();
+    QTimer::singleShot(0, [&] {
+      t.clock->advance(2000);
+      if (exit) {
+        e->cmd_MAIN_MENU->click();
+      } else {
+        QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+        QApplication::sendEvent(e->cmd_CYCLE, &out);
+      }
+    });
+    const qint64 start = t.clock->elapsedMs();
+    e->cmd_CYCLE_Click();
+    EXPECT_LT(t.clock->elapsedMs() - start, 10'000);
+    EXPECT_FALSE(output(1)) << "the saw stays off";
+    EXPECT_NE(e->txtSTATUS->text(), "CYCLE COMPLETE");
+    EXPECT_EQ(e->isVisible(), !exit);
+    delete st.scripts.workbench.startScreen.data();
+    st.machine.AXIS_HALT = {};
+    st.machine.CURRENT_AXIS = 0;
+  }
+}
