@@ -12,6 +12,7 @@
 #include "scripts/workbench.h"
 #include "services/basic.h"
 #include "services/dialogs.h"
+#include "services/lengths.h"
 #include "services/station.h"
 #include "services/window_helpers.h"
 
@@ -256,8 +257,13 @@ void form_CP_JOG_CONTROL::cmd_DIRECTION_Click(const QString& direction) {
 }
 
 void form_CP_JOG_CONTROL::cmd_NONE_Click() {
-  const QString seconds = InputBox(st_.dialogs(), QStringLiteral("ENTER THE DURATION IN SECONDS"),
-                                   QStringLiteral("INPUT TIME"));
+  QString seconds = InputBox(st_.dialogs(), QStringLiteral("ENTER THE DURATION IN SECONDS"),
+                             QStringLiteral("INPUT TIME"));
+  // The interpreter reads the duration as the one word after FOR: blanks around it are
+  // dropped (a leading one left that word empty, a jog of no time), and a duration typed
+  // with a fraction (1 1/2) is recorded as its decimal, or the jog would run for its whole
+  // seconds only.
+  GET_DECIMAL(seconds);
   st_.scripts.workbench.CP_JOG_ARGUMENT = seconds + QStringLiteral(" S");
   st_.scripts.workbench.CP_JOG_MODE = QStringLiteral("FOR");
   accept();
