@@ -23,6 +23,16 @@ std::optional<QString> Seconds_Word(const QString& typed) {
   return seconds;
 }
 
+// A typed line number or count of a LOOP line: the runners read each as one whole number
+// at its place among the line's words, so blanks around it (which shift the count off its
+// place) are dropped, and text that is no whole number gives nothing: such a loop line
+// could not be run, and no script holding it would run at all.
+std::optional<QString> Whole_Word(const QString& typed) {
+  const QString number = typed.trimmed();
+  if (number.isEmpty() || !StrictInteger(number)) return std::nullopt;
+  return number;
+}
+
 }  // namespace
 
 QString Line_Prefix(int number) {
@@ -104,19 +114,20 @@ std::optional<QString> Build_Delay(Station& st, QWidget* parent) {
 }
 
 std::optional<QString> Build_Loop(Station& st, QWidget* parent) {
-  const QString line = InputBox(st.dialogs(), QStringLiteral("Enter Line Number to Loop to..."),
-                                QStringLiteral("Loop to Line Number"));
-  if (line.isEmpty()) return std::nullopt;
+  const auto line =
+      Whole_Word(InputBox(st.dialogs(), QStringLiteral("Enter Line Number to Loop to..."),
+                          QStringLiteral("Loop to Line Number")));
+  if (!line) return std::nullopt;
   form_CP_LOOP_CONTROL dialog(st, parent);
   Show_Command_Dialog(st, dialog);
   const WorkbenchState& wb = st.scripts.workbench;
-  const QString head = QStringLiteral("LOOP TO LINE NUM: ") + line;
+  const QString head = QStringLiteral("LOOP TO LINE NUM: ") + *line;
   if (wb.CP_LOOP_CONDITION == kNull) {
-    const QString count =
+    const auto count = Whole_Word(
         InputBox(st.dialogs(), QStringLiteral("Enter Number of Times to Perform Loop..."),
-                 QStringLiteral("Number of Loops"));
-    if (count.isEmpty()) return std::nullopt;
-    return head + QStringLiteral(" LOOP CNT: ") + count;
+                 QStringLiteral("Number of Loops")));
+    if (!count) return std::nullopt;
+    return head + QStringLiteral(" LOOP CNT: ") + *count;
   }
   return head + ' ' + wb.CP_LOOP_CONDITION + ' ' + wb.CP_LOOP_CONDITION_INPUT;
 }
