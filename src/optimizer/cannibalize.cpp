@@ -57,7 +57,13 @@ bool greedyRun(Station& st, int rail, const QByteArray& original) {
   const GreedyPass pass = Greedy_Drop_Pass(*parsed, p.MAX_DROP_LENGTH, p.MIN_YIELD);
   // The stock file as the command wrote it comes back at the end.
   writeOrLog(st, "lenfit.bak", original);
-  writeOrLog(st, "lenfit.stk", Greedy_Rest_Stock(pass));
+  // The optimizer gets only what the drops left: offered the whole stock file, it would cut
+  // the drop sticks' pieces once more.
+  const QByteArray rest = Greedy_Rest_Stock(pass);
+  if (!pass.piecesLeft())
+    writeOrLog(st, "lenfit.stk", rest);
+  else if (!Write_Stock_File(st, QString::fromLatin1(rest), "Canibalize_Run"))
+    return false;
 
   QStringList cut{QString::fromLatin1(cutopt::kEndLine)}, yld;
   if (pass.piecesLeft()) {

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "common/test_station.h"
+#include "common/unchangeable_file.h"
 #include "optimizer/cannibalize.h"
 #include "optimizer/optimize_command.h"
 #include "optimizer/plan_fixture.h"
@@ -213,6 +214,27 @@ TEST(GreedyCannibalize, RunsTheExternalOptimizerOnWhatTheDropsLeave) {
     EXPECT_EQ(t.read("CanRPT.txt"), c.report);
     EXPECT_EQ(t.read("lenfit.stk"), c.stock);
   }
+}
+
+// A stock file that cannot be rewritten for the pieces the drops left (held by another
+// program) makes no plan: the optimizer was given every piece, and the drop sticks' pieces
+// were cut a second time from its patterns.
+TEST(GreedyCannibalize, AStockFileThatCannotBeRewrittenMakesNoPlan) {
+  TestStation t;
+  Parameters& p = t->shell.params;
+  p.MAX_DROP_LENGTH = 100;
+  p.MIN_YIELD = 0.9f;
+  p.CUR_PART_NAME[0] = "P1";
+  t.write("lenfit.stk", kStock);
+  // Right for the whole stock file: 40, 30, 30 and 15 on one stick.
+  installProgram(t, "1\\r\\n1\\\\143.5\\\\1\\\\2\\\\2\\\\3\\\\\\r\\nEND OF RUN\\\\\\r\\n",
+                 "0.8\\r\\n");
+  const UnchangeableFile held(t.path("lenfit.stk"));
+  if (!held.held()) GTEST_SKIP() << "files cannot be made unchangeable here";
+  t.dialogs->expect("lenfit.stk COULD NOT BE WRITTEN", msgbox::Ok);
+  EXPECT_FALSE(Canibalize_Run(*t, 0));
+  EXPECT_TRUE(t.dialogs->allAnswered());
+  EXPECT_FALSE(QFileInfo::exists(t.path("seen.stk")));  // the optimizer never ran
 }
 
 // "Cannibalize" with the external program: the drop stick and the program's pattern make
