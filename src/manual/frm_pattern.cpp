@@ -406,6 +406,9 @@ void PATTERN::LOAD_PATTERNS() {
 }
 
 void PATTERN::Editor_Done(const QString& name) {
+  // The row handed back becomes the pattern shown: a run in progress ends, as at any other
+  // choice, rather than go on with the lengths of another pattern.
+  if (logic_.panel.running) Halt_Pattern_Run(st_, logic_.panel);
   logic_.Reload_And_Find(name);
   logic_.LOAD_PATTERNS();
   if (const auto row = logic_.Data1.current()) {

@@ -205,6 +205,31 @@ TEST_F(PatternScreenTest, ANameChosenDuringARunEndsIt) {
   EXPECT_NE(st.machine.AXIS_HALT[0], 0) << "START begins the next run";
 }
 
+// The editor's DONE while a run waits (the process layout opens the editor without stopping
+// the run) makes its row the pattern shown: the run ends there, as for the other ways of
+// choosing (it went on with the other pattern's lengths, cutting pieces of neither).
+TEST_F(PatternScreenTest, TheEditorsDoneDuringARunEndsIt) {
+  t.write(kProcessLayoutMarker, "");
+  Add_Pattern_Row(t, "14", {912, 20, 30}, {{"PATTERN_NO", 0}, {"Repeat", 1}});
+  PATTERN& s = Open_Pattern_Screen(st);
+  ASSERT_EQ(lengths(s), QStringList({"912", "20", "30"}));
+  st.machine.AXIS_HALT = {1, 1, 1, 1};
+  t.dialogs->onAsk = [&](const DialogRequest& r) {
+    if (!r.text.startsWith("STOP DADO")) return;
+    click(&s, "cmdEDIT");
+    auto* e = qobject_cast<frmADD_PATTERN*>(Open_Station_Window(st, "frmADD_PATTERN"));
+    ASSERT_NE(e, nullptr);
+    e->setCurrentRow(0);  // pattern 10
+    click(e, "cmdDONE");
+  };
+  t.dialogs->expect("STOP DADO -- 12", msgbox::Ok);
+  click(&s, "UGO");
+  t.dialogs->onAsk = nullptr;
+  EXPECT_EQ(lengths(s), QStringList({"10", "20"}));
+  EXPECT_EQ(Rows("VRORPT.MDB", "CURRENT").value(0)["CUTS"].toInt(), 0) << "no cut after it";
+  EXPECT_NE(st.machine.AXIS_HALT[0], 0) << "START begins the next run";
+}
+
 TEST_F(PatternScreenTest, EditPatternsAsksForThePasskey) {
   PATTERN& s = Open_Pattern_Screen(st);
   t.dialogs->expect("PLEASE ENTER PASSKEY", msgbox::Ok).expect("ENTER PASSKEY", msgbox::Ok, "0");
