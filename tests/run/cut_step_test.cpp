@@ -71,6 +71,42 @@ TEST_F(CutStep, AStopWhileTheRailMovesOutOfTheSawZoneLeavesItOffLine) {
   EXPECT_EQ(st.run.RAIL_ONLINE[0], -1);
 }
 
+// STOP pressed while a rail's position is verified after its move out of the saw zone, with
+// the other rail in the zone too: the halts cleared for the other rail's move out took the STOP
+// with them, and the saw stroked. The run stops there, nothing cut, both rails off line.
+TEST_F(CutStep, AStopWhileThePositionIsVerifiedStrokesNoSaw) {
+  setUpRun(2, 1, 0);
+  writePlan(st, "FINAL_LIST0", {{1, 40, 1, "B1"}, {1, 30, 1, "B2"}});
+  writePlan(st, "FINAL_LIST1", {{1, 50, 1, "B3"}});
+  writeList({{"P1", 40, "B1"}, {"P1", 30, "B2"}, {"P1", 50, "B3"}});
+  showPlan(st, 0, {"144"});
+  showPlan(st, 1, {"144"});
+  startRun(2);
+  for (qint16 rail : {0, 1}) {
+    st.machine.AXIS_TARGET[size_t(rail)] = 11;
+    READ_SCRIPT(st, rail == 0 ? "move0.scr" : "move1.scr", rail);
+  }
+  st.run.RAIL_STEP[0] = STEP_CUT;
+  st.run.RAIL_STEP[1] = STEP_WAIT_LOAD;
+  st.run.RAIL_ONLINE[1] = 0;
+  QTimer stop;
+  stop.setInterval(0);
+  QObject::connect(&stop, &QTimer::timeout, [&] {
+    if (st.machine.motion.VERIFY_MOVE_FLAG != -1) return;
+    stop.stop();
+    SSCommand8_Click(st);
+  });
+  stop.start();
+  tick();
+  EXPECT_FALSE(stop.isActive()) << "the position was verified";
+  EXPECT_FALSE(logTexts("MOTION.LOG").contains("Saw_Continue.scr"));
+  EXPECT_EQ(texts("cutlist.mdb", "SELECT QTY_CUT FROM JOB1 ORDER BY rowid"),
+            (QStringList{"0", "0", "0"}));
+  EXPECT_FALSE(st.run.tmrProcessEngineOPT);
+  EXPECT_EQ(st.run.RAIL_ONLINE[0], 0);
+  EXPECT_EQ(st.run.RAIL_ONLINE[1], 0);
+}
+
 // The end of the list: the waste bin reminder only while the list goes on; records only with
 // reporting on, the counters always.
 TEST_F(CutStep, EndOfTheListWasteMessageAndReporting) {
