@@ -110,12 +110,12 @@ QString notchList(int crossing, double span, double extra, double cutback, doubl
   return list;
 }
 
-QString customNotchList(const std::vector<double>& positions) {
+QString customNotchList(const std::vector<double>& positions, double unit) {
   if (positions.empty()) return QStringLiteral("\\\\");
   QString list = QStringLiteral("\\");
   double last = 0;
   for (double p : positions) {
-    list += Format(p - last, QStringLiteral("#.###")) + u'\\';
+    list += Format((p - last) * unit, QStringLiteral("#.###")) + u'\\';
     last = p;
   }
   return list;
@@ -151,6 +151,8 @@ OrderParse MERGE_NOTCH_CSV(const QStringList& lines, const OrderFormat& f, Notch
     if (name.isEmpty()) name = QStringLiteral("XX");
 
     run.nextWindow(f.binRows, f.binSlots);
+    // The window is given in inches; the list keeps its lengths in the display unit.
+    const double unit = f.unitFactor;
     int across = 0, down = 0;
     QString horizontal, vertical;
     if (code == QStringLiteral("CUSTOM")) {
@@ -163,16 +165,16 @@ OrderParse MERGE_NOTCH_CSV(const QStringList& lines, const OrderFormat& f, Notch
       const auto positionsDown = customPositions(lines.at(++i));
       across = int(positionsAcross.size());
       down = int(positionsDown.size());
-      horizontal = customNotchList(positionsAcross);
-      vertical = customNotchList(positionsDown);
+      horizontal = customNotchList(positionsAcross, unit);
+      vertical = customNotchList(positionsDown, unit);
     } else {
       if (!gridBars(code, across, down)) {
         out.fail(lineNo,
                  QStringLiteral("THE GRID CODE \"%1\" CANNOT BE READ.").arg(fieldForMessage(code)));
         return out;
       }
-      horizontal = notchList(across, width, extraWidth, f.cutback);
-      vertical = notchList(down, height, extraHeight, f.cutback);
+      horizontal = notchList(across, width, extraWidth, f.cutback, unit);
+      vertical = notchList(down, height, extraHeight, f.cutback, unit);
     }
 
     const QString order = field(17).left(15);
@@ -184,9 +186,11 @@ OrderParse MERGE_NOTCH_CSV(const QStringList& lines, const OrderFormat& f, Notch
     row.BIN_INFO = QString::number(run.rack) + u'-' + run.slot() + u'-' +
                    QString::number(RoundHalfEven(Val(order.mid(3, 3))));
     // The horizontal bars are crossed by the vertical ones, and the other way round.
-    if (down != 0 && !addBars(out, lineNo, row, width - f.cutback, down * windows, horizontal))
+    if (down != 0 &&
+        !addBars(out, lineNo, row, (width - f.cutback) * unit, down * windows, horizontal))
       return out;
-    if (across != 0 && !addBars(out, lineNo, row, height - f.cutback, across * windows, vertical))
+    if (across != 0 &&
+        !addBars(out, lineNo, row, (height - f.cutback) * unit, across * windows, vertical))
       return out;
   }
   return out;

@@ -31,10 +31,12 @@ struct NotchRun {
 // The notch list of a bar crossed by `crossing` bars spread over `span` (inches), with
 // the grid offset `extra` and the cut back; the distances are given in inches times `unit`.
 QString notchList(int crossing, double span, double extra, double cutback, double unit = 1);
-// The notch list of custom positions, given as distances from the bar's end.
-QString customNotchList(const std::vector<double>& positions);
+// The notch list of custom positions (inches), given as distances from the bar's end, in
+// inches times `unit`.
+QString customNotchList(const std::vector<double>& positions, double unit = 1);
 
-// A comma-separated notch file (any mask but "*.gkv").
+// A comma-separated notch file (any mask but "*.gkv"), its sizes in inches. The rows get the
+// station's display unit.
 OrderParse MERGE_NOTCH_CSV(const QStringList& lines, const OrderFormat& format, NotchRun& run);
 
 // A GKV file: a header whose length is the 32-bit number at byte 674, then records of

@@ -261,3 +261,30 @@ TEST(NotchFiles, CrossingsOffTheBarAreRefused) {
   NotchRun gkv;
   expectError(MERGE_GKV(narrow.bytes, notchFormat(), gkv), "RECORD", 2, "FALLS OFF A BAR");
 }
+
+// A comma file gives its windows in inches; a metric station keeps its lists in millimetres, so
+// the bars and their notch distances, custom positions too, come out times 25.4, as a GKV
+// file's do (they were written in inches, and every bar was cut at a 25th of its size).
+TEST(NotchFiles, CommaFileOnAMetricStationKeepsMillimetres) {
+  OrderFormat f = notchFormat();
+  f.metric = true;
+  f.unitFactor = 25.4f;
+  NotchRun run;
+  const OrderParse got = MERGE_NOTCH_CSV(
+      {windowLine("1", "30", "40", "p", "2XX1C", "ORD012"),
+       windowLine("1", "36", "48", "p", "CUSTOM", "ORD9"), "XXX:10,20,35", "YYY:12,"},
+      f, run);
+  ASSERT_TRUE(got.ok()) << got.error.toStdString();
+  ASSERT_EQ(got.rows.size(), 4u);
+  const struct {
+    float length;
+    QString notches;
+  } want[] = {{29.125f * 25.4f, "\\243.946\\251.883\\"},  // 9.604 and 9.917 in.
+              {39.125f * 25.4f, "\\496.887\\"},           // 19.5625 in.
+              {35.125f * 25.4f, "\\254.\\254.\\381.\\"},  // 10, 10 and 15 in.
+              {47.125f * 25.4f, "\\304.8\\"}};            // 12 in.
+  for (size_t i = 0; i < std::size(want); ++i) {
+    EXPECT_NEAR(got.rows[i].LENGTH, want[i].length, 1e-2) << i;
+    EXPECT_EQ(got.rows[i].REMARKS.toStdString(), want[i].notches.toStdString()) << i;
+  }
+}
