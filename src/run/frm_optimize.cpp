@@ -97,6 +97,31 @@ void arrangeFigures(RailPanel& p, bool twoRows) {
   }
   for (int c = 0; c < int(p.figureBoxes.size()); ++c)
     p.figures->setColumnStretch(c, c < perRow ? 1 : 0);
+  // On a panel of half the screen's width the status line (the stock to pull) takes the whole
+  // width of its panel, and "Change Length" goes to the side column above PRINT TAG.
+  p.statusRow->removeWidget(p.sscmdSKIP);
+  p.side->removeWidget(p.sscmdSKIP);
+  if (twoRows)
+    p.side->insertWidget(p.side->indexOf(p.sscmdPrintTags), p.sscmdSKIP);
+  else
+    p.statusRow->addWidget(p.sscmdSKIP);
+  p.side->setSpacing(twoRows ? 3 : -1);
+}
+
+// The lengths, quantities and bins of the pieces show whole in their columns, also on a panel
+// of half the screen's width (there in a smaller type, with narrower step buttons): the
+// notches give up their share first.
+void fitPieceColumns(RailPanel& p, bool halfWidth) {
+  for (QListWidget* list : {p.LST_OPT, p.lst_Qty, p.lst_Tag_ID, p.lst_REMARKS, p.lst_ORDER})
+    setPointSize(list, halfWidth ? 12 : 14);
+  for (QPushButton* b : {p.SSCommand4, p.SSCommand5, p.SSCommand6, p.SSCommand1})
+    b->setMinimumWidth(halfWidth ? 80 : 96);
+  const std::pair<QListWidget*, QString> samples[] = {{p.LST_OPT, QStringLiteral("000.000")},
+                                                      {p.lst_Qty, QStringLiteral("00")},
+                                                      {p.lst_Tag_ID, QStringLiteral("0000")}};
+  for (const auto& [list, sample] : samples)
+    list->setMinimumWidth(list->fontMetrics().horizontalAdvance(sample) + 2 * list->frameWidth() +
+                          8);
 }
 
 QFrame* panel(const QString& name, QWidget* parent) {
@@ -113,8 +138,11 @@ void setBackColor(QWidget* w, quint32 bgr) {
   if (w->styleSheet() != css) w->setStyleSheet(css);
 }
 
+// A text longer than its field shows from its start (the stock and part of a pull text).
 void setText(QLineEdit* f, const QString& text) {
-  if (f->text() != text) f->setText(text);
+  if (f->text() == text) return;
+  f->setText(text);
+  f->setCursorPosition(0);
 }
 
 // Shows a work list: its items (rebuilt only when they changed) and its selection.
@@ -346,6 +374,7 @@ void frmOPTIMIZE::buildRail(int r) {
 
   // START, the position, the part and the tag button.
   auto* side = new QVBoxLayout;
+  p.side = side;
   p.sscmdDriveReady = touchButton(QStringLiteral("START"), QStringLiteral("sscmdDriveReady"), host);
   side->addWidget(p.sscmdDriveReady);
   p.positionFrame = panel(QStringLiteral("fraPOSITION"), host);
@@ -388,6 +417,7 @@ void frmOPTIMIZE::buildRail(int r) {
   auto* info = panel(QStringLiteral("sspnlINFO"), host);
   auto* infoLayout = new QVBoxLayout(info);
   auto* statusRow = new QHBoxLayout;
+  p.statusRow = statusRow;
   p.txtSTATUS = field(QStringLiteral("txtSTATUS"), info, 13);
   statusRow->addWidget(p.txtSTATUS, 1);
   p.txtMDR = field(QStringLiteral("txtMDR"), info, 11);
@@ -454,7 +484,10 @@ void frmOPTIMIZE::Form_Load() {
 void frmOPTIMIZE::applyLayout() {
   const ProductionLayout l = Production_Layout(st_);
   // Two rail panels share the width: the figures take two rows.
-  for (RailPanel& p : rails_) arrangeFigures(p, l.railPanel1);
+  for (RailPanel& p : rails_) {
+    arrangeFigures(p, l.railPanel1);
+    fitPieceColumns(p, l.railPanel1);
+  }
   RailPanel& r0 = rails_[0];
   r0.PicGRAPH->setVisible(l.oneRail);
   r0.DXF1->setVisible(l.oneRail);

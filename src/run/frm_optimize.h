@@ -13,6 +13,8 @@ class DrawingViewer;
 class PatternGraphView;
 class QBoxLayout;
 class QGridLayout;
+class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -42,6 +44,8 @@ struct RailPanel {
   QPushButton* sscmdDriveReady = nullptr;
   QPushButton* SSCommand3 = nullptr;  // SELECT PART
   QPushButton* sscmdSKIP = nullptr;   // Change Length
+  QHBoxLayout* statusRow = nullptr;   // the status line, with "Change Length" on a wide panel
+  QVBoxLayout* side = nullptr;        // START, POSITION, SELECT PART and PRINT TAG
   QFrame* positionFrame = nullptr;
   QLineEdit* pos = nullptr;
   QLineEdit* Text8 = nullptr;

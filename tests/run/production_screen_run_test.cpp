@@ -258,4 +258,43 @@ TEST(ScreenLayout, EveryRailControlIsWholeAt1024By768) {
   }
 }
 
+// On the two rail panels of a DUAL machine at the smallest screen, each piece's length,
+// quantity and bin read whole in their columns, the status line shows the stock to pull from
+// its start and has room for the stop message, and "Change Length" is whole.
+TEST(ScreenLayout, PiecesAndTheStockToPullReadWholeOnTwoRailsAt1024By768) {
+  ScreenRig rig;
+  rig.open(2, -1, 0);
+  rig.t.dialogs->always("QUANTITY CHANGE", msgbox::Ok);
+  for (int r = 0; r < 2; ++r) {
+    writePlan(rig.st, QString("FINAL_LIST%1").arg(r),
+              {{1, 143.875f, 12, "1234"}, {1, 30.125f, 1, "B2"}});
+    showPlan(rig.st, r, {"144.5"});
+  }
+  frmOPTIMIZE* screen = rig.screen;
+  screen->showNormal();
+  screen->resize(1024, 768);
+  screen->refresh();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(screen->size(), QSize(1024, 768));
+  for (int rail = 0; rail < 2; ++rail) {
+    SCOPED_TRACE(rail);
+    RailPanel& r = screen->rail(rail);
+    for (QListWidget* list : {r.LST_OPT, r.lst_Qty, r.lst_Tag_ID}) {
+      ASSERT_EQ(list->count(), 2) << list->objectName().toStdString();
+      for (int i = 0; i < list->count(); ++i)
+        EXPECT_GE(list->viewport()->width(),
+                  list->fontMetrics().horizontalAdvance(list->item(i)->text()))
+            << list->item(i)->text().toStdString();
+    }
+    EXPECT_TRUE(r.txtSTATUS->text().startsWith("PULL  144.5\" - P1"))
+        << r.txtSTATUS->text().toStdString();
+    EXPECT_EQ(r.txtSTATUS->cursorPosition(), 0) << "a long text shows from its start";
+    EXPECT_GE(r.txtSTATUS->width(),
+              r.txtSTATUS->fontMetrics().horizontalAdvance("PATTERN STOPPED"));
+    ASSERT_TRUE(r.sscmdSKIP->isVisible());
+    EXPECT_GE(r.sscmdSKIP->width(), r.sscmdSKIP->sizeHint().width());
+    EXPECT_EQ(r.sscmdSKIP->visibleRegion().boundingRect().size(), r.sscmdSKIP->size());
+  }
+}
+
 }  // namespace
