@@ -714,6 +714,8 @@ void frmOPTIMIZE::keyPressEvent(QKeyEvent* event) {
 }
 
 void frmOPTIMIZE::keyReleaseEvent(QKeyEvent* event) {
+  // A held key repeats its press and release; a hot key acts once, when it is let go.
+  if (event->isAutoRepeat()) return QWidget::keyReleaseEvent(event);
   const Qt::KeyboardModifiers mods =
       event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier);
   int shift = -1;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -205,6 +206,24 @@ TEST_F(ProductionScreen, FieldsFollowTheRunStateAndButtonsSendCommands) {
   QTest::mouseClick(r.panel, Qt::LeftButton, {}, QPoint(2, 2));
   EXPECT_TRUE(r.txtSTATUS->text().startsWith(" PART = P1 -- SAW KERF = 0.125"))
       << r.txtSTATUS->text().toStdString();
+}
+
+// A hot key held down acts once, when it is let go: the repeats of a held key (a release each,
+// well apart in time) toggle nothing.
+TEST_F(ProductionScreen, AHeldHotKeyActsOnceWhenLetGo) {
+  open(1, 0, 0);
+  click("sscmdCANCEL");
+  st.shell.machineRecord.AUTOMATIC = 1;
+  const auto release = [this](bool repeat) {
+    t.clock->advance(1000);
+    QKeyEvent key(QEvent::KeyRelease, Qt::Key_M, Qt::AltModifier, QString(), repeat);
+    QApplication::sendEvent(screen, &key);
+  };
+  for (int i = 0; i < 3; ++i) release(true);
+  EXPECT_EQ(st.shell.machineRecord.AUTOMATIC, 1) << "held: no toggle yet";
+  release(false);
+  EXPECT_EQ(st.shell.machineRecord.AUTOMATIC, 0);
+  EXPECT_EQ(screen->findChild<QLineEdit*>("txtAUTO")->text(), "SEMI");
 }
 
 // Only a tap on the rail panel itself shows the part and kerf in the status line: a tap on
