@@ -682,7 +682,8 @@ void frmOPTIMIZE::CutlistMenu_Click() {
 }
 
 void frmOPTIMIZE::Cancel_Click() {
-  if (st_.shell.machineRecord.Mfg_Number == Build::Site100) return Return_to_main_Click();
+  // Build 100 leaves for the main menu first; the screen comes back in its rail view.
+  if (st_.shell.machineRecord.Mfg_Number == Build::Site100) Return_to_main_Click();
   showRailView();
 }
 

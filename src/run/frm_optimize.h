@@ -118,8 +118,8 @@ class frmOPTIMIZE : public QWidget, public FrontScreen {
   // The opener to show again on MAIN MENU.
   void setMainMenu(QWidget* menu) { mainMenu_ = menu; }
 
-  // The list menu's Cancel: build 100 leaves the screen for the main menu, the others show
-  // the rail view.
+  // The list menu's Cancel: the rail view, after leaving the screen for the main menu on
+  // build 100.
   void Cancel_Click();
   // MAIN MENU: the rails stop and the main menu comes back.
   void Return_to_main_Click();

@@ -137,6 +137,21 @@ TEST_F(ProductionScreen, TheListMenuIsCentredOnTheScreen) {
   }
 }
 
+// Cancel on build 100 leaves for the main menu; the screen is back in its rail view when the
+// main menu shows it again with no list on the rail.
+TEST_F(ProductionScreen, CancelOnBuild100LeavesForTheMainMenuAndComesBackInTheRailView) {
+  st.shell.machineRecord.Mfg_Number = Build::Site100;
+  open(1, 0, 0);
+  ASSERT_TRUE(screen->listMenuPanel()->isVisible());
+  click("sscmdCANCEL");
+  EXPECT_FALSE(screen->isVisible());
+  EXPECT_EQ(st.shell.CURRENT_SCREEN, 0);
+  st.run.CLEAR_LISTS();  // the list ended
+  Open_Production(st, &menu);
+  EXPECT_FALSE(screen->listMenuPanel()->isVisible());
+  EXPECT_TRUE(screen->rail(0).panel->isVisible());
+}
+
 TEST_F(ProductionScreen, ListMenuStopsEveryAxisAndItsButtonsLeadOn) {
   open(2, -1, 0);
   EXPECT_TRUE(screen->listMenuPanel()->isVisible()) << "the main menu opens the list menu";
