@@ -452,6 +452,9 @@ void NZT_PROCESS_ENGINE_OPT(Station& st) {
       READ_SCRIPT(st, QStringLiteral("EXIT_CLAMP.SCR"), 0);
       Load_Machine(st, p.MIN_CUT_LENGTH[0] + p.BACKUP_DISTANCE[0], 0);
       VErify_Position(st, 0);
+      // A STOP during the move out took the rail off line; the halts are cleared again for
+      // the last piece's back-off, and the stop must not go with them.
+      if (run.RAIL_ONLINE[0] == 0) return;
     }
     if (lastPiece(st)) {
       if (steps::lastPattern(work(st))) {

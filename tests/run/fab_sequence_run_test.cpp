@@ -453,6 +453,33 @@ TEST_F(FabSequenceRun, StopPressedDuringAMoveEndsTheStockThere) {
   EXPECT_EQ(st.run.rail[0].sscmdDriveReady, "START");
 }
 
+// STOP pressed while the stock's last piece is moved clear of the saw (it stands too near
+// the saw to be cut where it is), with the plan's last pattern: the halts cleared for the
+// stop's back-off after it took the STOP with them, and the saw cut the piece and booked it.
+// The run ends there, the last piece uncut and unbooked.
+TEST_F(FabSequenceRun, AStopWhileTheLastPieceIsClearedOfTheSawCutsNothing) {
+  setUp({{1, 40}, {1, 30}}, {"144"});
+  st.shell.params.MIN_CUT_LENGTH[0] = 80;  // the last piece's cut stands short of it
+  RunEngine engine(st);
+  sscmdStartEngine_Click(st);
+  QTimer operatorWatch;
+  QObject::connect(&operatorWatch, &QTimer::timeout, [&] {
+    if (st.run.rail[0].txtSTATUS != "CLEARING VRO MACHINE  " || st.machine.AXIS_HALT[0] != 0)
+      return;
+    SSCommand8_Click(st);
+    operatorWatch.stop();
+  });
+  operatorWatch.start(0);
+  engine.tmrProcessEngineOPT_Timer();
+
+  EXPECT_FALSE(operatorWatch.isActive()) << "STOP was pressed";
+  EXPECT_EQ(runLog({"saw.scr"}), QStringList({"saw.scr", "saw.scr"})) << "the trim and 40 in.";
+  EXPECT_EQ(counters().value("PIECES").toInt(), 1);
+  EXPECT_EQ(st.machine.AXIS_HALT[0], 1);
+  EXPECT_EQ(st.run.RAIL_ONLINE[0], 0);
+  EXPECT_FALSE(st.run.tmrProcessEngineOPT);
+}
+
 // A stock stopped after its first piece's tag came out, and started again: the piece still to
 // be cut gets no second tag, so the tray holds one tag per piece in the order of the cuts.
 TEST_F(FabSequenceRun, AStockStoppedAndStartedAgainTagsEachPieceOnce) {
