@@ -290,6 +290,9 @@ class NotcherRun {
     // The operator has put the cursor on another pattern during the eject: it stays there,
     // and the run does not step on from it.
     if (patternChanged()) return false;
+    // Where the step to the next pattern halts the rail itself, the flag cannot tell the
+    // operator's STOP during its pause from the step's own halt: the STOP is counted.
+    const int operatorStops = st_.run.operatorStops;
     if (Val(w_.Text12) > 1) {
       SSCommand1_Click(st_, 0);
       status(QStringLiteral("Load Next Length"));
@@ -299,6 +302,7 @@ class NotcherRun {
     // stops the run here where that step halts nothing itself: the next pattern's start
     // clears the flag.
     if (!Pattern_Step_Halts(st_) && halted()) stopped = true;
+    if (st_.run.operatorStops != operatorStops) stopped = true;
     return !stopped;
   }
 
@@ -329,6 +333,7 @@ void Run_Optimize_List(Station& st, NotcherMachine& machine) {
     else if (m.Mfg_Number != Build::Site21)
       run.StatusBar = text;
     st.machine.AXIS_HALT[0] = 1;
+    ++run.operatorStops;
     return;
   }
   run.NOTCHER_RUNNING = true;

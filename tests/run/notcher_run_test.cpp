@@ -484,11 +484,12 @@ TEST_F(NotcherRun, APatternChosenAtAPatternsEndStopsTheRunAndStartCutsThatPatter
   }
 }
 
-// On builds 2, 10 and 25 the run's own step to the next pattern halts nothing, so a STOP
-// pressed during it (here in the pause after it) was cleared by the next pattern's start, and
-// the run went on to cut pattern 2. It stops there now, and START cuts pattern 2.
+// A STOP pressed during the run's own step to the next pattern (here in the pause after it) was
+// cleared by the next pattern's start, and the run went on to cut pattern 2: on builds 2, 10
+// and 25, where that step halts nothing, and on the others, where it halts the rail itself and
+// the run clears that halt to go on. It stops there now, and START cuts pattern 2.
 TEST_F(NotcherRun, AStopDuringTheStepToTheNextPatternStopsTheRun) {
-  for (const qint16 build : {Build::Site2, Build::Site10, Build::Site25}) {
+  for (const qint16 build : {Build::Site2, Build::Site10, Build::Site25, qint16(0)}) {
     SCOPED_TRACE(build);
     st.shell.machineRecord.Mfg_Number = build;
     showPlan(st, 0, {"144", "144"});
