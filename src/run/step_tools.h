@@ -24,6 +24,12 @@ inline bool onLine(const Station& st, int rail) {
 
 // The rail goes off line: its button red with "START".
 void offLine(Station& st, int rail);
+// The operator's STOP stopped the run (STOP_ENGINE). A step clears the halts for each move out
+// of the saw zone, and with them a STOP pressed in an earlier wait of the step: the stopped run
+// still tells of it, and no stroke may follow.
+inline bool runStopped(const Station& st) {
+  return !st.run.tmrProcessEngineOPT;
+}
 // The rail goes on line for the clearing moves and back to what it was afterwards.
 class ForcedOnLine {
  public:

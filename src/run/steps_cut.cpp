@@ -78,10 +78,6 @@ bool clearBeforeStroke(RunTick& tick, int rail) {
     mach.AXIS_HALT[0] = 0;
     if (m.Max_Axis > 1) mach.AXIS_HALT[1] = 0;
   };
-  // The halts are cleared for each move out, and with them a STOP pressed since the last
-  // check (while the rail's position was verified): the stopped run still tells of it, and no
-  // stroke may follow.
-  const auto runStopped = [&] { return !st.run.tmrProcessEngineOPT; };
   if (Rail_Position(st, rail) < p.MIN_CUT_LENGTH[r]) {
     clearHalts();
     work(st, rail).txtSTATUS = QStringLiteral("CLEARING VRO MACHINE  ");
@@ -96,10 +92,10 @@ bool clearBeforeStroke(RunTick& tick, int rail) {
     Load_Machine(st, p.MIN_CUT_LENGTH[r] + p.BACKUP_DISTANCE[r], qint16(rail));
     if (tick.halted(rail)) return stopped();
     VErify_Position(st, qint16(rail));
-    if (runStopped()) return stopped();
+    if (runStopped(st)) return stopped();
   }
   if (m.Max_Axis > 1 && travel(st, o) < p.MIN_CUT_LENGTH[size_t(o)]) {
-    if (runStopped()) return false;
+    if (runStopped(st)) return false;
     clearHalts();
     work(st, o).txtSTATUS = QStringLiteral("CLEARING VRO MACHINE -2");
     if (!runScript(tick, QStringLiteral("EXIT_CLAMP.SCR"), 0, rail)) return false;

@@ -49,6 +49,7 @@ void clearRail(Station& st, int rail, float loadPosition, bool verify) {
     VErify_Position(st, qint16(rail));
   else
     Delay(st.clock(), 0.01);
+  if (runStopped(st)) forced.keepStopped();
 }
 
 void clearHalts(Station& st) {
@@ -66,12 +67,13 @@ bool clearForTrim(RunTick& tick, int rail) {
     clearHalts(st);
     work(st, rail).txtSTATUS = QStringLiteral("CLEARING VRO MACHINE -6");
     clearRail(st, rail, p.MIN_CUT_LENGTH[size_t(rail)], true);
+    if (runStopped(st)) return false;
   }
   if (travel(st, o) < p.MIN_CUT_LENGTH[size_t(o)]) {
     clearHalts(st);
     work(st, o).txtSTATUS = QStringLiteral("CLEARING MACHINE -7");
     clearRail(st, o, p.MIN_CUT_LENGTH[size_t(o)] + p.BACKUP_DISTANCE[size_t(o)] + 10, true);
-    if (!tick.waitStandStill(o)) return false;
+    if (!tick.waitStandStill(o) || runStopped(st)) return false;
   }
   const RailWork& ow = work(st, o);
   if (st.run.RAIL_STEP[size_t(o)] == STEP_CUT && lastPiece(ow)) {
@@ -80,7 +82,7 @@ bool clearForTrim(RunTick& tick, int rail) {
         clearHalts(st);
         work(st, o).txtSTATUS = QStringLiteral("CLEARING MACHINE -8");
         clearRail(st, o, p.MIN_CUT_LENGTH[size_t(o)] + p.BACKUP_DISTANCE[size_t(o)] + 10, false);
-        if (!tick.waitStandStill(o)) return false;
+        if (!tick.waitStandStill(o) || runStopped(st)) return false;
       }
     } else {
       clearHalts(st);
@@ -90,6 +92,7 @@ bool clearForTrim(RunTick& tick, int rail) {
                        p.BACKUP_DISTANCE[size_t(o)] + p.MAT_SAW_KERF[size_t(o)],
                    qint16(o));
       Delay(st.clock(), 0.01);
+      if (runStopped(st)) return false;
     }
   }
   return true;

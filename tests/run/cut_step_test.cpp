@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QTimer>
+#include <cmath>
 
 #include "run/auto_run_rig.h"
 #include "scripts/runners.h"
@@ -103,6 +104,42 @@ TEST_F(CutStep, AStopWhileThePositionIsVerifiedStrokesNoSaw) {
   EXPECT_EQ(texts("cutlist.mdb", "SELECT QTY_CUT FROM JOB1 ORDER BY rowid"),
             (QStringList{"0", "0", "0"}));
   EXPECT_FALSE(st.run.tmrProcessEngineOPT);
+  EXPECT_EQ(st.run.RAIL_ONLINE[0], 0);
+  EXPECT_EQ(st.run.RAIL_ONLINE[1], 0);
+}
+
+// The same before a trim stroke: STOP pressed while rail 1's position is verified after its
+// move out of the saw zone, rail 2 in the zone too. The halts cleared for rail 2's move out took
+// the STOP with them: rail 2 moved, the trim completed and rail 1 stayed on line behind its
+// START button. The run stops there, rail 2 where it stood.
+TEST_F(CutStep, AStopWhileThePositionIsVerifiedBeforeATrimCompletesNoTrim) {
+  setUpRun(2, 1, 0);
+  writePlan(st, "FINAL_LIST0", {{1, 40, 1, "B1"}});
+  writePlan(st, "FINAL_LIST1", {{1, 50, 1, "B3"}});
+  writeList({{"P1", 40, "B1"}, {"P1", 50, "B3"}});
+  showPlan(st, 0, {"144"});
+  showPlan(st, 1, {"144"});
+  startRun(2);
+  for (qint16 rail : {0, 1}) {
+    st.machine.AXIS_TARGET[size_t(rail)] = 11;
+    READ_SCRIPT(st, rail == 0 ? "move0.scr" : "move1.scr", rail);
+  }
+  st.run.RAIL_STEP[0] = STEP_TRIM_CUT;
+  st.run.RAIL_STEP[1] = STEP_WAIT_LOAD;
+  st.run.RAIL_ONLINE[1] = 0;
+  QTimer stop;
+  stop.setInterval(0);
+  QObject::connect(&stop, &QTimer::timeout, [&] {
+    if (st.machine.motion.VERIFY_MOVE_FLAG != -1) return;
+    stop.stop();
+    SSCommand8_Click(st);
+  });
+  stop.start();
+  tick();
+  EXPECT_FALSE(stop.isActive()) << "the position was verified";
+  EXPECT_FALSE(logTexts("MOTION.LOG").contains("TRIM COMPLETE"));
+  EXPECT_NEAR(10 + std::abs(count(1)) / 1000.0, 11, 0.05) << "rail 2 stays where it stood";
+  EXPECT_EQ(st.run.RAIL_STEP[0], STEP_LOAD);
   EXPECT_EQ(st.run.RAIL_ONLINE[0], 0);
   EXPECT_EQ(st.run.RAIL_ONLINE[1], 0);
 }
