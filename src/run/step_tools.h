@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 #include "records/booking_result.h"
 #include "run/run_tick.h"
@@ -118,5 +119,9 @@ bool Print_Piece_Tag(RunTick& tick, int rail);
 
 // The booking of the other rail's share of the stroke that `rail` has just made (a DUAL
 // machine): after a cut (`afterTrim` false) or a trim cut. Nothing when the other rail is
-// loading; otherwise the other rail's piece or trim is booked and the tick ends.
-void Book_Other_Rail(RunTick& tick, int rail, bool afterTrim);
+// loading; otherwise the other rail's piece or trim is booked and the tick ends. `stepAtStroke`
+// is the other rail's step when the saw stroked, where a wait came between (a STOP in it sets
+// every rail's step back to the load, but the stroke has cut the other rail's piece all the
+// same); without it, its step now.
+void Book_Other_Rail(RunTick& tick, int rail, bool afterTrim,
+                     std::optional<qint16> stepAtStroke = std::nullopt);

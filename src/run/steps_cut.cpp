@@ -222,6 +222,7 @@ void Step_Cut(RunTick& tick, int rail) {
 
   const int piece = w.LST_OPT.index + 1;
   if (!lastPiece(w)) {
+    const qint16 otherStepAtStroke = run.RAIL_STEP[size_t(o)];
     book(tick, Piece_Booking(st, rail));
     Write_Status_Log(st, QStringLiteral("3e-MOVE_TO_NEXT PIECE -") + QString::number(piece) +
                              QStringLiteral(" of ") + QString::number(w.LST_OPT.count()));
@@ -231,7 +232,7 @@ void Step_Cut(RunTick& tick, int rail) {
     run.RAIL_STEP[r] = STEP_NEXT_PART;
     Write_Status_Log(st, QStringLiteral("-----3F-MOVE TO NEXT PIECE------ ") +
                              QString::number(w.LST_OPT.index + 1));
-    Book_Other_Rail(tick, rail, false);
+    Book_Other_Rail(tick, rail, false, otherStepAtStroke);
     return;
   }
 
@@ -298,13 +299,13 @@ void Step_Cut(RunTick& tick, int rail) {
   if (!stopped) Book_Other_Rail(tick, rail, false);
 }
 
-void Book_Other_Rail(RunTick& tick, int rail, bool afterTrim) {
+void Book_Other_Rail(RunTick& tick, int rail, bool afterTrim, std::optional<qint16> stepAtStroke) {
   Station& st = tick.st;
   RunState& run = st.run;
   if (st.shell.machineRecord.DUAL == 0) return;
   const int o = other(rail);
   const size_t oi = size_t(o);
-  const qint16 step = run.RAIL_STEP[oi];
+  const qint16 step = stepAtStroke.value_or(run.RAIL_STEP[oi]);
   if (step == STEP_LOAD || step == STEP_CHECK_LOAD) return;
   RailWork& ow = work(st, o);
   const float kerf = st.shell.params.MAT_SAW_KERF[oi];

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <cmath>
 
+#include "machine/moves.h"
 #include "run/auto_run_rig.h"
 #include "scripts/runners.h"
 
@@ -142,6 +143,41 @@ TEST_F(CutStep, AStopWhileThePositionIsVerifiedBeforeATrimCompletesNoTrim) {
   EXPECT_EQ(st.run.RAIL_STEP[0], STEP_LOAD);
   EXPECT_EQ(st.run.RAIL_ONLINE[0], 0);
   EXPECT_EQ(st.run.RAIL_ONLINE[1], 0);
+}
+
+// On a DUAL machine one stroke cuts both rails' pieces. STOP pressed in the wait for the
+// cutting rail's next piece, after the stroke: the other rail's piece was cut all the same and
+// is booked (the stop had set its step back to the load, so it was left cut but unbooked, to be
+// cut again at the restart).
+TEST_F(CutStep, AStopAfterTheStrokeStillBooksTheOtherRailsPiece) {
+  setUpRun(2, 1, 0);
+  writePlan(st, "FINAL_LIST0", {{1, 40, 1, "B1"}, {1, 30, 1, "B2"}});
+  writePlan(st, "FINAL_LIST1", {{1, 50, 1, "B3"}, {1, 20, 1, "B4"}});
+  writeList({{"P1", 40, "B1"}, {"P1", 30, "B2"}, {"P1", 50, "B3"}, {"P1", 20, "B4"}});
+  showPlan(st, 0, {"144"});
+  showPlan(st, 1, {"144"});
+  startRun(2);
+  st.machine.AXIS_TARGET[0] = 80;
+  Load_Machine(st, 80, 0);
+  Load_Machine(st, 90, 1);  // both clear of the saw
+  Delay(st.clock(), 10);
+  st.run.RAIL_STEP[0] = STEP_CUT;
+  st.run.RAIL_STEP[1] = STEP_CUT;
+  st.machine.AXIS_TARGET[1] = 90;
+  QTimer stop;
+  stop.setInterval(0);
+  QObject::connect(&stop, &QTimer::timeout, [&] {
+    if (st.run.RUN_ADVANCING != -1) return;
+    stop.stop();
+    SSCommand8_Click(st);
+  });
+  stop.start();
+  tick();
+  EXPECT_FALSE(stop.isActive()) << "the rail went on to its next piece";
+  EXPECT_TRUE(logTexts("MOTION.LOG").contains("Saw_Continue.scr"));
+  EXPECT_EQ(texts("cutlist.mdb", "SELECT BIN_INFO || ' ' || QTY_CUT FROM JOB1 ORDER BY rowid"),
+            (QStringList{"B1 1", "B2 0", "B3 1", "B4 0"}));
+  EXPECT_FALSE(st.run.tmrProcessEngineOPT);
 }
 
 // The end of the list: the waste bin reminder only while the list goes on; records only with
