@@ -73,76 +73,52 @@ TEST_F(CutStep, AStopWhileTheRailMovesOutOfTheSawZoneLeavesItOffLine) {
   EXPECT_EQ(st.run.RAIL_ONLINE[0], -1);
 }
 
-// STOP pressed while a rail's position is verified after its move out of the saw zone, with
-// the other rail in the zone too: the halts cleared for the other rail's move out took the STOP
-// with them, and the saw stroked. The run stops there, nothing cut, both rails off line.
-TEST_F(CutStep, AStopWhileThePositionIsVerifiedStrokesNoSaw) {
-  setUpRun(2, 1, 0);
-  writePlan(st, "FINAL_LIST0", {{1, 40, 1, "B1"}, {1, 30, 1, "B2"}});
-  writePlan(st, "FINAL_LIST1", {{1, 50, 1, "B3"}});
-  writeList({{"P1", 40, "B1"}, {"P1", 30, "B2"}, {"P1", 50, "B3"}});
-  showPlan(st, 0, {"144"});
-  showPlan(st, 1, {"144"});
-  startRun(2);
-  for (qint16 rail : {0, 1}) {
-    st.machine.AXIS_TARGET[size_t(rail)] = 11;
-    READ_SCRIPT(st, rail == 0 ? "move0.scr" : "move1.scr", rail);
+// STOP pressed while rail 1's position is verified after its move out of the saw zone, rail 2
+// in the zone too: the halts cleared for rail 2's move out took the STOP with them. Before a cut
+// the saw stroked and booked the piece; before a trim rail 2 moved and the trim completed, rail 1
+// back on line behind its START button. The run stops there, nothing cut, rail 2 where it stood.
+TEST(CutStepStop, AStopWhileThePositionIsVerifiedGoesNoFurther) {
+  struct Case {
+    qint16 step;
+    const char* notLogged;
+  } cases[] = {{STEP_CUT, "Saw_Continue.scr"}, {STEP_TRIM_CUT, "TRIM COMPLETE"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    CutRig f;
+    Station& st = f.st;
+    f.setUpRun(2, 1, 0);
+    writePlan(st, "FINAL_LIST0", {{1, 40, 1, "B1"}, {1, 30, 1, "B2"}});
+    writePlan(st, "FINAL_LIST1", {{1, 50, 1, "B3"}});
+    f.writeList({{"P1", 40, "B1"}, {"P1", 30, "B2"}, {"P1", 50, "B3"}});
+    showPlan(st, 0, {"144"});
+    showPlan(st, 1, {"144"});
+    f.startRun(2);
+    for (qint16 rail : {0, 1}) {
+      st.machine.AXIS_TARGET[size_t(rail)] = 11;
+      READ_SCRIPT(st, rail == 0 ? "move0.scr" : "move1.scr", rail);
+    }
+    st.run.RAIL_STEP[0] = c.step;
+    st.run.RAIL_STEP[1] = STEP_WAIT_LOAD;
+    st.run.RAIL_ONLINE[1] = 0;
+    QTimer stop;
+    stop.setInterval(0);
+    QObject::connect(&stop, &QTimer::timeout, [&] {
+      if (st.machine.motion.VERIFY_MOVE_FLAG != -1) return;
+      stop.stop();
+      SSCommand8_Click(st);
+    });
+    stop.start();
+    f.tick();
+    EXPECT_FALSE(stop.isActive()) << "the position was verified";
+    EXPECT_FALSE(f.logTexts("MOTION.LOG").contains(c.notLogged));
+    EXPECT_EQ(f.texts("cutlist.mdb", "SELECT QTY_CUT FROM JOB1 ORDER BY rowid"),
+              (QStringList{"0", "0", "0"}));
+    EXPECT_NEAR(10 + std::abs(f.count(1)) / 1000.0, 11, 0.05) << "rail 2 stays where it stood";
+    EXPECT_FALSE(st.run.tmrProcessEngineOPT);
+    EXPECT_EQ(st.run.RAIL_STEP[0], STEP_LOAD);
+    EXPECT_EQ(st.run.RAIL_ONLINE[0], 0);
+    EXPECT_EQ(st.run.RAIL_ONLINE[1], 0);
   }
-  st.run.RAIL_STEP[0] = STEP_CUT;
-  st.run.RAIL_STEP[1] = STEP_WAIT_LOAD;
-  st.run.RAIL_ONLINE[1] = 0;
-  QTimer stop;
-  stop.setInterval(0);
-  QObject::connect(&stop, &QTimer::timeout, [&] {
-    if (st.machine.motion.VERIFY_MOVE_FLAG != -1) return;
-    stop.stop();
-    SSCommand8_Click(st);
-  });
-  stop.start();
-  tick();
-  EXPECT_FALSE(stop.isActive()) << "the position was verified";
-  EXPECT_FALSE(logTexts("MOTION.LOG").contains("Saw_Continue.scr"));
-  EXPECT_EQ(texts("cutlist.mdb", "SELECT QTY_CUT FROM JOB1 ORDER BY rowid"),
-            (QStringList{"0", "0", "0"}));
-  EXPECT_FALSE(st.run.tmrProcessEngineOPT);
-  EXPECT_EQ(st.run.RAIL_ONLINE[0], 0);
-  EXPECT_EQ(st.run.RAIL_ONLINE[1], 0);
-}
-
-// The same before a trim stroke: STOP pressed while rail 1's position is verified after its
-// move out of the saw zone, rail 2 in the zone too. The halts cleared for rail 2's move out took
-// the STOP with them: rail 2 moved, the trim completed and rail 1 stayed on line behind its
-// START button. The run stops there, rail 2 where it stood.
-TEST_F(CutStep, AStopWhileThePositionIsVerifiedBeforeATrimCompletesNoTrim) {
-  setUpRun(2, 1, 0);
-  writePlan(st, "FINAL_LIST0", {{1, 40, 1, "B1"}});
-  writePlan(st, "FINAL_LIST1", {{1, 50, 1, "B3"}});
-  writeList({{"P1", 40, "B1"}, {"P1", 50, "B3"}});
-  showPlan(st, 0, {"144"});
-  showPlan(st, 1, {"144"});
-  startRun(2);
-  for (qint16 rail : {0, 1}) {
-    st.machine.AXIS_TARGET[size_t(rail)] = 11;
-    READ_SCRIPT(st, rail == 0 ? "move0.scr" : "move1.scr", rail);
-  }
-  st.run.RAIL_STEP[0] = STEP_TRIM_CUT;
-  st.run.RAIL_STEP[1] = STEP_WAIT_LOAD;
-  st.run.RAIL_ONLINE[1] = 0;
-  QTimer stop;
-  stop.setInterval(0);
-  QObject::connect(&stop, &QTimer::timeout, [&] {
-    if (st.machine.motion.VERIFY_MOVE_FLAG != -1) return;
-    stop.stop();
-    SSCommand8_Click(st);
-  });
-  stop.start();
-  tick();
-  EXPECT_FALSE(stop.isActive()) << "the position was verified";
-  EXPECT_FALSE(logTexts("MOTION.LOG").contains("TRIM COMPLETE"));
-  EXPECT_NEAR(10 + std::abs(count(1)) / 1000.0, 11, 0.05) << "rail 2 stays where it stood";
-  EXPECT_EQ(st.run.RAIL_STEP[0], STEP_LOAD);
-  EXPECT_EQ(st.run.RAIL_ONLINE[0], 0);
-  EXPECT_EQ(st.run.RAIL_ONLINE[1], 0);
 }
 
 // On a DUAL machine one stroke cuts both rails' pieces. STOP pressed in the wait for the
