@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QTimer>
 #include <cmath>
 
 #include "machine/moves.h"
@@ -53,14 +52,7 @@ TEST_F(CutStep, AStopWhileTheRailMovesOutOfTheSawZoneLeavesItOffLine) {
   st.machine.AXIS_TARGET[0] = 11;
   READ_SCRIPT(st, "move0.scr", 0);
   st.run.RAIL_STEP[0] = STEP_CUT;
-  QTimer stop;
-  stop.setInterval(0);
-  QObject::connect(&stop, &QTimer::timeout, [&] {
-    if (position() < 12.5) return;
-    stop.stop();
-    SSCommand8_Click(st);
-  });
-  stop.start();
+  const StopWhen stop(st, [&] { return position() >= 12.5; });
   tick();
   EXPECT_FALSE(st.run.tmrProcessEngineOPT);
   EXPECT_EQ(st.run.RAIL_STEP[0], STEP_LOAD);
@@ -100,16 +92,9 @@ TEST(CutStepStop, AStopWhileThePositionIsVerifiedGoesNoFurther) {
     st.run.RAIL_STEP[0] = c.step;
     st.run.RAIL_STEP[1] = STEP_WAIT_LOAD;
     st.run.RAIL_ONLINE[1] = 0;
-    QTimer stop;
-    stop.setInterval(0);
-    QObject::connect(&stop, &QTimer::timeout, [&] {
-      if (st.machine.motion.VERIFY_MOVE_FLAG != -1) return;
-      stop.stop();
-      SSCommand8_Click(st);
-    });
-    stop.start();
+    const StopWhen stop(st, [&] { return st.machine.motion.VERIFY_MOVE_FLAG == -1; });
     f.tick();
-    EXPECT_FALSE(stop.isActive()) << "the position was verified";
+    EXPECT_TRUE(stop.pressed()) << "the position was verified";
     EXPECT_FALSE(f.logTexts("MOTION.LOG").contains(c.notLogged));
     EXPECT_EQ(f.texts("cutlist.mdb", "SELECT QTY_CUT FROM JOB1 ORDER BY rowid"),
               (QStringList{"0", "0", "0"}));
@@ -140,16 +125,9 @@ TEST_F(CutStep, AStopAfterTheStrokeStillBooksTheOtherRailsPiece) {
   st.run.RAIL_STEP[0] = STEP_CUT;
   st.run.RAIL_STEP[1] = STEP_CUT;
   st.machine.AXIS_TARGET[1] = 90;
-  QTimer stop;
-  stop.setInterval(0);
-  QObject::connect(&stop, &QTimer::timeout, [&] {
-    if (st.run.RUN_ADVANCING != -1) return;
-    stop.stop();
-    SSCommand8_Click(st);
-  });
-  stop.start();
+  const StopWhen stop(st, [&] { return st.run.RUN_ADVANCING == -1; });
   tick();
-  EXPECT_FALSE(stop.isActive()) << "the rail went on to its next piece";
+  EXPECT_TRUE(stop.pressed()) << "the rail went on to its next piece";
   EXPECT_TRUE(logTexts("MOTION.LOG").contains("Saw_Continue.scr"));
   EXPECT_EQ(texts("cutlist.mdb", "SELECT BIN_INFO || ' ' || QTY_CUT FROM JOB1 ORDER BY rowid"),
             (QStringList{"B1 1", "B2 0", "B3 1", "B4 0"}));

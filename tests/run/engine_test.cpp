@@ -144,14 +144,8 @@ TEST_F(Engine, ATickFiredWhileAnotherWaitsInAMoveIsSkipped) {
 TEST_F(Engine, AStopDuringTheLoadMoveStopsTheRunAtTheHaltCheck) {
   start(1, 0, 1);
   online(0, STEP_LOAD);
-  QTimer stop;  // the operator presses STOP once the rail is on its way
-  stop.setInterval(0);
-  QObject::connect(&stop, &QTimer::timeout, [&] {
-    if (position() < 40) return;
-    stop.stop();
-    SSCommand8_Click(st);
-  });
-  stop.start();
+  // The operator presses STOP once the rail is on its way.
+  const StopWhen stop(st, [&] { return position() >= 40; });
   tick();
   EXPECT_FALSE(st.run.tmrProcessEngineOPT);
   EXPECT_EQ(st.run.RAIL_ONLINE[0], 0);

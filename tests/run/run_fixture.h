@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <functional>
 #include <vector>
 
 #include "cutlists/cutlist_store.h"
@@ -11,7 +13,29 @@
 #include "platform/db/database.h"
 #include "run/pattern_cursor.h"
 #include "run/rail_plan.h"
+#include "run/run_controls.h"
 #include "run/run_state.h"
+
+// The operator pressing STOP in the middle of a step: from its making on, every turn of the
+// event loop (every wait of the step) is watched, and STOP is pressed once, at the first turn
+// where `when` holds.
+class StopWhen {
+ public:
+  StopWhen(Station& st, std::function<bool()> when) {
+    watch_.setInterval(0);
+    QObject::connect(&watch_, &QTimer::timeout, [this, &st, when = std::move(when)] {
+      if (!when()) return;
+      watch_.stop();
+      SSCommand8_Click(st);
+    });
+    watch_.start();
+  }
+  // Whether STOP was pressed.
+  bool pressed() const { return !watch_.isActive(); }
+
+ private:
+  QTimer watch_;
+};
 
 // One piece of a plan table (FINAL_LIST0 / FINAL_LIST1), in the cut-list row layout.
 struct PlanPiece {
